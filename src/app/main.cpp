@@ -1,0 +1,2 @@
+// Entry point; the application object does the work.
+int main(int, char**) { return 0; }

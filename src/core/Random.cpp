@@ -1,0 +1,18 @@
+#include "core/Random.h"
+
+namespace Core {
+
+namespace {
+// Linear congruential state; the high bits are the good ones, so values are taken from
+// bits 16..30.
+uint32_t g_randState = 1;
+}  // namespace
+
+void SeedRand(uint32_t seed) { g_randState = seed; }
+
+int Rand() {
+  g_randState = g_randState * 214013u + 2531011u;
+  return static_cast<int>((g_randState >> 16) & 0x7fffu);
+}
+
+}  // namespace Core

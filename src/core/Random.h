@@ -1,0 +1,18 @@
+#pragma once
+// The game's own pseudo-random generator: 15-bit values (0..32767), one sequence for
+// the whole program. Every random draw of the game and the script's "int rand()" use it;
+// the C library's rand() is never called.
+
+#include <cstdint>
+
+namespace Core {
+
+constexpr int kRandMax = 32767;
+
+// Seeds the sequence (start-up seeds it once from the clock; tests seed fixed values).
+void SeedRand(uint32_t seed);
+
+// Next value in 0..32767.
+int Rand();
+
+}  // namespace Core

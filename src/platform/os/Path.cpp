@@ -1,0 +1,162 @@
+#include "platform/os/Path.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace Os {
+
+namespace {
+
+std::string Normalise(const std::string& path) {
+  std::string p = path;
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return p;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// Finds the entry of `dir` whose name equals `name` without regard to ASCII case.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool ok = false;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      ok = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return ok;
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+  const std::string p = Normalise(path);
+  if (p.empty() || Exists(p)) return p;
+
+  // Walk the components, keeping separators as given (a doubled '/' is harmless).
+  std::string result;
+  size_t pos = 0;
+  if (p[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string::npos) next = p.size();
+    const std::string comp = p.substr(pos, next - pos);
+    if (!comp.empty() && comp != "." && comp != "..") {
+      const std::string exact = result + comp;
+      std::string found;
+      if (!Exists(exact) && FindNoCase(result.empty() ? "." : result, comp, found)) {
+        result += found;
+      } else {
+        result += comp;
+      }
+    } else {
+      result += comp;
+    }
+    if (next < p.size()) result += '/';
+    pos = next + 1;
+  }
+  return result;
+}
+
+bool PathExists(const std::string& path) { return Exists(ResolvePath(path)); }
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  const bool writing = mode && (mode[0] == 'w' || mode[0] == 'a');
+  if (!writing) return std::fopen(ResolvePath(path).c_str(), mode);
+  const std::string p = Normalise(path);
+  const size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return std::fopen(ResolvePath(p).c_str(), mode);
+  const std::string dir = ResolvePath(p.substr(0, slash));
+  const std::string full = dir + "/" + p.substr(slash + 1);
+  return std::fopen(ResolvePath(full).c_str(), mode);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool MakeDirectories(const std::string& path) {
+  const std::string p = ResolvePath(path);
+  if (p.empty()) return false;
+  std::string cur;
+  size_t pos = 0;
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string::npos) next = p.size();
+    cur = p.substr(0, next);
+    if (!cur.empty() && !Exists(cur)) {
+      if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    pos = next + 1;
+  }
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+  const std::string p = Normalise(path);
+  const size_t slash = p.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : ResolvePath(p.substr(0, slash));
+  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  const std::string target = ResolvePath(dir + "/" + name);
+  std::string tmpl = dir + "/." + name + ".XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const int fd = ::mkstemp(buf.data());
+  if (fd < 0) return false;
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    const ssize_t w = ::write(fd, bytes + done, size - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(buf.data(), target.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(buf.data());
+    return false;
+  }
+  // Make the rename itself durable.
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+}  // namespace Os
