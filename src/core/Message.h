@@ -1,0 +1,15 @@
+#pragma once
+// A string message: the currency of post_message, of every layer's PostMessage and of every
+// control's ReceiveMessage. The command says what to do, the message carries its argument.
+
+#include <string>
+#include <utility>
+
+struct Message {
+    std::string command;
+    std::string message;
+
+    Message() = default;
+    Message(std::string command_, std::string message_)
+        : command(std::move(command_)), message(std::move(message_)) {}
+};
