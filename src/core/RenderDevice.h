@@ -1,0 +1,110 @@
+#pragma once
+// The render device: the only path to the screen. A set of free functions over one
+// program-wide device state. It opens the SDL window with an OpenGL context, collects every
+// draw call into one batch (one dynamic vertex buffer of 4000 vertices, one 16-bit index
+// buffer of 6000 indices) and flushes the batch when the primitive kind, texture, blend mode
+// or a transform changes, when the buffers would overflow and at the end of the scene.
+
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+#include <glm/mat4x4.hpp>
+
+struct Texture;
+
+namespace Core {
+
+// The vertex of the batch and of every geometry's transformed vertices (24 bytes).
+struct BatchVertex {
+    float x, y, z;
+    std::uint32_t color;  // ARGB: alpha in the high byte, then red, green, blue
+    float u, v;
+};
+static_assert(sizeof(BatchVertex) == 24, "BatchVertex must stay 24 bytes");
+
+// The batch's primitive kinds. Other values are stored but draw nothing.
+enum PrimitiveKind : int {
+    PrimLineList = 0,
+    PrimLineStrip = 1,
+    PrimTriangleList = 2,
+    PrimIndexedTriangleList = 3,
+    PrimTriangleStrip = 4,
+    PrimTriangleFan = 5,
+};
+
+// Blend modes for Core::SetBlendMode.
+enum BlendMode : int {
+    BlendAddColor = 0,  // normal alpha blend, colour = texture + diffuse
+    BlendAlpha = 1,     // normal alpha blend (the state after start-up)
+    BlendMultiply = 2,
+    BlendAdd = 3,
+    BlendCopy = 4,
+};
+
+struct RenderDeviceParams {
+    const char* title = "";
+    int width = 0;
+    int height = 0;
+    bool vsync = true;  // true: synchronised with the display
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+};
+
+constexpr unsigned kBatchVertexCapacity = 4000;
+constexpr unsigned kBatchIndexCapacity = 6000;
+
+// Opens SDL video, the window and the device. Writes its failure text and returns false.
+bool InitRenderDevice(RenderDeviceParams params);
+// The window's frame buffer, re-created render targets, batch buffers and fixed states.
+bool CreateDeviceResources();
+// Rebuilds the device resources (a lost device never happens on OpenGL).
+bool ResetRenderDevice();
+
+// Opens a scene on a render target, or on the window when target is null.
+bool BeginRender(Texture* target);
+// Clears the current target's colour.
+void ClearRender(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+// Flushes the batch and ends the scene, when one is open.
+void EndRender();
+// Shows the window's frame, unless a scene is still open.
+void PresentFrame();
+
+// Appends to the batch. Indices are 0-based on the caller's side.
+void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
+                    const std::uint16_t* indices, unsigned indexCount, PrimitiveKind kind);
+// Draws and empties the batch (only while a scene is open).
+void FlushBatch();
+
+void SetBlendMode(int mode);
+// Binds a texture (with its filter and address mode); null unbinds.
+void SetTexture(Texture* texture);
+void SetProjectionTransform(const glm::mat4& matrix);
+void SetViewTransform(const glm::mat4& matrix);
+// Fractions of the window size.
+void SetViewport(float x, float y, float width, float height);
+// Follows the window's current size (after a fullscreen or window-size change).
+void RecreateSwapChain();
+// True when the window's width / height is greater than 1.4.
+bool IsWideScreen();
+SDL_Window* GetRenderWindow();
+// Releases every texture, the device and the window, and quits SDL.
+void ShutdownRenderDevice();
+
+// --- Inspection, for diagnostics, tests and benchmarks ---
+
+int GetBlendMode();
+Texture* GetCurrentTexture();
+// Stored window size (follows RecreateSwapChain).
+int GetRenderWidth();
+int GetRenderHeight();
+unsigned GetBatchedVertexCount();
+unsigned GetBatchedIndexCount();
+// The batched indices as stored (raised by the vertices batched before each call).
+const std::uint16_t* GetBatchedIndices();
+// Draw calls issued to the device since start-up (a flush of an empty batch issues none).
+std::uint64_t GetDrawCallCount();
+// Reads pixels of the current target, rows from the top, bytes R, G, B, A.
+bool ReadRenderPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba);
+
+}  // namespace Core

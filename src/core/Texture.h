@@ -1,0 +1,76 @@
+#pragma once
+// Textures of the render device. Every image, glyph page, atlas and effect draws from a
+// `Texture` record; registries, geometries and scripts reach a record through a
+// `Core::TextureSlot`, a cell that is never freed, so a texture released and loaded again
+// under the same key reaches every holder through the same cell.
+//
+// Pixels are kept in a CPU copy in B, G, R, A byte order (so a lock reads what was written)
+// and mirrored into an OpenGL texture.
+
+#include <cstdint>
+#include <string>
+
+namespace Gpu {
+struct Texture;
+}
+
+// One heap record per texture; never copied by its users. A destroyed texture keeps its
+// record (reset to the empty state) so that holders see an empty texture.
+struct Texture {
+    std::string name;            // "Manual texture", or the file path it was loaded from
+    int width = 0;               // requested size
+    int height = 0;
+    int levelWidth = 0;          // size of the stored image (0, 0 when none); texture
+    int levelHeight = 0;         // coordinates divide by this size
+    std::uint8_t* lockBits = nullptr;  // set by Core::LockTexture: pixel (x, y) is at
+    int lockPitch = 0;                 // lockBits + y * lockPitch + x * 4, bytes B, G, R, A
+    int filter = 1;              // 0 point, 1 linear (default), 2 anisotropic
+    int addressMode = 0;         // 0 clamp (default), 1 wrap
+    Gpu::Texture* gpu = nullptr; // the device texture, null when released
+    bool renderTarget = false;   // true only for textures made by Core::CreateRenderTarget
+};
+
+namespace Core {
+
+// A cell holding one texture pointer (or null); created by the registries, never freed.
+struct TextureSlot {
+    Texture* texture = nullptr;
+};
+
+// Creates an empty (zeroed) texture and appends it to the texture list. 0 by 0 gives null
+// silently; any other failure writes "Can't create texture (WxH)" and gives null.
+Texture* CreateTexture(int width, int height);
+
+// Loads a PNG or JPEG file (through the path resolver). A missing file writes
+// "Can't create texture (\"path\") file does not exist." unless the path contains ".ttf".
+// The texture's name becomes the path. Null when the file is missing or cannot be decoded.
+Texture* LoadTextureFile(const std::string& path);
+
+// Decodes an image held in memory (PNG, JPEG, ...) into a new texture. Null on failure.
+Texture* CreateTextureFromImage(const std::uint8_t* data, int length);
+
+// Writes `width` x `height` pixels of R, G, B, A bytes (rows packed) at (x, y). The part of
+// the rectangle that lies outside the texture is clipped away.
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
+                         const std::uint8_t* rgba);
+
+// Makes the pixels reachable through texture->lockBits / lockPitch until UnlockTexture.
+// A writable lock sends the pixels to the device on unlock.
+void LockTexture(Texture* texture, bool readOnly);
+void UnlockTexture(Texture* texture);
+
+// Releases the device texture of a texture in the texture list, resets the record to an
+// empty texture and removes it from the list. The record itself stays allocated. A record
+// not in the list is left alone.
+void DestroyTexture(Texture* texture);
+
+// A texture that can be drawn into (Core::BeginRender with it as target); kept in the
+// render-target list. Null on failure ("Can't create texture (WxH)").
+Texture* CreateRenderTarget(int width, int height);
+// As DestroyTexture, for the render-target list.
+void DestroyRenderTarget(Texture* texture);
+
+// Number of textures in the texture list (diagnostics and tests).
+int GetTextureListSize();
+
+}  // namespace Core
