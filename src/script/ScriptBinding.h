@@ -1,0 +1,282 @@
+#pragma once
+// How the engine's objects appear to scripts, as one small set of registration schemes:
+// - handle value types: a script value that IS the engine's std::shared_ptr<T> (a script
+//   variable shares ownership); every method goes through a guarded wrapper that refuses
+//   an empty handle with a script exception;
+// - casts between a base handle type and a derived one (explicit down, implicit up);
+// - uncounted reference types: objects the engine owns for the whole run, seen by
+//   scripts through plain-pointer handles;
+// - checked registration: every registration result goes through
+//   CheckScriptRegistration, which logs a refused declaration with its text.
+//
+// Wrappers use the generic calling convention and are built from the C++ signature of
+// the bound operation: arithmetic and enum arguments by value, arithmetic "&in"
+// arguments as const references, class arguments (strings, vectors, messages, handles)
+// by value or const reference; results void, arithmetic, enum, references (returned as
+// addresses), plain pointers (uncounted handles) or class values (built in place).
+
+#include <angelscript.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace Core {
+
+// The exception text of a method called on an empty handle.
+inline constexpr const char* kNullHandleException = "Attempting to call member function of a null pointer";
+
+// Returns `result`. A negative result is a refused declaration: it is logged through
+// SDL_Log as "Script declaration refused (<code>): <type>: <declaration>" (the type part
+// only when given) and counted.
+int CheckScriptRegistration(int result, const char* declaration, const char* typeName = nullptr);
+
+// Refused declarations since the engine was created.
+int GetRefusedScriptDeclarationCount();
+
+// Raises a script exception on the active context (nothing when no script is running).
+void RaiseScriptException(const char* text);
+
+namespace ScriptDetail {
+
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+template <class F>
+struct FnTraits;
+
+template <class R, class C, class... A>
+struct FnTraits<R (C::*)(A...)> {
+  using Ret = R;
+  using Class = C;
+  using Args = std::tuple<A...>;
+  static constexpr bool kMember = true;
+};
+template <class R, class C, class... A>
+struct FnTraits<R (C::*)(A...) const> : FnTraits<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (C::*)(A...)> {};
+template <class R, class C, class... A>
+struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)> {};
+
+// Free functions: for methods the first parameter is the object (`T&` or the handle's
+// `const std::shared_ptr<T>&`); FreeTraits::Args are the script-visible ones.
+template <class R, class... A>
+struct FnTraits<R (*)(A...)> {
+  using Ret = R;
+  using Args = std::tuple<A...>;
+  static constexpr bool kMember = false;
+};
+template <class R, class... A>
+struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
+
+template <class Tuple>
+struct DropFirst;
+template <class First, class... Rest>
+struct DropFirst<std::tuple<First, Rest...>> {
+  using First_ = First;
+  using Type = std::tuple<Rest...>;
+};
+
+template <class T>
+T ReadArg(asIScriptGeneric* gen, asUINT i) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_reference_v<T> && std::is_arithmetic_v<U>) {
+    return *static_cast<U*>(gen->GetArgAddress(i));
+  } else if constexpr (std::is_same_v<U, bool>) {
+    return gen->GetArgByte(i) != 0;
+  } else if constexpr (std::is_enum_v<U>) {
+    return static_cast<U>(static_cast<int32_t>(gen->GetArgDWord(i)));
+  } else if constexpr (std::is_integral_v<U>) {
+    if constexpr (sizeof(U) == 1) return static_cast<U>(gen->GetArgByte(i));
+    else if constexpr (sizeof(U) == 2) return static_cast<U>(gen->GetArgWord(i));
+    else if constexpr (sizeof(U) == 4) return static_cast<U>(gen->GetArgDWord(i));
+    else return static_cast<U>(gen->GetArgQWord(i));
+  } else if constexpr (std::is_same_v<U, float>) {
+    return gen->GetArgFloat(i);
+  } else if constexpr (std::is_same_v<U, double>) {
+    return gen->GetArgDouble(i);
+  } else if constexpr (std::is_pointer_v<U>) {
+    return static_cast<U>(gen->GetArgAddress(i));
+  } else {
+    return *static_cast<U*>(gen->GetArgObject(i));
+  }
+}
+
+template <class R, class V>
+void WriteReturn(asIScriptGeneric* gen, V&& value) {
+  using U = std::remove_cvref_t<R>;
+  if constexpr (std::is_reference_v<R>) {
+    gen->SetReturnAddress(const_cast<U*>(&value));
+  } else if constexpr (std::is_same_v<U, bool>) {
+    gen->SetReturnByte(value ? 1 : 0);
+  } else if constexpr (std::is_enum_v<U>) {
+    gen->SetReturnDWord(static_cast<asDWORD>(static_cast<int32_t>(value)));
+  } else if constexpr (std::is_integral_v<U>) {
+    if constexpr (sizeof(U) == 1) gen->SetReturnByte(static_cast<asBYTE>(value));
+    else if constexpr (sizeof(U) == 2) gen->SetReturnWord(static_cast<asWORD>(value));
+    else if constexpr (sizeof(U) == 4) gen->SetReturnDWord(static_cast<asDWORD>(value));
+    else gen->SetReturnQWord(static_cast<asQWORD>(value));
+  } else if constexpr (std::is_same_v<U, float>) {
+    gen->SetReturnFloat(value);
+  } else if constexpr (std::is_same_v<U, double>) {
+    gen->SetReturnDouble(value);
+  } else if constexpr (std::is_pointer_v<U>) {
+    gen->SetReturnAddress(const_cast<void*>(static_cast<const void*>(value)));
+  } else {
+    new (gen->GetAddressOfReturnLocation()) U(std::forward<V>(value));
+  }
+}
+
+template <class Ret, class Call>
+void CallAndReturn(asIScriptGeneric* gen, Call&& call) {
+  if constexpr (std::is_void_v<Ret>) {
+    call();
+  } else {
+    WriteReturn<Ret>(gen, call());
+  }
+}
+
+}  // namespace ScriptDetail
+
+// Generic wrapper of a method of the handle type holding std::shared_ptr<T>: refuses an
+// empty handle with kNullHandleException (nothing is called, no result produced), else
+// calls Fn on the held object. Fn is a member function of T (or of a base of T; virtual
+// ones dispatch virtually) or a free function taking the object (`T&`) or the handle
+// (`const std::shared_ptr<T>&`) first.
+template <class T, auto Fn>
+void GuardedMethod(asIScriptGeneric* gen) {
+  using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
+  auto* self = static_cast<std::shared_ptr<T>*>(gen->GetObject());
+  if (self == nullptr || !*self) {
+    RaiseScriptException(kNullHandleException);
+    return;
+  }
+  if constexpr (Traits::kMember) {
+    using Args = typename Traits::Args;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ScriptDetail::CallAndReturn<typename Traits::Ret>(gen, [&]() -> decltype(auto) {
+        return (self->get()->*Fn)(ScriptDetail::ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
+      });
+    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+  } else {
+    using Split = ScriptDetail::DropFirst<typename Traits::Args>;
+    using Args = typename Split::Type;
+    using First = std::remove_cvref_t<typename Split::First_>;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ScriptDetail::CallAndReturn<typename Traits::Ret>(gen, [&]() -> decltype(auto) {
+        if constexpr (ScriptDetail::IsSharedPtr<First>::value) {
+          return Fn(*self, ScriptDetail::ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
+        } else {
+          return Fn(**self, ScriptDetail::ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
+        }
+      });
+    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+  }
+}
+
+// Generic wrapper of a global function (handles passed and returned as shared pointers
+// by value).
+template <auto Fn>
+void GenericFunction(asIScriptGeneric* gen) {
+  using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
+  using Args = typename Traits::Args;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ScriptDetail::CallAndReturn<typename Traits::Ret>(gen, [&]() -> decltype(auto) {
+      return Fn(ScriptDetail::ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
+    });
+  }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+}
+
+// Registers a guarded method on the handle type `typeName` (holding std::shared_ptr<T>).
+template <class T, auto Fn>
+int RegisterGuardedMethod(asIScriptEngine* engine, const char* typeName, const char* declaration) {
+  return CheckScriptRegistration(
+      engine->RegisterObjectMethod(typeName, declaration, asFunctionPtr(&GuardedMethod<T, Fn>), asCALL_GENERIC),
+      declaration, typeName);
+}
+
+// Registers a global function through GenericFunction<Fn>.
+template <auto Fn>
+int RegisterGenericFunction(asIScriptEngine* engine, const char* declaration) {
+  return CheckScriptRegistration(
+      engine->RegisterGlobalFunction(declaration, asFunctionPtr(&GenericFunction<Fn>), asCALL_GENERIC), declaration);
+}
+
+namespace ScriptDetail {
+
+template <class T>
+void HandleConstruct(asIScriptGeneric* gen) {
+  new (gen->GetObject()) std::shared_ptr<T>();
+}
+template <class T>
+void HandleCopyConstruct(asIScriptGeneric* gen) {
+  new (gen->GetObject()) std::shared_ptr<T>(*static_cast<const std::shared_ptr<T>*>(gen->GetArgObject(0)));
+}
+template <class T>
+void HandleDestruct(asIScriptGeneric* gen) {
+  static_cast<std::shared_ptr<T>*>(gen->GetObject())->~shared_ptr<T>();
+}
+template <class T>
+void HandleAssign(asIScriptGeneric* gen) {
+  auto* self = static_cast<std::shared_ptr<T>*>(gen->GetObject());
+  // Counted copy first, then the old value is released (safe for a = a).
+  *self = *static_cast<const std::shared_ptr<T>*>(gen->GetArgObject(0));
+  gen->SetReturnAddress(self);
+}
+template <class Base, class Derived>
+void HandleDownCast(asIScriptGeneric* gen) {
+  const auto& self = *static_cast<const std::shared_ptr<Base>*>(gen->GetObject());
+  new (gen->GetAddressOfReturnLocation()) std::shared_ptr<Derived>(std::dynamic_pointer_cast<Derived>(self));
+}
+template <class Base, class Derived>
+void HandleUpCast(asIScriptGeneric* gen) {
+  const auto& self = *static_cast<const std::shared_ptr<Derived>*>(gen->GetObject());
+  new (gen->GetAddressOfReturnLocation()) std::shared_ptr<Base>(self);
+}
+
+// Registers the four members of a handle type; returns the number of refusals.
+int RegisterSharedPtrMembers(asIScriptEngine* engine, const char* name, asGENFUNC_t construct, asGENFUNC_t copy,
+                             asGENFUNC_t destruct, asGENFUNC_t assign);
+int RegisterHandleCastMembers(asIScriptEngine* engine, const char* baseName, const char* derivedName,
+                              asGENFUNC_t downCast, asGENFUNC_t upCast);
+int RegisterSharedPtrObjectType(asIScriptEngine* engine, const char* name, int size, asQWORD traits);
+
+}  // namespace ScriptDetail
+
+// Registers the handle value type `name` whose storage is std::shared_ptr<T>: default
+// constructor (empty handle), copy constructor, destructor and
+// "<name> &opAssign(const <name> & in)". Returns the number of refused registrations.
+template <class T>
+int RegisterSharedPtrType(asIScriptEngine* engine, const char* name) {
+  int refused = ScriptDetail::RegisterSharedPtrObjectType(engine, name, static_cast<int>(sizeof(std::shared_ptr<T>)),
+                                                          asGetTypeTraits<std::shared_ptr<T>>());
+  if (refused != 0) return refused;
+  return ScriptDetail::RegisterSharedPtrMembers(
+      engine, name, &ScriptDetail::HandleConstruct<T>, &ScriptDetail::HandleCopyConstruct<T>,
+      &ScriptDetail::HandleDestruct<T>, &ScriptDetail::HandleAssign<T>);
+}
+
+// Registers the casts between two handle types: on the base an explicit conversion
+// "<derived> opConv() const" (a dynamic cast sharing the control block; an empty handle
+// when the object is of another class), on the derived an implicit conversion
+// "<base> opImplConv() const" (a counted copy). Returns the number of refusals.
+template <class Base, class Derived>
+int RegisterHandleCast(asIScriptEngine* engine, const char* baseName, const char* derivedName) {
+  static_assert(std::is_base_of_v<Base, Derived>);
+  return ScriptDetail::RegisterHandleCastMembers(engine, baseName, derivedName,
+                                                 &ScriptDetail::HandleDownCast<Base, Derived>,
+                                                 &ScriptDetail::HandleUpCast<Base, Derived>);
+}
+
+// Registers an uncounted reference type (objects owned by the engine, plain-pointer
+// handles). Returns the number of refusals (0 or 1).
+int RegisterUncountedType(asIScriptEngine* engine, const char* name, int size = 0);
+
+}  // namespace Core
