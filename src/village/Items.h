@@ -1,0 +1,17 @@
+#pragma once
+// What the current player holds: counting and taking items, resources and chronicle runes.
+
+#include <cstdint>
+#include <string>
+
+struct TributeRequiredItem;
+
+// How many of the named item the current player holds ("ChronicleRune", "RP_wood",
+// "RP_gold", "RP_stone", "BuyAllUpgrades", else the item or group members in the inventory).
+int32_t GetPlayerItemCount(const std::string& name);
+// True when the player holds at least the required count.
+bool HasRequiredItem(const TributeRequiredItem& requirement);
+// Entries of the inventory (id list 7) whose item name equals `name` ignoring case.
+int32_t CountCollectedItems(const std::string& name);
+// Takes up to `count` pieces from the current player; returns how many were taken.
+int32_t TakePlayerItems(const std::string& name, int32_t count);
