@@ -1,0 +1,102 @@
+#include "core/Atlas.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include <rapidxml.hpp>
+
+#include "core/Log.h"
+#include "core/ResourceXml.h"
+#include "core/TextureRegistry.h"
+#include "platform/os/Path.h"
+
+namespace {
+
+// Atlases stay registered (and alive) for the whole run: parts are referenced by pointer.
+std::unordered_map<std::string, std::unique_ptr<Atlas>>& Atlases() {
+    static std::unordered_map<std::string, std::unique_ptr<Atlas>> map;
+    return map;
+}
+
+}  // namespace
+
+void Atlas::load() {
+    texture = Core::GetTextureByPath(imagePath, true);
+}
+
+TexturePart* Atlas::get_part(const std::string& name) {
+    for (auto& part : parts)
+        if (part->name == name) return part.get();
+    return nullptr;
+}
+
+void load_atlas(const std::string& path) {
+    auto& atlases = Atlases();
+    if (atlases.count(path)) {
+        Core::LogPrint("WARNING: Atlas already loaded: %s \n", path.c_str());
+        return;
+    }
+    Core::LogPrint("Parsing atlas : %s \n", path.c_str());
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+
+    // A missing or unreadable atlas is reported and skipped; the game goes on without it.
+    std::string bytes;
+    if (!Os::ReadWholeFile(path, bytes)) {
+        Core::LogPrint("cannot open file %s\n", path.c_str());
+        return;
+    }
+    std::vector<char> buffer(bytes.begin(), bytes.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<> doc;
+    try {
+        doc.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        Core::LogPrint("Error parsing xml : %s \n", e.what());
+        return;
+    }
+    const rapidxml::xml_node<>* root = doc.first_node();
+    while (root && root->type() != rapidxml::node_element) root = root->next_sibling();
+    if (!root) {
+        Core::LogPrint("Error parsing xml : %s \n", "no root element");
+        return;
+    }
+
+    auto atlas = std::make_unique<Atlas>();
+    atlas->width = Core::ParseLeadingInt(Core::XmlAttr(root, "width"));
+    atlas->height = Core::ParseLeadingInt(Core::XmlAttr(root, "height"));
+    atlas->imagePath = folder + Core::XmlAttr(root, "imagePath");
+    for (auto* e = root->first_node(); e; e = e->next_sibling()) {
+        if (e->type() != rapidxml::node_element) continue;
+        auto part = std::make_unique<TexturePart>();
+        part->atlas = atlas.get();
+        part->name = Core::XmlAttr(e, "n");
+        part->x = Core::ParseLeadingInt(Core::XmlAttr(e, "x"));
+        part->y = Core::ParseLeadingInt(Core::XmlAttr(e, "y"));
+        part->w = Core::ParseLeadingInt(Core::XmlAttr(e, "w"));
+        part->h = Core::ParseLeadingInt(Core::XmlAttr(e, "h"));
+        part->rotated = Core::XmlHasAttr(e, "r");
+        part->oX = Core::ParseLeadingInt(Core::XmlAttr(e, "oX"));
+        part->oY = Core::ParseLeadingInt(Core::XmlAttr(e, "oY"));
+        part->oW = Core::XmlHasAttr(e, "oW") ? Core::ParseLeadingInt(Core::XmlAttr(e, "oW"))
+                                             : (part->rotated ? part->h : part->w);
+        part->oH = Core::XmlHasAttr(e, "oH") ? Core::ParseLeadingInt(Core::XmlAttr(e, "oH"))
+                                             : (part->rotated ? part->w : part->h);
+        atlas->parts.push_back(std::move(part));
+    }
+    atlases.emplace(path, std::move(atlas));
+}
+
+Atlas* get_atlas(const std::string& path) {
+    auto& atlases = Atlases();
+    auto it = atlases.find(path);
+    if (it != atlases.end()) return it->second.get();
+    Core::LogPrint("Can't find atlas : %s \n", path.c_str());
+    return nullptr;
+}
+
+namespace Core {
+
+bool IsAtlasLoaded(const std::string& path) { return Atlases().count(path) != 0; }
+
+}  // namespace Core

@@ -1,0 +1,92 @@
+#include "core/LayerList.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <rapidxml.hpp>
+
+#include "core/Layer.h"
+#include "core/Log.h"
+#include "core/ResourceXml.h"
+#include "core/Resources.h"
+#include "ui/ControlFactory.h"
+
+namespace {
+
+std::unordered_map<std::string, std::shared_ptr<Core::CLayer>>& Layers() {
+    static std::unordered_map<std::string, std::shared_ptr<Core::CLayer>> map;
+    return map;
+}
+
+void LoadLayer(rapidxml::xml_node<>* element) {
+    if (!Core::XmlHasAttr(element, "name")) {
+        Core::LogPrint("Layer has no name %s\n", Core::XmlToString(element).c_str());
+        return;
+    }
+    const std::string name = Core::XmlAttr(element, "name");
+    auto& layers = Layers();
+    if (layers.count(name)) {
+        Core::LogPrint("Layer %s already exist\n", name.c_str());
+        return;
+    }
+    const int renderOrder = Core::ParseLeadingInt(Core::XmlAttr(element, "renderOrder"));
+    auto layer = std::make_shared<Core::CLayer>(name, Core::XmlAttr(element, "group"), renderOrder);
+    if (rapidxml::xml_node<>* objects = element->first_node("Objects")) {
+        for (rapidxml::xml_node<>* c = objects->first_node(); c; c = c->next_sibling()) {
+            if (c->type() != rapidxml::node_element) continue;
+            const std::string type(c->name(), c->name_size());
+            if (auto control = Core::CreateControl(type, c)) layer->AttachNode(control);
+        }
+    }
+    // Registered before the script runs, so "init_layer" can already find its own layer.
+    layers.emplace(name, layer);
+    const std::string script = Core::XmlAttr(element, "script");
+    if (!script.empty()) {
+        layer->SetScript(script);
+        layer->InitScript();
+    }
+}
+
+}  // namespace
+
+namespace Core {
+
+bool LoadLayers(const std::string& path) {
+    std::vector<char> buffer;
+    if (!ReadFileToBuffer(buffer, path)) return false;
+    rapidxml::xml_document<> doc;
+    try {
+        doc.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        LogPrint("%s\n", e.what());
+        return false;
+    }
+    rapidxml::xml_node<>* root = doc.first_node("Layers");
+    if (!root) return true;
+    for (rapidxml::xml_node<>* e = root->first_node("Layer"); e; e = e->next_sibling()) {
+        if (e->type() != rapidxml::node_element) continue;
+        LoadLayer(e);
+    }
+    return true;
+}
+
+std::shared_ptr<CLayer> GetLayer(const std::string& name) {
+    auto& layers = Layers();
+    auto it = layers.find(name);
+    return it == layers.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<CLayer>> GetLayersByGroup(const std::string& group) {
+    std::vector<std::shared_ptr<CLayer>> result;
+    for (const auto& [name, layer] : Layers())
+        if (layer->GetGroup() == group) result.push_back(layer);
+    std::sort(result.begin(), result.end(),
+              [](const auto& a, const auto& b) { return a->GetRenderOrder() < b->GetRenderOrder(); });
+    return result;
+}
+
+void ClearLayerRegistry() { Layers().clear(); }
+
+}  // namespace Core
+
+bool load_layers(const std::string& path) { return Core::LoadLayers(path); }

@@ -1,0 +1,25 @@
+#pragma once
+// Small XML helpers shared by the resource list readers (all files are read whole and
+// parsed in place with rapidxml).
+
+#include <string>
+
+#include <rapidxml.hpp>
+
+namespace Core {
+
+// Value of attribute `name` (case-sensitive); empty when absent.
+std::string XmlAttr(const rapidxml::xml_node<>* node, const char* name);
+
+// True when the attribute exists (whatever its value).
+bool XmlHasAttr(const rapidxml::xml_node<>* node, const char* name);
+
+// The number at the start of `text` as the C library reads a decimal integer: leading
+// blanks skipped, optional sign, digits up to the first other character; 0 when there
+// are none. Values beyond the int range are clamped.
+int ParseLeadingInt(const std::string& text);
+
+// The element (with its attributes and children) written out as XML text.
+std::string XmlToString(const rapidxml::xml_node<>* node);
+
+}  // namespace Core

@@ -1,0 +1,139 @@
+#include "core/TextureRegistry.h"
+
+#include <deque>
+#include <exception>
+#include <unordered_map>
+#include <vector>
+
+#include <rapidxml.hpp>
+
+#include "core/Log.h"
+#include "core/ResourceXml.h"
+#include "core/Resources.h"
+#include "core/Texture.h"
+
+namespace {
+
+// Every slot ever handed out lives here until the program ends: holders may keep a slot
+// after its registry entry is gone, so slots are never freed (a deque keeps addresses).
+Core::TextureSlot* NewSlot() {
+    static std::deque<Core::TextureSlot> slots;
+    return &slots.emplace_back();
+}
+
+using SlotMap = std::unordered_map<std::string, Core::TextureSlot*>;
+
+SlotMap& NamedTextures() {
+    static SlotMap map;
+    return map;
+}
+
+SlotMap& PathTextures() {
+    static SlotMap map;
+    return map;
+}
+
+std::unordered_map<std::string, Core::Surface>& Surfaces() {
+    static std::unordered_map<std::string, Core::Surface> map;
+    return map;
+}
+
+void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& group) {
+    if (!Core::XmlHasAttr(element, "path") || !Core::XmlHasAttr(element, "id")) {
+        Core::LogPrint("Can't load texture %s\n", Core::XmlToString(element).c_str());
+        return;
+    }
+    const std::string id = Core::XmlAttr(element, "id");
+    auto& surfaces = Surfaces();
+    if (surfaces.count(id)) {
+        Core::LogPrint("Duplicate texture id %s\n", id.c_str());
+        return;
+    }
+    surfaces[id] = Core::Surface{group, Core::GetTextureByPath(Core::XmlAttr(element, "path"), true)};
+}
+
+}  // namespace
+
+void load_texture(const std::string& path) {
+    Core::TextureSlot*& slot = NamedTextures()[path];
+    if (!slot) slot = NewSlot();
+    if (!slot->texture) slot->texture = Core::LoadTextureFile(path);
+}
+
+Core::TextureSlot* get_texture(const std::string& name) {
+    auto& named = NamedTextures();
+    auto it = named.find(name);
+    if (it != named.end()) return it->second;
+    Core::LogPrint("Can't find texture : %s \n Loading ... Please fix it \n", name.c_str());
+    load_texture(name);
+    return named[name];
+}
+
+void release_texture(const std::string& name) {
+    auto& named = NamedTextures();
+    auto it = named.find(name);
+    if (it == named.end()) return;
+    Core::DestroyTexture(it->second->texture);
+    it->second->texture = nullptr;
+}
+
+void free_texture(const std::string& path) {
+    auto& byPath = PathTextures();
+    auto it = byPath.find(path);
+    if (it == byPath.end()) return;
+    Core::DestroyTexture(it->second->texture);
+    it->second->texture = nullptr;
+    byPath.erase(it);
+}
+
+bool load_textures(const std::string& path) {
+    std::vector<char> buffer;
+    if (!Core::ReadFileToBuffer(buffer, path)) return false;
+    rapidxml::xml_document<> doc;
+    try {
+        doc.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        Core::LogPrint("%s\n", e.what());
+        return false;
+    }
+    const rapidxml::xml_node<>* root = doc.first_node("Textures");
+    if (!root) return true;
+    for (auto* t = root->first_node("texture", 0, false); t; t = t->next_sibling("texture", 0, false)) {
+        const rapidxml::xml_attribute<>* group = t->first_attribute("group", 0, false);
+        bool hasElements = false;
+        for (auto* c = t->first_node(); c && !hasElements; c = c->next_sibling())
+            hasElements = c->type() == rapidxml::node_element;
+        if (hasElements && group) {
+            const std::string groupName(group->value(), group->value_size());
+            for (auto* e = t->first_node("texture", 0, false); e; e = e->next_sibling("texture", 0, false))
+                RegisterSurface(e, groupName);
+        } else {
+            RegisterSurface(t, "Default");
+        }
+    }
+    return true;
+}
+
+namespace Core {
+
+TextureSlot* GetTextureByPath(const std::string& path, bool load) {
+    auto& byPath = PathTextures();
+    auto it = byPath.find(path);
+    if (it != byPath.end()) return it->second;
+    TextureSlot* slot = NewSlot();
+    byPath.emplace(path, slot);
+    if (load) slot->texture = LoadTextureFile(path);
+    return slot;
+}
+
+int GetTextureCount() { return static_cast<int>(PathTextures().size()); }
+
+Surface GetSurface(const std::string& id) {
+    auto& surfaces = Surfaces();
+    auto it = surfaces.find(id);
+    if (it != surfaces.end()) return it->second;
+    LogPrint("Can't find surface %s\n", id.c_str());
+    return {};
+}
+
+}  // namespace Core
