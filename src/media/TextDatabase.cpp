@@ -106,7 +106,7 @@ void LoadTextFile(const std::string& path) {
         if (e->type() != rapidxml::node_element) continue;
         ++index;
         const std::string id = XmlAttr(e, "ID");
-        const char* problem = nullptr;
+        std::string problem;
         try {
             if (!XmlHasAttr(e, "ID") || !XmlHasAttr(e, "Text")) {
                 problem = "ID or Text missing";
@@ -131,11 +131,11 @@ void LoadTextFile(const std::string& path) {
                 }
             }
         } catch (const std::exception& ex) {
-            problem = ex.what();
+            problem = ex.what();  // copied: the exception ends with this block
         }
-        if (problem)
+        if (!problem.empty())
             LogPrint("Can't load text file %s entry %d (ID \"%s\") : %s \n", path.c_str(), index, id.c_str(),
-                     problem);
+                     problem.c_str());
     }
 }
 
