@@ -134,6 +134,7 @@ protected:
 
 private:
     void RebuildLocal();
+    void UpdateSubtree(const glm::mat4& parentWorld, float inherited);
 };
 
 // A new empty node in a shared pointer (the ordinary plain container node).
