@@ -1,0 +1,105 @@
+#include "app/DialogTable.h"
+
+#include <rapidxml.hpp>
+
+#include <cwctype>
+#include <exception>
+
+#include "app/GameDatabase.h"
+#include "core/Log.h"
+#include "core/WideString.h"
+#include "platform/os/Path.h"
+
+namespace {
+
+DialogTextFunctions& Functions() {
+  static DialogTextFunctions functions;
+  return functions;
+}
+
+std::wstring UpperDefault(const std::wstring& s) {
+  std::wstring r = s;
+  for (auto& c : r) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+  return r;
+}
+
+std::wstring TrimSpaces(const std::wstring& s) {
+  const size_t first = s.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return {};
+  const size_t last = s.find_last_not_of(L' ');
+  return s.substr(first, last - first + 1);
+}
+
+void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
+  size_t pos = 0;
+  while ((pos = s.find(from, pos)) != std::wstring::npos) {
+    s.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+std::string Attr(rapidxml::xml_node<>* node, const char* name, bool* present = nullptr) {
+  rapidxml::xml_attribute<>* a = node->first_attribute(name);
+  if (present) *present = a != nullptr;
+  return a ? std::string(a->value(), a->value_size()) : std::string();
+}
+
+}  // namespace
+
+void SetDialogTextFunctions(DialogTextFunctions functions) { Functions() = std::move(functions); }
+
+void LoadDialogTable() { LoadDialogFile("Data/Dialogs.xml"); }
+
+void LoadDialogFile(const std::string& path) {
+  std::string text;
+  if (!Os::ReadWholeFile(path, text)) {
+    Core::LogPrint("cannot open file %s\n", path.c_str());
+    return;
+  }
+  text.push_back('\0');
+  rapidxml::xml_document<> doc;
+  try {
+    doc.parse<0>(text.data());
+  } catch (const rapidxml::parse_error& e) {
+    Core::LogPrint("Error parsing xml : %s \n", e.what());
+    return;
+  }
+  rapidxml::xml_node<>* root = doc.first_node("DIALOGSDataList");
+  if (!root) return;
+  const DialogTextFunctions& fn = Functions();
+  auto& dialogs = g_GameDatabase().Dialogs;
+  try {
+    for (auto* node = root->first_node(); node; node = node->next_sibling()) {
+      if (node->type() != rapidxml::node_element) continue;
+      DialogLine line;
+      std::wstring speaker = Core::Utf8ToWide(Attr(node, "speaker"));
+      speaker = fn.ToUpper ? fn.ToUpper(speaker) : UpperDefault(speaker);
+      speaker = TrimSpaces(speaker);
+      std::erase(speaker, L' ');
+      line.Speaker = std::move(speaker);
+
+      std::wstring body = TrimSpaces(Core::Utf8ToWide(Attr(node, "LocalizedTextId")));
+      ReplaceAll(body, L"\u00EC", L"\"");
+      ReplaceAll(body, L"\u00EE", L"\"");
+      ReplaceAll(body, L"\u00EB", L"'");
+      ReplaceAll(body, L"\u00D6", L"...");
+      line.Text = fn.GetTextById ? fn.GetTextById(body) : body;
+
+      bool hasCommands = false;
+      const std::string commands = Attr(node, "commands", &hasCommands);
+      if (hasCommands) {
+        std::wstring c = Core::Utf8ToWide(commands);
+        std::erase(c, L' ');
+        ReplaceAll(c, L",", L";");
+        line.Commands = std::move(c);
+      }
+
+      const std::wstring id = Core::Utf8ToWide(Attr(node, "id"));
+      DialogEntry& entry = dialogs[id];
+      entry.Id = id;
+      entry.Lines.push_back(std::move(line));
+    }
+  } catch (const std::exception&) {
+    // A line that does not convert ends the file; the lines before it stay.
+  }
+}

@@ -1,0 +1,424 @@
+#include "app/Setting.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/DataStream.h"
+#include "app/GameDatabase.h"
+#include "app/QuestsData.h"
+#include "app/SettingsFile.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/WideString.h"
+#include "platform/os/Path.h"
+#include "village/Items.h"
+
+namespace {
+
+void Resize(std::vector<int16_t>& list, size_t n, int16_t fill) { list.resize(n, fill); }
+
+// Standard random shuffle driven by the game's generator.
+void Shuffle(std::vector<std::string>& v) {
+  for (size_t i = v.size(); i > 1; --i) {
+    const size_t j = static_cast<size_t>(Core::Rand()) % i;
+    std::swap(v[i - 1], v[j]);
+  }
+}
+
+// Appends `missing` names, cycling through the shuffled names as often as needed.
+void AppendMissing(std::vector<std::string>& result, std::vector<std::string> names, int32_t missing) {
+  if (names.empty()) return;
+  while (missing > 0) {
+    Shuffle(names);
+    for (const auto& n : names) {
+      if (missing <= 0) break;
+      result.push_back(n);
+      --missing;
+    }
+  }
+}
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+Setting::Setting() : QuestsData(std::make_shared<CQuestsData>()) {}
+
+Setting& g_Setting() {
+  static Setting setting;
+  return setting;
+}
+
+bool RandomChance(int32_t percent) {
+  return percent / 100.0 > Core::Rand() / static_cast<double>(Core::kRandMax);
+}
+
+UserSetting& Setting::User() { return Profiles[CurrentUserName]; }
+
+void Setting::GetUserNames(std::vector<std::wstring>& names, bool sorted) const {
+  const size_t first = names.size();
+  for (const auto& [name, user] : Profiles)
+    if (!name.empty()) names.push_back(name);
+  if (sorted) {
+    // Plain comparison of 16-bit units.
+    std::sort(names.begin() + static_cast<std::ptrdiff_t>(first), names.end(),
+              [](const std::wstring& a, const std::wstring& b) {
+                return Core::WideToUtf16(a) < Core::WideToUtf16(b);
+              });
+  }
+}
+
+bool Setting::AddUser(const std::wstring& name, bool select) {
+  if (!name.empty() && Profiles.find(name) == Profiles.end()) {
+    Profiles[name].Name = name;
+    ResetUser(name);
+    return true;
+  }
+  if (select) ChangeUser(name, false);
+  return false;
+}
+
+void Setting::ResetUser(const std::wstring& name) {
+  CurrentTutorials.clear();
+  UserSetting& u = Profiles[name];
+  Resize(u.Lists[IdList::Obstacles], 8, 0);
+  auto& upgrades = u.Lists[IdList::Upgrades];
+  Resize(upgrades, KX::kUpgradeCount, -1);
+  for (int i : {22, 5, 8, 17}) upgrades[static_cast<size_t>(i)] = 0;
+  Resize(u.Lists[IdList::ResourceState], 41, 0);
+  Resize(u.Lists[IdList::UpgradeValues], 5, 1);
+  u.Resources.resize(3, 0);
+  u.ResourcesAtLevelStart.resize(3, 0);
+  u.JumpMeter = 100;
+  Resize(u.Lists[IdList::PowerUpCharges], g_GameDatabase().PowerUps.size(), -1);
+  auto& backgrounds = u.Lists[IdList::Backgrounds];
+  Resize(backgrounds, 100, 0);
+  const int16_t presets[6] = {1, 1, 4, 4, 2, 1};
+  for (size_t i = 0; i < 6; ++i) backgrounds[i] = presets[i];
+  QuestsData->AddAllQuests(u);
+
+  u.CustomCursorName = "OptionsCursor1";
+  u.CustomCursor = true;
+  u.FullScreen = true;
+  u.EnableTutorial = true;
+  u.AutoAdvanceDialogues = true;
+  u.RelaxedMode = true;
+  u.ShowModeSelector = true;
+  u.ConfirmExitMatch3 = true;
+  u.ConfirmQuitGame = true;
+  u.GameComplete = false;
+  u.SoundVolume = 80;
+  u.AmbientVolume = 80;
+  u.VoiceVolume = 80;
+  u.MusicVolume = 40;
+  u.CurrentLevel = 1;
+  u.IntroState = 0;
+  u.TributesCount = 4;
+  u.TributesSending = 0;
+  u.UpgradesBuy = 0;
+  u.Story4Counter = -1;
+  u.Tutorial29Counter = -1;
+  u.Tutorial29LastCheckedLevel = -1;
+  u.Tutorial30Counter = -1;
+
+  if (hooks_.PostLayerMessage) hooks_.PostLayerMessage("tutorials_layer", "RestartTutorials", "");
+}
+
+bool Setting::ChangeUser(const std::wstring& name, bool apply) {
+  if (Profiles.find(name) == Profiles.end() || name == CurrentUserName) return false;
+  CurrentUserName = name;
+  if (apply) ApplyUserSettings();
+  Save();
+  if (hooks_.PostLayerMessage) hooks_.PostLayerMessage("village_ui", "UserChanged", "");
+  return true;
+}
+
+bool Setting::DeleteUser(const std::wstring& name) {
+  if (name.empty() || Profiles.find(name) == Profiles.end()) return false;
+  if (name == CurrentUserName) {
+    std::vector<std::wstring> others;
+    GetUserNames(others, false);
+    std::erase(others, name);
+    ChangeUser(others.empty() ? std::wstring() : others.front(), false);
+  }
+  // Deleting another player leaves the current one as it was.
+  Profiles.erase(name);
+  if (Profiles.find(CurrentUserName) == Profiles.end()) {
+    // The last player is gone: the current profile becomes a reset one with the empty name.
+    CurrentUserName.clear();
+    ResetUser(CurrentUserName);
+  }
+  return true;
+}
+
+void Setting::ApplyUserSettings() {
+  if (Profiles.empty()) ResetUser(std::wstring());
+  UserSetting& u = User();
+  if (hooks_.SetMusicVolume) hooks_.SetMusicVolume(static_cast<int>(u.MusicVolume));
+  if (hooks_.SetSoundVolume) hooks_.SetSoundVolume(static_cast<int>(u.SoundVolume));
+  if (hooks_.SetAmbientVolume) hooks_.SetAmbientVolume(static_cast<int>(u.AmbientVolume));
+  if (hooks_.SetVoiceVolume) hooks_.SetVoiceVolume(static_cast<int>(u.VoiceVolume));
+  if (hooks_.SetPlayerMusicVolume) hooks_.SetPlayerMusicVolume(u.MusicVolume);
+  SetFullScreen(u.FullScreen);
+  // The stored aspect mode is applied as it is (never inverted).
+  SetWideScreen(u.WideScreen);
+  SetCustomCursor(u.CustomCursor);
+}
+
+void Setting::Load() { LoadFrom("gamedata.bin", GetSaveFolder() + "Setting"); }
+
+void Setting::LoadFrom(const std::string& gameDataPath, const std::string& settingsPath) {
+  Core::CDataInputStream in;
+  if (in.Open(gameDataPath)) g_GameDatabase().Load(in, Profiles, CurrentUserName);
+  LoadProfiles(settingsPath, true);
+  QuestsData->LoadQuestsIfEmpty();
+  ApplyUserSettings();
+  loaded_ = true;
+}
+
+ProfileReadResult Setting::LoadProfiles(const std::string& path, bool checkVersion) {
+  Core::CDataInputStream in;
+  if (!in.Open(path)) return ProfileReadResult::NotRead;
+  if (checkVersion && in.ReadUInt32() != kFileVersion) return ProfileReadResult::NotRead;
+  const ProfileReadResult r = ReadProfileBlock(in, Profiles, CurrentUserName);
+  if (r == ProfileReadResult::Damaged)
+    Core::LogPrint("The settings file %s is damaged and was ignored\n", path.c_str());
+  else if (r == ProfileReadResult::Truncated)
+    Core::LogPrint("The settings file %s is cut short: %zu whole profiles kept\n", path.c_str(), Profiles.size());
+  return r;
+}
+
+bool Setting::Save() {
+  if (!loaded_) return false;
+  return SaveTo(GetSaveFolder() + "Setting");
+}
+
+bool Setting::SaveTo(const std::string& path) const {
+  Core::CDataOutputStream out;
+  if (out.Open(path)) {
+    out.WriteUInt32(kFileVersion);
+    WriteProfileBlock(out, Profiles, CurrentUserName);
+    out.Close();
+  }
+  if (!out.IsOpen() && !out.Failed()) return true;
+  Core::LogPrint("Could not save the settings to %s\n", path.c_str());
+  return false;
+}
+
+std::string Setting::GetSaveFolder() {
+  std::string folder;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && *xdg)
+    folder = std::string(xdg) + "/Stonerow/";
+  else if (home && *home)
+    folder = std::string(home) + "/.local/share/Stonerow/";
+  else
+    folder = "./Save/";
+  return CreateFolderPath(folder) ? folder : std::string();
+}
+
+bool Setting::CreateFolderPath(const std::string& path) { return Os::MakeDirectories(path); }
+
+bool Setting::IsUpgradeBought(int32_t upgrade) {
+  const auto& list = User().Lists[IdList::BoughtUpgrades];
+  return std::find(list.begin(), list.end(), static_cast<int16_t>(upgrade)) != list.end();
+}
+
+void Setting::SetUpgradeBought(int32_t upgrade, bool bought) {
+  auto& list = User().Lists[IdList::BoughtUpgrades];
+  const int16_t value = static_cast<int16_t>(upgrade);
+  auto it = std::find(list.begin(), list.end(), value);
+  if (bought) {
+    if (it != list.end()) return;
+    list.push_back(value);
+    if (upgrade >= 13 && upgrade <= 19) User().SetListEntry(IdList::PowerUpCharges, upgrade - 12, -2);
+  } else if (it != list.end()) {
+    list.erase(it);
+  }
+}
+
+int32_t Setting::GetLevelNumber() {
+  const auto& queue = User().Lists[IdList::LevelQueue];
+  return queue.empty() ? User().CurrentLevel : queue.front();
+}
+
+int16_t Setting::GetLevelBackground() {
+  UserSetting& u = User();
+  const int64_t index = static_cast<int64_t>(u.CurrentLevel) - 1;
+  auto it = u.Lists.find(IdList::Backgrounds);
+  // A level without an entry (beyond the list, or a profile never reset) gets the first
+  // background rather than a read outside the list.
+  if (it == u.Lists.end() || index < 0 || index >= static_cast<int64_t>(it->second.size())) return 1;
+  int16_t& value = it->second[static_cast<size_t>(index)];
+  if (value == 0) value = static_cast<int16_t>(Core::Rand() % 3 + 1);
+  return value;
+}
+
+std::vector<std::string> Setting::GetWantedItems() {
+  std::vector<std::string> result;
+  const std::vector<QuestRecord> active = QuestsData->GetActiveQuests();
+  for (const auto& quest : active) {
+    for (const auto& r : quest.RequiredItems) {
+      if (Contains(r.ItemId, "RP_")) continue;
+      std::vector<std::string> names = QuestsData->ExpandItemName(r.ItemId);
+      int32_t have = 0;
+      for (const auto& n : names) have += CountCollectedItems(n);
+      AppendMissing(result, std::move(names), r.Count - have);
+    }
+  }
+  if (const TributeRecord* tribute = g_GameDatabase().FindTribute(User().TributesCount)) {
+    const TributeRecord copy = *tribute;
+    for (const auto& r : copy.RequiredItems) {
+      if (HasRequiredItem(r) || Contains(r.ItemId, "RP_") || Contains(r.ItemId, "ChronicleRune")) continue;
+      AppendMissing(result, QuestsData->ExpandItemName(r.ItemId), r.Count - GetPlayerItemCount(r.ItemId));
+    }
+  }
+  if (IsUpgradeBought(8)) result.push_back("map");
+  Shuffle(result);
+  return result;
+}
+
+void Setting::SetCustomCursor(bool b) {
+  User().CustomCursor = b;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(b ? SDL_DISABLE : SDL_ENABLE);
+  if (b) SetCustomCursorName(User().CustomCursorName);
+  if (hooks_.SetCursorNodeVisible) hooks_.SetCursorNodeVisible(b);
+}
+
+void Setting::SetCustomCursorName(const std::string&) {
+  if (hooks_.SetCursorFrame) hooks_.SetCursorFrame(User().CustomCursorName);
+}
+
+void Setting::SetFullScreen(bool b) {
+  User().FullScreen = b;
+  if (hooks_.SetFullscreen) hooks_.SetFullscreen(b);
+  if (hooks_.ApplyAspectRatio) hooks_.ApplyAspectRatio(User().WideScreen);
+}
+
+void Setting::SetWideScreen(bool b) {
+  User().WideScreen = b;
+  if (hooks_.ApplyAspectRatio) hooks_.ApplyAspectRatio(b);
+}
+
+void Setting::SetMusicVolume(float value) {
+  User().MusicVolume = value;
+  if (hooks_.SetMusicVolume) hooks_.SetMusicVolume(static_cast<int>(value));
+}
+
+void Setting::SetSoundVolume(float value) {
+  User().SoundVolume = value;
+  if (hooks_.SetSoundVolume) hooks_.SetSoundVolume(static_cast<int>(value));
+}
+
+void Setting::SetAmbientVolume(float value) {
+  User().AmbientVolume = value;
+  if (hooks_.SetAmbientVolume) hooks_.SetAmbientVolume(static_cast<int>(value));
+}
+
+void Setting::SetVoiceVolume(float value) {
+  User().VoiceVolume = value;
+  if (hooks_.SetVoiceVolume) hooks_.SetVoiceVolume(static_cast<int>(value));
+}
+
+bool Setting::IsNoUser() { return User().Name.empty(); }
+
+void Setting::SetTutorialShowed(const std::string& id) {
+  if (id != "Tutorial_29") User().ShownIds.insert(id);
+}
+
+bool Setting::IsTutorialShowed(const std::string& id) { return User().ShownIds.count(id) != 0; }
+
+bool Setting::IsWideDisplay() const {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (!window) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  return h > 0 && static_cast<float>(w) / static_cast<float>(h) > 1.4f;
+}
+
+int Setting::GetDisplayHeight() {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    Core::LogPrint("Could not get display mode for video display #%d: %s", 0, SDL_GetError());
+    return 800;
+  }
+  return mode.h;
+}
+
+int Setting::GetDisplayWidth() {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    Core::LogPrint("Could not get display mode for video display #%d: %s", 0, SDL_GetError());
+    return 1280;
+  }
+  return mode.w;
+}
+
+void Setting::ExitGame() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
+void Setting::ExitGameReal() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  e.user.code = -666;
+  SDL_PushEvent(&e);
+}
+
+void Setting::ClearCollectedItems() {
+  if (!LevelInProgress) return;
+  UserSetting& u = User();
+  u.Lists[IdList::LevelItems].clear();
+  u.ResourcesAtLevelStart.resize(3, 0);
+  u.Resources.resize(std::max<size_t>(u.Resources.size(), 3), 0);
+  for (size_t i = 0; i < 3; ++i) {
+    u.Resources[i] = u.ResourcesAtLevelStart[i];
+    u.ResourcesAtLevelStart[i] = 0;
+  }
+  LevelInProgress = false;
+}
+
+std::string Setting::GetLevelName() {
+  return "data/levels/level_" + std::to_string(GetLevelNumber()) + ".tmx";
+}
+
+int32_t Setting::GetResourceCount(int32_t res) { return User().Resource(res); }
+
+void Setting::AddResource(int32_t res, int32_t amount) { User().AddToResource(res, amount); }
+
+bool Setting::IsJournalShowed(int32_t id) {
+  const auto& list = User().Lists[IdList::JournalShown];
+  return std::find(list.begin(), list.end(), static_cast<int16_t>(id)) != list.end();
+}
+
+bool Setting::IsTutorialShowing(const std::string& id) const {
+  return std::find(CurrentTutorials.begin(), CurrentTutorials.end(), id) != CurrentTutorials.end();
+}
+
+void Setting::RemoveTutorialFromCurrent(const std::string& id) {
+  auto it = std::find(CurrentTutorials.rbegin(), CurrentTutorials.rend(), id);
+  if (it != CurrentTutorials.rend()) CurrentTutorials.erase(std::next(it).base());
+}
+
+void Setting::ApplyTestLevelArgument() {
+  if (TestLevelName.empty()) return;
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (true) {
+    const size_t at = TestLevelName.find('=', start);
+    pieces.push_back(TestLevelName.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+    start = at + 1;
+  }
+  if (pieces.size() > 1 && pieces[0] == "level") {
+    User().CurrentLevel = std::atoi(pieces[1].c_str());
+    TestLevelName = "data/levels/level_" + pieces[1] + ".tmx";
+  } else {
+    TestLevelName.clear();
+  }
+}

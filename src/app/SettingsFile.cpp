@@ -1,0 +1,301 @@
+#include "app/SettingsFile.h"
+
+#include <cstring>
+
+#include "app/DataStream.h"
+
+namespace {
+
+// Raw 4-byte fields (floats and a few 32-bit values) travel in memory order, bit for bit.
+void WriteRawFloat(Core::IDataOutputStream& out, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  out.WriteUInt32(bits);
+}
+
+float ReadRawFloat(Core::CDataInputStream& in) {
+  const uint32_t bits = in.ReadUInt32();
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+void WriteBool(Core::IDataOutputStream& out, bool b) { out.WriteUInt8(b ? 1 : 0); }
+bool ReadBool(Core::CDataInputStream& in) { return in.ReadUInt8() != 0; }
+
+void WriteCount(Core::IDataOutputStream& out, size_t n) { out.WriteUInt32(static_cast<uint32_t>(n)); }
+
+void WriteIntList(Core::IDataOutputStream& out, const std::vector<int32_t>& v) {
+  WriteCount(out, v.size());
+  for (int32_t x : v) out.WriteInt32(x);
+}
+
+bool ReadIntList(Core::CDataInputStream& in, std::vector<int32_t>& v) {
+  uint32_t n;
+  if (!in.ReadCount(n, 4)) return false;
+  v.resize(n);
+  for (auto& x : v) x = in.ReadInt32();
+  return !in.Failed();
+}
+
+void WriteNamedState(Core::IDataOutputStream& out, const NamedState& s) {
+  out.WriteString(s.Name);
+  WriteCount(out, s.Items.size());
+  for (const auto& [key, item] : s.Items) {
+    out.WriteString(item.Name);
+    out.WriteInt32(item.Value1);
+    out.WriteInt32(item.Value2);
+    WriteCount(out, item.Strings.size());
+    for (const auto& str : item.Strings) out.WriteString(str);
+    out.WriteInt32(item.Value3);
+  }
+  WriteCount(out, s.Quads.size());
+  for (const auto& [key, quad] : s.Quads) {
+    out.WriteString(quad.Name);
+    for (int32_t v : quad.Values) out.WriteInt32(v);
+  }
+  out.WriteString(s.Closing);
+}
+
+bool ReadNamedState(Core::CDataInputStream& in, NamedState& s) {
+  in.ReadString(s.Name);
+  uint32_t a;
+  if (!in.ReadCount(a, 17)) return false;
+  for (uint32_t i = 0; i < a; ++i) {
+    NamedStateItem item;
+    in.ReadString(item.Name);
+    item.Value1 = in.ReadInt32();
+    item.Value2 = in.ReadInt32();
+    uint32_t n;
+    if (!in.ReadCount(n, 1)) return false;
+    item.Strings.resize(n);
+    for (auto& str : item.Strings) in.ReadString(str);
+    item.Value3 = in.ReadInt32();
+    if (in.Failed()) return false;
+    s.Items[item.Name] = std::move(item);
+  }
+  uint32_t b;
+  if (!in.ReadCount(b, 17)) return false;
+  for (uint32_t i = 0; i < b; ++i) {
+    NamedStateQuad quad;
+    in.ReadString(quad.Name);
+    for (auto& v : quad.Values) v = in.ReadInt32();
+    if (in.Failed()) return false;
+    s.Quads[quad.Name] = std::move(quad);
+  }
+  in.ReadString(s.Closing);
+  return !in.Failed();
+}
+
+}  // namespace
+
+void WriteUserSetting(Core::IDataOutputStream& out, const UserSetting& u) {
+  WriteCount(out, u.Lists.size());
+  for (const auto& [key, list] : u.Lists) {
+    out.WriteInt32(key);
+    WriteCount(out, list.size());
+    for (int16_t v : list) out.WriteUInt16(static_cast<uint16_t>(v));
+  }
+  WriteIntList(out, u.ResourcesAtLevelStart);
+  WriteRawFloat(out, u.AmbientVolume);
+  WriteCount(out, u.Quests.size());
+  for (const auto& q : u.Quests) {
+    out.WriteInt32(q.Unused);
+    out.WriteInt32(q.QuestId);
+    out.WriteInt32(q.State);
+    out.WriteInt32(q.Total);
+  }
+  WriteIntList(out, u.Resources);
+  WriteCount(out, u.ShownIds.size());
+  for (const auto& s : u.ShownIds) out.WriteString(s);
+  WriteCount(out, u.MinigamesSeen.size());
+  for (const auto& s : u.MinigamesSeen) out.WriteString(s);
+  WriteCount(out, u.SpareIntTexts.size());
+  for (const auto& [key, text] : u.SpareIntTexts) {
+    out.WriteInt32(key);
+    out.WriteString(text);
+  }
+  WriteBool(out, u.AutoAdvanceDialogues);
+  WriteBool(out, u.SpareFlag1);
+  WriteCount(out, u.SpareIntValues.size());
+  for (const auto& [key, value] : u.SpareIntValues) {
+    out.WriteInt32(key);
+    out.WriteInt32(value);
+  }
+  WriteBool(out, u.ConfirmExitMatch3);
+  WriteBool(out, u.ConfirmQuitGame);
+  out.WriteInt32(u.SparePair[0]);
+  out.WriteInt32(u.SparePair[1]);
+  out.WriteInt32(u.CurrentLevel);
+  out.WriteInt32(u.CurrentQuestGroup);
+  WriteBool(out, u.CustomCursor);
+  out.WriteString(u.CustomCursorName);
+  WriteBool(out, u.EnableTutorial);
+  WriteCount(out, u.NamedStates.size());
+  for (const auto& [key, state] : u.NamedStates) WriteNamedState(out, state);
+  WriteBool(out, u.FullScreen);
+  WriteBool(out, u.GameComplete);
+  out.WriteInt32(u.IntroState);
+  WriteRawFloat(out, u.JumpMeter);
+  out.WriteInt32(u.LastQuestOnLevel);
+  WriteBool(out, u.LevelWin);
+  out.WriteInt32(u.LockPickingLevel);
+  WriteCount(out, u.SpareResourceInfos.size());
+  for (const auto& r : u.SpareResourceInfos) {
+    out.WriteString(r.Name);
+    out.WriteInt32(r.Value);
+    out.WriteString(r.Second);
+  }
+  WriteRawFloat(out, u.MusicVolume);
+  out.WriteWString(u.Name);
+  WriteBool(out, u.NetbookMode);
+  WriteBool(out, u.SpareFlag2);
+  WriteBool(out, u.RelaxedMode);
+  out.WriteInt32(u.ChronicleRunes);
+  WriteBool(out, u.ShowModeSelector);
+  WriteRawFloat(out, u.SoundVolume);
+  out.WriteInt32(u.Story4Counter);
+  out.WriteInt32(u.TributeAchivedlevel);
+  out.WriteInt32(u.TributesCount);
+  out.WriteInt32(u.TributesSending);
+  WriteIntList(out, u.SpareInts);
+  out.WriteInt32(u.Tutorial29Counter);
+  out.WriteInt32(u.Tutorial29LastCheckedLevel);
+  out.WriteInt32(u.Tutorial30Counter);
+  out.WriteInt32(u.UpgradesBuy);
+  WriteRawFloat(out, u.VoiceVolume);
+  WriteBool(out, u.WideScreen);
+}
+
+bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
+  uint32_t n;
+  if (!in.ReadCount(n, 8)) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const int32_t key = in.ReadInt32();
+    uint32_t m;
+    if (!in.ReadCount(m, 2)) return false;
+    auto& list = u.Lists[key];
+    list.resize(m);
+    for (auto& v : list) v = static_cast<int16_t>(in.ReadUInt16());
+  }
+  if (!ReadIntList(in, u.ResourcesAtLevelStart)) return false;
+  u.AmbientVolume = ReadRawFloat(in);
+  if (!in.ReadCount(n, 16)) return false;
+  u.Quests.resize(n);
+  for (auto& q : u.Quests) {
+    q.Unused = in.ReadInt32();
+    q.QuestId = in.ReadInt32();
+    q.State = in.ReadInt32();
+    q.Total = in.ReadInt32();
+  }
+  if (!ReadIntList(in, u.Resources)) return false;
+  for (auto* set : {&u.ShownIds, &u.MinigamesSeen}) {
+    if (!in.ReadCount(n, 1)) return false;
+    for (uint32_t i = 0; i < n && !in.Failed(); ++i) {
+      std::string s;
+      in.ReadString(s);
+      set->insert(std::move(s));
+    }
+  }
+  if (!in.ReadCount(n, 5)) return false;
+  for (uint32_t i = 0; i < n && !in.Failed(); ++i) {
+    const int32_t key = in.ReadInt32();
+    in.ReadString(u.SpareIntTexts[key]);
+  }
+  u.AutoAdvanceDialogues = ReadBool(in);
+  u.SpareFlag1 = ReadBool(in);
+  if (!in.ReadCount(n, 8)) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const int32_t key = in.ReadInt32();
+    u.SpareIntValues[key] = in.ReadInt32();
+  }
+  u.ConfirmExitMatch3 = ReadBool(in);
+  u.ConfirmQuitGame = ReadBool(in);
+  u.SparePair[0] = in.ReadInt32();
+  u.SparePair[1] = in.ReadInt32();
+  u.CurrentLevel = in.ReadInt32();
+  u.CurrentQuestGroup = in.ReadInt32();
+  u.CustomCursor = ReadBool(in);
+  in.ReadString(u.CustomCursorName);
+  u.EnableTutorial = ReadBool(in);
+  if (!in.ReadCount(n, 10)) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    NamedState s;
+    if (!ReadNamedState(in, s)) return false;
+    u.NamedStates[s.Name] = std::move(s);
+  }
+  u.FullScreen = ReadBool(in);
+  u.GameComplete = ReadBool(in);
+  u.IntroState = in.ReadInt32();
+  u.JumpMeter = ReadRawFloat(in);
+  u.LastQuestOnLevel = in.ReadInt32();
+  u.LevelWin = ReadBool(in);
+  u.LockPickingLevel = in.ReadInt32();
+  if (!in.ReadCount(n, 6)) return false;
+  u.SpareResourceInfos.resize(n);
+  for (auto& r : u.SpareResourceInfos) {
+    in.ReadString(r.Name);
+    r.Value = in.ReadInt32();
+    in.ReadString(r.Second);
+  }
+  u.MusicVolume = ReadRawFloat(in);
+  in.ReadWString(u.Name);
+  u.NetbookMode = ReadBool(in);
+  u.SpareFlag2 = ReadBool(in);
+  u.RelaxedMode = ReadBool(in);
+  u.ChronicleRunes = in.ReadInt32();
+  u.ShowModeSelector = ReadBool(in);
+  u.SoundVolume = ReadRawFloat(in);
+  u.Story4Counter = in.ReadInt32();
+  u.TributeAchivedlevel = in.ReadInt32();
+  u.TributesCount = in.ReadInt32();
+  u.TributesSending = in.ReadInt32();
+  if (!ReadIntList(in, u.SpareInts)) return false;
+  u.Tutorial29Counter = in.ReadInt32();
+  u.Tutorial29LastCheckedLevel = in.ReadInt32();
+  u.Tutorial30Counter = in.ReadInt32();
+  u.UpgradesBuy = in.ReadInt32();
+  u.VoiceVolume = ReadRawFloat(in);
+  u.WideScreen = ReadBool(in);
+  return !in.Failed();
+}
+
+void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& profiles,
+                       const std::wstring& currentName) {
+  WriteCount(out, profiles.size());
+  for (const auto& [name, user] : profiles) WriteUserSetting(out, user);
+  out.WriteWString(currentName);
+}
+
+ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles,
+                                   std::wstring& currentName) {
+  const uint32_t count = in.ReadUInt32();
+  if (in.Failed()) return ProfileReadResult::Damaged;  // not even the count is there
+  Setting::ProfileMap read;
+  bool whole = true;
+  // Each record that reads whole has consumed bytes, so the loop ends with the data even for
+  // an impossible count.
+  for (uint32_t i = 0; i < count; ++i) {
+    UserSetting user;
+    if (!ReadUserSetting(in, user)) {
+      whole = false;
+      break;
+    }
+    std::wstring key = user.Name;
+    read[key] = std::move(user);
+  }
+  std::wstring name;
+  if (whole) {
+    in.ReadWString(name);
+    if (!in.Failed()) {
+      profiles = std::move(read);
+      currentName = std::move(name);
+      return ProfileReadResult::Complete;
+    }
+  }
+  if (read.empty()) return ProfileReadResult::Damaged;
+  // Cut short: keep the whole records; the current name survives when it names one of them.
+  profiles = std::move(read);
+  if (profiles.find(currentName) == profiles.end()) currentName = profiles.begin()->first;
+  return ProfileReadResult::Truncated;
+}
