@@ -17,8 +17,18 @@ namespace {
 // Every slot ever handed out lives here until the program ends: holders may keep a slot
 // after its registry entry is gone, so slots are never freed (a deque keeps addresses).
 Core::TextureSlot* NewSlot() {
-    static std::deque<Core::TextureSlot> slots;
-    return &slots.emplace_back();
+    static auto* slots = new std::deque<Core::TextureSlot>;  // never destroyed
+    return &slots->emplace_back();
+}
+
+// Destroys the texture of a slot and empties the slot. The destroyed record stays
+// allocated (anything that still points at it sees an empty texture), so it is kept here.
+void EmptySlot(Core::TextureSlot* slot) {
+    static auto* released = new std::vector<Texture*>;  // never destroyed
+    if (!slot->texture) return;
+    Core::DestroyTexture(slot->texture);
+    released->push_back(slot->texture);
+    slot->texture = nullptr;
 }
 
 using SlotMap = std::unordered_map<std::string, Core::TextureSlot*>;
@@ -73,16 +83,14 @@ void release_texture(const std::string& name) {
     auto& named = NamedTextures();
     auto it = named.find(name);
     if (it == named.end()) return;
-    Core::DestroyTexture(it->second->texture);
-    it->second->texture = nullptr;
+    EmptySlot(it->second);
 }
 
 void free_texture(const std::string& path) {
     auto& byPath = PathTextures();
     auto it = byPath.find(path);
     if (it == byPath.end()) return;
-    Core::DestroyTexture(it->second->texture);
-    it->second->texture = nullptr;
+    EmptySlot(it->second);
     byPath.erase(it);
 }
 
