@@ -1,0 +1,44 @@
+#include "ui/ControlFactory.h"
+
+#include <rapidxml.hpp>
+
+#include "core/Log.h"
+#include "core/ResourceXml.h"
+
+namespace Core {
+
+std::map<std::string, ControlFactory>& ControlFactoryMap() {
+    static std::map<std::string, ControlFactory> map;
+    return map;
+}
+
+void RegisterControlFactory(const std::string& type, ControlFactory factory) {
+    ControlFactoryMap()[type] = factory;
+}
+
+void RegisterControlFactories() {
+    // The fixed registration order of the type names; a type whose class is not part of the
+    // program yet is left out (an unknown type is reported by CreateControl and skipped).
+    RegisterControlFactory("EmptyNode", &CreateWithChildren<CControl>);
+}
+
+bool ReadControlName(XmlNode* xml, std::string& name) {
+    if (!xml || !XmlHasAttr(xml, "name")) {
+        LogPrint("No attribute \"name\"\n");
+        return false;
+    }
+    name = XmlAttr(xml, "name");
+    return true;
+}
+
+std::shared_ptr<CControl> CreateControl(const std::string& type, XmlNode* xml) {
+    const auto& map = ControlFactoryMap();
+    const auto it = map.find(type);
+    if (it == map.end() || !it->second) {
+        LogPrint("Can't create %s\n", type.c_str());
+        return {};
+    }
+    return it->second(xml);
+}
+
+}  // namespace Core

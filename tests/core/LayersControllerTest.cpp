@@ -1,0 +1,203 @@
+// The layer stack, the input fan-out, messages, the frame update and group transitions.
+
+#include "LayerTestSupport.h"
+
+#include "core/TransitionEffects.h"
+
+namespace {
+
+using layertest::LayerFixture;
+using layertest::Probe;
+
+class LayersControllerTest : public LayerFixture {};
+
+TEST_F(LayersControllerTest, StackIsSortedByRenderOrderAndKeepsPushOrderOfEqualOnes) {
+    LoadLayers(R"(<Layer name="a" renderOrder="10"/><Layer name="b" renderOrder="5"/>)"
+               R"(<Layer name="c" renderOrder="5"/><Layer name="d" renderOrder="-1"/>)");
+    push_layer("a");
+    push_layer("b");
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"b", "a"}));
+    push_layer("c");
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"b", "c", "a"}));
+    push_layer("d");
+    push_layer("b");  // already shown: nothing
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"d", "b", "c", "a"}));
+
+    pop_layer("c");
+    pop_layer("nope");
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"d", "b", "a"}));
+    EXPECT_TRUE(LayersController::HasLayer("a"));
+    EXPECT_FALSE(LayersController::HasLayer("c"));
+}
+
+TEST_F(LayersControllerTest, PushingAnUnknownLayerIsReported) {
+    testing::internal::CaptureStdout();
+    push_layer("ghost");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "LayersController: Couldn't add layer(ghost). Layer not found.\n");
+    EXPECT_TRUE(g_LayerStack.empty());
+}
+
+TEST_F(LayersControllerTest, MouseDownGoesTopDownToEnabledLayersUntilOneHandlesIt) {
+    LoadLayers(R"(<Layer name="bottom" renderOrder="1"/><Layer name="middle" renderOrder="2"/>)"
+               R"(<Layer name="top" renderOrder="3"/><Layer name="cover" renderOrder="4"/>)");
+    auto bottom = AddProbe("bottom", true);
+    auto middle = AddProbe("middle", true);
+    auto top = AddProbe("top", false);
+    auto cover = AddProbe("cover", true);
+    for (auto name : {"bottom", "middle", "top", "cover"}) push_layer(name);
+    Core::GetLayer("cover")->SetEnable(false);
+
+    LayersController::DispatchMouseDown({5, 6}, 3);
+    EXPECT_EQ(cover->downs, 0);  // disabled layer skipped
+    EXPECT_EQ(top->downs, 1);    // asked, declined
+    EXPECT_EQ(middle->downs, 1); // handled: the walk stops here
+    EXPECT_EQ(middle->lastButton, 3);
+    EXPECT_EQ(bottom->downs, 0);
+
+    LayersController::DispatchMouseMove({1, 1});
+    EXPECT_EQ(top->moves, 1);
+    EXPECT_EQ(middle->moves, 1);
+    EXPECT_EQ(bottom->moves, 0);
+
+    // Release and wheel reach every enabled layer, and nothing stops them.
+    LayersController::DispatchMouseUp({1, 1}, 1);
+    LayersController::DispatchMouseWheel(1.0f, 0.0f);
+    EXPECT_EQ(bottom->ups + middle->ups + top->ups, 3);
+    EXPECT_EQ(cover->ups, 0);
+    EXPECT_EQ(bottom->wheel + middle->wheel + top->wheel, 3.0f);
+    EXPECT_EQ(cover->wheel, 0.0f);
+}
+
+TEST_F(LayersControllerTest, MessagesReachDisabledLayersToo) {
+    LoadLayers(R"(<Layer name="a" renderOrder="1"/><Layer name="b" renderOrder="2"/>)");
+    auto a = AddProbe("a");
+    auto b = AddProbe("b");
+    push_layer("a");
+    push_layer("b");
+    Core::GetLayer("a")->SetEnable(false);
+    a->messages.clear();
+
+    post_message(Message("UserChanged", "x"));
+    EXPECT_EQ(a->messages, std::vector<std::string>{"UserChanged:x"});
+    EXPECT_EQ(b->messages, std::vector<std::string>{"UserChanged:x"});
+}
+
+TEST_F(LayersControllerTest, UpdateSkipsDisabledLayersAndStopsWhenTheStackChanges) {
+    LoadLayers(R"(<Layer name="a" renderOrder="1"/><Layer name="b" renderOrder="2"/>)"
+               R"(<Layer name="c" renderOrder="3"/><Layer name="popup" renderOrder="9"/>)");
+    auto a = AddProbe("a");
+    auto b = AddProbe("b");
+    auto c = AddProbe("c");
+    for (auto name : {"a", "b", "c"}) push_layer(name);
+    Core::GetLayer("a")->SetEnable(false);
+
+    LayersController::Update(0.1f);
+    EXPECT_EQ(a->updates, 0);
+    EXPECT_EQ(b->updates, 1);
+    EXPECT_EQ(c->updates, 1);
+
+    b->onUpdate = [] { push_layer("popup"); };
+    LayersController::Update(0.1f);
+    EXPECT_EQ(b->updates, 2);
+    EXPECT_EQ(c->updates, 1);  // the pass ended with b
+    EXPECT_TRUE(LayersController::HasLayer("popup"));
+
+    b->onUpdate = nullptr;
+    LayersController::Update(0.1f);
+    EXPECT_EQ(c->updates, 2);
+}
+
+// dt 0.25 and a one-second fade: 0.5 is not past half way, 0.75 is; the fade has no actions
+// of its own, so the transition ends in the update that reaches 1.0.
+TEST_F(LayersControllerTest, FadeTransitionSwitchesStrictlyPastHalfWayAndEndsOnTime) {
+    LoadLayers(R"(<Layer name="menu" group="g1"/><Layer name="game" group="g2" renderOrder="1"/>)"
+               R"(<Layer name="hud" group="g2" renderOrder="2"/>)");
+    push_layer("menu");
+    make_transition_fade("g1", "g2", true, 1.0f);
+    EXPECT_EQ(g_CurrentGroup, "g2");
+    ASSERT_EQ(g_Transitions.size(), 1u);
+
+    LayersController::Update(0.25f);
+    LayersController::Update(0.25f);
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"menu"});
+
+    testing::internal::CaptureStdout();
+    LayersController::Update(0.25f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"game", "hud"}));
+    EXPECT_EQ(out, "T(g1->g2) enabled game\nT(g1->g2) enabled hud\n");
+    EXPECT_EQ(g_Transitions.size(), 1u);
+
+    LayersController::Update(0.25f);
+    EXPECT_TRUE(g_Transitions.empty());
+}
+
+TEST_F(LayersControllerTest, KeptGroupIsDisabledAndStillDrawnAndMessaged) {
+    LoadLayers(R"(<Layer name="village" group="v"/><Layer name="confirm" group="c" renderOrder="5"/>)");
+    auto village = AddProbe("village", true);
+    push_layer("village");
+    make_transition("v", "c", false);  // the short form disables the old group
+    LayersController::Update(0.016f);
+    EXPECT_TRUE(g_Transitions.empty());  // shorter than one frame: switched and ended at once
+
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"village", "confirm"}));
+    EXPECT_FALSE(Core::GetLayer("village")->GetEnable());
+    EXPECT_EQ(village->messages, std::vector<std::string>{"layer_disabled:village"});
+    LayersController::DispatchMouseDown({0, 0}, 1);
+    EXPECT_EQ(village->downs, 0);
+    post_message(Message("hello", ""));
+    EXPECT_EQ(village->messages.back(), "hello:");
+}
+
+TEST_F(LayersControllerTest, TransitionFormsChooseDisableAndEnable) {
+    LoadLayers(R"(<Layer name="a" group="ga"/><Layer name="b" group="gb" renderOrder="1"/>)");
+    push_layer("a");
+    Core::GetLayer("b")->SetEnable(false);
+
+    make_transition_without_enable("ga", "gb", false);
+    LayersController::Update(0.02f);
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(Core::GetLayer("b")->GetEnable());  // pushed, not enabled
+    EXPECT_FALSE(Core::GetLayer("a")->GetEnable());  // short form: disabled
+
+    make_transition("gb", "ga", false, false);  // keeps the old group enabled as it was
+    LayersController::Update(0.02f);
+    EXPECT_TRUE(Core::GetLayer("a")->GetEnable());
+    EXPECT_FALSE(Core::GetLayer("b")->GetEnable());
+
+    Core::GetLayer("b")->SetEnable(true);
+    make_transition_rubber("gb", "ga", false, 0.02f);  // short rubber form disables too
+    for (int i = 0; i < 5 && !g_Transitions.empty(); ++i) LayersController::Update(0.02f);
+    EXPECT_FALSE(Core::GetLayer("b")->GetEnable());
+}
+
+TEST_F(LayersControllerTest, QueuedTransitionLeavesAtOnceButWaitsItsTurn) {
+    LoadLayers(R"(<Layer name="a" group="ga"/><Layer name="b" group="gb"/><Layer name="c" group="gc"/>)");
+    push_layer("a");
+    make_transition_fade("ga", "gb", true, 1.0f);
+    make_transition_alpha("gb", "gc", true, 0.5f);
+    EXPECT_EQ(g_CurrentGroup, "gc");
+    ASSERT_EQ(g_Transitions.size(), 2u);
+    // The alpha pop has queued the fade-out of the layer it will leave.
+    EXPECT_TRUE(g_Transitions[1]->effect->HasActions());
+
+    for (int i = 0; i < 4; ++i) LayersController::Update(0.25f);
+    ASSERT_EQ(g_Transitions.size(), 1u);
+    EXPECT_EQ(g_Transitions[0]->elapsed, 0.0f);  // did not advance behind the first
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"b"});
+
+    for (int i = 0; i < 40 && !g_Transitions.empty(); ++i) LayersController::Update(0.05f);
+    EXPECT_TRUE(g_Transitions.empty());
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"c"});
+}
+
+TEST_F(LayersControllerTest, ClearLayersEmptiesTheStackWithoutHidingAnything) {
+    LoadLayers(R"(<Layer name="a"/>)");
+    push_layer("a");
+    make_transition("x", "y", false);
+    LayersController::ClearLayers();
+    EXPECT_TRUE(g_LayerStack.empty());
+    EXPECT_EQ(g_Transitions.size(), 1u);  // pending transitions are left as they are
+}
+
+}  // namespace
