@@ -1,0 +1,132 @@
+// The art generator: shapes land where the description puts them, with the paint it names
+// and anti-aliased edges; clear pixels stay clear; mistakes are reported with the line; the
+// same description always gives the same bytes.
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ToolTestSupport.h"
+
+namespace {
+
+using tooltest::RunTool;
+using tooltest::Scratch;
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  const unsigned char* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+
+Image Load(const std::string& path) {
+  Image img;
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 4);
+  if (data) {
+    img.rgba.assign(data, data + size_t(img.w) * size_t(img.h) * 4);
+    stbi_image_free(data);
+  }
+  return img;
+}
+
+class ArtGenTest : public ::testing::Test {
+ protected:
+  Scratch scratch;
+
+  tooltest::RunResult Draw(const std::string& description, const std::string& outDir = "out") {
+    tooltest::WriteText(scratch.Path("test.art"), description);
+    return RunTool(STONEROW_ARTGEN, {scratch.Path("test.art"), scratch.Path(outDir)}, scratch);
+  }
+};
+
+TEST_F(ArtGenTest, ShapesArePaintedWhereTheDescriptionPutsThem) {
+  auto r = Draw(
+      "# two pictures from one description\n"
+      "image sub/shapes.png 100 60\n"
+      "rect 10 10 30 20 #FF0000   # a red box\n"
+      "circle 70 30 15.5 #0000FF80\n"
+      "rect 0 50 100 10 vgrad:#000000:#FFFFFF\n"
+      "image white.png 64 64\n"
+      "fill #FFFFFF\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+
+  Image img = Load(scratch.Path("out/sub/shapes.png"));
+  ASSERT_EQ(img.w, 100);
+  ASSERT_EQ(img.h, 60);
+  // Inside the box: opaque red. Far outside every shape: fully clear.
+  EXPECT_EQ(img.At(25, 20)[0], 255);
+  EXPECT_EQ(img.At(25, 20)[1], 0);
+  EXPECT_EQ(img.At(25, 20)[3], 255);
+  EXPECT_EQ(img.At(5, 5)[3], 0);
+  EXPECT_EQ(img.At(50, 20)[3], 0);
+  // The circle keeps its colour and its half opacity.
+  EXPECT_EQ(img.At(70, 30)[2], 255);
+  EXPECT_NEAR(img.At(70, 30)[3], 128, 1);
+  // An edge that cuts through a pixel gives partial coverage (anti-aliasing), not a step.
+  int edgeAlpha = img.At(85, 30)[3];
+  EXPECT_GT(edgeAlpha, 0);
+  EXPECT_LT(edgeAlpha, 128);
+  // The gradient runs from black at its top row to white at its bottom row.
+  EXPECT_LT(img.At(50, 50)[0], 40);
+  EXPECT_GT(img.At(50, 59)[0], 215);
+
+  Image white = Load(scratch.Path("out/white.png"));
+  ASSERT_EQ(white.w, 64);
+  for (size_t i = 0; i < white.rgba.size(); ++i) ASSERT_EQ(white.rgba[i], 255) << "byte " << i;
+}
+
+TEST_F(ArtGenTest, StrokesEraseAndClipChangeOnlyTheirPixels) {
+  auto r = Draw(
+      "image a.png 60 60\n"
+      "rect 10 10 40 40 #00FF00 stroke=#000000 width=4\n"
+      "rect 0 0 60 30 #000000 erase=1 clip=0:0:30:30\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  Image img = Load(scratch.Path("out/a.png"));
+  // The border is black inside the edge, the middle is the fill.
+  EXPECT_EQ(img.At(11, 40)[1], 0);
+  EXPECT_EQ(img.At(11, 40)[3], 255);
+  EXPECT_EQ(img.At(30, 40)[1], 255);
+  // The erased quarter is clear; the clip kept the other side of the top.
+  EXPECT_EQ(img.At(20, 20)[3], 0);
+  EXPECT_EQ(img.At(40, 20)[3], 255);
+}
+
+TEST_F(ArtGenTest, MistakesNameTheFileAndLine) {
+  struct Case {
+    const char* description;
+    const char* message;
+  };
+  for (const Case& c : {Case{"image a.png 10 10\nblob 1 2\n", ":2: unknown command 'blob'"},
+                        Case{"rect 1 1 2 2 #FFFFFF\n", ":1: 'rect' before any image"},
+                        Case{"image a.png 10 10\nrect 1 1 2 #FFFFFF\n", ":2: rect takes 5 values"},
+                        Case{"image a.png 10 10\nfill #GG0000\n", ":2: bad colour"},
+                        Case{"image ../escape.png 10 10\n", ":1: image name must stay inside"}}) {
+    SCOPED_TRACE(c.description);
+    auto r = Draw(c.description);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("escape.png")));
+}
+
+TEST_F(ArtGenTest, TheSameDescriptionGivesIdenticalBytes) {
+  const std::string desc =
+      "image p.png 200 120 dither\n"
+      "fill vgrad:#203060:#F0A070\n"
+      "hill 90 10 150 0.3 4 40 1 #305030\n"
+      "scatter 5 30 0 0 200 60 1 2 #FFFFFF\n"
+      "star 100 50 30 12 5 0 rgrad:#FFFF80:#C08000 stroke=#402000 width=2\n"
+      "ellipse 40 30 30 8 #FFFFFF soft=6 opacity=0.5\n";
+  ASSERT_EQ(Draw(desc, "one").exitCode, 0);
+  ASSERT_EQ(Draw(desc, "two").exitCode, 0);
+  std::string a = tooltest::ReadAll(scratch.Path("one/p.png"));
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, tooltest::ReadAll(scratch.Path("two/p.png")));
+}
+
+}  // namespace
