@@ -37,8 +37,6 @@ void load_atlas(const std::string& path) {
         return;
     }
     Core::LogPrint("Parsing atlas : %s \n", path.c_str());
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 
     // A missing or unreadable atlas is reported and skipped; the game goes on without it.
     std::string bytes;
@@ -48,43 +46,7 @@ void load_atlas(const std::string& path) {
     }
     std::vector<char> buffer(bytes.begin(), bytes.end());
     buffer.push_back('\0');
-    rapidxml::xml_document<> doc;
-    try {
-        doc.parse<0>(buffer.data());
-    } catch (const rapidxml::parse_error& e) {
-        Core::LogPrint("Error parsing xml : %s \n", e.what());
-        return;
-    }
-    const rapidxml::xml_node<>* root = doc.first_node();
-    while (root && root->type() != rapidxml::node_element) root = root->next_sibling();
-    if (!root) {
-        Core::LogPrint("Error parsing xml : %s \n", "no root element");
-        return;
-    }
-
-    auto atlas = std::make_unique<Atlas>();
-    atlas->width = Core::ParseLeadingInt(Core::XmlAttr(root, "width"));
-    atlas->height = Core::ParseLeadingInt(Core::XmlAttr(root, "height"));
-    atlas->imagePath = folder + Core::XmlAttr(root, "imagePath");
-    for (auto* e = root->first_node(); e; e = e->next_sibling()) {
-        if (e->type() != rapidxml::node_element) continue;
-        auto part = std::make_unique<TexturePart>();
-        part->atlas = atlas.get();
-        part->name = Core::XmlAttr(e, "n");
-        part->x = Core::ParseLeadingInt(Core::XmlAttr(e, "x"));
-        part->y = Core::ParseLeadingInt(Core::XmlAttr(e, "y"));
-        part->w = Core::ParseLeadingInt(Core::XmlAttr(e, "w"));
-        part->h = Core::ParseLeadingInt(Core::XmlAttr(e, "h"));
-        part->rotated = Core::XmlHasAttr(e, "r");
-        part->oX = Core::ParseLeadingInt(Core::XmlAttr(e, "oX"));
-        part->oY = Core::ParseLeadingInt(Core::XmlAttr(e, "oY"));
-        part->oW = Core::XmlHasAttr(e, "oW") ? Core::ParseLeadingInt(Core::XmlAttr(e, "oW"))
-                                             : (part->rotated ? part->h : part->w);
-        part->oH = Core::XmlHasAttr(e, "oH") ? Core::ParseLeadingInt(Core::XmlAttr(e, "oH"))
-                                             : (part->rotated ? part->w : part->h);
-        atlas->parts.push_back(std::move(part));
-    }
-    atlases.emplace(path, std::move(atlas));
+    if (auto atlas = Core::ParseAtlas(path, buffer)) atlases.emplace(path, std::move(atlas));
 }
 
 Atlas* get_atlas(const std::string& path) {
@@ -98,5 +60,46 @@ Atlas* get_atlas(const std::string& path) {
 namespace Core {
 
 bool IsAtlasLoaded(const std::string& path) { return Atlases().count(path) != 0; }
+
+std::unique_ptr<Atlas> ParseAtlas(const std::string& path, std::vector<char>& buffer) {
+    if (buffer.empty() || buffer.back() != '\0') buffer.push_back('\0');
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    rapidxml::xml_document<> doc;
+    try {
+        doc.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        LogPrint("Error parsing xml : %s \n", e.what());
+        return nullptr;
+    }
+    const rapidxml::xml_node<>* root = doc.first_node();
+    while (root && root->type() != rapidxml::node_element) root = root->next_sibling();
+    if (!root) {
+        LogPrint("Error parsing xml : %s \n", "no root element");
+        return nullptr;
+    }
+
+    auto atlas = std::make_unique<Atlas>();
+    atlas->width = ParseLeadingInt(XmlAttr(root, "width"));
+    atlas->height = ParseLeadingInt(XmlAttr(root, "height"));
+    atlas->imagePath = folder + XmlAttr(root, "imagePath");
+    for (auto* e = root->first_node(); e; e = e->next_sibling()) {
+        if (e->type() != rapidxml::node_element) continue;
+        auto part = std::make_unique<TexturePart>();
+        part->atlas = atlas.get();
+        part->name = XmlAttr(e, "n");
+        part->x = ParseLeadingInt(XmlAttr(e, "x"));
+        part->y = ParseLeadingInt(XmlAttr(e, "y"));
+        part->w = ParseLeadingInt(XmlAttr(e, "w"));
+        part->h = ParseLeadingInt(XmlAttr(e, "h"));
+        part->rotated = XmlHasAttr(e, "r");
+        part->oX = ParseLeadingInt(XmlAttr(e, "oX"));
+        part->oY = ParseLeadingInt(XmlAttr(e, "oY"));
+        part->oW = XmlHasAttr(e, "oW") ? ParseLeadingInt(XmlAttr(e, "oW")) : (part->rotated ? part->h : part->w);
+        part->oH = XmlHasAttr(e, "oH") ? ParseLeadingInt(XmlAttr(e, "oH")) : (part->rotated ? part->w : part->h);
+        atlas->parts.push_back(std::move(part));
+    }
+    return atlas;
+}
 
 }  // namespace Core

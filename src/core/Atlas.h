@@ -51,5 +51,13 @@ void load_atlas(const std::string& path);
 Atlas* get_atlas(const std::string& path);
 
 namespace Core {
+
 bool IsAtlasLoaded(const std::string& path);
+
+// Parses an atlas XML held in memory (zero-terminated, parsed in place) without
+// registering it; `path` is the file's path, whose folder prefixes the image path. Null
+// after printing "Error parsing xml : <message> \n" when it does not parse or has no root
+// element.
+std::unique_ptr<Atlas> ParseAtlas(const std::string& path, std::vector<char>& buffer);
+
 }  // namespace Core

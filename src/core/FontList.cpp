@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <rapidxml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
@@ -45,6 +47,13 @@ bool LoadFont(Core::Font& font, const Core::FontListEntry& entry) {
         return false;
     }
     return true;
+}
+
+// A regular file that can be opened for reading (through the path resolver).
+bool IsReadableFile(const std::string& path) {
+    const std::string resolved = Os::ResolvePath(path);
+    struct stat st;
+    return ::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(resolved.c_str(), R_OK) == 0;
 }
 
 void Register(const Core::FontListEntry& entry) {
@@ -98,8 +107,7 @@ void load_fonts(const std::string& path) {
             entry.preload = Core::XmlAttr(e, "preload") == "1";
             // A bitmap font whose description cannot be read is reported and left out, so
             // the texts that ask for it get no font instead of a broken one.
-            std::string probe;
-            if (!Os::ReadWholeFile(entry.file, probe)) {
+            if (!IsReadableFile(entry.file)) {
                 Core::LogPrint("cannot open file %s\n", entry.file.c_str());
                 continue;
             }
