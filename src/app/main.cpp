@@ -1,2 +1,17 @@
-// Entry point; the application object does the work.
-int main(int, char**) { return 0; }
+// Entry point: one copy at a time, one application object.
+#include <SDL.h>
+
+#include "app/Application.h"
+#include "app/TestLevel.h"
+#include "platform/os/SingleInstance.h"
+
+int main(int argc, char** argv) {
+    if (Os::IsAnotherInstanceRunning()) return 0;
+    int result = 0;
+    {
+        Application application;
+        if (argc > 1) TestLevelText() = argv[1];
+        result = application.Run();
+    }
+    return result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The one application object (a local of main): start-up in a fixed order, the main loop,
+// the frame, and shutdown in a fixed order.
+
+#include <cstdint>
+
+#include "app/FrameClock.h"
+
+class Application {
+public:
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Opens the window, initialises everything, runs the main loop, shuts down. Always 0.
+    int Run();
+    // The initialisation sequence after the window is open.
+    void Init();
+    // The shutdown sequence.
+    void Shutdown();
+    // One frame: draw setup, elapsed time, update (unless paused), render, present.
+    void Frame();
+
+    // Replaces the millisecond clock of the frame (tests); must come before the first frame.
+    void SetTickSource(FrameClock::TickSource source) { m_Clock = FrameClock(source); }
+    // The elapsed time handed to the updates of the last frame (0 when it was paused).
+    float GetLastUpdateDelta() const { return m_LastUpdateDelta; }
+
+private:
+    std::uint32_t m_LastOverlayTick = 0;  // debug overlay
+    int m_FramesPerSecond = 0;
+    int m_FrameCount = 0;
+    FrameClock m_Clock;
+    float m_LastUpdateDelta = 0.0f;
+};

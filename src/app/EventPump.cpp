@@ -1,0 +1,90 @@
+#include "app/EventPump.h"
+
+#include "app/Globals.h"
+#include "core/LayersController.h"
+#include "core/Node.h"
+#include "core/RenderDevice.h"
+
+namespace {
+
+// The desktop height of the window's display; 800 when it cannot be read.
+int DesktopHeight() {
+    SDL_Window* window = Core::GetRenderWindow();
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return 800;
+    return mode.h;
+}
+
+}  // namespace
+
+glm::ivec2 MapWindowToLayout(int x, int y) {
+    if (g_Viewport.width == 0.0f || g_Viewport.height == 0.0f) return {x, y};
+    const float fx = (float(x) - g_Viewport.x) * (1920.0f / g_Viewport.width);
+    const float fy = (float(y) - g_Viewport.y) * (1080.0f / g_Viewport.height);
+    return {int(fx), int(fy)};
+}
+
+bool IsAltOnly(Uint16 modifiers) { return modifiers == KMOD_LALT || modifiers == KMOD_RALT; }
+
+PumpKey ClassifyKeyDown(SDL_Keycode key, Uint16 modifiers, int desktopHeight) {
+    if (!IsAltOnly(modifiers)) return PumpKey::None;
+    if (key == SDLK_F4) return PumpKey::Quit;
+    if (key == SDLK_RETURN && desktopHeight > 800) return PumpKey::ToggleFullscreen;
+    return PumpKey::None;
+}
+
+bool PollEvents() {
+    bool keep = true;
+    SDL_Event event;
+    // Every waiting event is handled, also after a quit.
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                keep = false;
+                break;
+            case SDL_KEYDOWN: {
+                const PumpKey action =
+                    ClassifyKeyDown(event.key.keysym.sym, event.key.keysym.mod,
+                                    event.key.keysym.sym == SDLK_RETURN ? DesktopHeight() : 0);
+                if (action == PumpKey::Quit) keep = false;
+                // PumpKey::ToggleFullscreen is answered by the window-mode code (it keeps the
+                // choice in the profile and switches the window); until it exists the key
+                // only reaches the layers.
+                LayersController::DispatchKey(event.key);
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                if (g_Paused) break;
+                g_CursorPosition = MapWindowToLayout(event.motion.x, event.motion.y);
+                if (g_CursorRoot)
+                    g_CursorRoot->SetPosition(glm::vec2(float(g_CursorPosition.x),
+                                                        float(g_CursorPosition.y)));
+                LayersController::DispatchMouseMove(g_CursorPosition);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+                LayersController::DispatchMouseDown(
+                    MapWindowToLayout(event.button.x, event.button.y), event.button.button);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                LayersController::DispatchMouseUp(
+                    MapWindowToLayout(event.button.x, event.button.y), event.button.button);
+                break;
+            case SDL_MOUSEWHEEL:
+                LayersController::DispatchMouseWheel(float(event.wheel.x), float(event.wheel.y));
+                break;
+            case SDL_TEXTINPUT:
+                LayersController::DispatchText(event.text);
+                SDL_StopTextInput();
+                SDL_StartTextInput();
+                break;
+            case SDL_USEREVENT:
+                if (event.user.code == kExitGameRealCode) keep = false;
+                break;
+            default:
+                break;
+        }
+    }
+    return keep;
+}

@@ -1,0 +1,32 @@
+#include "app/Globals.h"
+
+#include "core/Node.h"
+
+constinit ViewportRect g_Viewport{};
+constinit glm::ivec2 g_CursorPosition{0, 0};
+constinit std::shared_ptr<Core::CNode> g_CursorRoot;
+constinit float g_TimeScale = 1.0f;
+constinit bool g_Paused = false;
+
+namespace {
+// Content-scale factors per axis; nothing changes them.
+constexpr float kScaleX = 1.0f;
+constexpr float kScaleY = 1.0f;
+}  // namespace
+
+glm::ivec2 GetLayoutSize() { return {1920, 1080}; }
+
+glm::vec2 ScalePointF(float x, float y) {
+    return {float(int(x * kScaleX + 0.5f)), float(int(y * kScaleY + 0.5f))};
+}
+
+glm::vec2 ScalePoint(const glm::vec2& point) { return ScalePointF(point.x, point.y); }
+
+glm::vec2 ScalePointI(int x, int y) { return ScalePointF(float(x), float(y)); }
+
+glm::ivec2 GetMousePosition() { return g_CursorPosition; }
+
+std::shared_ptr<Core::CNode> GetCursorRoot() {
+    if (!g_CursorRoot) g_CursorRoot = Core::CreateNode();
+    return g_CursorRoot;
+}

@@ -1,0 +1,267 @@
+// The render device over our GPU layer: window, batch, states and frame bracketing.
+#include "core/RenderDevice.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/Log.h"
+#include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
+
+namespace Core {
+
+// Internal to the texture code: destroys every texture of both lists (at shutdown).
+void DestroyAllTextures();
+
+namespace {
+
+struct DeviceState {
+    RenderDeviceParams params;
+    SDL_Window* window = nullptr;
+    bool open = false;
+    bool sceneOpen = false;
+    BatchVertex vertices[kBatchVertexCapacity];
+    std::uint16_t indices[kBatchIndexCapacity];
+    unsigned vertexCount = 0;
+    unsigned indexCount = 0;
+    int kind = PrimTriangleList;
+    Texture* texture = nullptr;
+    Texture* target = nullptr;
+    int blendMode = BlendAlpha;
+    std::uint64_t drawCalls = 0;
+};
+
+// Built on first use (nothing global is built before main).
+DeviceState& State() {
+    static DeviceState* state = new DeviceState();
+    return *state;
+}
+
+}  // namespace
+
+bool InitRenderDevice(RenderDeviceParams params) {
+    DeviceState& s = State();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        LogPrint("Can't init SDL %s\n", SDL_GetError());
+        return false;
+    }
+    s.params = params;
+    if (params.width == 0 || params.height == 0) {
+        LogPrint("Invalid size\n");
+        return false;
+    }
+    Gpu::PrepareWindowAttributes();
+    s.window = SDL_CreateWindow(params.title, params.x, params.y, params.width, params.height,
+                                SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+    if (!s.window) {
+        LogPrint("Can't create window %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(s.window), &mode) != 0 ||
+        mode.format == 0) {
+        LogPrint("Can't determine desktop video mode\n");
+        return false;
+    }
+    std::string error;
+    if (!Gpu::Open(s.window, params.vsync, kBatchVertexCapacity, kBatchIndexCapacity, error)) {
+        LogPrint("Can't create D3D device\n");
+        LogSdl("OpenGL 3.3 core context: %s", error.c_str());
+        return false;
+    }
+    LogPrint("D3D Driver : %s\n", Gpu::RendererName().c_str());
+    LogPrint("Description : %s\n", Gpu::VendorName().c_str());
+    LogPrint("Version : %s\n", Gpu::VersionName().c_str());
+    LogPrint("Hardware Vertex-processing device selected\n");
+    s.open = true;
+    if (!CreateDeviceResources()) {
+        LogPrint("Failed to init defaults\n");
+        return false;
+    }
+    SetProjectionTransform(glm::mat4(1.0f));
+    SetViewTransform(glm::mat4(1.0f));
+    return true;
+}
+
+bool CreateDeviceResources() {
+    DeviceState& s = State();
+    if (!s.open) return false;
+    // The window's frame buffer follows the window; render targets and buffers are never
+    // lost on OpenGL, so only the size, the binding and the states are set again.
+    SDL_GetWindowSize(s.window, &s.params.width, &s.params.height);
+    Gpu::SetRenderTarget(nullptr, s.params.width, s.params.height);
+    s.target = nullptr;
+    Gpu::SetFixedStates();
+    s.blendMode = BlendAlpha;
+    s.vertexCount = 0;
+    s.indexCount = 0;
+    s.kind = PrimTriangleList;
+    s.texture = nullptr;
+    Gpu::BindTexture(nullptr, 1, 0);
+    return true;
+}
+
+bool ResetRenderDevice() { return CreateDeviceResources(); }
+
+bool BeginRender(Texture* target) {
+    DeviceState& s = State();
+    if (s.sceneOpen) {
+        LogPrint("Already rendering\n");
+        return false;
+    }
+    if (!s.open) return false;
+    if (target && !target->renderTarget) return false;
+    if (target != s.target) {
+        if (!Gpu::SetRenderTarget(target ? target->gpu : nullptr, s.params.width,
+                                  s.params.height)) {
+            LogPrint("Can't set render target\n");
+            return false;
+        }
+        s.target = target;
+    }
+    s.sceneOpen = true;
+    return true;
+}
+
+void ClearRender(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    if (!State().open) return;
+    Gpu::Clear(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+void EndRender() {
+    DeviceState& s = State();
+    if (!s.sceneOpen) return;
+    FlushBatch();
+    s.sceneOpen = false;
+}
+
+void PresentFrame() {
+    DeviceState& s = State();
+    if (s.sceneOpen || !s.open) return;
+    Gpu::Present(s.window);
+}
+
+void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
+                    const std::uint16_t* indices, unsigned indexCount, PrimitiveKind kind) {
+    DeviceState& s = State();
+    if (!s.sceneOpen) {
+        LogPrint("Start before rendering\n");
+        return;
+    }
+    if (kind == PrimIndexedTriangleList && (!indices || indexCount == 0))
+        LogPrint("Failed processing indexed vertices\n");
+    if (!vertices) return;
+    if (!indices) indexCount = 0;
+    // A call larger than the buffers could never fit, even after a flush.
+    if (vertexCount > kBatchVertexCapacity || indexCount > kBatchIndexCapacity) {
+        LogPrint("Too many vertices or indices in one draw (%u, %u)\n", vertexCount, indexCount);
+        return;
+    }
+    if (s.vertexCount + vertexCount > kBatchVertexCapacity ||
+        s.indexCount + indexCount > kBatchIndexCapacity || int(kind) != s.kind)
+        FlushBatch();
+    if (indexCount > 0) {
+        std::uint16_t* out = s.indices + s.indexCount;
+        const unsigned base = s.vertexCount;
+        for (unsigned i = 0; i < indexCount; ++i) out[i] = std::uint16_t(indices[i] + base);
+        s.indexCount += indexCount;
+    }
+    std::memcpy(s.vertices + s.vertexCount, vertices, vertexCount * sizeof(BatchVertex));
+    s.vertexCount += vertexCount;
+    s.kind = kind;
+}
+
+void FlushBatch() {
+    DeviceState& s = State();
+    if (!s.sceneOpen) return;
+    if (Gpu::Draw(s.kind, s.vertices, s.vertexCount, s.indices, s.indexCount)) ++s.drawCalls;
+    s.vertexCount = 0;
+    s.indexCount = 0;
+}
+
+void SetBlendMode(int mode) {
+    DeviceState& s = State();
+    if (mode == s.blendMode) return;
+    FlushBatch();
+    s.blendMode = mode;
+    Gpu::SetBlendMode(mode);
+}
+
+void SetTexture(Texture* texture) {
+    DeviceState& s = State();
+    if (texture == s.texture) return;
+    FlushBatch();
+    s.texture = texture;
+    if (texture)
+        Gpu::BindTexture(texture->gpu, texture->filter, texture->addressMode);
+    else
+        Gpu::BindTexture(nullptr, 1, 0);
+}
+
+void SetProjectionTransform(const glm::mat4& matrix) {
+    FlushBatch();
+    Gpu::SetProjection(matrix);
+}
+
+void SetViewTransform(const glm::mat4& matrix) {
+    FlushBatch();
+    Gpu::SetView(matrix);
+}
+
+void SetViewport(float x, float y, float width, float height) {
+    DeviceState& s = State();
+    FlushBatch();
+    Gpu::SetViewport(int(float(s.params.width) * x), int(float(s.params.height) * y),
+                     int(float(s.params.width) * width), int(float(s.params.height) * height));
+}
+
+void RecreateSwapChain() {
+    DeviceState& s = State();
+    if (!s.open) return;
+    SDL_GetWindowSize(s.window, &s.params.width, &s.params.height);
+    Gpu::SetRenderTarget(nullptr, s.params.width, s.params.height);
+}
+
+bool IsWideScreen() {
+    const DeviceState& s = State();
+    if (s.params.height == 0) return false;
+    return float(s.params.width) / float(s.params.height) > 1.4f;
+}
+
+SDL_Window* GetRenderWindow() { return State().window; }
+
+void ShutdownRenderDevice() {
+    DeviceState& s = State();
+    DestroyAllTextures();
+    Gpu::Close();
+    if (s.window) SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    s.open = false;
+    s.sceneOpen = false;
+    s.vertexCount = 0;
+    s.indexCount = 0;
+    s.texture = nullptr;
+    s.target = nullptr;
+    s.blendMode = BlendAlpha;
+    s.kind = PrimTriangleList;
+    SDL_Quit();
+}
+
+int GetBlendMode() { return State().blendMode; }
+Texture* GetCurrentTexture() { return State().texture; }
+int GetRenderWidth() { return State().params.width; }
+int GetRenderHeight() { return State().params.height; }
+unsigned GetBatchedVertexCount() { return State().vertexCount; }
+unsigned GetBatchedIndexCount() { return State().indexCount; }
+const std::uint16_t* GetBatchedIndices() { return State().indices; }
+std::uint64_t GetDrawCallCount() { return State().drawCalls; }
+
+bool ReadRenderPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
+    if (!State().open) {
+        rgba.clear();
+        return false;
+    }
+    return Gpu::ReadPixels(x, y, width, height, rgba);
+}
+
+}  // namespace Core

@@ -1,0 +1,81 @@
+#pragma once
+// Our small device over OpenGL 3.3 core: one window frame buffer, one dynamic vertex buffer
+// and one 16-bit index buffer (written with discard), textures with a CPU copy in
+// B, G, R, A byte order, render targets as frame buffers, and the fixed states the engine
+// uses (blend modes, alpha test, colour operation modulate or add, filter and address
+// modes), transforms, viewport and a read-back of the current target for tests.
+//
+// Pixel centres follow the engine's convention (pixel (i, j) has its centre at window
+// coordinate (i, j), rows from the top), so a sprite placed on whole pixels is sharp.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <glm/mat4x4.hpp>
+
+#include "core/RenderDevice.h"
+
+namespace Gpu {
+
+struct Texture {
+    unsigned id = 0;                  // GL texture name
+    unsigned framebuffer = 0;         // GL frame buffer name for render targets, else 0
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels; // CPU copy, width * height * 4 bytes B, G, R, A
+    bool lockedReadOnly = false;
+};
+
+// Sets the window attributes (OpenGL 3.3 core, double buffer) before the window is created.
+void PrepareWindowAttributes();
+// Creates the context for the window, the shader, the buffers and the fixed states.
+// On failure `error` holds the reason and nothing stays open.
+bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned indexCapacity,
+          std::string& error);
+bool IsOpen();
+// Destroys the context and everything made with it (textures must be released first).
+void Close();
+// Renderer, vendor and version lines of the driver.
+std::string RendererName();
+std::string VendorName();
+std::string VersionName();
+
+// Fixed states: blending on with mode 1, alpha test on, no culling, no depth test.
+void SetFixedStates();
+
+// Textures. The CPU copy starts zeroed. Null when there is no device or GL refuses.
+Texture* CreateTexture(int width, int height, bool renderTarget);
+void ReleaseTexture(Texture* texture);
+// Sends the CPU copy's rectangle (clipped by the caller) to the device texture.
+void UploadTexture(Texture* texture, int x, int y, int width, int height);
+// Reads a render target's pixels into its CPU copy.
+void DownloadTexture(Texture* texture);
+// Binds a texture to stage 0 (null binds the built-in white texture) and sets the filter
+// (0 point, 1 linear, 2 anisotropic) and address mode (0 clamp, 1 wrap); other filter or
+// address values leave those states as they are.
+void BindTexture(Texture* texture, int filter, int addressMode);
+
+// Draws into a render target, or into the window when null; the viewport becomes the
+// whole target. windowWidth/Height give the window's size.
+bool SetRenderTarget(Texture* target, int windowWidth, int windowHeight);
+// Viewport in pixels of the current target, origin at its top-left corner.
+void SetViewport(int x, int y, int width, int height);
+// Clears the whole current target.
+void Clear(float r, float g, float b, float a);
+// Blend modes 0..4; other values change nothing.
+void SetBlendMode(int mode);
+void SetProjection(const glm::mat4& matrix);
+void SetView(const glm::mat4& matrix);
+
+// Draws one batch. Returns false (and draws nothing) when it holds no whole primitive.
+bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
+          const std::uint16_t* indices, unsigned indexCount);
+
+void Present(SDL_Window* window);
+
+// Reads a rectangle of the current target, rows from the top, bytes R, G, B, A.
+bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba);
+
+}  // namespace Gpu

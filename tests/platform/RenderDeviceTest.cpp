@@ -1,0 +1,297 @@
+// The render device on the real OpenGL layer: batch rules, messages, blend modes read back
+// from the frame, pixel placement, viewport and render targets.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "GpuFixture.h"
+#include "core/Texture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+std::vector<Core::BatchVertex> Zeros(unsigned count) {
+    return std::vector<Core::BatchVertex>(count, Core::BatchVertex{0, 0, 0, 0xffffffffu, 0, 0});
+}
+
+TEST_F(GpuTest, BatchOverflowDrawsTheFirstPartThenStartsANewBatch) {
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    const auto before = Core::GetDrawCallCount();
+    const auto first = Zeros(3000), second = Zeros(1500);
+    Core::DrawPrimitives(first.data(), 3000, nullptr, 0, Core::PrimTriangleList);
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 3000u);
+    EXPECT_EQ(Core::GetDrawCallCount(), before);
+    Core::DrawPrimitives(second.data(), 1500, nullptr, 0, Core::PrimTriangleList);
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 1);
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 1500u);
+    Core::EndRender();
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 2);
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 0u);
+}
+
+TEST_F(GpuTest, IndicesAreRaisedByTheVerticesAlreadyBatched) {
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    const auto quad = Zeros(4), tri = Zeros(3);
+    const std::uint16_t quadIndices[] = {0, 1, 2, 0, 2, 3};
+    const std::uint16_t triIndices[] = {0, 1, 2};
+    Core::DrawPrimitives(quad.data(), 4, quadIndices, 6, Core::PrimIndexedTriangleList);
+    Core::DrawPrimitives(tri.data(), 3, triIndices, 3, Core::PrimIndexedTriangleList);
+    ASSERT_EQ(Core::GetBatchedIndexCount(), 9u);
+    const std::uint16_t* stored = Core::GetBatchedIndices();
+    EXPECT_EQ(stored[6], 4);
+    EXPECT_EQ(stored[7], 5);
+    EXPECT_EQ(stored[8], 6);
+    Core::EndRender();
+}
+
+TEST_F(GpuTest, FlushesOnKindTextureAndBlendChangesOnly) {
+    Texture* texture = Core::CreateTexture(2, 2);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    const auto before = Core::GetDrawCallCount();
+    DrawQuad(0, 0, 8, 8, 0xffffffffu);
+    DrawQuad(8, 8, 16, 16, 0xffffffffu);
+    Core::SetBlendMode(Core::GetBlendMode());  // same mode: costs nothing
+    Core::SetTexture(nullptr);                 // same texture: costs nothing
+    EXPECT_EQ(Core::GetDrawCallCount(), before);
+    Core::SetTexture(texture);
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 1);
+    DrawQuad(0, 0, 8, 8, 0xffffffffu);
+    Core::SetBlendMode(Core::BlendAdd);
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 2);
+    DrawQuad(0, 0, 8, 8, 0xffffffffu);
+    const auto fan = Zeros(4);
+    Core::DrawPrimitives(fan.data(), 4, nullptr, 0, Core::PrimTriangleFan);
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 3);
+    Core::EndRender();
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 4);
+}
+
+TEST_F(GpuTest, ABatchWithoutAWholePrimitiveDrawsNothing) {
+    struct Case { Core::PrimitiveKind kind; unsigned vertices; };
+    const Case cases[] = {{Core::PrimTriangleList, 2}, {Core::PrimTriangleFan, 2},
+                          {Core::PrimTriangleStrip, 1}, {Core::PrimLineList, 1},
+                          {Core::PrimLineStrip, 1}};
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    const auto before = Core::GetDrawCallCount();
+    for (const Case& c : cases) {
+        const auto v = Zeros(c.vertices);
+        Core::DrawPrimitives(v.data(), c.vertices, nullptr, 0, c.kind);
+        Core::FlushBatch();
+        EXPECT_EQ(Core::GetBatchedVertexCount(), 0u);
+    }
+    Core::EndRender();
+    EXPECT_EQ(Core::GetDrawCallCount(), before);
+}
+
+TEST_F(GpuTest, RefusesACallLargerThanTheBuffers) {
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    const auto small = Zeros(3);
+    Core::DrawPrimitives(small.data(), 3, nullptr, 0, Core::PrimTriangleList);
+    const auto big = Zeros(4001);
+    testing::internal::CaptureStdout();
+    Core::DrawPrimitives(big.data(), 4001, nullptr, 0, Core::PrimTriangleList);
+    const std::vector<std::uint16_t> indices(6001, 0);
+    Core::DrawPrimitives(small.data(), 3, indices.data(), 6001, Core::PrimIndexedTriangleList);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, HasSubstr("Too many vertices or indices in one draw (4001, 0)"));
+    EXPECT_THAT(out, HasSubstr("Too many vertices or indices in one draw (3, 6001)"));
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 3u);  // the earlier batch is untouched
+    EXPECT_EQ(Core::GetBatchedIndexCount(), 0u);
+    Core::EndRender();
+}
+
+TEST_F(GpuTest, SceneRulesAndTheirMessages) {
+    const auto v = Zeros(3);
+    testing::internal::CaptureStdout();
+    Core::DrawPrimitives(v.data(), 3, nullptr, 0, Core::PrimTriangleList);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Start before rendering\n");
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 0u);
+
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Core::BeginRender(nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Already rendering\n");
+    // The first scene stays open.
+    testing::internal::CaptureStdout();
+    Core::DrawPrimitives(v.data(), 3, nullptr, 0, Core::PrimTriangleList);
+    Core::DrawPrimitives(v.data(), 3, nullptr, 0, Core::PrimIndexedTriangleList);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed processing indexed vertices\n");
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 3u);  // the kind change flushed the first call
+    Core::EndRender();
+
+    // A texture that is not a render target is refused as a target.
+    Texture* texture = Core::CreateTexture(4, 4);
+    EXPECT_FALSE(Core::BeginRender(texture));
+}
+
+TEST_F(GpuTest, PresentInsideASceneDoesNothing) {
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 255, 255);
+    Core::EndRender();
+    Core::PresentFrame();
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(255, 0, 0, 255);
+    Core::PresentFrame();  // still in the scene: no swap, the frame stays as drawn
+    EXPECT_EQ(Pixel(5, 5), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    Core::EndRender();
+}
+
+TEST(RenderDeviceInit, ZeroSizeFailsBeforeAnyWindow) {
+    for (auto [w, h] : {std::pair{0, 768}, std::pair{1366, 0}}) {
+        Core::RenderDeviceParams params;
+        params.title = "test";
+        params.width = w;
+        params.height = h;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Core::InitRenderDevice(params));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid size\n");
+        EXPECT_EQ(Core::GetRenderWindow(), nullptr);
+        Core::ShutdownRenderDevice();
+    }
+}
+
+TEST(RenderDeviceInit, WideScreenMeansARatioAbove1Point4) {
+    struct Case { int w, h; bool wide; };
+    for (const Case c : {Case{1366, 768, true}, Case{1024, 768, false}, Case{1400, 1000, false}}) {
+        Core::RenderDeviceParams params;
+        params.title = "test";
+        params.width = c.w;
+        params.height = c.h;
+        params.vsync = false;
+        ASSERT_TRUE(Core::InitRenderDevice(params));
+        EXPECT_EQ(Core::IsWideScreen(), c.wide) << c.w << "x" << c.h;
+        Core::ShutdownRenderDevice();
+    }
+}
+
+// A sprite on whole pixels covers exactly those pixels.
+TEST_F(GpuTest, WholePixelQuadLandsOnWholePixels) {
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    DrawQuad(10, 10, 20, 20, 0xffffffffu);
+    Core::EndRender();
+    std::vector<std::uint8_t> row;
+    ASSERT_TRUE(Core::ReadRenderPixels(0, 15, kSize, 1, row));
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_EQ(row[x * 4], (x >= 10 && x < 20) ? 255 : 0) << "x " << x;
+    std::vector<std::uint8_t> column;
+    ASSERT_TRUE(Core::ReadRenderPixels(15, 0, 1, kSize, column));
+    for (int y = 0; y < kSize; ++y)
+        EXPECT_EQ(column[y * 4], (y >= 10 && y < 20) ? 255 : 0) << "y " << y;
+}
+
+// Each blend mode: a texel (64, 128, 32, 128) with diffuse colour (128, 255, 64, 255)
+// drawn over (100, 150, 200, 64).
+TEST_F(GpuTest, BlendModesGiveTheTablesPixels) {
+    const float dst[4] = {100, 150, 200, 64};
+    const float tex[4] = {64, 128, 32, 128};
+    const float dif[4] = {128, 255, 64, 255};
+    float mod[4], add[4];
+    for (int i = 0; i < 4; ++i) {
+        mod[i] = tex[i] * dif[i] / 255.0f;
+        add[i] = std::min(tex[i] + dif[i], 255.0f);
+    }
+    add[3] = mod[3];  // the alpha operation stays modulate
+    const float sa = mod[3] / 255.0f;
+    struct Case { int mode; float expect[4]; };
+    const Case cases[] = {
+        // 0: colour = texture + diffuse; source alpha / inverse; alpha one / inverse.
+        {0, {add[0] * sa + dst[0] * (1 - sa), add[1] * sa + dst[1] * (1 - sa),
+             add[2] * sa + dst[2] * (1 - sa), mod[3] + dst[3] * (1 - sa)}},
+        {1, {mod[0] * sa + dst[0] * (1 - sa), mod[1] * sa + dst[1] * (1 - sa),
+             mod[2] * sa + dst[2] * (1 - sa), mod[3] + dst[3] * (1 - sa)}},
+        // 2: destination colour / zero; alpha one / one.
+        {2, {mod[0] * dst[0] / 255, mod[1] * dst[1] / 255, mod[2] * dst[2] / 255,
+             mod[3] + dst[3]}},
+        // 3: source alpha / one for colour and alpha alike.
+        {3, {mod[0] * sa + dst[0], mod[1] * sa + dst[1], mod[2] * sa + dst[2],
+             mod[3] * sa + dst[3]}},
+        // 4: copy.
+        {4, {mod[0], mod[1], mod[2], mod[3]}},
+    };
+    Texture* texture = Core::CreateTexture(2, 2);
+    ASSERT_NE(texture, nullptr);
+    const std::uint8_t texel[4] = {64, 128, 32, 128};
+    std::uint8_t pixels[16];
+    for (int i = 0; i < 16; ++i) pixels[i] = texel[i % 4];
+    Core::UploadTexturePixels(texture, 0, 0, 2, 2, pixels);
+    const std::uint32_t diffuse = 0xff80ff40u;  // A 255, R 128, G 255, B 64
+    // The window's frame has no alpha channel; a render target has one.
+    Texture* target = Core::CreateRenderTarget(kSize, kSize);
+    ASSERT_NE(target, nullptr);
+    for (Texture* destination : {static_cast<Texture*>(nullptr), target}) {
+        const int channels = destination ? 4 : 3;
+        for (const Case& c : cases) {
+            ASSERT_TRUE(Core::BeginRender(destination));
+            UsePixelProjection();
+            Core::SetBlendMode(Core::BlendAlpha);
+            Core::ClearRender(100, 150, 200, 64);
+            Core::SetTexture(texture);
+            Core::SetBlendMode(c.mode);
+            DrawQuad(0, 0, kSize, kSize, diffuse);
+            Core::EndRender();
+            const auto p = Pixel(32, 32);
+            for (int i = 0; i < channels; ++i)
+                EXPECT_NEAR(p[i], std::min(c.expect[i], 255.0f), 2.0)
+                    << (destination ? "target" : "window") << " mode " << c.mode << " channel " << i;
+            Core::SetTexture(nullptr);
+        }
+    }
+}
+
+TEST_F(GpuTest, FullyTransparentPixelsAreDiscardedEvenWhenCopying) {
+    Texture* texture = Core::CreateTexture(1, 1);
+    ASSERT_NE(texture, nullptr);
+    const std::uint8_t clear[4] = {255, 255, 255, 0};
+    Core::UploadTexturePixels(texture, 0, 0, 1, 1, clear);
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(10, 20, 30, 255);
+    Core::SetTexture(texture);
+    Core::SetBlendMode(Core::BlendCopy);
+    DrawQuad(0, 0, kSize, kSize, 0xffffffffu);
+    Core::EndRender();
+    EXPECT_EQ(Pixel(32, 32), (std::vector<std::uint8_t>{10, 20, 30, 255}));
+}
+
+TEST_F(GpuTest, ViewportIsAFractionOfTheWindow) {
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::SetViewport(0.5f, 0.25f, 0.5f, 0.5f);  // pixels x 32..63, y 16..47
+    DrawQuad(0, 0, kSize, kSize, 0xffffffffu);
+    Core::EndRender();
+    EXPECT_EQ(Pixel(31, 30)[0], 0);
+    EXPECT_EQ(Pixel(32, 16)[0], 255);
+    EXPECT_EQ(Pixel(63, 47)[0], 255);
+    EXPECT_EQ(Pixel(40, 48)[0], 0);
+    EXPECT_EQ(Pixel(40, 15)[0], 0);
+}
+
+TEST_F(GpuTest, RenderTargetKeepsRowsFromTheTop) {
+    Texture* target = Core::CreateRenderTarget(16, 16);
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->renderTarget);
+    ASSERT_TRUE(Core::BeginRender(target));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::SetProjectionTransform(glm::ortho(0.0f, 16.0f, 16.0f, 0.0f, -100.0f, 100.0f) *
+                                 glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+    DrawQuad(0, 0, 16, 4, 0xffff0000u);  // the top four rows red
+    Core::EndRender();
+    Core::LockTexture(target, true);
+    ASSERT_NE(target->lockBits, nullptr);
+    const std::uint8_t* top = target->lockBits + 3 * target->lockPitch;
+    const std::uint8_t* below = target->lockBits + 4 * target->lockPitch;
+    EXPECT_EQ(top[2], 255);    // red (B, G, R, A order)
+    EXPECT_EQ(below[2], 0);
+    Core::UnlockTexture(target);
+    // Back to the window.
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::EndRender();
+    Core::DestroyRenderTarget(target);
+    EXPECT_EQ(target->gpu, nullptr);
+}
+
+}  // namespace
