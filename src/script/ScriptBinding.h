@@ -15,15 +15,29 @@
 // by value or const reference; results void, arithmetic, enum, references (returned as
 // addresses), plain pointers (uncounted handles) or class values (built in place).
 
-#include <angelscript.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include "core/Message.h"
+#include "script/AngelScript.h"
+
+// Objects that live on the script engine's own stack (value-type locals and arguments
+// such as strings, messages and handles) are placed at 4-byte alignment by the engine;
+// x86-64 reads them fine. Code that touches them directly is exempt from the
+// sanitizer's alignment check, and every wrapper copies class arguments out into aligned
+// objects before an engine operation sees them.
+#if defined(__GNUC__) || defined(__clang__)
+#define STONEROW_SCRIPT_STACK_ACCESS __attribute__((no_sanitize("alignment")))
+#else
+#define STONEROW_SCRIPT_STACK_ACCESS
+#endif
 
 namespace Core {
 
@@ -37,6 +51,8 @@ int CheckScriptRegistration(int result, const char* declaration, const char* typ
 
 // Refused declarations since the engine was created.
 int GetRefusedScriptDeclarationCount();
+// Starts counting again (done when an engine is created).
+void ResetRefusedScriptDeclarationCount();
 
 // Raises a script exception on the active context (nothing when no script is running).
 void RaiseScriptException(const char* text);
@@ -76,28 +92,88 @@ struct FnTraits<R (*)(A...)> {
 template <class R, class... A>
 struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
 
-template <class Tuple>
-struct DropFirst;
-template <class First, class... Rest>
-struct DropFirst<std::tuple<First, Rest...>> {
-  using First_ = First;
-  using Type = std::tuple<Rest...>;
+// How a value of class type U is read from, built in and destroyed in script storage,
+// which the engine aligns to 4 bytes only. The default copies with U's own constructor
+// (fine for strings and the float/int vectors).
+template <class U>
+struct ScriptValue {
+  STONEROW_SCRIPT_STACK_ACCESS static U Load(const void* where) { return U(*static_cast<const U*>(where)); }
+  template <class V>
+  STONEROW_SCRIPT_STACK_ACCESS static void Construct(void* where, V&& value) {
+    new (where) U(std::forward<V>(value));
+  }
+  STONEROW_SCRIPT_STACK_ACCESS static void Destroy(void* where) { static_cast<U*>(where)->~U(); }
 };
 
+// A shared pointer is two plain pointers without any pointer to itself, so its bytes can
+// be moved between script storage and an aligned local: it is only ever constructed,
+// copied and destroyed in aligned memory.
 template <class T>
-T ReadArg(asIScriptGeneric* gen, asUINT i) {
+struct ScriptValue<std::shared_ptr<T>> {
+  using P = std::shared_ptr<T>;
+  // A counted copy of the handle stored at `where`.
+  STONEROW_SCRIPT_STACK_ACCESS static P Load(const void* where) {
+    alignas(P) unsigned char view[sizeof(P)];
+    std::memcpy(view, where, sizeof(P));
+    return *std::launder(reinterpret_cast<const P*>(view));
+  }
+  // Moves `value` into the uninitialised storage at `where`.
+  STONEROW_SCRIPT_STACK_ACCESS static void Construct(void* where, P value) {
+    alignas(P) unsigned char bytes[sizeof(P)];
+    new (bytes) P(std::move(value));
+    std::memcpy(where, bytes, sizeof(P));
+  }
+  STONEROW_SCRIPT_STACK_ACCESS static void Destroy(void* where) {
+    alignas(P) unsigned char bytes[sizeof(P)];
+    std::memcpy(bytes, where, sizeof(P));
+    std::launder(reinterpret_cast<P*>(bytes))->~P();
+  }
+};
+
+// Message: built and destroyed member by member (its two strings), copied out member by
+// member.
+template <>
+struct ScriptValue<Message> {
+  STONEROW_SCRIPT_STACK_ACCESS static Message Load(const void* where) {
+    const auto* m = static_cast<const Message*>(where);
+    return Message(ScriptValue<std::string>::Load(&m->command), ScriptValue<std::string>::Load(&m->message));
+  }
+  STONEROW_SCRIPT_STACK_ACCESS static void Construct(void* where, Message value) {
+    auto* m = static_cast<Message*>(where);
+    new (&m->command) std::string(std::move(value.command));
+    new (&m->message) std::string(std::move(value.message));
+  }
+  STONEROW_SCRIPT_STACK_ACCESS static void Destroy(void* where) {
+    using S = std::string;
+    auto* m = static_cast<Message*>(where);
+    m->command.~S();
+    m->message.~S();
+  }
+};
+
+// A class argument (string, vector, message, handle) is copied out of the script's
+// storage, so the engine operation gets an aligned object; arithmetic "&in" arguments
+// are read through their address.
+template <class T>
+STONEROW_SCRIPT_STACK_ACCESS inline std::remove_cvref_t<T> ReadArg(asIScriptGeneric* gen, asUINT i) {
   using U = std::remove_cvref_t<T>;
+  static_assert(!std::is_reference_v<T> || std::is_const_v<std::remove_reference_t<T>>,
+                "script arguments are passed by value or const reference");
   if constexpr (std::is_reference_v<T> && std::is_arithmetic_v<U>) {
-    return *static_cast<U*>(gen->GetArgAddress(i));
+    return *static_cast<const U*>(gen->GetArgAddress(i));
   } else if constexpr (std::is_same_v<U, bool>) {
     return gen->GetArgByte(i) != 0;
   } else if constexpr (std::is_enum_v<U>) {
     return static_cast<U>(static_cast<int32_t>(gen->GetArgDWord(i)));
   } else if constexpr (std::is_integral_v<U>) {
-    if constexpr (sizeof(U) == 1) return static_cast<U>(gen->GetArgByte(i));
-    else if constexpr (sizeof(U) == 2) return static_cast<U>(gen->GetArgWord(i));
-    else if constexpr (sizeof(U) == 4) return static_cast<U>(gen->GetArgDWord(i));
-    else return static_cast<U>(gen->GetArgQWord(i));
+    if constexpr (sizeof(U) == 1)
+      return static_cast<U>(gen->GetArgByte(i));
+    else if constexpr (sizeof(U) == 2)
+      return static_cast<U>(gen->GetArgWord(i));
+    else if constexpr (sizeof(U) == 4)
+      return static_cast<U>(gen->GetArgDWord(i));
+    else
+      return static_cast<U>(gen->GetArgQWord(i));
   } else if constexpr (std::is_same_v<U, float>) {
     return gen->GetArgFloat(i);
   } else if constexpr (std::is_same_v<U, double>) {
@@ -105,12 +181,12 @@ T ReadArg(asIScriptGeneric* gen, asUINT i) {
   } else if constexpr (std::is_pointer_v<U>) {
     return static_cast<U>(gen->GetArgAddress(i));
   } else {
-    return *static_cast<U*>(gen->GetArgObject(i));
+    return ScriptValue<U>::Load(gen->GetArgObject(i));
   }
 }
 
 template <class R, class V>
-void WriteReturn(asIScriptGeneric* gen, V&& value) {
+STONEROW_SCRIPT_STACK_ACCESS inline void WriteReturn(asIScriptGeneric* gen, V&& value) {
   using U = std::remove_cvref_t<R>;
   if constexpr (std::is_reference_v<R>) {
     gen->SetReturnAddress(const_cast<U*>(&value));
@@ -119,10 +195,14 @@ void WriteReturn(asIScriptGeneric* gen, V&& value) {
   } else if constexpr (std::is_enum_v<U>) {
     gen->SetReturnDWord(static_cast<asDWORD>(static_cast<int32_t>(value)));
   } else if constexpr (std::is_integral_v<U>) {
-    if constexpr (sizeof(U) == 1) gen->SetReturnByte(static_cast<asBYTE>(value));
-    else if constexpr (sizeof(U) == 2) gen->SetReturnWord(static_cast<asWORD>(value));
-    else if constexpr (sizeof(U) == 4) gen->SetReturnDWord(static_cast<asDWORD>(value));
-    else gen->SetReturnQWord(static_cast<asQWORD>(value));
+    if constexpr (sizeof(U) == 1)
+      gen->SetReturnByte(static_cast<asBYTE>(value));
+    else if constexpr (sizeof(U) == 2)
+      gen->SetReturnWord(static_cast<asWORD>(value));
+    else if constexpr (sizeof(U) == 4)
+      gen->SetReturnDWord(static_cast<asDWORD>(value));
+    else
+      gen->SetReturnQWord(static_cast<asQWORD>(value));
   } else if constexpr (std::is_same_v<U, float>) {
     gen->SetReturnFloat(value);
   } else if constexpr (std::is_same_v<U, double>) {
@@ -130,16 +210,47 @@ void WriteReturn(asIScriptGeneric* gen, V&& value) {
   } else if constexpr (std::is_pointer_v<U>) {
     gen->SetReturnAddress(const_cast<void*>(static_cast<const void*>(value)));
   } else {
-    new (gen->GetAddressOfReturnLocation()) U(std::forward<V>(value));
+    ScriptValue<U>::Construct(gen->GetAddressOfReturnLocation(), std::forward<V>(value));
   }
 }
 
-template <class Ret, class Call>
-void CallAndReturn(asIScriptGeneric* gen, Call&& call) {
-  if constexpr (std::is_void_v<Ret>) {
-    call();
+// Calls a member function on obj with the script's arguments and stores the result.
+template <auto Fn, class Obj, std::size_t... I>
+STONEROW_SCRIPT_STACK_ACCESS inline void InvokeMember(asIScriptGeneric* gen, Obj* obj, std::index_sequence<I...>) {
+  using Traits = FnTraits<decltype(Fn)>;
+  using Args = typename Traits::Args;
+  if constexpr (std::is_void_v<typename Traits::Ret>) {
+    (obj->*Fn)(ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
   } else {
-    WriteReturn<Ret>(gen, call());
+    WriteReturn<typename Traits::Ret>(gen, (obj->*Fn)(ReadArg<std::tuple_element_t<I, Args>>(gen, I)...));
+  }
+}
+
+// Calls a free function: the `Skip` leading parameters are given (the object of a
+// method), the rest are read from the script's arguments.
+template <auto Fn, std::size_t Skip, std::size_t... I, class... First>
+STONEROW_SCRIPT_STACK_ACCESS inline void InvokeFree(asIScriptGeneric* gen, std::index_sequence<I...>,
+                                                    First&&... first) {
+  using Traits = FnTraits<decltype(Fn)>;
+  using Args = typename Traits::Args;
+  if constexpr (std::is_void_v<typename Traits::Ret>) {
+    Fn(std::forward<First>(first)..., ReadArg<std::tuple_element_t<I + Skip, Args>>(gen, I)...);
+  } else {
+    WriteReturn<typename Traits::Ret>(
+        gen, Fn(std::forward<First>(first)..., ReadArg<std::tuple_element_t<I + Skip, Args>>(gen, I)...));
+  }
+}
+
+// Calls Fn for the object `obj`: a member function of it (or of a base), or a free
+// function taking the object first.
+template <auto Fn, class Obj>
+STONEROW_SCRIPT_STACK_ACCESS inline void InvokeOn(asIScriptGeneric* gen, Obj& obj) {
+  using Traits = FnTraits<decltype(Fn)>;
+  constexpr std::size_t kArgs = std::tuple_size_v<typename Traits::Args>;
+  if constexpr (Traits::kMember) {
+    InvokeMember<Fn>(gen, &obj, std::make_index_sequence<kArgs>{});
+  } else {
+    InvokeFree<Fn, 1>(gen, std::make_index_sequence<kArgs - 1>{}, obj);
   }
 }
 
@@ -151,47 +262,49 @@ void CallAndReturn(asIScriptGeneric* gen, Call&& call) {
 // ones dispatch virtually) or a free function taking the object (`T&`) or the handle
 // (`const std::shared_ptr<T>&`) first.
 template <class T, auto Fn>
-void GuardedMethod(asIScriptGeneric* gen) {
+STONEROW_SCRIPT_STACK_ACCESS void GuardedMethod(asIScriptGeneric* gen) {
   using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
-  auto* self = static_cast<std::shared_ptr<T>*>(gen->GetObject());
-  if (self == nullptr || !*self) {
+  // A counted copy keeps the object alive for the whole call, even when the call
+  // releases the script's own handle.
+  const std::shared_ptr<T> self = ScriptDetail::ScriptValue<std::shared_ptr<T>>::Load(gen->GetObject());
+  if (!self) {
     RaiseScriptException(kNullHandleException);
     return;
   }
-  if constexpr (Traits::kMember) {
-    using Args = typename Traits::Args;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ScriptDetail::CallAndReturn<typename Traits::Ret>(gen, [&]() -> decltype(auto) {
-        return (self->get()->*Fn)(ScriptDetail::ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
-      });
-    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+  if constexpr (!Traits::kMember) {
+    using First = std::remove_cvref_t<std::tuple_element_t<0, typename Traits::Args>>;
+    if constexpr (ScriptDetail::IsSharedPtr<First>::value) {
+      ScriptDetail::InvokeFree<Fn, 1>(gen, std::make_index_sequence<std::tuple_size_v<typename Traits::Args> - 1>{},
+                                      self);
+    } else {
+      ScriptDetail::InvokeOn<Fn>(gen, *self);
+    }
   } else {
-    using Split = ScriptDetail::DropFirst<typename Traits::Args>;
-    using Args = typename Split::Type;
-    using First = std::remove_cvref_t<typename Split::First_>;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ScriptDetail::CallAndReturn<typename Traits::Ret>(gen, [&]() -> decltype(auto) {
-        if constexpr (ScriptDetail::IsSharedPtr<First>::value) {
-          return Fn(*self, ScriptDetail::ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
-        } else {
-          return Fn(**self, ScriptDetail::ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
-        }
-      });
-    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+    ScriptDetail::InvokeOn<Fn>(gen, *self);
   }
+}
+
+// Generic wrapper of a method of an uncounted reference type T (the object is a plain
+// pointer to an object the engine owns).
+template <class T, auto Fn>
+STONEROW_SCRIPT_STACK_ACCESS void PlainMethod(asIScriptGeneric* gen) {
+  ScriptDetail::InvokeOn<Fn>(gen, *static_cast<T*>(gen->GetObject()));
 }
 
 // Generic wrapper of a global function (handles passed and returned as shared pointers
 // by value).
 template <auto Fn>
-void GenericFunction(asIScriptGeneric* gen) {
+STONEROW_SCRIPT_STACK_ACCESS void GenericFunction(asIScriptGeneric* gen) {
   using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
-  using Args = typename Traits::Args;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ScriptDetail::CallAndReturn<typename Traits::Ret>(gen, [&]() -> decltype(auto) {
-      return Fn(ScriptDetail::ReadArg<std::tuple_element_t<I, Args>>(gen, I)...);
-    });
-  }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+  ScriptDetail::InvokeFree<Fn, 0>(gen, std::make_index_sequence<std::tuple_size_v<typename Traits::Args>>{});
+}
+
+// Registers a method of an uncounted reference type through PlainMethod<T, Fn>.
+template <class T, auto Fn>
+int RegisterPlainMethod(asIScriptEngine* engine, const char* typeName, const char* declaration) {
+  return CheckScriptRegistration(
+      engine->RegisterObjectMethod(typeName, declaration, asFunctionPtr(&PlainMethod<T, Fn>), asCALL_GENERIC),
+      declaration, typeName);
 }
 
 // Registers a guarded method on the handle type `typeName` (holding std::shared_ptr<T>).
@@ -212,33 +325,37 @@ int RegisterGenericFunction(asIScriptEngine* engine, const char* declaration) {
 namespace ScriptDetail {
 
 template <class T>
-void HandleConstruct(asIScriptGeneric* gen) {
-  new (gen->GetObject()) std::shared_ptr<T>();
+STONEROW_SCRIPT_STACK_ACCESS void HandleConstruct(asIScriptGeneric* gen) {
+  ScriptValue<std::shared_ptr<T>>::Construct(gen->GetObject(), std::shared_ptr<T>());
 }
 template <class T>
-void HandleCopyConstruct(asIScriptGeneric* gen) {
-  new (gen->GetObject()) std::shared_ptr<T>(*static_cast<const std::shared_ptr<T>*>(gen->GetArgObject(0)));
+STONEROW_SCRIPT_STACK_ACCESS void HandleCopyConstruct(asIScriptGeneric* gen) {
+  using V = ScriptValue<std::shared_ptr<T>>;
+  V::Construct(gen->GetObject(), V::Load(gen->GetArgObject(0)));
 }
 template <class T>
-void HandleDestruct(asIScriptGeneric* gen) {
-  static_cast<std::shared_ptr<T>*>(gen->GetObject())->~shared_ptr<T>();
+STONEROW_SCRIPT_STACK_ACCESS void HandleDestruct(asIScriptGeneric* gen) {
+  ScriptValue<std::shared_ptr<T>>::Destroy(gen->GetObject());
 }
 template <class T>
-void HandleAssign(asIScriptGeneric* gen) {
-  auto* self = static_cast<std::shared_ptr<T>*>(gen->GetObject());
-  // Counted copy first, then the old value is released (safe for a = a).
-  *self = *static_cast<const std::shared_ptr<T>*>(gen->GetArgObject(0));
-  gen->SetReturnAddress(self);
+STONEROW_SCRIPT_STACK_ACCESS void HandleAssign(asIScriptGeneric* gen) {
+  using V = ScriptValue<std::shared_ptr<T>>;
+  // Counted copy of the new value first, then the old value is released (safe for a = a).
+  std::shared_ptr<T> value = V::Load(gen->GetArgObject(0));
+  V::Destroy(gen->GetObject());
+  V::Construct(gen->GetObject(), std::move(value));
+  gen->SetReturnAddress(gen->GetObject());
 }
 template <class Base, class Derived>
-void HandleDownCast(asIScriptGeneric* gen) {
-  const auto& self = *static_cast<const std::shared_ptr<Base>*>(gen->GetObject());
-  new (gen->GetAddressOfReturnLocation()) std::shared_ptr<Derived>(std::dynamic_pointer_cast<Derived>(self));
+STONEROW_SCRIPT_STACK_ACCESS void HandleDownCast(asIScriptGeneric* gen) {
+  const std::shared_ptr<Base> self = ScriptValue<std::shared_ptr<Base>>::Load(gen->GetObject());
+  ScriptValue<std::shared_ptr<Derived>>::Construct(gen->GetAddressOfReturnLocation(),
+                                                   std::dynamic_pointer_cast<Derived>(self));
 }
 template <class Base, class Derived>
-void HandleUpCast(asIScriptGeneric* gen) {
-  const auto& self = *static_cast<const std::shared_ptr<Derived>*>(gen->GetObject());
-  new (gen->GetAddressOfReturnLocation()) std::shared_ptr<Base>(self);
+STONEROW_SCRIPT_STACK_ACCESS void HandleUpCast(asIScriptGeneric* gen) {
+  const std::shared_ptr<Derived> self = ScriptValue<std::shared_ptr<Derived>>::Load(gen->GetObject());
+  ScriptValue<std::shared_ptr<Base>>::Construct(gen->GetAddressOfReturnLocation(), std::shared_ptr<Base>(self));
 }
 
 // Registers the four members of a handle type; returns the number of refusals.
@@ -258,9 +375,9 @@ int RegisterSharedPtrType(asIScriptEngine* engine, const char* name) {
   int refused = ScriptDetail::RegisterSharedPtrObjectType(engine, name, static_cast<int>(sizeof(std::shared_ptr<T>)),
                                                           asGetTypeTraits<std::shared_ptr<T>>());
   if (refused != 0) return refused;
-  return ScriptDetail::RegisterSharedPtrMembers(
-      engine, name, &ScriptDetail::HandleConstruct<T>, &ScriptDetail::HandleCopyConstruct<T>,
-      &ScriptDetail::HandleDestruct<T>, &ScriptDetail::HandleAssign<T>);
+  return ScriptDetail::RegisterSharedPtrMembers(engine, name, &ScriptDetail::HandleConstruct<T>,
+                                                &ScriptDetail::HandleCopyConstruct<T>, &ScriptDetail::HandleDestruct<T>,
+                                                &ScriptDetail::HandleAssign<T>);
 }
 
 // Registers the casts between two handle types: on the base an explicit conversion

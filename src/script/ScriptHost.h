@@ -7,8 +7,6 @@
 // script interface; Core::ShutdownScriptEngine releases the pooled contexts and the
 // engine at the very end of the run. Everything runs on the frame-loop thread.
 
-#include <angelscript.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +14,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "script/AngelScript.h"
 
 namespace Core {
 
@@ -102,8 +102,8 @@ class ScriptArg {
  public:
   enum class Kind { Int, Float, Bool, Address, Object };
 
-  static ScriptArg Int(int32_t value);   // 32-bit integer (key codes, ids)
-  static ScriptArg Float(float value);   // float (elapsed seconds)
+  static ScriptArg Int(int32_t value);  // 32-bit integer (key codes, ids)
+  static ScriptArg Float(float value);  // float (elapsed seconds)
   static ScriptArg Bool(bool value);
   // An engine object passed by reference ("const Message &in").
   static ScriptArg Address(void* object);

@@ -1,0 +1,35 @@
+// Interpolation strategies, actions and action workers as scripts see them: handle types
+// holding the engine's shared pointers.
+
+#include <glm/vec2.hpp>
+#include <memory>
+
+#include "core/Action.h"
+#include "core/Interpolation.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptInterface.h"
+
+namespace Core {
+namespace {
+
+FloatStrategyPtr ScriptDoLine(const float& from, const float& to) { return ::DoLine(from, to); }
+Vec2StrategyPtr ScriptDoLineVec(const glm::vec2& from, const glm::vec2& to) { return ::DoLineVec(from, to); }
+
+}  // namespace
+
+void RegisterScriptActions(asIScriptEngine* engine) {
+  RegisterSharedPtrType<DoBaseStrategy<glm::vec2>>(engine, "VectorStrategy");
+  RegisterSharedPtrType<DoBaseStrategy<float>>(engine, "FloatStrategy");
+  RegisterSharedPtrType<CActionBase>(engine, "Action");
+  RegisterGenericFunction<&ScriptDoLineVec>(engine, "VectorStrategy DoLineVec(vec2 &in, vec2 &in)");
+  RegisterGenericFunction<&ScriptDoLine>(engine, "FloatStrategy DoLine(float &in, float &in)");
+
+  constexpr const char* W = "ActionWorker";
+  RegisterSharedPtrType<CActionWorker>(engine, W);
+  RegisterGuardedMethod<CActionWorker, &CActionWorker::AddAction>(engine, W, "Action addAction(Action action)");
+  RegisterGuardedMethod<CActionWorker, &CActionWorker::AddParallelAction>(engine, W,
+                                                                          "Action addParalelAction(Action action)");
+  RegisterGuardedMethod<CActionWorker, &CActionWorker::ClearActions>(engine, W, "void ResetActions()");
+}
+
+}  // namespace Core

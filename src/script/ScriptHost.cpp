@@ -1,0 +1,244 @@
+#include "script/ScriptHost.h"
+
+#include <scriptbuilder.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "platform/os/Path.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptInterface.h"
+
+namespace Core {
+namespace {
+
+asIScriptEngine* g_ScriptEngine = nullptr;
+std::vector<asIScriptContext*> g_ContextPool;
+
+const char* MessageLevel(asEMsgType type) {
+  switch (type) {
+    case asMSGTYPE_WARNING:
+      return "WARN";
+    case asMSGTYPE_INFORMATION:
+      return "INFO";
+    default:
+      return "ERR ";
+  }
+}
+
+// The folder part of a path, with its trailing '/' ("" for a bare file name).
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Reads a script file through the resolver and adds it as a section named after the
+// path. An unreadable file is reported as an error line through the message callback.
+int AddScriptFile(CScriptBuilder& builder, const std::string& path) {
+  std::string text;
+  if (!Os::ReadWholeFile(path, text)) {
+    const std::string message = "Failed to open script file '" + path + "'";
+    builder.GetEngine()->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
+    return -1;
+  }
+  return builder.AddSectionFromMemory(path.c_str(), text.c_str(), static_cast<unsigned>(text.size()), 0);
+}
+
+// "#include" in a script: relative to the including file's folder, read the same way.
+int IncludeScriptFile(const char* include, const char* from, CScriptBuilder* builder, void*) {
+  std::string path = include;
+  if (path.empty() || path[0] != '/') path = FolderOf(from) + path;
+  return AddScriptFile(*builder, path) < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+// ---- Engine -------------------------------------------------------------------------
+
+asIScriptEngine* GetScriptEngine() { return g_ScriptEngine; }
+
+bool RegisterScriptInterface() {
+  if (g_ScriptEngine != nullptr) return true;
+  g_ScriptEngine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+  if (g_ScriptEngine == nullptr) {
+    LogSdl("Failed to create the script engine");
+    return false;
+  }
+  return RegisterScriptInterfaceOn(g_ScriptEngine) == 0;
+}
+
+asIScriptContext* GetScriptContext() {
+  if (g_ScriptEngine == nullptr) return nullptr;
+  for (asIScriptContext* ctx : g_ContextPool) {
+    if (ctx->GetState() != asEXECUTION_ACTIVE) {
+      ctx->Unprepare();
+      return ctx;
+    }
+  }
+  asIScriptContext* ctx = g_ScriptEngine->CreateContext();
+  if (ctx == nullptr) return nullptr;
+  ctx->SetExceptionCallback(asFUNCTION(ScriptExceptionCallback), nullptr, asCALL_CDECL);
+  g_ContextPool.push_back(ctx);
+  return ctx;
+}
+
+std::size_t GetScriptContextPoolSize() { return g_ContextPool.size(); }
+
+void ShutdownScriptEngine() {
+  for (asIScriptContext* ctx : g_ContextPool) ctx->Release();
+  g_ContextPool.clear();
+  if (g_ScriptEngine != nullptr) {
+    g_ScriptEngine->ShutDownAndRelease();
+    g_ScriptEngine = nullptr;
+  }
+}
+
+void ScriptMessageCallback(const asSMessageInfo* msg, void*) {
+  LogSdl("%s (%d, %d) : %s : %s\n", msg->section ? msg->section : "", msg->row, msg->col, MessageLevel(msg->type),
+         msg->message ? msg->message : "");
+}
+
+void ScriptExceptionCallback(asIScriptContext* ctx, void*) {
+  const asIScriptFunction* fn = ctx->GetExceptionFunction();
+  const char* desc = ctx->GetExceptionString();
+  const char* decl = fn ? fn->GetDeclaration(true, false, false) : nullptr;
+  const char* module = fn ? fn->GetModuleName() : nullptr;
+  const char* section = fn ? fn->GetScriptSectionName() : nullptr;
+  LogSdl("Desc: %s", desc ? desc : "");
+  LogSdl("Func: %s", decl ? decl : "");
+  LogSdl("Modl: %s", module ? module : "");
+  LogSdl("Sect: %s", section ? section : "");
+  LogSdl("Line: %d", ctx->GetExceptionLineNumber());
+}
+
+// ---- Modules ------------------------------------------------------------------------
+
+ScriptBuildResult BuildScriptModule(const std::string& moduleName, const std::string& path) {
+  if (g_ScriptEngine == nullptr) return ScriptBuildResult::SectionFailed;
+  CScriptBuilder builder;
+  builder.SetIncludeCallback(&IncludeScriptFile, nullptr);
+  if (builder.StartNewModule(g_ScriptEngine, moduleName.c_str()) < 0) return ScriptBuildResult::SectionFailed;
+  if (AddScriptFile(builder, path) < 0) return ScriptBuildResult::SectionFailed;
+  if (builder.BuildModule() < 0) return ScriptBuildResult::BuildFailed;
+  return ScriptBuildResult::Built;
+}
+
+asIScriptModule* FindScriptModule(const std::string& moduleName) {
+  if (g_ScriptEngine == nullptr) return nullptr;
+  return g_ScriptEngine->GetModule(moduleName.c_str(), asGM_ONLY_IF_EXISTS);
+}
+
+asIScriptFunction* FindScriptFunction(const std::string& moduleName, std::string_view name) {
+  asIScriptModule* module = FindScriptModule(moduleName);
+  if (module == nullptr) return nullptr;
+  return module->GetFunctionByName(std::string(name).c_str());
+}
+
+ScriptFunctionCache::ScriptFunctionCache(std::string moduleName) : moduleName_(std::move(moduleName)) {}
+
+void ScriptFunctionCache::SetModuleName(std::string moduleName) {
+  moduleName_ = std::move(moduleName);
+  functions_.clear();
+}
+
+asIScriptFunction* ScriptFunctionCache::Find(std::string_view name) {
+  if (auto it = functions_.find(name); it != functions_.end()) return it->second;
+  asIScriptFunction* fn = FindScriptFunction(moduleName_, name);
+  if (fn != nullptr) functions_.emplace(std::string(name), fn);
+  return fn;
+}
+
+// ---- Calls --------------------------------------------------------------------------
+
+ScriptArg ScriptArg::Int(int32_t value) {
+  ScriptArg a;
+  a.kind_ = Kind::Int;
+  a.int_ = value;
+  return a;
+}
+
+ScriptArg ScriptArg::Float(float value) {
+  ScriptArg a;
+  a.kind_ = Kind::Float;
+  a.float_ = value;
+  return a;
+}
+
+ScriptArg ScriptArg::Bool(bool value) {
+  ScriptArg a;
+  a.kind_ = Kind::Bool;
+  a.int_ = value ? 1 : 0;
+  return a;
+}
+
+ScriptArg ScriptArg::Address(void* object) {
+  ScriptArg a;
+  a.kind_ = Kind::Address;
+  a.pointer_ = object;
+  return a;
+}
+
+ScriptArg ScriptArg::Object(void* object) {
+  ScriptArg a;
+  a.kind_ = Kind::Object;
+  a.pointer_ = object;
+  return a;
+}
+
+asIScriptContext* CallScriptFunction(asIScriptFunction* fn, std::initializer_list<ScriptArg> args) {
+  if (fn == nullptr) return nullptr;
+  asIScriptContext* ctx = GetScriptContext();
+  if (ctx == nullptr) return nullptr;
+  if (ctx->Prepare(fn) < 0) return ctx;
+  asUINT i = 0;
+  for (const ScriptArg& arg : args) {
+    switch (arg.kind()) {
+      case ScriptArg::Kind::Int:
+        ctx->SetArgDWord(i, static_cast<asDWORD>(arg.intValue()));
+        break;
+      case ScriptArg::Kind::Float:
+        ctx->SetArgFloat(i, arg.floatValue());
+        break;
+      case ScriptArg::Kind::Bool:
+        ctx->SetArgByte(i, static_cast<asBYTE>(arg.intValue()));
+        break;
+      case ScriptArg::Kind::Address:
+        ctx->SetArgAddress(i, arg.pointer());
+        break;
+      case ScriptArg::Kind::Object:
+        ctx->SetArgObject(i, arg.pointer());
+        break;
+    }
+    ++i;
+  }
+  ctx->Execute();
+  return ctx;
+}
+
+static bool CallScriptFunction_ReadBool(asIScriptContext* ctx, asIScriptFunction* fn) {
+  // Only a bool result is read; anything else (void included) counts as not handled.
+  if (ctx == nullptr || fn->GetReturnTypeId() != asTYPEID_BOOL) return false;
+  return ctx->GetReturnByte() != 0;
+}
+
+bool CallScriptFunctionBool(asIScriptFunction* fn, std::initializer_list<ScriptArg> args) {
+  asIScriptContext* ctx = CallScriptFunction(fn, args);
+  return fn != nullptr && CallScriptFunction_ReadBool(ctx, fn);
+}
+
+// ---- Start-up -----------------------------------------------------------------------
+
+bool LoadMainScript(const std::function<void()>& beforeSplash) {
+  if (g_ScriptEngine == nullptr) RegisterScriptInterface();
+  const std::string path = std::string(kScriptFolder) + "main.script";
+  if (BuildScriptModule("GUI_Module", path) != ScriptBuildResult::Built) {
+    LogSdl("Failed to load main script");
+    return false;
+  }
+  if (beforeSplash) beforeSplash();
+  CallScriptFunction(FindScriptFunction("GUI_Module", "showSplash"));
+  return true;
+}
+
+}  // namespace Core

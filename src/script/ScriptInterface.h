@@ -1,0 +1,45 @@
+#pragma once
+// The script interface, registered area by area in a fixed order (a type is always
+// registered before a declaration that names it). Each area lives in its own source file
+// and registers only what its engine side provides; areas of other subsystems are added
+// here, in their place in the order, as those subsystems arrive.
+
+#include <string>
+
+#include "script/AngelScript.h"
+
+namespace Core {
+
+// Installs the message callback, registers the add-ons (string, array as the default
+// array type, math, dictionary), the host's own functions and every area below, in this
+// order. Returns the number of refused declarations (each one is logged).
+int RegisterScriptInterfaceOn(asIScriptEngine* engine);
+
+// "void print(const string &in)" and "int rand()".
+void RegisterScriptHostFunctions(asIScriptEngine* engine);
+// convert_string_to_int, convert_string_to_float, convert_int_to_string.
+void RegisterScriptConversions(asIScriptEngine* engine);
+// The value types "vec2" (float) and "ivec2" (int).
+void RegisterScriptVectors(asIScriptEngine* engine);
+// The value type "Message".
+void RegisterScriptMessage(asIScriptEngine* engine);
+// Textures, atlases and fonts.
+void RegisterScriptResources(asIScriptEngine* engine);
+// Geometry, its vertex and index lists, the hit-test types, Drawable and Sprite.
+void RegisterScriptGeometry(asIScriptEngine* engine);
+// The handle types "Control" and "Node", their methods and casts.
+void RegisterScriptNodes(asIScriptEngine* engine);
+// The handle type "Layer", the layer registry and the layer stack.
+void RegisterScriptLayers(asIScriptEngine* engine);
+// Interpolation strategies, actions and action workers.
+void RegisterScriptActions(asIScriptEngine* engine);
+// The settings object (as far as scripts reach it so far: the two quit operations).
+void RegisterScriptSettings(asIScriptEngine* engine);
+// "str_startWith" and "str_endsWith".
+void RegisterScriptStringTests(asIScriptEngine* engine);
+
+// The text tests behind "str_startWith" and "str_endsWith" (exact comparison).
+bool ScriptStringStartsWith(const std::string& text, const std::string& prefix);
+bool ScriptStringEndsWith(const std::string& text, const std::string& suffix);
+
+}  // namespace Core

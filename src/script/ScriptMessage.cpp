@@ -1,0 +1,75 @@
+// The script value type "Message": the engine's Message record (command and text).
+// Scripts build messages and pass them by reference; the type has no assignment and no
+// copy constructor. Script messages live in script storage, so every member here goes
+// through ScriptValue<Message> (see ScriptBinding.h).
+
+#include <string>
+
+#include "core/Message.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptInterface.h"
+
+namespace Core {
+namespace {
+
+using MessageValue = ScriptDetail::ScriptValue<Message>;
+using StringValue = ScriptDetail::ScriptValue<std::string>;
+
+STONEROW_SCRIPT_STACK_ACCESS void MessageConstruct(asIScriptGeneric* gen) {
+  MessageValue::Construct(gen->GetObject(), Message());
+}
+
+STONEROW_SCRIPT_STACK_ACCESS void MessageConstructCommand(asIScriptGeneric* gen) {
+  MessageValue::Construct(gen->GetObject(), Message(StringValue::Load(gen->GetArgObject(0)), std::string()));
+}
+
+STONEROW_SCRIPT_STACK_ACCESS void MessageConstructBoth(asIScriptGeneric* gen) {
+  MessageValue::Construct(gen->GetObject(),
+                          Message(StringValue::Load(gen->GetArgObject(0)), StringValue::Load(gen->GetArgObject(1))));
+}
+
+STONEROW_SCRIPT_STACK_ACCESS void MessageDestruct(asIScriptGeneric* gen) { MessageValue::Destroy(gen->GetObject()); }
+
+// True when the command equals the text exactly.
+STONEROW_SCRIPT_STACK_ACCESS void MessageCompare(asIScriptGeneric* gen) {
+  const Message self = MessageValue::Load(gen->GetObject());
+  gen->SetReturnByte(self.command == StringValue::Load(gen->GetArgObject(0)) ? 1 : 0);
+}
+
+// True when the command equals the first text and the message the second.
+STONEROW_SCRIPT_STACK_ACCESS void MessageCompareBoth(asIScriptGeneric* gen) {
+  const Message self = MessageValue::Load(gen->GetObject());
+  const bool same = self.command == StringValue::Load(gen->GetArgObject(0)) &&
+                    self.message == StringValue::Load(gen->GetArgObject(1));
+  gen->SetReturnByte(same ? 1 : 0);
+}
+
+}  // namespace
+
+void RegisterScriptMessage(asIScriptEngine* engine) {
+  constexpr const char* kType = "Message";
+  if (CheckScriptRegistration(
+          engine->RegisterObjectType(kType, sizeof(Message), asOBJ_VALUE | asGetTypeTraits<Message>()), kType, "type") <
+      0)
+    return;
+  auto behaviour = [&](asEBehaviours b, const char* decl, asGENFUNC_t fn) {
+    CheckScriptRegistration(engine->RegisterObjectBehaviour(kType, b, decl, asFUNCTION(fn), asCALL_GENERIC), decl,
+                            kType);
+  };
+  behaviour(asBEHAVE_CONSTRUCT, "void f()", &MessageConstruct);
+  behaviour(asBEHAVE_CONSTRUCT, "void f(const string &in)", &MessageConstructCommand);
+  behaviour(asBEHAVE_CONSTRUCT, "void f(const string &in, const string &in)", &MessageConstructBoth);
+  behaviour(asBEHAVE_DESTRUCT, "void f()", &MessageDestruct);
+  auto property = [&](const char* decl, int offset) {
+    CheckScriptRegistration(engine->RegisterObjectProperty(kType, decl, offset), decl, kType);
+  };
+  property("string command", asOFFSET(Message, command));
+  property("string message", asOFFSET(Message, message));
+  auto method = [&](const char* decl, asGENFUNC_t fn) {
+    CheckScriptRegistration(engine->RegisterObjectMethod(kType, decl, asFUNCTION(fn), asCALL_GENERIC), decl, kType);
+  };
+  method("bool compare(const string &in)", &MessageCompare);
+  method("bool compare(const string &in, const string &in) const", &MessageCompareBoth);
+}
+
+}  // namespace Core

@@ -1,0 +1,43 @@
+// Textures, atlases and fonts as scripts see them: uncounted reference types (the
+// registries own the objects for the whole run) and the registry functions.
+
+#include <memory>
+#include <string>
+
+#include "core/Atlas.h"
+#include "core/FontList.h"
+#include "core/TextureRegistry.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptInterface.h"
+
+namespace Core {
+namespace {
+
+void ScriptLoadTextures(const std::string& path) { load_textures(path); }
+
+// The registry keeps the font alive; scripts hold a plain handle.
+Font* ScriptGetFont(const std::string& name) { return get_font(name).get(); }
+
+}  // namespace
+
+void RegisterScriptResources(asIScriptEngine* engine) {
+  RegisterUncountedType(engine, "Texture");
+  RegisterGenericFunction<&load_texture>(engine, "void load_texture(const string &in)");
+  RegisterGenericFunction<&release_texture>(engine, "void release_texture(const string &in)");
+  RegisterGenericFunction<&get_texture>(engine, "Texture@ get_texture(const string &in)");
+
+  RegisterUncountedType(engine, "Atlas");
+  RegisterUncountedType(engine, "TexturePart");
+  RegisterGenericFunction<&load_atlas>(engine, "void load_atlas(const string &in)");
+  RegisterGenericFunction<&get_atlas>(engine, "Atlas@ get_atlas(const string &in)");
+  RegisterPlainMethod<Atlas, &Atlas::load>(engine, "Atlas", "void load()");
+  RegisterPlainMethod<Atlas, &Atlas::get_part>(engine, "Atlas", "TexturePart@ get_part(const string &in)");
+
+  RegisterUncountedType(engine, "Font");
+  RegisterGenericFunction<&load_fonts>(engine, "void load_fonts(const string &in)");
+  RegisterGenericFunction<&ScriptGetFont>(engine, "Font@ get_font(const string &in)");
+  RegisterGenericFunction<&ScriptLoadTextures>(engine, "void load_textures(const string &in)");
+  RegisterGenericFunction<&free_texture>(engine, "void free_texture(const string &in)");
+}
+
+}  // namespace Core

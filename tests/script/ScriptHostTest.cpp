@@ -1,0 +1,204 @@
+// The script host: interface registration, the main script at start-up, module building
+// from files, the context pool with nested calls, the exception and message log lines,
+// "print" and "rand".
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ScriptTestSupport.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "script/ScriptInterface.h"
+
+namespace {
+
+using scripttest::ScriptFixture;
+
+using ScriptHostTest = ScriptFixture;
+
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+TEST_F(ScriptHostTest, WholeInterfaceRegistersWithoutRefusal) {
+  EXPECT_EQ(Core::GetRefusedScriptDeclarationCount(), 0);
+  EXPECT_FALSE(log.ContainsPart("refused"));
+  // A script written against the interface compiles: every declaration is usable as
+  // spelled (odd spellings included).
+  CopyScript("interface_usage.script", "usage.script");
+  EXPECT_EQ(Core::BuildScriptModule("usage", "data/scripts/usage.script"), Core::ScriptBuildResult::Built);
+  for (const auto& line : log.lines) ADD_FAILURE() << line;
+}
+
+TEST_F(ScriptHostTest, RefusedDeclarationIsLoggedWithItsText) {
+  const int before = Core::GetRefusedScriptDeclarationCount();
+  Core::CheckScriptRegistration(
+      engine->RegisterGlobalFunction("void broken(NoSuchType)", asFUNCTION(Core::Rand), asCALL_CDECL),
+      "void broken(NoSuchType)");
+  EXPECT_EQ(Core::GetRefusedScriptDeclarationCount(), before + 1);
+  EXPECT_TRUE(log.ContainsPart("void broken(NoSuchType)"));
+}
+
+TEST_F(ScriptHostTest, MainScriptThatFailsToCompileIsReportedAndSplashNotRun) {
+  CopyScript("main_broken.script", "main.script");
+  bool hookRan = false;
+  EXPECT_FALSE(Core::LoadMainScript([&] { hookRan = true; }));
+  EXPECT_FALSE(hookRan);
+  EXPECT_TRUE(log.Contains("Failed to load main script"));
+  EXPECT_FALSE(log.Contains("splash shown"));
+  // The build messages came first, as "section (row, col) : level : text" lines (SDL_Log
+  // drops the line end).
+  const size_t failed = IndexOf(log.lines, "Failed to load main script");
+  bool errorLine = false;
+  for (size_t i = 0; i < failed; ++i) {
+    const std::string& l = log.lines[i];
+    if (l == "data/scripts/main.script (9, 13) : ERR  : No matching symbol 'no_such_name'") errorLine = true;
+  }
+  EXPECT_TRUE(errorLine);
+  EXPECT_EQ(Core::FindScriptFunction("GUI_Module", "showSplash"), nullptr);
+}
+
+TEST_F(ScriptHostTest, MissingMainScriptIsReportedAsAnErrorLine) {
+  EXPECT_FALSE(Core::LoadMainScript());
+  EXPECT_TRUE(
+      log.Contains("data/scripts/main.script (0, 0) : ERR  : Failed to open script file 'data/scripts/main.script'"));
+  EXPECT_TRUE(log.Contains("Failed to load main script"));
+}
+
+TEST_F(ScriptHostTest, MainScriptRunsStartUpStepThenSplash) {
+  CopyScript("main_ok.script", "Main.Script");  // found without regard to case
+  EXPECT_TRUE(Core::LoadMainScript([] { Core::LogSdl("test level step"); }));
+  const size_t step = IndexOf(log.lines, "test level step");
+  const size_t splash = IndexOf(log.lines, "splash shown");
+  ASSERT_LT(splash, log.lines.size());
+  EXPECT_LT(step, splash);
+}
+
+TEST_F(ScriptHostTest, IncludesAreReadThroughTheResolver) {
+  const std::string path = std::string(STONEROW_TEST_DATA) + "/scripts/WITH_INCLUDE.script";
+  ASSERT_EQ(Core::BuildScriptModule("inc", path), Core::ScriptBuildResult::Built);
+  asIScriptContext* ctx = Run("inc", "answer");
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(static_cast<int>(ctx->GetReturnDWord()), 42);
+}
+
+TEST_F(ScriptHostTest, NullHandleCallLogsFiveLinesAndTheGameGoesOn) {
+  CopyScript("null_handle.script", "null_handle.script");
+  ASSERT_EQ(Core::BuildScriptModule("nullmod", "data/scripts/null_handle.script"), Core::ScriptBuildResult::Built);
+  // The call counts as not handled.
+  EXPECT_FALSE(Core::CallScriptFunctionBool(Core::FindScriptFunction("nullmod", "press")));
+  const std::vector<std::string> expected = {
+      "Desc: Attempting to call member function of a null pointer",
+      "Func: bool press()",
+      "Modl: nullmod",
+      "Sect: data/scripts/null_handle.script",
+      "Line: 4",
+  };
+  const size_t first = IndexOf(log.lines, expected[0]);
+  ASSERT_LE(first + expected.size(), log.lines.size());
+  EXPECT_EQ(std::vector<std::string>(log.lines.begin() + first, log.lines.begin() + first + expected.size()), expected);
+  EXPECT_FALSE(log.Contains("not reached"));
+
+  Run("nullmod", "after");
+  EXPECT_TRUE(log.Contains("still running"));
+}
+
+TEST_F(ScriptHostTest, PrintLogsTheTextUnchanged) {
+  ASSERT_EQ(Build("p", R"(void run() { print("%d %s 100%"); })"), Core::ScriptBuildResult::Built);
+  Run("p", "run");
+  EXPECT_TRUE(log.Contains("%d %s 100%"));
+}
+
+TEST_F(ScriptHostTest, RandDrawsFromTheGamesGenerator) {
+  ASSERT_EQ(Build("r", "int run() { return rand(); }"), Core::ScriptBuildResult::Built);
+  Core::SeedRand(1234);
+  const int expected1 = Core::Rand();
+  const int expected2 = Core::Rand();
+  Core::SeedRand(1234);
+  EXPECT_EQ(static_cast<int>(Run("r", "run")->GetReturnDWord()), expected1);
+  EXPECT_EQ(static_cast<int>(Run("r", "run")->GetReturnDWord()), expected2);
+}
+
+TEST_F(ScriptHostTest, EntryPointCacheKeepsOnlyFoundFunctions) {
+  Core::ScriptFunctionCache cache("later");
+  EXPECT_EQ(cache.Find("update"), nullptr);  // no module yet
+  ASSERT_EQ(Build("later", "void update(float dt) {}"), Core::ScriptBuildResult::Built);
+  asIScriptFunction* fn = cache.Find("update");
+  ASSERT_NE(fn, nullptr);  // the miss was not cached
+  EXPECT_EQ(cache.Find("update"), fn);
+  EXPECT_EQ(cache.Find("mouse_down"), nullptr);
+  EXPECT_EQ(cache.Size(), 1u);
+}
+
+TEST_F(ScriptHostTest, CallsSetArgumentsByPositionAndReadBoolResults) {
+  ASSERT_EQ(Build("args", R"(
+      bool mouse_down(ivec2 p) { return p.x == 10 && p.y == -20; }
+      bool keys(int code, float dt, bool flag, const string &in text)
+      { return code == 27 && dt == 0.5f && flag && text == "hi"; }
+      void nothing() {}
+  )"),
+            Core::ScriptBuildResult::Built);
+  struct Press {
+    int x, y, button;
+  } press{10, -20, 1};
+  EXPECT_TRUE(
+      Core::CallScriptFunctionBool(Core::FindScriptFunction("args", "mouse_down"), {Core::ScriptArg::Object(&press)}));
+  std::string text = "hi";
+  EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("args", "keys"),
+                                           {Core::ScriptArg::Int(27), Core::ScriptArg::Float(0.5f),
+                                            Core::ScriptArg::Bool(true), Core::ScriptArg::Object(&text)}));
+  EXPECT_FALSE(Core::CallScriptFunctionBool(Core::FindScriptFunction("args", "nothing")));
+  EXPECT_FALSE(Core::CallScriptFunctionBool(Core::FindScriptFunction("args", "missing")));
+  EXPECT_EQ(Core::CallScriptFunction(nullptr), nullptr);
+}
+
+// Contexts that ran note_context(), in call order.
+std::vector<asIScriptContext*> g_NotedContexts;
+void NoteContext() { g_NotedContexts.push_back(asGetActiveContext()); }
+
+TEST_F(ScriptHostTest, LayerMessagePostedFromReceiveMessageRunsInASecondContext) {
+  g_NotedContexts.clear();
+  ASSERT_GE(engine->RegisterGlobalFunction("void note_context()", asFUNCTION(NoteContext), asCALL_CDECL), 0);
+  CopyScript("nested_message.script", "nest.script");
+  std::ofstream("layers.xml") << R"(<Layers><Layer name="nest" group="g" script="nest.script"/></Layers>)";
+  ASSERT_TRUE(Core::LoadLayers("layers.xml"));
+  auto layer = Core::GetLayer("nest");
+  ASSERT_NE(layer, nullptr);
+
+  layer->PostMessage(Message("first", ""));
+  EXPECT_EQ(IndexOf(log.lines, "second") + 1, IndexOf(log.lines, "first"));
+  ASSERT_EQ(g_NotedContexts.size(), 2u);
+  EXPECT_NE(g_NotedContexts[0], g_NotedContexts[1]);
+  EXPECT_EQ(Core::GetScriptContextPoolSize(), 2u);
+
+  // The next ordinary call takes the first context again.
+  layer->PostMessage(Message("third", ""));
+  ASSERT_EQ(g_NotedContexts.size(), 3u);
+  EXPECT_EQ(g_NotedContexts[2], g_NotedContexts[0]);
+  EXPECT_EQ(Core::GetScriptContextPoolSize(), 2u);
+  layer.reset();
+  Core::ClearLayerRegistry();
+}
+
+TEST_F(ScriptHostTest, ContextInUseIsNeverHandedOut) {
+  asIScriptContext* first = Core::GetScriptContext();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Core::GetScriptContext(), first);  // not executing: handed out again
+  EXPECT_EQ(Core::GetScriptContextPoolSize(), 1u);
+  EXPECT_EQ(first->GetState(), asEXECUTION_UNINITIALIZED);
+}
+
+TEST(ScriptHostLifetime, NothingIsAvailableWithoutAnEngine) {
+  Core::ShutdownScriptEngine();
+  EXPECT_EQ(Core::GetScriptEngine(), nullptr);
+  EXPECT_EQ(Core::GetScriptContext(), nullptr);
+  EXPECT_EQ(Core::FindScriptFunction("GUI_Module", "showSplash"), nullptr);
+  EXPECT_EQ(Core::BuildScriptModule("x", "data/scripts/x.script"), Core::ScriptBuildResult::SectionFailed);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// Shared pieces of the script tests: a capture of SDL_Log lines and a fixture that runs
+// each test with a fresh script engine in a working folder of its own (so that
+// "data/scripts/..." paths resolve inside it).
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "script/ScriptBinding.h"
+#include "script/ScriptHost.h"
+
+namespace scripttest {
+
+class LogCapture {
+ public:
+  LogCapture() {
+    SDL_LogGetOutputFunction(&previous_, &previousData_);
+    SDL_LogSetOutputFunction(&LogCapture::Output, this);
+  }
+  ~LogCapture() { SDL_LogSetOutputFunction(previous_, previousData_); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  bool Contains(const std::string& line) const {
+    for (const auto& l : lines)
+      if (l == line) return true;
+    return false;
+  }
+  bool ContainsPart(const std::string& part) const {
+    for (const auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  static void Output(void* self, int, SDL_LogPriority, const char* message) {
+    static_cast<LogCapture*>(self)->lines.emplace_back(message);
+  }
+  SDL_LogOutputFunction previous_ = nullptr;
+  void* previousData_ = nullptr;
+};
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ScriptFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("stonerow_script_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_ / "data" / "scripts");
+    std::filesystem::current_path(dir_);
+    ASSERT_TRUE(Core::RegisterScriptInterface());
+    engine = Core::GetScriptEngine();
+  }
+  void TearDown() override {
+    Core::ShutdownScriptEngine();
+    std::filesystem::current_path(oldDir_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Writes data/scripts/<file> in the working folder.
+  void WriteScript(const std::string& file, const std::string& text) {
+    std::ofstream(dir_ / "data" / "scripts" / file, std::ios::binary) << text;
+  }
+  // Copies a script of the test data to data/scripts/<file>.
+  void CopyScript(const std::string& dataFile, const std::string& file) {
+    WriteScript(file, ReadText(std::filesystem::path(STONEROW_TEST_DATA) / "scripts" / dataFile));
+  }
+  // Writes the text as data/scripts/<module>.script and builds it as that module.
+  Core::ScriptBuildResult Build(const std::string& module, const std::string& text) {
+    WriteScript(module + ".script", text);
+    return Core::BuildScriptModule(module, "data/scripts/" + module + ".script");
+  }
+  // Runs a function of a module without arguments; the context that ran it.
+  asIScriptContext* Run(const std::string& module, const char* function) {
+    return Core::CallScriptFunction(Core::FindScriptFunction(module, function));
+  }
+
+  asIScriptEngine* engine = nullptr;
+  LogCapture log;
+
+ private:
+  std::filesystem::path oldDir_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace scripttest
