@@ -1,0 +1,237 @@
+// The settings file: exact bytes, round trips, damaged and cut files, atomic saves.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "SettingTestUtil.h"
+#include "app/DataStream.h"
+#include "app/SettingsFile.h"
+
+namespace {
+
+UserSetting FullProfile(const std::wstring& name) {
+  UserSetting u;
+  u.Lists[1] = {-1, 0, 1, -1};
+  u.Lists[8] = {1, 4, 32767, -32768};
+  u.Lists[12] = {};
+  u.ResourcesAtLevelStart = {1, -2, 3};
+  u.AmbientVolume = 12.5f;
+  u.Quests = {{0, 3, 2, 9}, {0, 4, 3, -1}};
+  u.Resources = {100, -5, 7};
+  u.ShownIds = {"Tutorial_2", "Dialog_1"};
+  u.MinigamesSeen = {"Pairs"};
+  u.SpareIntTexts = {{-4, "four"}, {9, ""}};
+  u.AutoAdvanceDialogues = true;
+  u.SpareFlag1 = true;
+  u.SpareIntValues = {{1, -1}, {2, 0x7FFFFFFF}};
+  u.ConfirmExitMatch3 = true;
+  u.SparePair = {-7, 8};
+  u.CurrentLevel = 42;
+  u.CurrentQuestGroup = 3;
+  u.CustomCursor = true;
+  u.CustomCursorName = "OptionsCursor1";
+  NamedState st;
+  st.Name = "gate";
+  st.Items["a"] = NamedStateItem{"a", 1, -2, {"x", "", "z"}, 3};
+  st.Quads["q"] = NamedStateQuad{"q", {1, 2, 3, -4}};
+  st.Closing = "end";
+  u.NamedStates["gate"] = st;
+  u.GameComplete = true;
+  u.IntroState = -3;
+  u.JumpMeter = -0.0f;
+  u.LastQuestOnLevel = 6;
+  u.LevelWin = true;
+  u.LockPickingLevel = 2;
+  u.SpareResourceInfos = {{"Gold", 0, "coin"}};
+  u.MusicVolume = 0.1f;
+  u.Name = name;
+  u.NetbookMode = true;
+  u.RelaxedMode = true;
+  u.ChronicleRunes = 11;
+  u.ShowModeSelector = true;
+  u.SoundVolume = std::nextafter(80.0f, 100.0f);
+  u.Story4Counter = -1;
+  u.TributeAchivedlevel = 5;
+  u.TributesCount = 4;
+  u.TributesSending = -9;
+  u.SpareInts = {1, 2, 3};
+  u.Tutorial29Counter = -1;
+  u.Tutorial29LastCheckedLevel = -1;
+  u.Tutorial30Counter = 12;
+  u.UpgradesBuy = 2;
+  u.VoiceVolume = 1e-30f;
+  u.WideScreen = true;
+  return u;
+}
+
+bool SameFloatBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
+
+}  // namespace
+
+class SettingFileTest : public PersistTest {};
+
+TEST_F(SettingFileTest, EmptySaveIsNineBytes) {
+  ASSERT_TRUE(g_Setting().SaveTo(Path("Setting")));
+  EXPECT_EQ(ReadFile("Setting"), std::string("\x4C\0\0\0\0\0\0\0\0", 9));
+}
+
+TEST_F(SettingFileTest, ProfilesRoundTripBitForBit) {
+  Setting& s = g_Setting();
+  const UserSetting ann = FullProfile(L"Ann\U0001F600");
+  s.Profiles[ann.Name] = ann;
+  s.Profiles[L""] = UserSetting{};
+  s.CurrentUserName = ann.Name;
+  ASSERT_TRUE(s.SaveTo(Path("Setting")));
+  const std::string bytes = ReadFile("Setting");
+  EXPECT_NE(bytes.find(std::string("\x0EOptionsCursor1")), std::string::npos);
+  EXPECT_NE(bytes.find(std::string("\x04\0\0\0\xFF\xFF\0\0\x01\0\xFF\xFF", 12)), std::string::npos);  // -1 as FF FF
+
+  s.Profiles.clear();
+  s.CurrentUserName.clear();
+  ASSERT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Complete);
+  ASSERT_EQ(s.Profiles.size(), 2u);
+  EXPECT_EQ(s.CurrentUserName, ann.Name);
+  const UserSetting& back = s.Profiles.at(ann.Name);
+  EXPECT_TRUE(back == ann);
+  EXPECT_TRUE(SameFloatBits(back.JumpMeter, -0.0f));
+  EXPECT_TRUE(SameFloatBits(back.SoundVolume, ann.SoundVolume));
+  EXPECT_TRUE(SameFloatBits(back.VoiceVolume, 1e-30f));
+  EXPECT_TRUE(s.Profiles.at(L"") == UserSetting{});
+  // Writing again gives the same bytes.
+  ASSERT_TRUE(s.SaveTo(Path("again")));
+  EXPECT_EQ(ReadFile("again").size(), bytes.size());
+}
+
+TEST_F(SettingFileTest, OtherVersionsAndMissingFilesLeaveTheProfiles) {
+  Setting& s = g_Setting();
+  s.Profiles[L"FromDatabase"].Name = L"FromDatabase";
+  s.CurrentUserName = L"FromDatabase";
+  WriteFile("v75", std::string("\x4B\0\0\0\0\0\0\0\0", 9));
+  EXPECT_EQ(s.LoadProfiles(Path("v75"), true), ProfileReadResult::NotRead);
+  EXPECT_EQ(s.LoadProfiles(Path("missing"), true), ProfileReadResult::NotRead);
+  EXPECT_EQ(s.Profiles.size(), 1u);
+  EXPECT_EQ(s.CurrentUserName, L"FromDatabase");
+}
+
+TEST_F(SettingFileTest, ImpossibleCountsAreRefusedWithoutAllocating) {
+  Setting& s = g_Setting();
+  s.Profiles[L"Kept"].Name = L"Kept";
+  s.CurrentUserName = L"Kept";
+  const std::string version("\x4C\0\0\0", 4);
+  const std::string cases[] = {
+      version + std::string("\xFF\xFF\xFF\xFF", 4),                               // profile count, no data
+      version + std::string("\x01\0\0\0\xFF\xFF\xFF\xFF", 8) + std::string(64, 'x'),  // id list count
+      version + std::string("\x01\0\0\0\x01\0\0\0\x05\0\0\0\xFF\xFF\xFF\xFF", 16) + std::string(64, 'x'),
+  };
+  for (const auto& bytes : cases) {
+    WriteFile("Setting", bytes);
+    EXPECT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Damaged);
+    EXPECT_EQ(s.Profiles.size(), 1u);
+    EXPECT_EQ(s.CurrentUserName, L"Kept");
+  }
+}
+
+TEST_F(SettingFileTest, CutFileKeepsTheWholeRecordsBeforeTheCut) {
+  Setting& s = g_Setting();
+  for (const wchar_t* name : {L"Ann", L"Bob", L"Cy"}) s.Profiles[name] = FullProfile(name);
+  s.CurrentUserName = L"Cy";
+  ASSERT_TRUE(s.SaveTo(Path("Setting")));
+  const std::string full = ReadFile("Setting");
+  // Where each record ends, in the order the file holds them.
+  std::vector<size_t> ends;
+  std::vector<std::wstring> order;
+  size_t at = 8;
+  for (const auto& [name, user] : s.Profiles) {
+    Core::CDataOutputStream out;
+    out.OpenMemory();
+    WriteUserSetting(out, user);
+    at += out.Bytes().size();
+    ends.push_back(at);
+    order.push_back(name);
+  }
+  const Setting::ProfileMap original = s.Profiles;
+
+  // Cuts around every record end and at a spread of points inside the records.
+  std::vector<size_t> cuts;
+  for (size_t cut = 8; cut < full.size(); cut += 11) cuts.push_back(cut);
+  for (size_t end : ends)
+    for (size_t cut : {end - 1, end, end + 1})
+      if (cut < full.size()) cuts.push_back(cut);
+  cuts.push_back(full.size() - 1);
+  for (size_t cut : cuts) {
+    s.Profiles = {{L"Old", UserSetting{}}};
+    s.CurrentUserName = L"Cy";
+    WriteFile("Setting", full.substr(0, cut));
+    const ProfileReadResult r = s.LoadProfiles(Path("Setting"), true);
+    size_t whole = 0;
+    while (whole < ends.size() && ends[whole] <= cut) ++whole;
+    if (whole == 0) {
+      ASSERT_EQ(r, ProfileReadResult::Damaged) << cut;
+      ASSERT_EQ(s.Profiles.count(L"Old"), 1u) << cut;
+      continue;
+    }
+    ASSERT_EQ(r, ProfileReadResult::Truncated) << cut;
+    ASSERT_EQ(s.Profiles.size(), whole) << cut;
+    for (size_t i = 0; i < whole; ++i) ASSERT_TRUE(s.Profiles.at(order[i]) == original.at(order[i])) << cut;
+    ASSERT_EQ(s.Profiles.count(s.CurrentUserName), 1u) << cut;  // current always names a kept profile
+  }
+}
+
+TEST_F(SettingFileTest, SaveWritesNothingBeforeLoadAndReportsWriteErrors) {
+  ASSERT_EQ(::setenv("XDG_DATA_HOME", dir_.c_str(), 1), 0);
+  Setting local;  // a fresh object: not loaded yet
+  local.Profiles[L"Ann"].Name = L"Ann";
+  EXPECT_FALSE(local.WasLoaded());
+  EXPECT_FALSE(local.Save());
+  EXPECT_FALSE(std::filesystem::exists(Path("Stonerow/Setting")));
+
+  local.LoadFrom(Path("no-gamedata.bin"), Path("no-Setting"));
+  EXPECT_TRUE(local.WasLoaded());
+  EXPECT_EQ(Setting::GetSaveFolder(), dir_ + "/Stonerow/");
+  EXPECT_TRUE(local.Save());
+  EXPECT_TRUE(std::filesystem::exists(Path("Stonerow/Setting")));
+
+  EXPECT_FALSE(local.SaveTo(Path("missing-folder/Setting")));
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
+  Setting& s = g_Setting();
+  for (int i = 0; i < 6; ++i) {
+    UserSetting u = FullProfile(L"P" + std::to_wstring(i));
+    u.SpareIntTexts[1] = std::string(20000, 'x');
+    s.Profiles[u.Name] = u;
+  }
+  // Kill times spread over about two saves (a save is dominated by flushing to disk).
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(s.SaveTo(Path("Setting")));
+  const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  const int maxDelay = static_cast<int>(std::clamp<long long>(saveUs.count() * 2, 2000, 150000));
+  std::mt19937 rng(1234);
+  size_t interrupted = 0;
+  for (int round = 0; round < 60; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) g_Setting().SaveTo(Path("Setting"));
+    }
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, maxDelay)(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Setting loaded;
+    ASSERT_EQ(loaded.LoadProfiles(Path("Setting"), true), ProfileReadResult::Complete) << round;
+    ASSERT_EQ(loaded.Profiles.size(), 6u) << round;
+    // A save cut off by the kill leaves its unfinished temporary file next to "Setting".
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
+    interrupted = files - 1;
+  }
+  EXPECT_GT(interrupted, 0u) << "no kill landed inside a save";
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Shared fixture for the persistence tests: a clean settings object and game database, and a
+// private temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/GameDatabase.h"
+#include "app/Setting.h"
+
+class PersistTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/stonerow_persist_XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    Setting& s = g_Setting();
+    s.Profiles.clear();
+    s.CurrentUserName.clear();
+    s.CurrentTutorials.clear();
+    s.LevelInProgress = false;
+    s.TestLevelName.clear();
+    s.Hooks() = SettingHooks{};
+    g_GameDatabase().Clear();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string dir_;
+};
