@@ -106,7 +106,8 @@ void CFadeInValueAction::Update(const float& dt) {
     SetFinished();
     m_elapsed = m_duration;
   }
-  *m_target = m_elapsed / m_duration;
+  // A duration of 0 or less ends at once at the end value instead of writing 0 / 0.
+  *m_target = m_duration > 0.0f ? m_elapsed / m_duration : 1.0f;
 }
 
 void CFadeOutValueAction::Update(const float& dt) {
@@ -115,7 +116,7 @@ void CFadeOutValueAction::Update(const float& dt) {
     SetFinished();
     m_elapsed = m_duration;
   }
-  *m_target = *m_target * (1.0f - m_elapsed / m_duration);
+  *m_target = m_duration > 0.0f ? *m_target * (1.0f - m_elapsed / m_duration) : 0.0f;
 }
 
 ActionPtr MakeWaitAction(float seconds) { return std::make_shared<CWaitAction>(seconds); }

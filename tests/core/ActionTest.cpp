@@ -258,6 +258,17 @@ TEST(ElementaryActions, FadeInWritesTheFractionWhateverTheTargetHeld) {
   EXPECT_TRUE(fade->IsFinished());
 }
 
+TEST(ElementaryActions, FadesOfZeroDurationWriteTheirEndValue) {
+  float in = 0.3f, out = 0.3f;
+  auto fadeIn = std::make_shared<CFadeInValueAction>(&in, 0.0f);
+  auto fadeOut = std::make_shared<CFadeOutValueAction>(&out, 0.0f);
+  fadeIn->Update(0.0f);
+  fadeOut->Update(0.0f);
+  EXPECT_EQ(in, 1.0f);
+  EXPECT_EQ(out, 0.0f);
+  EXPECT_TRUE(fadeIn->IsFinished() && fadeOut->IsFinished());
+}
+
 TEST(ElementaryActions, SetValueWritesWhenStartedAndLeavesAtItsFirstTurn) {
   CActionWorker worker;
   bool moving = true;
