@@ -3,15 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/Globals.h"
 #include "core/Interpolation.h"
 #include "core/RenderDevice.h"
 #include "core/Tween.h"
 
 namespace {
-
-// The layout space every screen is laid out in.
-constexpr float kLayoutWidth = 1920.0f;
-constexpr float kLayoutHeight = 1080.0f;
 
 ActionPtr FadeOpacity(const std::shared_ptr<Core::CNode>& node, float duration, float from, float to) {
     return DoOpacity(node, duration, DoLine(from, to), true);
@@ -69,11 +66,10 @@ CFadeEffect::CFadeEffect(float duration) : CTransitionEffect(duration) {
     }
 }
 
-CFadeEffect::~CFadeEffect() {
-    // One texture per fade transition: released with the effect, so transitions do not
-    // pile up device textures over a long session.
-    if (m_BlackTexture) Core::DestroyTexture(m_BlackTexture);
-}
+// The black texture is not destroyed with the effect: a transition may still be pending when
+// the render device has shut down (shutdown leaves pending transitions as they are), and the
+// device releases every texture itself.
+CFadeEffect::~CFadeEffect() = default;
 
 void CFadeEffect::Update(float dt) {
     CTransitionEffect::Update(dt);
@@ -89,11 +85,13 @@ int CFadeEffect::GetAlpha() const {
 
 void CFadeEffect::Render() {
     const std::uint32_t color = static_cast<std::uint32_t>(GetAlpha()) << 24;  // black, ARGB
+    const float w = static_cast<float>(GetLayoutSize().x);
+    const float h = static_cast<float>(GetLayoutSize().y);
     const Core::BatchVertex quad[4] = {
         {0.0f, 0.0f, 0.0f, color, 0.0f, 0.0f},
-        {kLayoutWidth, 0.0f, 0.0f, color, 0.0f, 0.0f},
-        {kLayoutWidth, kLayoutHeight, 0.0f, color, 0.0f, 0.0f},
-        {0.0f, kLayoutHeight, 0.0f, color, 0.0f, 0.0f},
+        {w, 0.0f, 0.0f, color, 0.0f, 0.0f},
+        {w, h, 0.0f, color, 0.0f, 0.0f},
+        {0.0f, h, 0.0f, color, 0.0f, 0.0f},
     };
     Core::SetTexture(m_BlackTexture);
     Core::DrawPrimitives(quad, 4, nullptr, 0, Core::PrimTriangleFan);

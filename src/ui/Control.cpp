@@ -8,6 +8,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/Globals.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/ResourceXml.h"
@@ -30,9 +31,6 @@ float ReadFloatAttr(XmlNode* xml, const char* name, float whenAbsent) {
     if (!XmlHasAttr(xml, name)) return whenAbsent;
     return ReadFloat(XmlAttr(xml, name), 0.0f);
 }
-
-// Layout points are snapped to whole units (a half goes up for positive values).
-float SnapUnit(float v) { return static_cast<float>(static_cast<int>(v + 0.5f)); }
 
 // Copies of the child controls, so that a walk survives handlers that attach or detach
 // children of the walked node.
@@ -113,7 +111,7 @@ CControl::CControl(const std::string& name, XmlNode* xml) : CNode(name) {
         if (XmlNode* position = xml->first_node("position")) {
             const float x = static_cast<float>(ParseLeadingInt(XmlAttr(position, "x")));
             const float y = static_cast<float>(ParseLeadingInt(XmlAttr(position, "y")));
-            SetPosition(glm::vec2(SnapUnit(x), SnapUnit(y)));
+            SetPosition(ScalePoint(glm::vec2(x, y)));
         }
         if (XmlNode* scale = xml->first_node("scale")) {
             SetScale(glm::vec2(ReadFloatAttr(scale, "x", 1.0f), ReadFloatAttr(scale, "y", 1.0f)));
