@@ -3,7 +3,6 @@
 // and the output is the same on every run.
 
 #include <gtest/gtest.h>
-#include <rapidxml.hpp>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <rapidxml.hpp>
 #include <string>
 #include <vector>
 
@@ -171,7 +171,7 @@ TEST_F(AtlasPackTest, EveryInputIsOnePartWithItsOwnPixelsAndNoPartsOverlap) {
 }
 
 TEST_F(AtlasPackTest, TrimmingKeepsTheInkAndRecordsItsPlaceInTheOriginal) {
-  AddInput("framed.png", MakePicture(50, 40, 1, 6));    // 6 clear pixels on every side
+  AddInput("framed.png", MakePicture(50, 40, 1, 6));  // 6 clear pixels on every side
   Picture lopsided{40, 30, {}};
   lopsided.rgba.assign(40 * 30 * 4, 0);
   for (int y = 3; y < 10; ++y)

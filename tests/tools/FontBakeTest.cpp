@@ -3,12 +3,12 @@
 // a cell's first column, none for the spaces), and baking twice gives the same bytes.
 
 #include <gtest/gtest.h>
-#include <rapidxml.hpp>
 #include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <rapidxml.hpp>
 #include <string>
 #include <vector>
 
@@ -52,7 +52,8 @@ BakedFont ParseFont(std::string text) {
       for (auto* g = row->first_node()->first_node(); g; g = g->next_sibling()) {
         int code = std::atoi(g->first_attribute("C")->value());
         EXPECT_EQ(font.glyphs.count(code), 0u) << "character " << code << " listed twice";
-        font.glyphs[code] = {std::atoi(g->first_attribute("X")->value()), y, std::atoi(g->first_attribute("W")->value())};
+        font.glyphs[code] = {std::atoi(g->first_attribute("X")->value()), y,
+                             std::atoi(g->first_attribute("W")->value())};
         ++font.count;
       }
     }

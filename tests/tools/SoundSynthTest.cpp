@@ -22,7 +22,7 @@ struct Decoded {
   bool ok = false;
   int channels = 0;
   long rate = 0;
-  long long declaredFrames = 0;          // from the stream's last granule position
+  long long declaredFrames = 0;         // from the stream's last granule position
   std::vector<std::vector<float>> pcm;  // per channel
 };
 
@@ -80,11 +80,10 @@ TEST_F(SoundSynthTest, AnEffectDecodesToItsLengthChannelsAndRateAndIsAudible) {
     long rate;
     long long frames;
   };
-  for (const Case& c : {Case{"length 0.5\ntone 0 0.3 440 wave=sine gain=0.5\n", 1, 44100, 22050},
-                        Case{"rate 22050\nchannels 2\nlength 0.25\ntone 0 0.2 1 wave=noise gain=0.4 cutoff=3000\n", 2,
-                             22050, 5513},
-                        Case{"tempo 120\nlength_beats 2\ninstrument k wave=pluck gain=0.5\nnotes k C4/1 E4+G4/1\n", 1,
-                             44100, 44100}}) {
+  for (const Case& c :
+       {Case{"length 0.5\ntone 0 0.3 440 wave=sine gain=0.5\n", 1, 44100, 22050},
+        Case{"rate 22050\nchannels 2\nlength 0.25\ntone 0 0.2 1 wave=noise gain=0.4 cutoff=3000\n", 2, 22050, 5513},
+        Case{"tempo 120\nlength_beats 2\ninstrument k wave=pluck gain=0.5\nnotes k C4/1 E4+G4/1\n", 1, 44100, 44100}}) {
     SCOPED_TRACE(c.description);
     auto r = Synth(c.description);
     ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -147,8 +146,7 @@ TEST_F(SoundSynthTest, MistakesNameTheLineAndLeaveNoFile) {
                         Case{"length 1\nnotes lead C4/1\n", ":2: unknown instrument lead"},
                         Case{"length 1\ninstrument a\nnotes a H4/1\n", ":3: bad note H4"},
                         Case{"length 1\ninstrument a\nnotes a C4\n", ":3: note 'C4' needs /BEATS"},
-                        Case{"tone 0 1 440\n", "no length"},
-                        Case{"channels 3\n", ":1: channels must be 1 or 2"}}) {
+                        Case{"tone 0 1 440\n", "no length"}, Case{"channels 3\n", ":1: channels must be 1 or 2"}}) {
     SCOPED_TRACE(c.description);
     auto r = Synth(c.description);
     EXPECT_NE(r.exitCode, 0);

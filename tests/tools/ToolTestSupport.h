@@ -20,9 +20,8 @@ class Scratch {
  public:
   Scratch() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_tools_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("stonerow_tools_" + std::string(info->test_suite_name()) + "_" +
+                                                     info->name() + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -46,8 +45,7 @@ struct RunResult {
 };
 
 // Runs a tool with the given arguments; its error output is returned with the exit code.
-inline RunResult RunTool(const std::string& tool, const std::vector<std::string>& args,
-                     const Scratch& scratch) {
+inline RunResult RunTool(const std::string& tool, const std::vector<std::string>& args, const Scratch& scratch) {
   std::string cmd = Quote(tool);
   for (const std::string& a : args) cmd += " " + Quote(a);
   std::string err = scratch.Path("tool_errors.txt");

@@ -50,513 +50,492 @@
 namespace {
 
 struct Rgba {
-    float r = 0, g = 0, b = 0, a = 0;
+  float r = 0, g = 0, b = 0, a = 0;
 };
 
 struct Box {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 struct Paint {
-    enum Kind { Solid, Vertical, Horizontal, Radial } kind = Solid;
-    std::vector<Rgba> stops;
+  enum Kind { Solid, Vertical, Horizontal, Radial } kind = Solid;
+  std::vector<Rgba> stops;
 
-    Rgba At(float px, float py, const Box& box) const {
-        if (kind == Solid || stops.size() == 1)
-            return stops.front();
-        float t = 0;
-        if (kind == Vertical)
-            t = (py - box.y0) / std::max(1.0f, box.y1 - box.y0);
-        else if (kind == Horizontal)
-            t = (px - box.x0) / std::max(1.0f, box.x1 - box.x0);
-        else {
-            float cx = (box.x0 + box.x1) * 0.5f, cy = (box.y0 + box.y1) * 0.5f;
-            float rx = std::max(1.0f, (box.x1 - box.x0) * 0.5f), ry = std::max(1.0f, (box.y1 - box.y0) * 0.5f);
-            float dx = (px - cx) / rx, dy = (py - cy) / ry;
-            t = std::sqrt(dx * dx + dy * dy);
-        }
-        t = std::clamp(t, 0.0f, 1.0f) * float(stops.size() - 1);
-        size_t i = std::min(size_t(t), stops.size() - 2);
-        float f = t - float(i);
-        const Rgba& a = stops[i];
-        const Rgba& b = stops[i + 1];
-        return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
+  Rgba At(float px, float py, const Box& box) const {
+    if (kind == Solid || stops.size() == 1) return stops.front();
+    float t = 0;
+    if (kind == Vertical)
+      t = (py - box.y0) / std::max(1.0f, box.y1 - box.y0);
+    else if (kind == Horizontal)
+      t = (px - box.x0) / std::max(1.0f, box.x1 - box.x0);
+    else {
+      float cx = (box.x0 + box.x1) * 0.5f, cy = (box.y0 + box.y1) * 0.5f;
+      float rx = std::max(1.0f, (box.x1 - box.x0) * 0.5f), ry = std::max(1.0f, (box.y1 - box.y0) * 0.5f);
+      float dx = (px - cx) / rx, dy = (py - cy) / ry;
+      t = std::sqrt(dx * dx + dy * dy);
     }
+    t = std::clamp(t, 0.0f, 1.0f) * float(stops.size() - 1);
+    size_t i = std::min(size_t(t), stops.size() - 2);
+    float f = t - float(i);
+    const Rgba& a = stops[i];
+    const Rgba& b = stops[i + 1];
+    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
+  }
 };
 
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
 Rgba ParseColour(const std::string& text) {
-    if (text.size() != 7 && text.size() != 9)
-        Fail("bad colour '" + text + "'");
-    if (text[0] != '#')
-        Fail("bad colour '" + text + "'");
-    auto byte = [&](size_t at) {
-        char* end = nullptr;
-        std::string part = text.substr(at, 2);
-        long v = std::strtol(part.c_str(), &end, 16);
-        if (*end != 0)
-            Fail("bad colour '" + text + "'");
-        return float(v) / 255.0f;
-    };
-    Rgba c{byte(1), byte(3), byte(5), text.size() == 9 ? byte(7) : 1.0f};
-    return c;
+  if (text.size() != 7 && text.size() != 9) Fail("bad colour '" + text + "'");
+  if (text[0] != '#') Fail("bad colour '" + text + "'");
+  auto byte = [&](size_t at) {
+    char* end = nullptr;
+    std::string part = text.substr(at, 2);
+    long v = std::strtol(part.c_str(), &end, 16);
+    if (*end != 0) Fail("bad colour '" + text + "'");
+    return float(v) / 255.0f;
+  };
+  Rgba c{byte(1), byte(3), byte(5), text.size() == 9 ? byte(7) : 1.0f};
+  return c;
 }
 
 Paint ParsePaint(const std::string& text) {
-    Paint p;
-    if (!text.empty() && text[0] == '#') {
-        p.stops.push_back(ParseColour(text));
-        return p;
-    }
-    std::vector<std::string> parts;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ':'))
-        parts.push_back(item);
-    if (parts.size() < 3)
-        Fail("bad paint '" + text + "'");
-    if (parts[0] == "vgrad")
-        p.kind = Paint::Vertical;
-    else if (parts[0] == "hgrad")
-        p.kind = Paint::Horizontal;
-    else if (parts[0] == "rgrad")
-        p.kind = Paint::Radial;
-    else
-        Fail("bad paint '" + text + "'");
-    for (size_t i = 1; i < parts.size(); ++i)
-        p.stops.push_back(ParseColour(parts[i]));
+  Paint p;
+  if (!text.empty() && text[0] == '#') {
+    p.stops.push_back(ParseColour(text));
     return p;
+  }
+  std::vector<std::string> parts;
+  std::stringstream ss(text);
+  std::string item;
+  while (std::getline(ss, item, ':')) parts.push_back(item);
+  if (parts.size() < 3) Fail("bad paint '" + text + "'");
+  if (parts[0] == "vgrad")
+    p.kind = Paint::Vertical;
+  else if (parts[0] == "hgrad")
+    p.kind = Paint::Horizontal;
+  else if (parts[0] == "rgrad")
+    p.kind = Paint::Radial;
+  else
+    Fail("bad paint '" + text + "'");
+  for (size_t i = 1; i < parts.size(); ++i) p.stops.push_back(ParseColour(parts[i]));
+  return p;
 }
 
 struct Options {
-    bool hasStroke = false;
-    Rgba stroke;
-    float width = 2.0f;
-    float soft = 1.0f;
-    float opacity = 1.0f;
-    bool erase = false;
-    bool clip = false;
-    float cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  bool hasStroke = false;
+  Rgba stroke;
+  float width = 2.0f;
+  float soft = 1.0f;
+  float opacity = 1.0f;
+  bool erase = false;
+  bool clip = false;
+  float cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
 };
 
 // A canvas of premultiplied colours.
 class Canvas {
-public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(size_t(w) * size_t(h)) {}
+ public:
+  Canvas(int w, int h) : w_(w), h_(h), px_(size_t(w) * size_t(h)) {}
 
-    int Width() const { return w_; }
-    int Height() const { return h_; }
+  int Width() const { return w_; }
+  int Height() const { return h_; }
 
-    // Draws a shape given by its signed distance (negative inside) over the pixels of box.
-    void Draw(const Box& shapeBox, const std::function<float(float, float)>& sdf, const Paint& paint,
-              const Options& opt) {
-        float margin = opt.soft + 2.0f;
-        int x0 = std::max(0, int(std::floor(shapeBox.x0 - margin)));
-        int y0 = std::max(0, int(std::floor(shapeBox.y0 - margin)));
-        int x1 = std::min(w_, int(std::ceil(shapeBox.x1 + margin)));
-        int y1 = std::min(h_, int(std::ceil(shapeBox.y1 + margin)));
-        if (opt.clip) {
-            x0 = std::max(x0, int(std::floor(opt.cx0)));
-            y0 = std::max(y0, int(std::floor(opt.cy0)));
-            x1 = std::min(x1, int(std::ceil(opt.cx1)));
-            y1 = std::min(y1, int(std::ceil(opt.cy1)));
-        }
-        auto coverage = [&](float d) { return std::clamp(0.5f - d / opt.soft, 0.0f, 1.0f); };
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                float px = float(x) + 0.5f, py = float(y) + 0.5f;
-                float d = sdf(px, py);
-                float outer = coverage(d);
-                if (outer <= 0.0f)
-                    continue;
-                if (opt.erase) {  // cut the shape out of what is already drawn
-                    Rgba& dst = px_[size_t(y) * size_t(w_) + size_t(x)];
-                    float keep = 1.0f - outer * opt.opacity;
-                    dst.r *= keep;
-                    dst.g *= keep;
-                    dst.b *= keep;
-                    dst.a *= keep;
-                    continue;
-                }
-                Rgba fill = paint.At(px, py, shapeBox);
-                float sr, sg, sb, sa;  // premultiplied source
-                if (opt.hasStroke) {
-                    float inner = coverage(d + opt.width);
-                    float ring = outer - inner;
-                    sa = fill.a * inner + opt.stroke.a * ring;
-                    sr = fill.r * fill.a * inner + opt.stroke.r * opt.stroke.a * ring;
-                    sg = fill.g * fill.a * inner + opt.stroke.g * opt.stroke.a * ring;
-                    sb = fill.b * fill.a * inner + opt.stroke.b * opt.stroke.a * ring;
-                } else {
-                    sa = fill.a * outer;
-                    sr = fill.r * sa;
-                    sg = fill.g * sa;
-                    sb = fill.b * sa;
-                }
-                sa *= opt.opacity;
-                sr *= opt.opacity;
-                sg *= opt.opacity;
-                sb *= opt.opacity;
-                Rgba& dst = px_[size_t(y) * size_t(w_) + size_t(x)];
-                float keep = 1.0f - sa;
-                dst.r = sr + dst.r * keep;
-                dst.g = sg + dst.g * keep;
-                dst.b = sb + dst.b * keep;
-                dst.a = sa + dst.a * keep;
-            }
-        }
+  // Draws a shape given by its signed distance (negative inside) over the pixels of box.
+  void Draw(const Box& shapeBox, const std::function<float(float, float)>& sdf, const Paint& paint,
+            const Options& opt) {
+    float margin = opt.soft + 2.0f;
+    int x0 = std::max(0, int(std::floor(shapeBox.x0 - margin)));
+    int y0 = std::max(0, int(std::floor(shapeBox.y0 - margin)));
+    int x1 = std::min(w_, int(std::ceil(shapeBox.x1 + margin)));
+    int y1 = std::min(h_, int(std::ceil(shapeBox.y1 + margin)));
+    if (opt.clip) {
+      x0 = std::max(x0, int(std::floor(opt.cx0)));
+      y0 = std::max(y0, int(std::floor(opt.cy0)));
+      x1 = std::min(x1, int(std::ceil(opt.cx1)));
+      y1 = std::min(y1, int(std::ceil(opt.cy1)));
     }
-
-    // Straight-alpha 8-bit pixels; with dither, a 4x4 ordered pattern hides gradient bands.
-    std::vector<unsigned char> ToBytes(bool dither) const {
-        static const float bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-        std::vector<unsigned char> out(px_.size() * 4);
-        for (int y = 0; y < h_; ++y) {
-            for (int x = 0; x < w_; ++x) {
-                const Rgba& p = px_[size_t(y) * size_t(w_) + size_t(x)];
-                float a = std::clamp(p.a, 0.0f, 1.0f);
-                float off = dither ? (bayer[y & 3][x & 3] + 0.5f) / 16.0f : 0.5f;
-                auto to8 = [&](float v) {
-                    return (unsigned char)std::clamp(int(std::floor(v * 255.0f + off)), 0, 255);
-                };
-                size_t i = (size_t(y) * size_t(w_) + size_t(x)) * 4;
-                if (a <= 0.0f) {
-                    out[i] = out[i + 1] = out[i + 2] = out[i + 3] = 0;
-                    continue;
-                }
-                out[i] = to8(p.r / a);
-                out[i + 1] = to8(p.g / a);
-                out[i + 2] = to8(p.b / a);
-                out[i + 3] = (unsigned char)std::clamp(int(std::floor(a * 255.0f + 0.5f)), 0, 255);
-            }
+    auto coverage = [&](float d) { return std::clamp(0.5f - d / opt.soft, 0.0f, 1.0f); };
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        float px = float(x) + 0.5f, py = float(y) + 0.5f;
+        float d = sdf(px, py);
+        float outer = coverage(d);
+        if (outer <= 0.0f) continue;
+        if (opt.erase) {  // cut the shape out of what is already drawn
+          Rgba& dst = px_[size_t(y) * size_t(w_) + size_t(x)];
+          float keep = 1.0f - outer * opt.opacity;
+          dst.r *= keep;
+          dst.g *= keep;
+          dst.b *= keep;
+          dst.a *= keep;
+          continue;
         }
-        return out;
+        Rgba fill = paint.At(px, py, shapeBox);
+        float sr, sg, sb, sa;  // premultiplied source
+        if (opt.hasStroke) {
+          float inner = coverage(d + opt.width);
+          float ring = outer - inner;
+          sa = fill.a * inner + opt.stroke.a * ring;
+          sr = fill.r * fill.a * inner + opt.stroke.r * opt.stroke.a * ring;
+          sg = fill.g * fill.a * inner + opt.stroke.g * opt.stroke.a * ring;
+          sb = fill.b * fill.a * inner + opt.stroke.b * opt.stroke.a * ring;
+        } else {
+          sa = fill.a * outer;
+          sr = fill.r * sa;
+          sg = fill.g * sa;
+          sb = fill.b * sa;
+        }
+        sa *= opt.opacity;
+        sr *= opt.opacity;
+        sg *= opt.opacity;
+        sb *= opt.opacity;
+        Rgba& dst = px_[size_t(y) * size_t(w_) + size_t(x)];
+        float keep = 1.0f - sa;
+        dst.r = sr + dst.r * keep;
+        dst.g = sg + dst.g * keep;
+        dst.b = sb + dst.b * keep;
+        dst.a = sa + dst.a * keep;
+      }
     }
+  }
 
-private:
-    int w_, h_;
-    std::vector<Rgba> px_;
+  // Straight-alpha 8-bit pixels; with dither, a 4x4 ordered pattern hides gradient bands.
+  std::vector<unsigned char> ToBytes(bool dither) const {
+    static const float bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    std::vector<unsigned char> out(px_.size() * 4);
+    for (int y = 0; y < h_; ++y) {
+      for (int x = 0; x < w_; ++x) {
+        const Rgba& p = px_[size_t(y) * size_t(w_) + size_t(x)];
+        float a = std::clamp(p.a, 0.0f, 1.0f);
+        float off = dither ? (bayer[y & 3][x & 3] + 0.5f) / 16.0f : 0.5f;
+        auto to8 = [&](float v) { return (unsigned char)std::clamp(int(std::floor(v * 255.0f + off)), 0, 255); };
+        size_t i = (size_t(y) * size_t(w_) + size_t(x)) * 4;
+        if (a <= 0.0f) {
+          out[i] = out[i + 1] = out[i + 2] = out[i + 3] = 0;
+          continue;
+        }
+        out[i] = to8(p.r / a);
+        out[i + 1] = to8(p.g / a);
+        out[i + 2] = to8(p.b / a);
+        out[i + 3] = (unsigned char)std::clamp(int(std::floor(a * 255.0f + 0.5f)), 0, 255);
+      }
+    }
+    return out;
+  }
+
+ private:
+  int w_, h_;
+  std::vector<Rgba> px_;
 };
 
 float SdBox(float px, float py, float cx, float cy, float hw, float hh, float r) {
-    float qx = std::fabs(px - cx) - hw + r;
-    float qy = std::fabs(py - cy) - hh + r;
-    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+  float qx = std::fabs(px - cx) - hw + r;
+  float qy = std::fabs(py - cy) - hh + r;
+  float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
 float SdSegment(float px, float py, float ax, float ay, float bx, float by) {
-    float pax = px - ax, pay = py - ay, bax = bx - ax, bay = by - ay;
-    float len2 = bax * bax + bay * bay;
-    float h = len2 > 0 ? std::clamp((pax * bax + pay * bay) / len2, 0.0f, 1.0f) : 0.0f;
-    float dx = pax - bax * h, dy = pay - bay * h;
-    return std::sqrt(dx * dx + dy * dy);
+  float pax = px - ax, pay = py - ay, bax = bx - ax, bay = by - ay;
+  float len2 = bax * bax + bay * bay;
+  float h = len2 > 0 ? std::clamp((pax * bax + pay * bay) / len2, 0.0f, 1.0f) : 0.0f;
+  float dx = pax - bax * h, dy = pay - bay * h;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 struct Point {
-    float x, y;
+  float x, y;
 };
 
 float SdPolygon(float px, float py, const std::vector<Point>& pts) {
-    float best = 1e30f;
-    bool inside = false;
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-        const Point& a = pts[j];
-        const Point& b = pts[i];
-        best = std::min(best, SdSegment(px, py, a.x, a.y, b.x, b.y));
-        if ((b.y > py) != (a.y > py) && px < (a.x - b.x) * (py - b.y) / (a.y - b.y) + b.x)
-            inside = !inside;
-    }
-    return inside ? -best : best;
+  float best = 1e30f;
+  bool inside = false;
+  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+    const Point& a = pts[j];
+    const Point& b = pts[i];
+    best = std::min(best, SdSegment(px, py, a.x, a.y, b.x, b.y));
+    if ((b.y > py) != (a.y > py) && px < (a.x - b.x) * (py - b.y) / (a.y - b.y) + b.x) inside = !inside;
+  }
+  return inside ? -best : best;
 }
 
 Box BoxOf(const std::vector<Point>& pts) {
-    Box b{1e30f, 1e30f, -1e30f, -1e30f};
-    for (const Point& p : pts) {
-        b.x0 = std::min(b.x0, p.x);
-        b.y0 = std::min(b.y0, p.y);
-        b.x1 = std::max(b.x1, p.x);
-        b.y1 = std::max(b.y1, p.y);
-    }
-    return b;
+  Box b{1e30f, 1e30f, -1e30f, -1e30f};
+  for (const Point& p : pts) {
+    b.x0 = std::min(b.x0, p.x);
+    b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x);
+    b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
 }
 
 constexpr float kPi = 3.14159265358979f;
 
 // Small deterministic generator for "scatter" (independent of any library's rand).
 struct Lcg {
-    uint32_t state;
-    float Next() {
-        state = state * 1664525u + 1013904223u;
-        return float(state >> 8) / 16777216.0f;
-    }
+  uint32_t state;
+  float Next() {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / 16777216.0f;
+  }
 };
 
 class Generator {
-public:
-    explicit Generator(std::filesystem::path outDir) : outDir_(std::move(outDir)) {}
+ public:
+  explicit Generator(std::filesystem::path outDir) : outDir_(std::move(outDir)) {}
 
-    void Run(std::istream& in, const std::string& sourceName) {
-        std::string line;
-        int lineNo = 0;
-        while (std::getline(in, line)) {
-            ++lineNo;
-            StripComment(line);
-            std::vector<std::string> tokens;
-            std::istringstream ls(line);
-            std::string t;
-            while (ls >> t)
-                tokens.push_back(t);
-            if (tokens.empty())
-                continue;
-            try {
-                Execute(tokens);
-            } catch (const std::exception& e) {
-                Fail(sourceName + ":" + std::to_string(lineNo) + ": " + e.what());
-            }
-        }
-        Flush();
+  void Run(std::istream& in, const std::string& sourceName) {
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+      ++lineNo;
+      StripComment(line);
+      std::vector<std::string> tokens;
+      std::istringstream ls(line);
+      std::string t;
+      while (ls >> t) tokens.push_back(t);
+      if (tokens.empty()) continue;
+      try {
+        Execute(tokens);
+      } catch (const std::exception& e) {
+        Fail(sourceName + ":" + std::to_string(lineNo) + ": " + e.what());
+      }
     }
+    Flush();
+  }
 
-private:
-    // A comment starts at a '#' that begins the line or stands alone as a word ("# note");
-    // colours ("#RRGGBB") are never comments.
-    static void StripComment(std::string& line) {
-        size_t first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line[first] == '#') {
-            line.clear();
-            return;
-        }
-        for (size_t i = 1; i < line.size(); ++i) {
-            bool before = std::isspace((unsigned char)line[i - 1]);
-            bool after = i + 1 >= line.size() || std::isspace((unsigned char)line[i + 1]);
-            if (line[i] == '#' && before && after) {
-                line.erase(i);
-                return;
-            }
-        }
+ private:
+  // A comment starts at a '#' that begins the line or stands alone as a word ("# note");
+  // colours ("#RRGGBB") are never comments.
+  static void StripComment(std::string& line) {
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '#') {
+      line.clear();
+      return;
     }
-
-    void Flush() {
-        if (!canvas_)
-            return;
-        std::filesystem::path path = outDir_ / name_;
-        std::filesystem::create_directories(path.parent_path());
-        std::vector<unsigned char> bytes = canvas_->ToBytes(dither_);
-        if (!stbi_write_png(path.string().c_str(), canvas_->Width(), canvas_->Height(), 4, bytes.data(),
-                            canvas_->Width() * 4))
-            Fail("cannot write " + path.string());
-        canvas_.reset();
+    for (size_t i = 1; i < line.size(); ++i) {
+      bool before = std::isspace((unsigned char)line[i - 1]);
+      bool after = i + 1 >= line.size() || std::isspace((unsigned char)line[i + 1]);
+      if (line[i] == '#' && before && after) {
+        line.erase(i);
+        return;
+      }
     }
+  }
 
-    static float Num(const std::string& s) {
-        char* end = nullptr;
-        float v = std::strtof(s.c_str(), &end);
-        if (end == s.c_str() || *end != 0)
-            Fail("bad number '" + s + "'");
-        return v;
+  void Flush() {
+    if (!canvas_) return;
+    std::filesystem::path path = outDir_ / name_;
+    std::filesystem::create_directories(path.parent_path());
+    std::vector<unsigned char> bytes = canvas_->ToBytes(dither_);
+    if (!stbi_write_png(path.string().c_str(), canvas_->Width(), canvas_->Height(), 4, bytes.data(),
+                        canvas_->Width() * 4))
+      Fail("cannot write " + path.string());
+    canvas_.reset();
+  }
+
+  static float Num(const std::string& s) {
+    char* end = nullptr;
+    float v = std::strtof(s.c_str(), &end);
+    if (end == s.c_str() || *end != 0) Fail("bad number '" + s + "'");
+    return v;
+  }
+
+  // Splits the tokens after the command into positional values and key=value options.
+  static void Split(const std::vector<std::string>& tokens, std::vector<std::string>& args, Options& opt) {
+    for (size_t i = 1; i < tokens.size(); ++i) {
+      const std::string& t = tokens[i];
+      size_t eq = t.find('=');
+      if (eq == std::string::npos) {
+        args.push_back(t);
+        continue;
+      }
+      std::string key = t.substr(0, eq), value = t.substr(eq + 1);
+      if (key == "stroke") {
+        opt.hasStroke = true;
+        opt.stroke = ParseColour(value);
+      } else if (key == "width")
+        opt.width = Num(value);
+      else if (key == "soft")
+        opt.soft = std::max(0.01f, Num(value));
+      else if (key == "opacity")
+        opt.opacity = Num(value);
+      else if (key == "erase")
+        opt.erase = Num(value) != 0;
+      else if (key == "clip") {
+        std::vector<float> v;
+        std::stringstream ss(value);
+        std::string item;
+        while (std::getline(ss, item, ':')) v.push_back(Num(item));
+        if (v.size() != 4) Fail("clip takes X0:Y0:X1:Y1");
+        opt.clip = true;
+        opt.cx0 = v[0];
+        opt.cy0 = v[1];
+        opt.cx1 = v[2];
+        opt.cy1 = v[3];
+      } else
+        Fail("unknown option '" + key + "'");
     }
+  }
 
-    // Splits the tokens after the command into positional values and key=value options.
-    static void Split(const std::vector<std::string>& tokens, std::vector<std::string>& args, Options& opt) {
-        for (size_t i = 1; i < tokens.size(); ++i) {
-            const std::string& t = tokens[i];
-            size_t eq = t.find('=');
-            if (eq == std::string::npos) {
-                args.push_back(t);
-                continue;
-            }
-            std::string key = t.substr(0, eq), value = t.substr(eq + 1);
-            if (key == "stroke") {
-                opt.hasStroke = true;
-                opt.stroke = ParseColour(value);
-            } else if (key == "width")
-                opt.width = Num(value);
-            else if (key == "soft")
-                opt.soft = std::max(0.01f, Num(value));
-            else if (key == "opacity")
-                opt.opacity = Num(value);
-            else if (key == "erase")
-                opt.erase = Num(value) != 0;
-            else if (key == "clip") {
-                std::vector<float> v;
-                std::stringstream ss(value);
-                std::string item;
-                while (std::getline(ss, item, ':'))
-                    v.push_back(Num(item));
-                if (v.size() != 4)
-                    Fail("clip takes X0:Y0:X1:Y1");
-                opt.clip = true;
-                opt.cx0 = v[0];
-                opt.cy0 = v[1];
-                opt.cx1 = v[2];
-                opt.cy1 = v[3];
-            }
-            else
-                Fail("unknown option '" + key + "'");
-        }
+  static void Need(const std::vector<std::string>& args, size_t n, const std::string& cmd) {
+    if (args.size() != n) Fail(cmd + " takes " + std::to_string(n) + " values");
+  }
+
+  void Execute(const std::vector<std::string>& tokens) {
+    const std::string& cmd = tokens[0];
+    std::vector<std::string> a;
+    Options opt;
+    Split(tokens, a, opt);
+    if (cmd == "atlas") return;
+    if (cmd == "image") {
+      Flush();
+      if (a.size() != 3 && !(a.size() == 4 && a[3] == "dither")) Fail("image takes NAME W H [dither]");
+      int w = int(Num(a[1])), h = int(Num(a[2]));
+      if (w <= 0 || h <= 0 || w > 8192 || h > 8192) Fail("bad image size");
+      if (a[0].find("..") != std::string::npos || a[0][0] == '/') Fail("image name must stay inside the output folder");
+      name_ = a[0];
+      dither_ = a.size() == 4;
+      canvas_ = std::make_unique<Canvas>(w, h);
+      return;
     }
-
-    static void Need(const std::vector<std::string>& args, size_t n, const std::string& cmd) {
-        if (args.size() != n)
-            Fail(cmd + " takes " + std::to_string(n) + " values");
+    if (!canvas_) Fail("'" + cmd + "' before any image");
+    Canvas& c = *canvas_;
+    if (cmd == "fill") {
+      Need(a, 1, cmd);
+      float W = float(c.Width()), H = float(c.Height());
+      c.Draw(
+          {0, 0, W, H}, [](float, float) { return -1e6f; }, ParsePaint(a[0]), opt);
+    } else if (cmd == "rect" || cmd == "roundrect") {
+      bool round = cmd == "roundrect";
+      Need(a, round ? 6 : 5, cmd);
+      float x = Num(a[0]), y = Num(a[1]), w = Num(a[2]), h = Num(a[3]);
+      float r = round ? std::min(Num(a[4]), std::min(w, h) * 0.5f) : 0.0f;
+      float cx = x + w * 0.5f, cy = y + h * 0.5f;
+      c.Draw(
+          {x, y, x + w, y + h}, [=](float px, float py) { return SdBox(px, py, cx, cy, w * 0.5f, h * 0.5f, r); },
+          ParsePaint(a[round ? 5 : 4]), opt);
+    } else if (cmd == "circle") {
+      Need(a, 4, cmd);
+      float cx = Num(a[0]), cy = Num(a[1]), r = Num(a[2]);
+      c.Draw(
+          {cx - r, cy - r, cx + r, cy + r}, [=](float px, float py) { return std::hypot(px - cx, py - cy) - r; },
+          ParsePaint(a[3]), opt);
+    } else if (cmd == "ellipse") {
+      Need(a, 5, cmd);
+      float cx = Num(a[0]), cy = Num(a[1]), rx = Num(a[2]), ry = Num(a[3]);
+      // Distance estimate k0 (k0 - 1) / k1 stays close to the true distance around the
+      // whole edge, so soft edges fade evenly on flat ellipses too.
+      c.Draw(
+          {cx - rx, cy - ry, cx + rx, cy + ry},
+          [=](float px, float py) {
+            float x = px - cx, y = py - cy;
+            float k0 = std::hypot(x / rx, y / ry);
+            float k1 = std::hypot(x / (rx * rx), y / (ry * ry));
+            return k1 > 0 ? k0 * (k0 - 1.0f) / k1 : -std::min(rx, ry);
+          },
+          ParsePaint(a[4]), opt);
+    } else if (cmd == "ring") {
+      Need(a, 5, cmd);
+      float cx = Num(a[0]), cy = Num(a[1]), r = Num(a[2]), w = Num(a[3]);
+      float R = r + w * 0.5f;
+      c.Draw(
+          {cx - R, cy - R, cx + R, cy + R},
+          [=](float px, float py) { return std::fabs(std::hypot(px - cx, py - cy) - r) - w * 0.5f; }, ParsePaint(a[4]),
+          opt);
+    } else if (cmd == "ngon" || cmd == "star") {
+      bool star = cmd == "star";
+      Need(a, star ? 7 : 6, cmd);
+      float cx = Num(a[0]), cy = Num(a[1]), r1 = Num(a[2]);
+      float r2 = star ? Num(a[3]) : r1;
+      int n = int(Num(a[star ? 4 : 3]));
+      float rot = Num(a[star ? 5 : 4]) * kPi / 180.0f;
+      if (n < 3 || n > 64) Fail("bad number of corners");
+      std::vector<Point> pts;
+      int corners = star ? n * 2 : n;
+      for (int i = 0; i < corners; ++i) {
+        float ang = rot - kPi / 2 + 2 * kPi * float(i) / float(corners);
+        float r = (star && (i % 2)) ? r2 : r1;
+        pts.push_back({cx + r * std::cos(ang), cy + r * std::sin(ang)});
+      }
+      DrawPolygon(pts, ParsePaint(a[star ? 6 : 5]), opt);
+    } else if (cmd == "poly") {
+      if (a.size() < 7 || a.size() % 2 == 0) Fail("poly takes PAINT and at least three points");
+      std::vector<Point> pts;
+      for (size_t i = 1; i + 1 < a.size(); i += 2) pts.push_back({Num(a[i]), Num(a[i + 1])});
+      DrawPolygon(pts, ParsePaint(a[0]), opt);
+    } else if (cmd == "line") {
+      Need(a, 6, cmd);
+      float x1 = Num(a[0]), y1 = Num(a[1]), x2 = Num(a[2]), y2 = Num(a[3]), w = Num(a[4]) * 0.5f;
+      c.Draw(
+          {std::min(x1, x2) - w, std::min(y1, y2) - w, std::max(x1, x2) + w, std::max(y1, y2) + w},
+          [=](float px, float py) { return SdSegment(px, py, x1, y1, x2, y2) - w; }, ParsePaint(a[5]), opt);
+    } else if (cmd == "hill") {
+      Need(a, 8, cmd);
+      float base = Num(a[0]), a1 = Num(a[1]), p1 = Num(a[2]), f1 = Num(a[3]);
+      float a2 = Num(a[4]), p2 = Num(a[5]), f2 = Num(a[6]);
+      if (p1 == 0 || p2 == 0) Fail("hill periods must not be 0");
+      auto curve = [=](float x) {
+        return base + a1 * std::sin(2 * kPi * x / p1 + f1) + a2 * std::sin(2 * kPi * x / p2 + f2);
+      };
+      float top = base - std::fabs(a1) - std::fabs(a2);
+      c.Draw(
+          {0, top, float(c.Width()), float(c.Height())},
+          [=](float px, float py) {
+            // Distance measured across the slope keeps steep edges as smooth as flat ones.
+            float slope = (curve(px + 0.5f) - curve(px - 0.5f));
+            return (curve(px) - py) / std::sqrt(1.0f + slope * slope);
+          },
+          ParsePaint(a[7]), opt);
+    } else if (cmd == "scatter") {
+      Need(a, 9, cmd);
+      Lcg rng{uint32_t(Num(a[0]))};
+      int count = int(Num(a[1]));
+      float x = Num(a[2]), y = Num(a[3]), w = Num(a[4]), h = Num(a[5]), rmin = Num(a[6]), rmax = Num(a[7]);
+      Paint paint = ParsePaint(a[8]);
+      for (int i = 0; i < count; ++i) {
+        float cx = x + rng.Next() * w, cy = y + rng.Next() * h;
+        float r = rmin + rng.Next() * (rmax - rmin);
+        c.Draw(
+            {cx - r, cy - r, cx + r, cy + r}, [=](float px, float py) { return std::hypot(px - cx, py - cy) - r; },
+            paint, opt);
+      }
+    } else {
+      Fail("unknown command '" + cmd + "'");
     }
+  }
 
-    void Execute(const std::vector<std::string>& tokens) {
-        const std::string& cmd = tokens[0];
-        std::vector<std::string> a;
-        Options opt;
-        Split(tokens, a, opt);
-        if (cmd == "atlas")
-            return;
-        if (cmd == "image") {
-            Flush();
-            if (a.size() != 3 && !(a.size() == 4 && a[3] == "dither"))
-                Fail("image takes NAME W H [dither]");
-            int w = int(Num(a[1])), h = int(Num(a[2]));
-            if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
-                Fail("bad image size");
-            if (a[0].find("..") != std::string::npos || a[0][0] == '/')
-                Fail("image name must stay inside the output folder");
-            name_ = a[0];
-            dither_ = a.size() == 4;
-            canvas_ = std::make_unique<Canvas>(w, h);
-            return;
-        }
-        if (!canvas_)
-            Fail("'" + cmd + "' before any image");
-        Canvas& c = *canvas_;
-        if (cmd == "fill") {
-            Need(a, 1, cmd);
-            float W = float(c.Width()), H = float(c.Height());
-            c.Draw({0, 0, W, H}, [](float, float) { return -1e6f; }, ParsePaint(a[0]), opt);
-        } else if (cmd == "rect" || cmd == "roundrect") {
-            bool round = cmd == "roundrect";
-            Need(a, round ? 6 : 5, cmd);
-            float x = Num(a[0]), y = Num(a[1]), w = Num(a[2]), h = Num(a[3]);
-            float r = round ? std::min(Num(a[4]), std::min(w, h) * 0.5f) : 0.0f;
-            float cx = x + w * 0.5f, cy = y + h * 0.5f;
-            c.Draw({x, y, x + w, y + h},
-                   [=](float px, float py) { return SdBox(px, py, cx, cy, w * 0.5f, h * 0.5f, r); },
-                   ParsePaint(a[round ? 5 : 4]), opt);
-        } else if (cmd == "circle") {
-            Need(a, 4, cmd);
-            float cx = Num(a[0]), cy = Num(a[1]), r = Num(a[2]);
-            c.Draw({cx - r, cy - r, cx + r, cy + r},
-                   [=](float px, float py) { return std::hypot(px - cx, py - cy) - r; }, ParsePaint(a[3]), opt);
-        } else if (cmd == "ellipse") {
-            Need(a, 5, cmd);
-            float cx = Num(a[0]), cy = Num(a[1]), rx = Num(a[2]), ry = Num(a[3]);
-            // Distance estimate k0 (k0 - 1) / k1 stays close to the true distance around the
-            // whole edge, so soft edges fade evenly on flat ellipses too.
-            c.Draw({cx - rx, cy - ry, cx + rx, cy + ry},
-                   [=](float px, float py) {
-                       float x = px - cx, y = py - cy;
-                       float k0 = std::hypot(x / rx, y / ry);
-                       float k1 = std::hypot(x / (rx * rx), y / (ry * ry));
-                       return k1 > 0 ? k0 * (k0 - 1.0f) / k1 : -std::min(rx, ry);
-                   },
-                   ParsePaint(a[4]), opt);
-        } else if (cmd == "ring") {
-            Need(a, 5, cmd);
-            float cx = Num(a[0]), cy = Num(a[1]), r = Num(a[2]), w = Num(a[3]);
-            float R = r + w * 0.5f;
-            c.Draw({cx - R, cy - R, cx + R, cy + R},
-                   [=](float px, float py) { return std::fabs(std::hypot(px - cx, py - cy) - r) - w * 0.5f; },
-                   ParsePaint(a[4]), opt);
-        } else if (cmd == "ngon" || cmd == "star") {
-            bool star = cmd == "star";
-            Need(a, star ? 7 : 6, cmd);
-            float cx = Num(a[0]), cy = Num(a[1]), r1 = Num(a[2]);
-            float r2 = star ? Num(a[3]) : r1;
-            int n = int(Num(a[star ? 4 : 3]));
-            float rot = Num(a[star ? 5 : 4]) * kPi / 180.0f;
-            if (n < 3 || n > 64)
-                Fail("bad number of corners");
-            std::vector<Point> pts;
-            int corners = star ? n * 2 : n;
-            for (int i = 0; i < corners; ++i) {
-                float ang = rot - kPi / 2 + 2 * kPi * float(i) / float(corners);
-                float r = (star && (i % 2)) ? r2 : r1;
-                pts.push_back({cx + r * std::cos(ang), cy + r * std::sin(ang)});
-            }
-            DrawPolygon(pts, ParsePaint(a[star ? 6 : 5]), opt);
-        } else if (cmd == "poly") {
-            if (a.size() < 7 || a.size() % 2 == 0)
-                Fail("poly takes PAINT and at least three points");
-            std::vector<Point> pts;
-            for (size_t i = 1; i + 1 < a.size(); i += 2)
-                pts.push_back({Num(a[i]), Num(a[i + 1])});
-            DrawPolygon(pts, ParsePaint(a[0]), opt);
-        } else if (cmd == "line") {
-            Need(a, 6, cmd);
-            float x1 = Num(a[0]), y1 = Num(a[1]), x2 = Num(a[2]), y2 = Num(a[3]), w = Num(a[4]) * 0.5f;
-            c.Draw({std::min(x1, x2) - w, std::min(y1, y2) - w, std::max(x1, x2) + w, std::max(y1, y2) + w},
-                   [=](float px, float py) { return SdSegment(px, py, x1, y1, x2, y2) - w; }, ParsePaint(a[5]),
-                   opt);
-        } else if (cmd == "hill") {
-            Need(a, 8, cmd);
-            float base = Num(a[0]), a1 = Num(a[1]), p1 = Num(a[2]), f1 = Num(a[3]);
-            float a2 = Num(a[4]), p2 = Num(a[5]), f2 = Num(a[6]);
-            if (p1 == 0 || p2 == 0)
-                Fail("hill periods must not be 0");
-            auto curve = [=](float x) {
-                return base + a1 * std::sin(2 * kPi * x / p1 + f1) + a2 * std::sin(2 * kPi * x / p2 + f2);
-            };
-            float top = base - std::fabs(a1) - std::fabs(a2);
-            c.Draw({0, top, float(c.Width()), float(c.Height())},
-                   [=](float px, float py) {
-                       // Distance measured across the slope keeps steep edges as smooth as flat ones.
-                       float slope = (curve(px + 0.5f) - curve(px - 0.5f));
-                       return (curve(px) - py) / std::sqrt(1.0f + slope * slope);
-                   },
-                   ParsePaint(a[7]), opt);
-        } else if (cmd == "scatter") {
-            Need(a, 9, cmd);
-            Lcg rng{uint32_t(Num(a[0]))};
-            int count = int(Num(a[1]));
-            float x = Num(a[2]), y = Num(a[3]), w = Num(a[4]), h = Num(a[5]), rmin = Num(a[6]), rmax = Num(a[7]);
-            Paint paint = ParsePaint(a[8]);
-            for (int i = 0; i < count; ++i) {
-                float cx = x + rng.Next() * w, cy = y + rng.Next() * h;
-                float r = rmin + rng.Next() * (rmax - rmin);
-                c.Draw({cx - r, cy - r, cx + r, cy + r},
-                       [=](float px, float py) { return std::hypot(px - cx, py - cy) - r; }, paint, opt);
-            }
-        } else {
-            Fail("unknown command '" + cmd + "'");
-        }
-    }
+  void DrawPolygon(const std::vector<Point>& pts, const Paint& paint, const Options& opt) {
+    canvas_->Draw(
+        BoxOf(pts), [&pts](float px, float py) { return SdPolygon(px, py, pts); }, paint, opt);
+  }
 
-    void DrawPolygon(const std::vector<Point>& pts, const Paint& paint, const Options& opt) {
-        canvas_->Draw(BoxOf(pts), [&pts](float px, float py) { return SdPolygon(px, py, pts); }, paint, opt);
-    }
-
-    std::filesystem::path outDir_;
-    std::unique_ptr<Canvas> canvas_;
-    std::string name_;
-    bool dither_ = false;
+  std::filesystem::path outDir_;
+  std::unique_ptr<Canvas> canvas_;
+  std::string name_;
+  bool dither_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: artgen <description.art> <output folder>\n");
-        return 2;
-    }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "artgen: cannot open %s\n", argv[1]);
-        return 1;
-    }
-    try {
-        Generator gen(argv[2]);
-        gen.Run(in, argv[1]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "artgen: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: artgen <description.art> <output folder>\n");
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  if (!in) {
+    std::fprintf(stderr, "artgen: cannot open %s\n", argv[1]);
+    return 1;
+  }
+  try {
+    Generator gen(argv[2]);
+    gen.Run(in, argv[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "artgen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
 }

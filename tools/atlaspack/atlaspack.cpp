@@ -31,203 +31,195 @@
 namespace {
 
 struct Image {
-    std::string name;
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    // Kept rectangle inside the original (the whole image unless trimmed).
-    int kx = 0, ky = 0, kw = 0, kh = 0;
-    // Place of the kept rectangle in the atlas.
-    int ax = 0, ay = 0;
+  std::string name;
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  // Kept rectangle inside the original (the whole image unless trimmed).
+  int kx = 0, ky = 0, kw = 0, kh = 0;
+  // Place of the kept rectangle in the atlas.
+  int ax = 0, ay = 0;
 };
 
 [[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
 
 void Trim(Image& img) {
-    int x0 = img.w, y0 = img.h, x1 = -1, y1 = -1;
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x)
-            if (img.rgba[(size_t(y) * size_t(img.w) + size_t(x)) * 4 + 3] != 0) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < 0) {  // fully transparent: keep one pixel so the part still exists
-        img.kx = img.ky = 0;
-        img.kw = img.kh = 1;
-        return;
-    }
-    img.kx = x0;
-    img.ky = y0;
-    img.kw = x1 - x0 + 1;
-    img.kh = y1 - y0 + 1;
+  int x0 = img.w, y0 = img.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x)
+      if (img.rgba[(size_t(y) * size_t(img.w) + size_t(x)) * 4 + 3] != 0) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) {  // fully transparent: keep one pixel so the part still exists
+    img.kx = img.ky = 0;
+    img.kw = img.kh = 1;
+    return;
+  }
+  img.kx = x0;
+  img.ky = y0;
+  img.kw = x1 - x0 + 1;
+  img.kh = y1 - y0 + 1;
 }
 
 // Shelf packing at a fixed width; returns the used height, or -1 when something is too wide.
 int PackShelves(std::vector<Image*>& order, int width, int padding, bool place) {
-    int x = 0, y = 0, shelf = 0;
-    for (Image* img : order) {
-        int bw = img->kw + 2 * padding, bh = img->kh + 2 * padding;
-        if (bw > width)
-            return -1;
-        if (x + bw > width) {
-            y += shelf;
-            x = 0;
-            shelf = 0;
-        }
-        if (place) {
-            img->ax = x + padding;
-            img->ay = y + padding;
-        }
-        x += bw;
-        shelf = std::max(shelf, bh);
+  int x = 0, y = 0, shelf = 0;
+  for (Image* img : order) {
+    int bw = img->kw + 2 * padding, bh = img->kh + 2 * padding;
+    if (bw > width) return -1;
+    if (x + bw > width) {
+      y += shelf;
+      x = 0;
+      shelf = 0;
     }
-    return y + shelf;
+    if (place) {
+      img->ax = x + padding;
+      img->ay = y + padding;
+    }
+    x += bw;
+    shelf = std::max(shelf, bh);
+  }
+  return y + shelf;
 }
 
 int NextPow2(int v) {
-    int p = 1;
-    while (p < v)
-        p *= 2;
-    return p;
+  int p = 1;
+  while (p < v) p *= 2;
+  return p;
 }
 
 std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
-    return out;
+  }
+  return out;
 }
 
 int Run(int argc, char** argv) {
-    std::string xmlPath, pngPath;
-    int padding = 2, maxSize = 4096;
-    bool trim = false;
-    std::vector<std::string> inputs;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                Fail(a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--xml")
-            xmlPath = value();
-        else if (a == "--png")
-            pngPath = value();
-        else if (a == "--padding")
-            padding = std::atoi(value().c_str());
-        else if (a == "--max")
-            maxSize = std::atoi(value().c_str());
-        else if (a == "--trim")
-            trim = true;
-        else if (a.rfind("--", 0) == 0)
-            Fail("unknown option " + a);
-        else
-            inputs.push_back(a);
+  std::string xmlPath, pngPath;
+  int padding = 2, maxSize = 4096;
+  bool trim = false;
+  std::vector<std::string> inputs;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Fail(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--xml")
+      xmlPath = value();
+    else if (a == "--png")
+      pngPath = value();
+    else if (a == "--padding")
+      padding = std::atoi(value().c_str());
+    else if (a == "--max")
+      maxSize = std::atoi(value().c_str());
+    else if (a == "--trim")
+      trim = true;
+    else if (a.rfind("--", 0) == 0)
+      Fail("unknown option " + a);
+    else
+      inputs.push_back(a);
+  }
+  if (xmlPath.empty() || pngPath.empty() || inputs.empty())
+    Fail("usage: atlaspack --xml OUT.xml --png OUT.png [--padding N] [--max N] [--trim] IN.png...");
+  if (padding < 0 || maxSize < 1) Fail("bad --padding or --max");
+
+  std::vector<Image> images;
+  std::set<std::string> names;
+  for (const std::string& in : inputs) {
+    Image img;
+    img.name = std::filesystem::path(in).filename().string();
+    if (!names.insert(img.name).second) Fail("two inputs named " + img.name);
+    int channels = 0;
+    unsigned char* data = stbi_load(in.c_str(), &img.w, &img.h, &channels, 4);
+    if (!data) Fail("cannot read " + in);
+    img.rgba.assign(data, data + size_t(img.w) * size_t(img.h) * 4);
+    stbi_image_free(data);
+    img.kw = img.w;
+    img.kh = img.h;
+    if (trim) Trim(img);
+    images.push_back(std::move(img));
+  }
+
+  // Tallest first, then widest, then by name: a fixed order gives a fixed layout.
+  std::vector<Image*> order;
+  for (Image& img : images) order.push_back(&img);
+  std::sort(order.begin(), order.end(), [](const Image* a, const Image* b) {
+    if (a->kh != b->kh) return a->kh > b->kh;
+    if (a->kw != b->kw) return a->kw > b->kw;
+    return a->name < b->name;
+  });
+
+  int bestW = 0, bestH = 0;
+  for (int w = 16; w <= maxSize; w *= 2) {
+    int used = PackShelves(order, w, padding, false);
+    if (used < 0) continue;
+    int h = NextPow2(std::max(used, 1));
+    if (h > maxSize) continue;
+    long area = long(w) * h, bestArea = long(bestW) * bestH;
+    if (bestW == 0 || area < bestArea || (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {
+      bestW = w;
+      bestH = h;
     }
-    if (xmlPath.empty() || pngPath.empty() || inputs.empty())
-        Fail("usage: atlaspack --xml OUT.xml --png OUT.png [--padding N] [--max N] [--trim] IN.png...");
-    if (padding < 0 || maxSize < 1)
-        Fail("bad --padding or --max");
+  }
+  if (bestW == 0) Fail("the images do not fit into " + std::to_string(maxSize) + " x " + std::to_string(maxSize));
+  PackShelves(order, bestW, padding, true);
 
-    std::vector<Image> images;
-    std::set<std::string> names;
-    for (const std::string& in : inputs) {
-        Image img;
-        img.name = std::filesystem::path(in).filename().string();
-        if (!names.insert(img.name).second)
-            Fail("two inputs named " + img.name);
-        int channels = 0;
-        unsigned char* data = stbi_load(in.c_str(), &img.w, &img.h, &channels, 4);
-        if (!data)
-            Fail("cannot read " + in);
-        img.rgba.assign(data, data + size_t(img.w) * size_t(img.h) * 4);
-        stbi_image_free(data);
-        img.kw = img.w;
-        img.kh = img.h;
-        if (trim)
-            Trim(img);
-        images.push_back(std::move(img));
-    }
+  std::vector<unsigned char> atlas(size_t(bestW) * size_t(bestH) * 4, 0);
+  for (const Image& img : images)
+    for (int y = 0; y < img.kh; ++y)
+      std::memcpy(&atlas[(size_t(img.ay + y) * size_t(bestW) + size_t(img.ax)) * 4],
+                  &img.rgba[(size_t(img.ky + y) * size_t(img.w) + size_t(img.kx)) * 4], size_t(img.kw) * 4);
 
-    // Tallest first, then widest, then by name: a fixed order gives a fixed layout.
-    std::vector<Image*> order;
-    for (Image& img : images)
-        order.push_back(&img);
-    std::sort(order.begin(), order.end(), [](const Image* a, const Image* b) {
-        if (a->kh != b->kh)
-            return a->kh > b->kh;
-        if (a->kw != b->kw)
-            return a->kw > b->kw;
-        return a->name < b->name;
-    });
+  std::filesystem::path xmlFile(xmlPath), pngFile(pngPath);
+  if (xmlFile.has_parent_path()) std::filesystem::create_directories(xmlFile.parent_path());
+  if (pngFile.has_parent_path()) std::filesystem::create_directories(pngFile.parent_path());
+  if (!stbi_write_png(pngPath.c_str(), bestW, bestH, 4, atlas.data(), bestW * 4)) Fail("cannot write " + pngPath);
 
-    int bestW = 0, bestH = 0;
-    for (int w = 16; w <= maxSize; w *= 2) {
-        int used = PackShelves(order, w, padding, false);
-        if (used < 0)
-            continue;
-        int h = NextPow2(std::max(used, 1));
-        if (h > maxSize)
-            continue;
-        long area = long(w) * h, bestArea = long(bestW) * bestH;
-        if (bestW == 0 || area < bestArea || (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {
-            bestW = w;
-            bestH = h;
-        }
-    }
-    if (bestW == 0)
-        Fail("the images do not fit into " + std::to_string(maxSize) + " x " + std::to_string(maxSize));
-    PackShelves(order, bestW, padding, true);
-
-    std::vector<unsigned char> atlas(size_t(bestW) * size_t(bestH) * 4, 0);
-    for (const Image& img : images)
-        for (int y = 0; y < img.kh; ++y)
-            std::memcpy(&atlas[(size_t(img.ay + y) * size_t(bestW) + size_t(img.ax)) * 4],
-                        &img.rgba[(size_t(img.ky + y) * size_t(img.w) + size_t(img.kx)) * 4], size_t(img.kw) * 4);
-
-    std::filesystem::path xmlFile(xmlPath), pngFile(pngPath);
-    if (xmlFile.has_parent_path())
-        std::filesystem::create_directories(xmlFile.parent_path());
-    if (pngFile.has_parent_path())
-        std::filesystem::create_directories(pngFile.parent_path());
-    if (!stbi_write_png(pngPath.c_str(), bestW, bestH, 4, atlas.data(), bestW * 4))
-        Fail("cannot write " + pngPath);
-
-    std::filesystem::path xmlDir = std::filesystem::absolute(xmlFile).parent_path();
-    std::string imagePath = std::filesystem::absolute(pngFile).lexically_relative(xmlDir).generic_string();
-    std::ofstream out(xmlPath, std::ios::binary);
-    out << "<TextureAtlas imagePath=\"" << Escape(imagePath) << "\" width=\"" << bestW << "\" height=\"" << bestH
-        << "\">\n";
-    for (const Image& img : images) {
-        out << "    <sprite n=\"" << Escape(img.name) << "\" x=\"" << img.ax << "\" y=\"" << img.ay << "\" w=\""
-            << img.kw << "\" h=\"" << img.kh << "\"";
-        if (img.kw != img.w || img.kh != img.h)
-            out << " oX=\"" << img.kx << "\" oY=\"" << img.ky << "\" oW=\"" << img.w << "\" oH=\"" << img.h << "\"";
-        out << "/>\n";
-    }
-    out << "</TextureAtlas>\n";
-    out.close();
-    if (!out)
-        Fail("cannot write " + xmlPath);
-    return 0;
+  std::filesystem::path xmlDir = std::filesystem::absolute(xmlFile).parent_path();
+  std::string imagePath = std::filesystem::absolute(pngFile).lexically_relative(xmlDir).generic_string();
+  std::ofstream out(xmlPath, std::ios::binary);
+  out << "<TextureAtlas imagePath=\"" << Escape(imagePath) << "\" width=\"" << bestW << "\" height=\"" << bestH
+      << "\">\n";
+  for (const Image& img : images) {
+    out << "    <sprite n=\"" << Escape(img.name) << "\" x=\"" << img.ax << "\" y=\"" << img.ay << "\" w=\"" << img.kw
+        << "\" h=\"" << img.kh << "\"";
+    if (img.kw != img.w || img.kh != img.h)
+      out << " oX=\"" << img.kx << "\" oY=\"" << img.ky << "\" oW=\"" << img.w << "\" oH=\"" << img.h << "\"";
+    out << "/>\n";
+  }
+  out << "</TextureAtlas>\n";
+  out.close();
+  if (!out) Fail("cannot write " + xmlPath);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "atlaspack: %s\n", e.what());
-        return 1;
-    }
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "atlaspack: %s\n", e.what());
+    return 1;
+  }
 }
