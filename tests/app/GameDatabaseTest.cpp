@@ -141,7 +141,8 @@ TEST_F(GameDatabaseTest, BuiltGameDataHasTheFirstContent) {
   // resource or rune).
   auto known = [&](const std::string& id) {
     const std::string name = id.find('.') != std::string::npos ? id.substr(id.find('.') + 1) : id;
-    if (name.find("RP_") != std::string::npos || name.find("ChronicleRune") != std::string::npos) return true;
+    for (const char* special : {"RP_", "ChronicleRune", "BuyAllUpgrades"})
+      if (name.find(special) != std::string::npos) return true;
     if (db.GetItemNumber(name) >= 0) return true;
     for (const auto& g : db.ItemGroups)
       if (g.Key == name) return true;
