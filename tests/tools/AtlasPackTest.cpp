@@ -10,11 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <rapidxml.hpp>
 #include <string>
 #include <vector>
 
 #include "ToolTestSupport.h"
+#include "core/Atlas.h"
 
 namespace {
 
@@ -211,6 +213,42 @@ TEST_F(AtlasPackTest, TrimmingKeepsTheInkAndRecordsItsPlaceInTheOriginal) {
   for (int y = 0; y < f.h; ++y)
     for (int x = 0; x < f.w; ++x)
       ASSERT_EQ(0, memcmp(atlas.At(f.x + x, f.y + y), in.At(f.oX + x, f.oY + y), 4)) << x << "," << y;
+}
+
+TEST_F(AtlasPackTest, TheGamesAtlasReaderFindsEveryPartAtItsPlace) {
+  AddInput("Plain.png", MakePicture(40, 30, 1));
+  AddInput("Framed.png", MakePicture(50, 40, 2, 5));
+  auto result = Pack("game/art", {"--trim"});
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  const std::string path = scratch.Path("game/art/atlas.xml");
+  std::string text = tooltest::ReadAll(path);
+  AtlasXml xml = ParseAtlas(text);
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back(0);
+
+  std::unique_ptr<Atlas> atlas = Core::ParseAtlas(path, buffer);
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(atlas->imagePath, scratch.Path("game/art/atlas.png"));
+  EXPECT_EQ(atlas->width, xml.width);
+  EXPECT_EQ(atlas->height, xml.height);
+  ASSERT_EQ(atlas->parts.size(), 2u);
+  for (const char* name : {"Plain.png", "Framed.png"}) {
+    SCOPED_TRACE(name);
+    const TexturePart* part = atlas->get_part(name);
+    ASSERT_NE(part, nullptr);
+    const Part& p = xml.parts.at(name);
+    const Picture& in = inputs.at(name);
+    EXPECT_EQ(part->x, p.x);
+    EXPECT_EQ(part->y, p.y);
+    EXPECT_EQ(part->w, p.w);
+    EXPECT_EQ(part->h, p.h);
+    EXPECT_FALSE(part->rotated);
+    // The full size is the input's size, trimmed or not.
+    EXPECT_EQ(part->oW, in.w);
+    EXPECT_EQ(part->oH, in.h);
+  }
+  EXPECT_EQ(atlas->get_part("Framed.png")->oX, 5);
+  EXPECT_EQ(atlas->get_part("Framed.png")->w, 40);
 }
 
 TEST_F(AtlasPackTest, TwoRunsGiveIdenticalFiles) {
