@@ -1,0 +1,44 @@
+#pragma once
+// Helpers of the list-file fuzz targets: the readers take file paths, so each input is
+// written to a scratch file first; the readers' messages go to /dev/null.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace fuzz {
+
+inline void QuietStdout() { std::freopen("/dev/null", "w", stdout); }
+
+// A scratch folder of this process.
+inline const std::string& ScratchDir() {
+    static const std::string dir = [] {
+        std::string d = "/tmp/stonerow-fuzz-" + std::to_string(::getpid());
+        ::mkdir(d.c_str(), 0700);
+        return d;
+    }();
+    return dir;
+}
+
+inline bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+// The list readers open the files an input names. Device and system folders are kept out
+// of reach, so that an input cannot make a reader wait on or read without end from
+// something like a terminal or /dev/zero.
+inline bool NamesSystemFiles(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (const char* bad : {"dev", "proc", "sys", "run"})
+        if (text.find(bad) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace fuzz

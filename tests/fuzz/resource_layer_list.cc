@@ -1,0 +1,33 @@
+// Layer list reader: any bytes as a layer list. Controls come from a small factory of
+// plain controls; no script engine runs, so "script" attributes build nothing.
+
+#include <rapidxml.hpp>
+
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "ui/ControlFactory.h"
+#include "ResourceFuzzSupport.h"
+
+namespace {
+std::shared_ptr<Core::CControl> MakePlain(Core::XmlNode* xml) {
+    std::string name;
+    if (!Core::ReadControlName(xml, name)) return {};
+    return std::make_shared<Core::CControl>(name);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::QuietStdout();
+    Core::RegisterControlFactory("Image", &MakePlain);
+    Core::RegisterControlFactory("Button", &MakePlain);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::ScratchDir() + "/layers.xml";
+    if (!fuzz::WriteFile(path, data, size)) return 0;
+    Core::LoadLayers(path);
+    for (const char* group : {"", "front", "menu"}) Core::GetLayersByGroup(group);
+    Core::ClearLayerRegistry();
+    return 0;
+}
