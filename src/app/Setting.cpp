@@ -9,10 +9,13 @@
 #include "app/GameDatabase.h"
 #include "app/QuestsData.h"
 #include "app/SettingsFile.h"
+#include "app/TestLevel.h"
+#include "core/RenderDevice.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/WideString.h"
 #include "platform/os/Path.h"
+#include "platform/os/SaveFolder.h"
 #include "village/Items.h"
 
 namespace {
@@ -208,15 +211,7 @@ bool Setting::SaveTo(const std::string& path) const {
 }
 
 std::string Setting::GetSaveFolder() {
-  std::string folder;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (xdg && *xdg)
-    folder = std::string(xdg) + "/Stonerow/";
-  else if (home && *home)
-    folder = std::string(home) + "/.local/share/Stonerow/";
-  else
-    folder = "./Save/";
+  const std::string folder = Os::GetSaveFolder();
   return CreateFolderPath(folder) ? folder : std::string();
 }
 
@@ -331,13 +326,7 @@ void Setting::SetTutorialShowed(const std::string& id) {
 
 bool Setting::IsTutorialShowed(const std::string& id) { return User().ShownIds.count(id) != 0; }
 
-bool Setting::IsWideDisplay() const {
-  SDL_Window* window = SDL_GL_GetCurrentWindow();
-  if (!window) return false;
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window, &w, &h);
-  return h > 0 && static_cast<float>(w) / static_cast<float>(h) > 1.4f;
-}
+bool Setting::IsWideDisplay() const { return Core::IsWideScreen(); }
 
 int Setting::GetDisplayHeight() {
   SDL_DisplayMode mode;
@@ -407,17 +396,10 @@ void Setting::RemoveTutorialFromCurrent(const std::string& id) {
 
 void Setting::ApplyTestLevelArgument() {
   if (TestLevelName.empty()) return;
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (true) {
-    const size_t at = TestLevelName.find('=', start);
-    pieces.push_back(TestLevelName.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
-  if (pieces.size() > 1 && pieces[0] == "level") {
-    User().CurrentLevel = std::atoi(pieces[1].c_str());
-    TestLevelName = "data/levels/level_" + pieces[1] + ".tmx";
+  const TestLevel level = ParseTestLevel(TestLevelName);
+  if (level.valid) {
+    User().CurrentLevel = level.level;
+    TestLevelName = level.mapPath;
   } else {
     TestLevelName.clear();
   }
