@@ -14,6 +14,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/Atlas.h"
 #include "core/Node.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
@@ -132,6 +133,27 @@ TEST_F(NodeRenderTest, HalfUnderHalfDrawsAlpha63AndTinyOpacityDrawsNothing) {
     EXPECT_EQ(Core::GetBatchedVertexCount(), 0u);
     Core::EndRender();
     EXPECT_EQ(Pixel(2, 2), kBlack);
+}
+
+TEST_F(NodeRenderTest, RotatedAtlasPartIsShownTurnedBack) {
+    // The whole picture taken as a part stored rotated in its atlas: the quad shows it
+    // turned a quarter counter-clockwise (the atlas's top-right quadrant at the top-left).
+    Atlas atlas;
+    atlas.texture = &slot_;
+    atlas.width = atlas.height = 4;
+    TexturePart part;
+    part.atlas = &atlas;
+    part.w = part.h = part.oW = part.oH = 4;
+    part.rotated = true;
+    NodePtr n = Core::CreateNode();
+    Core::BuildQuadFromTexturePart(n->GetGeometry(), part);
+    n->SetPosition({20, 40});
+    n->SetScale({2, 2});
+    Draw(n);
+    EXPECT_NEAR(Pixel(21, 41)[1], 200, 1);  // green
+    EXPECT_EQ(Pixel(26, 41), kBlack);      // transparent
+    EXPECT_EQ(Pixel(21, 46), kRed);
+    EXPECT_EQ(Pixel(26, 46), kBlue);
 }
 
 TEST_F(NodeRenderTest, TextureHitTestReadsThePictureAlpha) {
