@@ -1,5 +1,7 @@
 #include "app/Globals.h"
 
+#include <cmath>
+
 #include "core/Node.h"
 
 constinit ViewportRect g_Viewport{};
@@ -16,8 +18,10 @@ constexpr float kScaleY = 1.0f;
 
 glm::ivec2 GetLayoutSize() { return {1920, 1080}; }
 
+// Rounds to the nearest whole unit, halves upward. (Rounding by truncation would move
+// whole negative values, -390 to -389.)
 glm::vec2 ScalePointF(float x, float y) {
-    return {float(int(x * kScaleX + 0.5f)), float(int(y * kScaleY + 0.5f))};
+    return {std::floor(x * kScaleX + 0.5f), std::floor(y * kScaleY + 0.5f)};
 }
 
 glm::vec2 ScalePoint(const glm::vec2& point) { return ScalePointF(point.x, point.y); }

@@ -33,8 +33,8 @@ extern constinit bool g_Paused;
 // The layout size, 1920 by 1080.
 glm::ivec2 GetLayoutSize();
 
-// Snap a point to whole layout units (each component becomes float(int(v * k + 0.5)) with
-// the content-scale factor k, which is 1).
+// Snap a point to whole layout units: each component times its content-scale factor k
+// (which is 1), rounded to the nearest whole number, halves upward.
 glm::vec2 ScalePoint(const glm::vec2& point);
 glm::vec2 ScalePointI(int x, int y);
 glm::vec2 ScalePointF(float x, float y);
