@@ -64,6 +64,10 @@ TEST_F(ArtGenTest, ShapesArePaintedWhereTheDescriptionPutsThem) {
   EXPECT_EQ(img.At(25, 20)[3], 255);
   EXPECT_EQ(img.At(5, 5)[3], 0);
   EXPECT_EQ(img.At(50, 20)[3], 0);
+  // A clear pixel beside the box carries the box's colour, so filtering leaves no dark rim.
+  EXPECT_EQ(img.At(9, 20)[3], 0);
+  EXPECT_EQ(img.At(9, 20)[0], 255);
+  EXPECT_EQ(img.At(9, 20)[1], 0);
   // The circle keeps its colour and its half opacity.
   EXPECT_EQ(img.At(70, 30)[2], 255);
   EXPECT_NEAR(img.At(70, 30)[3], 128, 1);

@@ -161,6 +161,12 @@ TEST_F(AtlasPackTest, EveryInputIsOnePartWithItsOwnPixelsAndNoPartsOverlap) {
       for (int x = 0; x < in.w; ++x)
         for (int c = 0; c < 4; ++c)
           ASSERT_EQ(atlas.At(part.x + x, part.y + y)[c], in.At(x, y)[c]) << name << " at " << x << "," << y;
+    // The clear pixel left of the part repeats the colour of the part's edge.
+    if (part.x > 0) {
+      const unsigned char* pad = atlas.At(part.x - 1, part.y);
+      EXPECT_EQ(pad[3], 0) << name;
+      EXPECT_EQ(0, memcmp(pad, in.At(0, 0), 3)) << name;
+    }
   }
   // No two parts share a pixel, and neighbours keep a clear gap (padding) between them.
   for (size_t i = 0; i < placed.size(); ++i)

@@ -138,6 +138,14 @@ TEST_F(FontBakeTest, LatinOneGlyphsLieApartInsideOnePageWithTheirInk) {
         EXPECT_GT(ink, 0) << "character " << code;
       }
     }
+    // Clear pixels carry the rim colour of the glyphs (white, or the outline's colour), so
+    // scaled text is not fringed with black.
+    const int rim = outline ? 0x20 : 0xFF;
+    int wrongClear = 0;
+    for (size_t i = 0; i < page.rgba.size(); i += 4)
+      if (page.rgba[i + 3] == 0 && (page.rgba[i] != rim || page.rgba[i + 1] != rim || page.rgba[i + 2] != rim))
+        ++wrongClear;
+    EXPECT_EQ(wrongClear, 0);
     // Cells never share a pixel (rows are FontHeight tall).
     for (size_t i = 0; i < all.size(); ++i)
       for (size_t j = i + 1; j < all.size(); ++j) {

@@ -221,7 +221,42 @@ class Canvas {
         out[i + 3] = (unsigned char)std::clamp(int(std::floor(a * 255.0f + 0.5f)), 0, 255);
       }
     }
+    BleedColour(out, w_, h_);
     return out;
+  }
+
+  // Clear pixels take the colour of their visible neighbours (alpha stays 0), so that a
+  // scaled, filtered sprite fades out in its own colour instead of growing a dark rim.
+  static void BleedColour(std::vector<unsigned char>& px, int w, int h) {
+    std::vector<unsigned char> known(size_t(w) * size_t(h));
+    bool anyClear = false;
+    for (size_t i = 0; i < known.size(); ++i) {
+      known[i] = px[i * 4 + 3] != 0;
+      anyClear = anyClear || !known[i];
+    }
+    if (!anyClear) return;
+    for (int pass = 0; pass < 6; ++pass) {
+      std::vector<unsigned char> next = known;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          size_t i = size_t(y) * size_t(w) + size_t(x);
+          if (known[i]) continue;
+          int sum[3] = {0, 0, 0}, n = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+              int nx = x + dx, ny = y + dy;
+              if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+              size_t j = size_t(ny) * size_t(w) + size_t(nx);
+              if (!known[j]) continue;
+              for (int c = 0; c < 3; ++c) sum[c] += px[j * 4 + size_t(c)];
+              ++n;
+            }
+          if (n == 0) continue;
+          for (int c = 0; c < 3; ++c) px[i * 4 + size_t(c)] = (unsigned char)((sum[c] + n / 2) / n);
+          next[i] = 1;
+        }
+      known.swap(next);
+    }
   }
 
  private:

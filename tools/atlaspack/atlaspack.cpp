@@ -10,9 +10,9 @@
 // away and the part records oX, oY (where the kept rectangle starts in the original) and
 // oW, oH (the original size). The game's quad builder spans a part over oW x oH and does not
 // use oX, oY, so the build packs untrimmed; --trim is for atlases read by code that places
-// trimmed parts itself. Parts are never rotated. Parts are padded by transparent pixels so
-// that filtering never mixes neighbours. The atlas size is the smallest power-of-two area
-// that holds everything; the output depends only on the inputs (identical bytes per run).
+// trimmed parts itself. Parts are never rotated. Parts are padded by clear pixels (carrying
+// the colour of the part's edge) so that filtering never mixes neighbours. The atlas size is the smallest power-of-two
+// area that holds everything; the output depends only on the inputs (identical bytes per run).
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -189,6 +189,22 @@ int Run(int argc, char** argv) {
     for (int y = 0; y < img.kh; ++y)
       std::memcpy(&atlas[(size_t(img.ay + y) * size_t(bestW) + size_t(img.ax)) * 4],
                   &img.rgba[(size_t(img.ky + y) * size_t(img.w) + size_t(img.kx)) * 4], size_t(img.kw) * 4);
+
+  // The padding around each part repeats the colour of the part's edge with alpha 0, so that
+  // filtering at a part's border fades in the part's own colour, not in black.
+  for (const Image& img : images)
+    for (int y = img.ay - padding; y < img.ay + img.kh + padding; ++y)
+      for (int x = img.ax - padding; x < img.ax + img.kw + padding; ++x) {
+        if (x < 0 || y < 0 || x >= bestW || y >= bestH) continue;
+        if (x >= img.ax && x < img.ax + img.kw && y >= img.ay && y < img.ay + img.kh) continue;
+        int sx = std::clamp(x, img.ax, img.ax + img.kw - 1), sy = std::clamp(y, img.ay, img.ay + img.kh - 1);
+        unsigned char* dst = &atlas[(size_t(y) * size_t(bestW) + size_t(x)) * 4];
+        const unsigned char* src = &atlas[(size_t(sy) * size_t(bestW) + size_t(sx)) * 4];
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0;
+      }
 
   std::filesystem::path xmlFile(xmlPath), pngFile(pngPath);
   if (xmlFile.has_parent_path()) std::filesystem::create_directories(xmlFile.parent_path());

@@ -139,6 +139,10 @@ int Run(int argc, char** argv) {
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
   int pad = d.outline;
+  // Clear pixels carry the colour of the glyphs' rim (white, or the outline), so filtering
+  // at the edges of scaled text never mixes in black.
+  unsigned char clear[3] = {255, 255, 255};
+  if (pad > 0) std::copy_n(d.outlineRgb, 3, clear);
   int baseline = int(std::ceil(float(ascent) * scale)) + pad;
   int fontHeight = baseline + int(std::ceil(-float(descent) * scale)) + pad;
   int spaceAdvance = 0, lsb = 0;
@@ -153,6 +157,7 @@ int Run(int argc, char** argv) {
         g.code = code;
         g.w = spaceSize;
         g.rgba.assign(size_t(g.w) * size_t(fontHeight) * 4, 0);
+        for (size_t i = 0; i < g.rgba.size(); i += 4) std::copy_n(clear, 3, &g.rgba[i]);
         glyphs.push_back(std::move(g));
         continue;
       }
@@ -193,7 +198,10 @@ int Run(int argc, char** argv) {
           }
           float alpha = fill + ring * (1.0f - fill);
           unsigned char* p = &g.rgba[(size_t(y) * size_t(g.w) + size_t(x)) * 4];
-          if (alpha <= 0.0f) continue;
+          if (alpha <= 0.0f) {
+            std::copy_n(clear, 3, p);
+            continue;
+          }
           for (int c = 0; c < 3; ++c) {
             float dark = float(d.outlineRgb[c]) / 255.0f;
             float col = (fill + dark * ring * (1.0f - fill)) / alpha;
@@ -236,6 +244,7 @@ int Run(int argc, char** argv) {
   if (pageH > 4096) Fail("the glyphs do not fit on one page");
 
   std::vector<unsigned char> page(size_t(pageW) * size_t(pageH) * 4, 0);
+  for (size_t i = 0; i < page.size(); i += 4) std::copy_n(clear, 3, &page[i]);
   for (const Glyph& g : glyphs)
     for (int y = 0; y < fontHeight; ++y)
       std::copy_n(&g.rgba[size_t(y) * size_t(g.w) * 4], size_t(g.w) * 4,
