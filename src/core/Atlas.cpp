@@ -67,7 +67,7 @@ std::unique_ptr<Atlas> ParseAtlas(const std::string& path, std::vector<char>& bu
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     rapidxml::xml_document<> doc;
     try {
-        doc.parse<0>(buffer.data());
+        Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("Error parsing xml : %s \n", e.what());
         return nullptr;

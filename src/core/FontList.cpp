@@ -85,7 +85,7 @@ void load_fonts(const std::string& path) {
     if (!Core::ReadFileToBuffer(buffer, path)) return;
     rapidxml::xml_document<> doc;
     try {
-        doc.parse<0>(buffer.data());
+        Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         Core::LogPrint("%s\n", e.what());
         return;

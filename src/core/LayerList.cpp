@@ -56,7 +56,7 @@ bool LoadLayers(const std::string& path) {
     if (!ReadFileToBuffer(buffer, path)) return false;
     rapidxml::xml_document<> doc;
     try {
-        doc.parse<0>(buffer.data());
+        Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("%s\n", e.what());
         return false;

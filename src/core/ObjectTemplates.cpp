@@ -5,6 +5,7 @@
 #include <rapidxml.hpp>
 
 #include "core/Log.h"
+#include "core/ResourceXml.h"
 #include "core/Resources.h"
 #include "ui/ControlFactory.h"
 
@@ -31,7 +32,7 @@ void LoadObjectTemplates(const std::string& path) {
     t.buffer.clear();
     if (!ReadFileToBuffer(t.buffer, path)) return;
     try {
-        t.doc.parse<0>(t.buffer.data());
+        Core::ParseXml(t.doc, t.buffer.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("%s\n", e.what());
         t.doc.clear();  // a half-parsed document offers no templates

@@ -99,7 +99,7 @@ bool load_textures(const std::string& path) {
     if (!Core::ReadFileToBuffer(buffer, path)) return false;
     rapidxml::xml_document<> doc;
     try {
-        doc.parse<0>(buffer.data());
+        Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         Core::LogPrint("%s\n", e.what());
         return false;

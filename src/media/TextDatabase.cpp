@@ -89,7 +89,7 @@ void LoadTextFile(const std::string& path) {
     if (!ReadFileToBuffer(buffer, path)) return;
     rapidxml::xml_document<> doc;
     try {
-        doc.parse<0>(buffer.data());
+        Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("Can't load text file %s : %s \n", path.c_str(), e.what());
         return;
@@ -148,7 +148,7 @@ void LoadTextList(const std::string& basePath) {
     if (!ReadFileToBuffer(buffer, listPath)) return;
     rapidxml::xml_document<> doc;
     try {
-        doc.parse<0>(buffer.data());
+        Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("Can't load text file %s : %s \n", listPath.c_str(), e.what());
         return;
