@@ -2,11 +2,14 @@
 // the described channels and rate, and is audible; a loop carries what rings past its end
 // into its start; mistakes are reported; the game's own sound descriptions all render.
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +126,26 @@ TEST_F(SoundSynthTest, ALoopWrapsWhatRingsPastItsEndIntoItsStart) {
   EXPECT_GT(Rms(loop.pcm[0], 500, 8000), 0.2);
   EXPECT_LT(Rms(once.pcm[0], 500, 8000), 0.005);
   EXPECT_LT(Rms(loop.pcm[0], 10000, 38000), 0.005);
+}
+
+TEST_F(SoundSynthTest, TheGamesMixerLoadsTheEffectsAndTheMusic) {
+  ASSERT_EQ(Synth("length 0.5\ntone 0 0.3 440 gain=0.5\n", "effect.ogg").exitCode, 0);
+  ASSERT_EQ(Synth("channels 2\nlength 1\nloop 1\ntone 0 1 220 gain=0.3\n", "music.ogg").exitCode, 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 4096), 0) << Mix_GetError();
+  // The whole effect is decoded into a chunk of the device's format: 0.5 s of 16-bit stereo.
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(scratch.Path("effect.ogg").c_str(), "rb"), 1);
+  EXPECT_NE(chunk, nullptr) << Mix_GetError();
+  if (chunk) {
+    EXPECT_EQ(chunk->alen, 22050u * 2u * 2u);
+    Mix_FreeChunk(chunk);
+  }
+  Mix_Music* music = Mix_LoadMUS(scratch.Path("music.ogg").c_str());
+  EXPECT_NE(music, nullptr) << Mix_GetError();
+  if (music) Mix_FreeMusic(music);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST_F(SoundSynthTest, TheSameDescriptionGivesIdenticalBytes) {
