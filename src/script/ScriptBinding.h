@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -25,19 +24,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/Message.h"
 #include "script/AngelScript.h"
-
-// Objects that live on the script engine's own stack (value-type locals and arguments
-// such as strings, messages and handles) are placed at 4-byte alignment by the engine;
-// x86-64 reads them fine. Code that touches them directly is exempt from the
-// sanitizer's alignment check, and every wrapper copies class arguments out into aligned
-// objects before an engine operation sees them.
-#if defined(__GNUC__) || defined(__clang__)
-#define STONEROW_SCRIPT_STACK_ACCESS __attribute__((no_sanitize("alignment")))
-#else
-#define STONEROW_SCRIPT_STACK_ACCESS
-#endif
 
 namespace Core {
 
@@ -92,70 +79,22 @@ struct FnTraits<R (*)(A...)> {
 template <class R, class... A>
 struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
 
-// How a value of class type U is read from, built in and destroyed in script storage,
-// which the engine aligns to 4 bytes only. The default copies with U's own constructor
-// (fine for strings and the float/int vectors).
+// How a value of class type U is read from, built in and destroyed in script storage.
 template <class U>
 struct ScriptValue {
-  STONEROW_SCRIPT_STACK_ACCESS static U Load(const void* where) { return U(*static_cast<const U*>(where)); }
+  static U Load(const void* where) { return U(*static_cast<const U*>(where)); }
   template <class V>
-  STONEROW_SCRIPT_STACK_ACCESS static void Construct(void* where, V&& value) {
+  static void Construct(void* where, V&& value) {
     new (where) U(std::forward<V>(value));
   }
-  STONEROW_SCRIPT_STACK_ACCESS static void Destroy(void* where) { static_cast<U*>(where)->~U(); }
-};
-
-// A shared pointer is two plain pointers without any pointer to itself, so its bytes can
-// be moved between script storage and an aligned local: it is only ever constructed,
-// copied and destroyed in aligned memory.
-template <class T>
-struct ScriptValue<std::shared_ptr<T>> {
-  using P = std::shared_ptr<T>;
-  // A counted copy of the handle stored at `where`.
-  STONEROW_SCRIPT_STACK_ACCESS static P Load(const void* where) {
-    alignas(P) unsigned char view[sizeof(P)];
-    std::memcpy(view, where, sizeof(P));
-    return *std::launder(reinterpret_cast<const P*>(view));
-  }
-  // Moves `value` into the uninitialised storage at `where`.
-  STONEROW_SCRIPT_STACK_ACCESS static void Construct(void* where, P value) {
-    alignas(P) unsigned char bytes[sizeof(P)];
-    new (bytes) P(std::move(value));
-    std::memcpy(where, bytes, sizeof(P));
-  }
-  STONEROW_SCRIPT_STACK_ACCESS static void Destroy(void* where) {
-    alignas(P) unsigned char bytes[sizeof(P)];
-    std::memcpy(bytes, where, sizeof(P));
-    std::launder(reinterpret_cast<P*>(bytes))->~P();
-  }
-};
-
-// Message: built and destroyed member by member (its two strings), copied out member by
-// member.
-template <>
-struct ScriptValue<Message> {
-  STONEROW_SCRIPT_STACK_ACCESS static Message Load(const void* where) {
-    const auto* m = static_cast<const Message*>(where);
-    return Message(ScriptValue<std::string>::Load(&m->command), ScriptValue<std::string>::Load(&m->message));
-  }
-  STONEROW_SCRIPT_STACK_ACCESS static void Construct(void* where, Message value) {
-    auto* m = static_cast<Message*>(where);
-    new (&m->command) std::string(std::move(value.command));
-    new (&m->message) std::string(std::move(value.message));
-  }
-  STONEROW_SCRIPT_STACK_ACCESS static void Destroy(void* where) {
-    using S = std::string;
-    auto* m = static_cast<Message*>(where);
-    m->command.~S();
-    m->message.~S();
-  }
+  static void Destroy(void* where) { static_cast<U*>(where)->~U(); }
 };
 
 // A class argument (string, vector, message, handle) is copied out of the script's
-// storage, so the engine operation gets an aligned object; arithmetic "&in" arguments
-// are read through their address.
+// storage for the duration of the call (a handle argument thus holds a counted
+// reference); arithmetic "&in" arguments are read through their address.
 template <class T>
-STONEROW_SCRIPT_STACK_ACCESS inline std::remove_cvref_t<T> ReadArg(asIScriptGeneric* gen, asUINT i) {
+inline std::remove_cvref_t<T> ReadArg(asIScriptGeneric* gen, asUINT i) {
   using U = std::remove_cvref_t<T>;
   static_assert(!std::is_reference_v<T> || std::is_const_v<std::remove_reference_t<T>>,
                 "script arguments are passed by value or const reference");
@@ -186,7 +125,7 @@ STONEROW_SCRIPT_STACK_ACCESS inline std::remove_cvref_t<T> ReadArg(asIScriptGene
 }
 
 template <class R, class V>
-STONEROW_SCRIPT_STACK_ACCESS inline void WriteReturn(asIScriptGeneric* gen, V&& value) {
+inline void WriteReturn(asIScriptGeneric* gen, V&& value) {
   using U = std::remove_cvref_t<R>;
   if constexpr (std::is_reference_v<R>) {
     gen->SetReturnAddress(const_cast<U*>(&value));
@@ -216,7 +155,7 @@ STONEROW_SCRIPT_STACK_ACCESS inline void WriteReturn(asIScriptGeneric* gen, V&& 
 
 // Calls a member function on obj with the script's arguments and stores the result.
 template <auto Fn, class Obj, std::size_t... I>
-STONEROW_SCRIPT_STACK_ACCESS inline void InvokeMember(asIScriptGeneric* gen, Obj* obj, std::index_sequence<I...>) {
+inline void InvokeMember(asIScriptGeneric* gen, Obj* obj, std::index_sequence<I...>) {
   using Traits = FnTraits<decltype(Fn)>;
   using Args = typename Traits::Args;
   if constexpr (std::is_void_v<typename Traits::Ret>) {
@@ -229,7 +168,7 @@ STONEROW_SCRIPT_STACK_ACCESS inline void InvokeMember(asIScriptGeneric* gen, Obj
 // Calls a free function: the `Skip` leading parameters are given (the object of a
 // method), the rest are read from the script's arguments.
 template <auto Fn, std::size_t Skip, std::size_t... I, class... First>
-STONEROW_SCRIPT_STACK_ACCESS inline void InvokeFree(asIScriptGeneric* gen, std::index_sequence<I...>,
+inline void InvokeFree(asIScriptGeneric* gen, std::index_sequence<I...>,
                                                     First&&... first) {
   using Traits = FnTraits<decltype(Fn)>;
   using Args = typename Traits::Args;
@@ -244,7 +183,7 @@ STONEROW_SCRIPT_STACK_ACCESS inline void InvokeFree(asIScriptGeneric* gen, std::
 // Calls Fn for the object `obj`: a member function of it (or of a base), or a free
 // function taking the object first.
 template <auto Fn, class Obj>
-STONEROW_SCRIPT_STACK_ACCESS inline void InvokeOn(asIScriptGeneric* gen, Obj& obj) {
+inline void InvokeOn(asIScriptGeneric* gen, Obj& obj) {
   using Traits = FnTraits<decltype(Fn)>;
   constexpr std::size_t kArgs = std::tuple_size_v<typename Traits::Args>;
   if constexpr (Traits::kMember) {
@@ -262,7 +201,7 @@ STONEROW_SCRIPT_STACK_ACCESS inline void InvokeOn(asIScriptGeneric* gen, Obj& ob
 // ones dispatch virtually) or a free function taking the object (`T&`) or the handle
 // (`const std::shared_ptr<T>&`) first.
 template <class T, auto Fn>
-STONEROW_SCRIPT_STACK_ACCESS void GuardedMethod(asIScriptGeneric* gen) {
+void GuardedMethod(asIScriptGeneric* gen) {
   using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
   // A counted copy keeps the object alive for the whole call, even when the call
   // releases the script's own handle.
@@ -287,14 +226,14 @@ STONEROW_SCRIPT_STACK_ACCESS void GuardedMethod(asIScriptGeneric* gen) {
 // Generic wrapper of a method of an uncounted reference type T (the object is a plain
 // pointer to an object the engine owns).
 template <class T, auto Fn>
-STONEROW_SCRIPT_STACK_ACCESS void PlainMethod(asIScriptGeneric* gen) {
+void PlainMethod(asIScriptGeneric* gen) {
   ScriptDetail::InvokeOn<Fn>(gen, *static_cast<T*>(gen->GetObject()));
 }
 
 // Generic wrapper of a global function (handles passed and returned as shared pointers
 // by value).
 template <auto Fn>
-STONEROW_SCRIPT_STACK_ACCESS void GenericFunction(asIScriptGeneric* gen) {
+void GenericFunction(asIScriptGeneric* gen) {
   using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
   ScriptDetail::InvokeFree<Fn, 0>(gen, std::make_index_sequence<std::tuple_size_v<typename Traits::Args>>{});
 }
@@ -325,20 +264,20 @@ int RegisterGenericFunction(asIScriptEngine* engine, const char* declaration) {
 namespace ScriptDetail {
 
 template <class T>
-STONEROW_SCRIPT_STACK_ACCESS void HandleConstruct(asIScriptGeneric* gen) {
+void HandleConstruct(asIScriptGeneric* gen) {
   ScriptValue<std::shared_ptr<T>>::Construct(gen->GetObject(), std::shared_ptr<T>());
 }
 template <class T>
-STONEROW_SCRIPT_STACK_ACCESS void HandleCopyConstruct(asIScriptGeneric* gen) {
+void HandleCopyConstruct(asIScriptGeneric* gen) {
   using V = ScriptValue<std::shared_ptr<T>>;
   V::Construct(gen->GetObject(), V::Load(gen->GetArgObject(0)));
 }
 template <class T>
-STONEROW_SCRIPT_STACK_ACCESS void HandleDestruct(asIScriptGeneric* gen) {
+void HandleDestruct(asIScriptGeneric* gen) {
   ScriptValue<std::shared_ptr<T>>::Destroy(gen->GetObject());
 }
 template <class T>
-STONEROW_SCRIPT_STACK_ACCESS void HandleAssign(asIScriptGeneric* gen) {
+void HandleAssign(asIScriptGeneric* gen) {
   using V = ScriptValue<std::shared_ptr<T>>;
   // Counted copy of the new value first, then the old value is released (safe for a = a).
   std::shared_ptr<T> value = V::Load(gen->GetArgObject(0));
@@ -347,13 +286,13 @@ STONEROW_SCRIPT_STACK_ACCESS void HandleAssign(asIScriptGeneric* gen) {
   gen->SetReturnAddress(gen->GetObject());
 }
 template <class Base, class Derived>
-STONEROW_SCRIPT_STACK_ACCESS void HandleDownCast(asIScriptGeneric* gen) {
+void HandleDownCast(asIScriptGeneric* gen) {
   const std::shared_ptr<Base> self = ScriptValue<std::shared_ptr<Base>>::Load(gen->GetObject());
   ScriptValue<std::shared_ptr<Derived>>::Construct(gen->GetAddressOfReturnLocation(),
                                                    std::dynamic_pointer_cast<Derived>(self));
 }
 template <class Base, class Derived>
-STONEROW_SCRIPT_STACK_ACCESS void HandleUpCast(asIScriptGeneric* gen) {
+void HandleUpCast(asIScriptGeneric* gen) {
   const std::shared_ptr<Derived> self = ScriptValue<std::shared_ptr<Derived>>::Load(gen->GetObject());
   ScriptValue<std::shared_ptr<Base>>::Construct(gen->GetAddressOfReturnLocation(), std::shared_ptr<Base>(self));
 }

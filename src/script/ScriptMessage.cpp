@@ -1,7 +1,6 @@
 // The script value type "Message": the engine's Message record (command and text).
 // Scripts build messages and pass them by reference; the type has no assignment and no
-// copy constructor. Script messages live in script storage, so every member here goes
-// through ScriptValue<Message> (see ScriptBinding.h).
+// copy constructor.
 
 #include <string>
 
@@ -15,29 +14,29 @@ namespace {
 using MessageValue = ScriptDetail::ScriptValue<Message>;
 using StringValue = ScriptDetail::ScriptValue<std::string>;
 
-STONEROW_SCRIPT_STACK_ACCESS void MessageConstruct(asIScriptGeneric* gen) {
+void MessageConstruct(asIScriptGeneric* gen) {
   MessageValue::Construct(gen->GetObject(), Message());
 }
 
-STONEROW_SCRIPT_STACK_ACCESS void MessageConstructCommand(asIScriptGeneric* gen) {
+void MessageConstructCommand(asIScriptGeneric* gen) {
   MessageValue::Construct(gen->GetObject(), Message(StringValue::Load(gen->GetArgObject(0)), std::string()));
 }
 
-STONEROW_SCRIPT_STACK_ACCESS void MessageConstructBoth(asIScriptGeneric* gen) {
+void MessageConstructBoth(asIScriptGeneric* gen) {
   MessageValue::Construct(gen->GetObject(),
                           Message(StringValue::Load(gen->GetArgObject(0)), StringValue::Load(gen->GetArgObject(1))));
 }
 
-STONEROW_SCRIPT_STACK_ACCESS void MessageDestruct(asIScriptGeneric* gen) { MessageValue::Destroy(gen->GetObject()); }
+void MessageDestruct(asIScriptGeneric* gen) { MessageValue::Destroy(gen->GetObject()); }
 
 // True when the command equals the text exactly.
-STONEROW_SCRIPT_STACK_ACCESS void MessageCompare(asIScriptGeneric* gen) {
+void MessageCompare(asIScriptGeneric* gen) {
   const Message self = MessageValue::Load(gen->GetObject());
   gen->SetReturnByte(self.command == StringValue::Load(gen->GetArgObject(0)) ? 1 : 0);
 }
 
 // True when the command equals the first text and the message the second.
-STONEROW_SCRIPT_STACK_ACCESS void MessageCompareBoth(asIScriptGeneric* gen) {
+void MessageCompareBoth(asIScriptGeneric* gen) {
   const Message self = MessageValue::Load(gen->GetObject());
   const bool same = self.command == StringValue::Load(gen->GetArgObject(0)) &&
                     self.message == StringValue::Load(gen->GetArgObject(1));

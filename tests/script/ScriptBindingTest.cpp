@@ -1,0 +1,180 @@
+// The binding scheme and the engine interface as scripts use them: vectors, messages,
+// conversions, string tests, handle values (ownership, empty handles, casts), vertex
+// lists and the quit operations.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Geometry.h"
+#include "core/Layer.h"
+#include "core/Node.h"
+#include "script/ScriptInterface.h"
+#include "ui/Control.h"
+#include "ScriptTestSupport.h"
+
+namespace {
+
+using scripttest::ScriptFixture;
+
+class ScriptBindingTest : public ScriptFixture {
+ protected:
+  // Builds "bool test() { <body> }" and runs it; false when it did not build or ended in
+  // an exception.
+  bool Eval(const std::string& body) {
+    const std::string module = "eval" + std::to_string(counter_++);
+    if (Build(module, "bool test() {\n" + body + "\n}\n") != Core::ScriptBuildResult::Built) {
+      ADD_FAILURE() << "does not build: " << body;
+      return false;
+    }
+    return Core::CallScriptFunctionBool(Core::FindScriptFunction(module, "test"));
+  }
+
+ private:
+  int counter_ = 0;
+};
+
+TEST_F(ScriptBindingTest, ScriptExpressionsGiveTheEnginesResults) {
+  const char* cases[] = {
+      // vectors: component-wise, integer division truncating toward zero
+      "ivec2 q = ivec2(7, -3) / ivec2(2, 2); return q.x == 3 && q.y == -1;",
+      "vec2 p = vec2(1, 2) * vec2(3, 4); return p.x == 3 && p.y == 8;",
+      "vec2 p(1, 2); p += vec2(1, 1); p -= vec2(0, 2); p *= vec2(2, 3); p /= vec2(4, 3);"
+      " return p.x == 1 && p.y == 1;",
+      "ivec2 a(6, 9); a /= ivec2(3, -3); ivec2 b; ivec2 c(a); return c.x == 2 && c.y == -3 && b.x == 0 && b.y == 0;",
+      "ivec2 big(2147483647, -2147483647 - 1); ivec2 w = big + ivec2(1, -1); return w.x == -2147483647 - 1 && w.y == "
+      "2147483647;",
+      // messages
+      "Message m(\"show\"); return m.compare(\"show\") && m.compare(\"show\", \"\") && !m.compare(\"Show\");",
+      "Message m(\"a\", \"b\"); Message e; return m.command == \"a\" && m.message == \"b\" && e.command == \"\";",
+      // conversions
+      "return convert_string_to_int(\"12abc\") == 12 && convert_string_to_int(\"abc\") == 0"
+      " && convert_string_to_int(\"  -7\") == -7;",
+      "return convert_string_to_float(\"2.5\") == 2.5f && convert_string_to_float(\"x\") == 0;",
+      "return convert_int_to_string(-42) == \"-42\";",
+      // string tests
+      "return str_startWith(\"Tutorial_4\", \"Tutorial\") && !str_startWith(\"Tut\", \"Tutorial\")"
+      " && str_startWith(\"x\", \"\");",
+      "return str_endsWith(\"data/rtm_anims.xml\", \".xml\") && str_endsWith(\".xml.xml\", \".xml\")"
+      " && !str_endsWith(\"a\", \".xml\") && !str_endsWith(\"data.XML\", \".xml\");",
+      // handles
+      "Control c; return checkNull(c);",
+      "Control c; Node n = c; Control back = Control(n); return checkNull(back);",
+  };
+  for (const char* body : cases) EXPECT_TRUE(Eval(body)) << body;
+}
+
+TEST_F(ScriptBindingTest, IntegerVectorDivisionByZeroRaisesAScriptException) {
+  const char* cases[] = {
+      "ivec2 a(4, 4); ivec2 b = a / ivec2(0, 1); return true;",
+      "ivec2 a(4, 4); a /= ivec2(1, 0); return true;",
+  };
+  for (const char* body : cases) {
+    log.lines.clear();
+    EXPECT_FALSE(Eval(body)) << body;
+    EXPECT_TRUE(log.Contains("Desc: Divide by zero")) << body;
+  }
+  log.lines.clear();
+  EXPECT_FALSE(Eval("ivec2 a(-2147483647 - 1, 1); a /= ivec2(-1, 1); return true;"));
+  EXPECT_TRUE(log.Contains("Desc: Overflow in integer division"));
+  // The left operand of a refused compound division is left as it was.
+  ASSERT_EQ(Build("keep", "ivec2 g(4, 6); void run() { g /= ivec2(0, 2); } bool same() { return g.x == 4 && g.y == 6; }"),
+            Core::ScriptBuildResult::Built);
+  Run("keep", "run");
+  EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("keep", "same")));
+}
+
+// Objects the tests hand to scripts.
+std::shared_ptr<Core::CControl> g_Control;
+std::shared_ptr<Core::CControl> g_Kept;
+std::shared_ptr<Core::CNode> g_Node;
+
+std::shared_ptr<Core::CControl> TestControl() { return g_Control; }
+void Keep(std::shared_ptr<Core::CControl> c) { g_Kept = std::move(c); }
+std::shared_ptr<Core::CNode> TestNode() { return g_Node; }
+
+class ScriptHandleTest : public ScriptBindingTest {
+ protected:
+  void SetUp() override {
+    ScriptBindingTest::SetUp();
+    Core::RegisterGenericFunction<&TestControl>(engine, "Control test_control()");
+    Core::RegisterGenericFunction<&Keep>(engine, "void keep(Control c)");
+    Core::RegisterGenericFunction<&TestNode>(engine, "Node test_node()");
+    ASSERT_EQ(Core::GetRefusedScriptDeclarationCount(), 0);
+  }
+  void TearDown() override {
+    ScriptBindingTest::TearDown();
+    g_Control.reset();
+    g_Kept.reset();
+    g_Node.reset();
+  }
+};
+
+TEST_F(ScriptHandleTest, HandlesShareOwnershipWithTheEngine) {
+  g_Control = std::make_shared<Core::CControl>("panel");
+  std::weak_ptr<Core::CControl> watch = g_Control;
+  EXPECT_TRUE(Eval(
+      "Control a = test_control(); Control b = a; a = b; a = a; Control e; b = e;"
+      " keep(a); return a.name() == \"panel\" && checkNull(b);"));
+  EXPECT_EQ(g_Kept, g_Control);
+  EXPECT_EQ(g_Control.use_count(), 2);  // the test's pointer and the kept copy: no script copy left
+
+  // A script variable keeps the control alive after the engine let it go.
+  ASSERT_EQ(Build("hold", "Control held; void grab() { held = test_control(); } void drop() { held = Control(); }"),
+            Core::ScriptBuildResult::Built);
+  Run("hold", "grab");
+  g_Control.reset();
+  g_Kept.reset();
+  EXPECT_FALSE(watch.expired());
+  Run("hold", "drop");
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(ScriptHandleTest, CastsFollowTheClassOfTheHeldObject) {
+  auto layer = std::make_shared<Core::CLayer>("lay", "g", 0);
+  g_Control = layer;
+  EXPECT_TRUE(Eval(
+      "Control c = test_control(); Layer l = Layer(c); Control back = l; Node n = back;"
+      " Control again = Control(n); return !checkNull(back) && again.name() == \"lay\";"));
+  EXPECT_EQ(layer.use_count(), 2);
+
+  g_Control = std::make_shared<Core::CControl>("plain");
+  EXPECT_TRUE(Eval("Layer l = Layer(test_control()); Control asControl = l; return checkNull(asControl);"));
+  // A node that is not a control converts to an empty Control.
+  g_Node = Core::CreateNode();
+  EXPECT_TRUE(Eval("Control c = Control(test_node()); return checkNull(c);"));
+}
+
+TEST_F(ScriptHandleTest, VertexListIsChangedInPlaceAndGuardsItsEnd) {
+  g_Node = Core::CreateNode();
+  auto* geometry = new Core::Geometry();
+  geometry->va().resize(2);
+  g_Node->SetGeometry(geometry);
+  EXPECT_TRUE(Eval("Node n = test_node(); n.geometry().va().getVertex(1).uv = vec2(0.5f, 0.25f); return true;"));
+  EXPECT_EQ(geometry->va()[1].uv, glm::vec2(0.5f, 0.25f));
+
+  log.lines.clear();
+  EXPECT_FALSE(Eval("Node n = test_node(); n.geometry().va().getVertex(2).uv = vec2(1, 1); return true;"));
+  EXPECT_TRUE(log.Contains("Desc: Caught an exception from the application"));
+  EXPECT_EQ(geometry->va().size(), 2u);
+}
+
+TEST_F(ScriptBindingTest, QuitOperationsPushTheirEvents) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  EXPECT_TRUE(Eval("g_Setting().ExitGameReal(); g_Setting().ExitGame(); return true;"));
+  SDL_PumpEvents();
+  std::vector<SDL_Event> events(4);
+  const int n = SDL_PeepEvents(events.data(), 4, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(events[0].type, static_cast<Uint32>(SDL_USEREVENT));
+  EXPECT_EQ(events[0].user.code, -666);
+  EXPECT_EQ(events[1].type, static_cast<Uint32>(SDL_QUIT));
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+}  // namespace
