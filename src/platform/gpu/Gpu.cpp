@@ -60,6 +60,8 @@ struct State {
     GLuint sampler = 0;
     GLuint whiteTexture = 0;
     GLuint boundTexture = 0;  // what stage 0 draws with; restored after texture uploads
+    GLint filter = GL_LINEAR;        // sampler states, set only when they change
+    GLint address = GL_CLAMP_TO_EDGE;
     GLint matrixLocation = -1;
     GLint targetLocation = -1;
     GLint addColorLocation = -1;
@@ -317,13 +319,19 @@ void BindTexture(Texture* texture, int filter, int addressMode) {
     if (!texture) return;
     if (filter >= 0 && filter <= 2) {
         const GLint f = filter == 0 ? GL_NEAREST : GL_LINEAR;
-        glSamplerParameteri(g_State.sampler, GL_TEXTURE_MIN_FILTER, f);
-        glSamplerParameteri(g_State.sampler, GL_TEXTURE_MAG_FILTER, f);
+        if (f != g_State.filter) {
+            glSamplerParameteri(g_State.sampler, GL_TEXTURE_MIN_FILTER, f);
+            glSamplerParameteri(g_State.sampler, GL_TEXTURE_MAG_FILTER, f);
+            g_State.filter = f;
+        }
     }
     if (addressMode == 0 || addressMode == 1) {
         const GLint a = addressMode == 0 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-        glSamplerParameteri(g_State.sampler, GL_TEXTURE_WRAP_S, a);
-        glSamplerParameteri(g_State.sampler, GL_TEXTURE_WRAP_T, a);
+        if (a != g_State.address) {
+            glSamplerParameteri(g_State.sampler, GL_TEXTURE_WRAP_S, a);
+            glSamplerParameteri(g_State.sampler, GL_TEXTURE_WRAP_T, a);
+            g_State.address = a;
+        }
     }
 }
 
