@@ -2,11 +2,11 @@
 
 #include <rapidxml.hpp>
 
-#include <cwctype>
 #include <exception>
 
 #include "app/GameDatabase.h"
 #include "core/Log.h"
+#include "media/TextDatabase.h"
 #include "core/WideString.h"
 #include "platform/os/Path.h"
 
@@ -15,12 +15,6 @@ namespace {
 DialogTextFunctions& Functions() {
   static DialogTextFunctions functions;
   return functions;
-}
-
-std::wstring UpperDefault(const std::wstring& s) {
-  std::wstring r = s;
-  for (auto& c : r) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-  return r;
 }
 
 std::wstring TrimSpaces(const std::wstring& s) {
@@ -73,7 +67,7 @@ void LoadDialogFile(const std::string& path) {
       if (node->type() != rapidxml::node_element) continue;
       DialogLine line;
       std::wstring speaker = Core::Utf8ToWide(Attr(node, "speaker"));
-      speaker = fn.ToUpper ? fn.ToUpper(speaker) : UpperDefault(speaker);
+      speaker = fn.ToUpper ? fn.ToUpper(speaker) : Core::ToUpperWide(speaker);
       speaker = TrimSpaces(speaker);
       std::erase(speaker, L' ');
       line.Speaker = std::move(speaker);
@@ -83,7 +77,7 @@ void LoadDialogFile(const std::string& path) {
       ReplaceAll(body, L"\u00EE", L"\"");
       ReplaceAll(body, L"\u00EB", L"'");
       ReplaceAll(body, L"\u00D6", L"...");
-      line.Text = fn.GetTextById ? fn.GetTextById(body) : body;
+      line.Text = fn.GetTextById ? fn.GetTextById(body) : Core::GetTextById(body);
 
       bool hasCommands = false;
       const std::string commands = Attr(node, "commands", &hasCommands);

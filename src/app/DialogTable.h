@@ -5,9 +5,8 @@
 #include <functional>
 #include <string>
 
-// Text services the loader uses. Start-up connects them to the text database (upper-casing
-// through its table, and the lookup of "Group.Key" text ids). Until then upper-casing uses
-// the C library's towupper per character and texts are kept as written.
+// Text services the loader uses; an empty member uses the text database (Core::ToUpperWide,
+// Core::GetTextById), which is what the game does. Tests may replace them.
 struct DialogTextFunctions {
   std::function<std::wstring(const std::wstring&)> ToUpper;
   std::function<std::wstring(const std::wstring&)> GetTextById;

@@ -10,6 +10,13 @@
 #include "app/QuestsData.h"
 #include "app/SettingsFile.h"
 #include "app/TestLevel.h"
+#include "app/Globals.h"
+#include "core/Atlas.h"
+#include "core/Geometry.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/Message.h"
+#include "core/Node.h"
 #include "core/RenderDevice.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -45,7 +52,17 @@ void AppendMissing(std::vector<std::string>& result, std::vector<std::string> na
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
+std::shared_ptr<Core::CNode> CursorNode() { return GetCursorRoot()->GetChild("CustomCursorNode"); }
+
 }  // namespace
+
+void Setting::PostToLayer(const std::string& layer, const std::string& command) {
+  if (hooks_.PostLayerMessage) {
+    hooks_.PostLayerMessage(layer, command, "");
+    return;
+  }
+  if (std::shared_ptr<Core::CLayer> target = Core::GetLayer(layer)) target->PostMessage(Message{command, ""});
+}
 
 Setting::Setting() : QuestsData(std::make_shared<CQuestsData>()) {}
 
@@ -126,7 +143,7 @@ void Setting::ResetUser(const std::wstring& name) {
   u.Tutorial29LastCheckedLevel = -1;
   u.Tutorial30Counter = -1;
 
-  if (hooks_.PostLayerMessage) hooks_.PostLayerMessage("tutorials_layer", "RestartTutorials", "");
+  PostToLayer("tutorials_layer", "RestartTutorials");
 }
 
 bool Setting::ChangeUser(const std::wstring& name, bool apply) {
@@ -134,7 +151,7 @@ bool Setting::ChangeUser(const std::wstring& name, bool apply) {
   CurrentUserName = name;
   if (apply) ApplyUserSettings();
   Save();
-  if (hooks_.PostLayerMessage) hooks_.PostLayerMessage("village_ui", "UserChanged", "");
+  PostToLayer("village_ui", "UserChanged");
   return true;
 }
 
@@ -280,11 +297,30 @@ void Setting::SetCustomCursor(bool b) {
   User().CustomCursor = b;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(b ? SDL_DISABLE : SDL_ENABLE);
   if (b) SetCustomCursorName(User().CustomCursorName);
-  if (hooks_.SetCursorNodeVisible) hooks_.SetCursorNodeVisible(b);
+  if (hooks_.SetCursorNodeVisible) {
+    hooks_.SetCursorNodeVisible(b);
+  } else if (std::shared_ptr<Core::CNode> node = CursorNode()) {
+    node->SetVisible(b);
+  }
 }
 
 void Setting::SetCustomCursorName(const std::string&) {
-  if (hooks_.SetCursorFrame) hooks_.SetCursorFrame(User().CustomCursorName);
+  const std::string frame = User().CustomCursorName;
+  if (hooks_.SetCursorFrame) {
+    hooks_.SetCursorFrame(frame);
+    return;
+  }
+  std::shared_ptr<Core::CNode> node = CursorNode();
+  if (!node) return;
+  Atlas* atlas = get_atlas("art/ui/game_resources_atlas.xml");
+  if (!atlas) return;  // the lookup printed its message; the cursor keeps its image
+  TexturePart* part = atlas->get_part(frame + ".png");
+  if (!part) return;
+  if (!node->GetGeometry()) node->SetGeometry(new Core::Geometry());
+  Core::Geometry* g = node->GetGeometry();
+  Core::BuildQuadFromTexturePart(g, *part);
+  g->Transform(node->GetWorldMatrix(), node->GetOpacity());
+  g->set_htt(Core::HTT::None);  // the cursor never catches the mouse
 }
 
 void Setting::SetFullScreen(bool b) {

@@ -15,9 +15,11 @@
 
 class CQuestsData;
 
-// Connections to systems outside the settings object. Each is empty until start-up connects
-// it; an empty connection means that part of applying a profile is not done (nothing is
-// pretended). The coordinator wires them in Application::Init before Setting::Load.
+// Connections to systems outside the settings object. Sound volumes and the window's
+// fullscreen and aspect mode are done only through these (empty: that part of applying a
+// profile is not done; nothing is pretended); start-up wires them before Setting::Load.
+// The cursor and layer-message connections replace the built-in behaviour when set (the
+// built-in one uses the cursor node "CustomCursorNode" and the layer registry).
 struct SettingHooks {
   // Sound system volumes (percent, truncated to int) and the player's music volume as float.
   std::function<void(int)> SetMusicVolume;
@@ -143,6 +145,8 @@ class Setting {
   void ApplyTestLevelArgument();
 
  private:
+  void PostToLayer(const std::string& layer, const std::string& command);
+
   SettingHooks hooks_;
   bool loaded_ = false;
 };

@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "SettingTestUtil.h"
+#include "app/Globals.h"
 #include "app/QuestsData.h"
+#include "core/Node.h"
 #include "core/Random.h"
 
 namespace {
@@ -262,4 +264,21 @@ TEST_F(SettingTest, WantedItemsCoverQuestsTributeAndMap) {
   // A tribute index outside the table adds nothing.
   s.User().TributesCount = 99;
   EXPECT_EQ(s.GetWantedItems().size(), 5u);
+}
+
+TEST_F(SettingTest, CustomCursorShowsOrHidesTheCursorNode) {
+  std::shared_ptr<Core::CNode> node = Core::CreateNode();
+  node->SetName("CustomCursorNode");
+  GetCursorRoot()->attach_node(node);
+  const Core::Geometry* image = node->GetGeometry();
+  Setting& s = g_Setting();
+  s.ResetUser(L"");
+  s.SetCustomCursor(false);
+  EXPECT_FALSE(node->IsVisible());
+  EXPECT_FALSE(s.User().CustomCursor);
+  s.SetCustomCursor(true);  // no cursor atlas here: the node shows without a new image
+  EXPECT_TRUE(node->IsVisible());
+  EXPECT_TRUE(s.User().CustomCursor);
+  EXPECT_EQ(node->GetGeometry(), image);
+  GetCursorRoot()->GetChildren().clear();
 }
