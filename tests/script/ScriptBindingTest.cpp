@@ -2,20 +2,19 @@
 // conversions, string tests, handle values (ownership, empty handles, casts), vertex
 // lists and the quit operations.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ScriptTestSupport.h"
 #include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "script/ScriptInterface.h"
 #include "ui/Control.h"
-#include "ScriptTestSupport.h"
 
 namespace {
 
@@ -82,8 +81,9 @@ TEST_F(ScriptBindingTest, IntegerVectorDivisionByZeroRaisesAScriptException) {
   EXPECT_FALSE(Eval("ivec2 a(-2147483647 - 1, 1); a /= ivec2(-1, 1); return true;"));
   EXPECT_TRUE(log.Contains("Desc: Overflow in integer division"));
   // The left operand of a refused compound division is left as it was.
-  ASSERT_EQ(Build("keep", "ivec2 g(4, 6); void run() { g /= ivec2(0, 2); } bool same() { return g.x == 4 && g.y == 6; }"),
-            Core::ScriptBuildResult::Built);
+  ASSERT_EQ(
+      Build("keep", "ivec2 g(4, 6); void run() { g /= ivec2(0, 2); } bool same() { return g.x == 4 && g.y == 6; }"),
+      Core::ScriptBuildResult::Built);
   Run("keep", "run");
   EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("keep", "same")));
 }
@@ -117,9 +117,9 @@ class ScriptHandleTest : public ScriptBindingTest {
 TEST_F(ScriptHandleTest, HandlesShareOwnershipWithTheEngine) {
   g_Control = std::make_shared<Core::CControl>("panel");
   std::weak_ptr<Core::CControl> watch = g_Control;
-  EXPECT_TRUE(Eval(
-      "Control a = test_control(); Control b = a; a = b; a = a; Control e; b = e;"
-      " keep(a); return a.name() == \"panel\" && checkNull(b);"));
+  EXPECT_TRUE(
+      Eval("Control a = test_control(); Control b = a; a = b; a = a; Control e; b = e;"
+           " keep(a); return a.name() == \"panel\" && checkNull(b);"));
   EXPECT_EQ(g_Kept, g_Control);
   EXPECT_EQ(g_Control.use_count(), 2);  // the test's pointer and the kept copy: no script copy left
 
@@ -137,9 +137,9 @@ TEST_F(ScriptHandleTest, HandlesShareOwnershipWithTheEngine) {
 TEST_F(ScriptHandleTest, CastsFollowTheClassOfTheHeldObject) {
   auto layer = std::make_shared<Core::CLayer>("lay", "g", 0);
   g_Control = layer;
-  EXPECT_TRUE(Eval(
-      "Control c = test_control(); Layer l = Layer(c); Control back = l; Node n = back;"
-      " Control again = Control(n); return !checkNull(back) && again.name() == \"lay\";"));
+  EXPECT_TRUE(
+      Eval("Control c = test_control(); Layer l = Layer(c); Control back = l; Node n = back;"
+           " Control again = Control(n); return !checkNull(back) && again.name() == \"lay\";"));
   EXPECT_EQ(layer.use_count(), 2);
 
   g_Control = std::make_shared<Core::CControl>("plain");
@@ -147,6 +147,36 @@ TEST_F(ScriptHandleTest, CastsFollowTheClassOfTheHeldObject) {
   // A node that is not a control converts to an empty Control.
   g_Node = Core::CreateNode();
   EXPECT_TRUE(Eval("Control c = Control(test_node()); return checkNull(c);"));
+}
+
+// Two specific controls, registered the way the UI controls are: handle types with a cast
+// pair to Control.
+class ButtonLike : public Core::CControl {
+ public:
+  using CControl::CControl;
+};
+class ListLike : public Core::CControl {
+ public:
+  using CControl::CControl;
+};
+std::shared_ptr<ButtonLike> g_Button;
+std::shared_ptr<ButtonLike> TestButton() { return g_Button; }
+
+TEST_F(ScriptHandleTest, SpecificControlConvertsToControlAndBackOnlyToItsOwnClass) {
+  EXPECT_EQ(Core::RegisterSharedPtrType<ButtonLike>(engine, "TestButton"), 0);
+  EXPECT_EQ((Core::RegisterHandleCast<Core::CControl, ButtonLike>(engine, "Control", "TestButton")), 0);
+  EXPECT_EQ(Core::RegisterSharedPtrType<ListLike>(engine, "TestListBox"), 0);
+  EXPECT_EQ((Core::RegisterHandleCast<Core::CControl, ListLike>(engine, "Control", "TestListBox")), 0);
+  Core::RegisterGenericFunction<&TestButton>(engine, "TestButton test_button()");
+  Core::RegisterGenericFunction<&Keep>(engine, "void keep_control(Control c)");
+  g_Button = std::make_shared<ButtonLike>("ok");
+  EXPECT_TRUE(
+      Eval("TestButton b = test_button(); keep_control(b); Control c = b;"
+           " TestListBox wrong = TestListBox(c); TestButton right = TestButton(c);"
+           " Control w = wrong; Control r = right;"
+           " return checkNull(w) && !checkNull(r) && r.name() == \"ok\";"));
+  EXPECT_EQ(g_Kept, g_Button);
+  g_Button.reset();
 }
 
 TEST_F(ScriptHandleTest, VertexListIsChangedInPlaceAndGuardsItsEnd) {
