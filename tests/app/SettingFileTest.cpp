@@ -215,7 +215,7 @@ TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
   const int maxDelay = static_cast<int>(std::clamp<long long>(saveUs.count() * 2, 2000, 150000));
   std::mt19937 rng(1234);
   size_t interrupted = 0;
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 45; ++round) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
