@@ -1,0 +1,371 @@
+#include "core/Font.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <rapidxml.hpp>
+
+#include "core/FontList.h"
+#include "core/Log.h"
+#include "core/ResourceXml.h"
+#include "core/Resources.h"
+#include "core/Texture.h"
+#include "core/TextureRegistry.h"
+#include "core/WideString.h"
+#include "platform/os/Path.h"
+
+namespace Core {
+
+namespace {
+
+// Alpha above this counts as ink for the automatic kerning.
+constexpr int kInkAlpha = 60;
+
+// The path without its last extension; a dot inside a folder name is not an extension.
+std::string WithoutExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+    return path.substr(0, dot);
+}
+
+// Read access to a texture's pixels for the kerning scan; every read outside the image
+// (a glyph record near an edge, a page smaller than its description says) gives alpha 0.
+class AlphaReader {
+public:
+    explicit AlphaReader(Texture* texture) : texture_(texture) {
+        if (!texture_) return;
+        LockTexture(texture_, true);
+        if (!texture_->lockBits) return;
+        bits_ = texture_->lockBits;
+        pitch_ = texture_->lockPitch;
+        width_ = std::min(texture_->levelWidth, pitch_ / 4);
+        height_ = texture_->levelHeight;
+    }
+    ~AlphaReader() {
+        if (texture_) UnlockTexture(texture_);
+    }
+    AlphaReader(const AlphaReader&) = delete;
+    AlphaReader& operator=(const AlphaReader&) = delete;
+
+    int Alpha(long x, long y) const {
+        if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return bits_[static_cast<size_t>(y) * static_cast<size_t>(pitch_) + static_cast<size_t>(x) * 4 + 3];
+    }
+
+private:
+    Texture* texture_ = nullptr;
+    const std::uint8_t* bits_ = nullptr;
+    int pitch_ = 0;
+    long width_ = 0;
+    long height_ = 0;
+};
+
+// One pixel of an SDL surface as R, G, B, A, whatever its format.
+void SurfacePixel(const SDL_Surface* s, int x, int y, Uint8& r, Uint8& g, Uint8& b, Uint8& a) {
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    Uint32 value = 0;
+    switch (s->format->BytesPerPixel) {
+        case 1: value = *p; break;
+        case 2: value = *reinterpret_cast<const Uint16*>(p); break;
+        case 3:
+            value = SDL_BYTEORDER == SDL_BIG_ENDIAN ? (Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2])
+                                                    : (Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16);
+            break;
+        default: value = *reinterpret_cast<const Uint32*>(p); break;
+    }
+    SDL_GetRGBA(value, s->format, &r, &g, &b, &a);
+}
+
+std::string CharText(unsigned code) {
+    try {
+        return WideToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
+    } catch (const std::exception&) {
+        return "U+" + std::to_string(code);
+    }
+}
+
+}  // namespace
+
+Font::Font(const std::string& name, const std::string& file) : name_(name), file_(file) {}
+
+Font::~Font() {
+    // After TTF_Quit the library has already released every face it opened.
+    if (ttf_ && TTF_WasInit()) TTF_CloseFont(ttf_);
+}
+
+std::string Font::GlyphTextureName(const std::string& file, int size, int style) {
+    return WithoutExtension(file) + "_" + std::to_string(size) + "_" + std::to_string(style) + ".ttf";
+}
+
+bool Font::LoadTrueType(int size, int lineSpacing, int style, int charSpacing) {
+    TTF_Font* font = TTF_OpenFont(Os::ResolvePath(file_).c_str(), size);
+    if (!font) return false;
+    if (ttf_ && TTF_WasInit()) TTF_CloseFont(ttf_);
+    ttf_ = font;
+
+    TTF_SetFontStyle(font, style);
+    TTF_SetFontOutline(font, 0);
+    TTF_SetFontKerning(font, 0);
+    TTF_SetFontHinting(font, TTF_HINTING_NONE);
+
+    metrics_ = FontMetrics{};
+    metrics_.spaceSize = static_cast<int>(size * 0.3);
+    metrics_.charSpacing = charSpacing;
+    metrics_.lineSpacing = lineSpacing;
+    metrics_.useAutokerning = true;
+    metrics_.useCustomOverlay = true;
+    metrics_.leftOverlay = metrics_.rightOverlay = static_cast<int>(size * 0.5);
+    metrics_.minSpacing = static_cast<int>(size / 10.0);
+    const Uint16 w[2] = {u'W', 0};
+    int textW = 0, textH = 0;
+    TTF_SizeUNICODE(font, w, &textW, &textH);
+    metrics_.fontHeight = textH;
+    kerningIgnore_.clear();
+    glyphs_.clear();
+    kerningCache_.clear();
+
+    glyphTextureSize_ = kGlyphTextureSize;
+    cursorX_ = 2;
+    cursorY_ = 2;
+    textureFull_ = false;
+    texture_ = GetTextureByPath(GlyphTextureName(file_, size, style), true);
+    texture_->texture = CreateTexture(glyphTextureSize_, glyphTextureSize_);
+    loaded_ = true;
+    return true;
+}
+
+void Font::LoadBitmapFont() {
+    std::vector<char> buffer;
+    if (!ReadFileToBuffer(buffer, file_)) throw std::runtime_error("cannot open file " + file_);
+    rapidxml::xml_document<> doc;
+    try {
+        ParseXml(doc, buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        throw std::runtime_error(e.what());
+    }
+    const rapidxml::xml_node<>* data = doc.first_node("FontData");
+    if (!data) throw std::runtime_error("no FontData element in " + file_);
+
+    auto attr = [&](const rapidxml::xml_node<>* node, const char* name) {
+        return ParseLeadingInt(XmlAttr(node, name));
+    };
+    metrics_ = FontMetrics{};
+    metrics_.spaceSize = attr(data, "SpaceSize");
+    metrics_.fontHeight = attr(data, "FontHeight");
+    metrics_.charSpacing = attr(data, "CharSpacing");
+    metrics_.lineSpacing = attr(data, "LineSpacing");
+    metrics_.useAutokerning = attr(data, "UseAutokerning") == 1;
+    metrics_.useCustomOverlay = attr(data, "UseCustomOverlay") == 1;
+    metrics_.leftOverlay = attr(data, "LeftOverlay");
+    metrics_.rightOverlay = attr(data, "RightOverlay");
+    metrics_.minSpacing = attr(data, "MinSpacing");
+    kerningIgnore_.assign(1, static_cast<wchar_t>(attr(data, "KernIgnoreChars")));
+
+    auto firstElement = [](const rapidxml::xml_node<>* node) -> const rapidxml::xml_node<>* {
+        for (auto* n = node ? node->first_node() : nullptr; n; n = n->next_sibling())
+            if (n->type() == rapidxml::node_element) return n;
+        return nullptr;
+    };
+    auto nextElement = [](const rapidxml::xml_node<>* node) -> const rapidxml::xml_node<>* {
+        for (auto* n = node->next_sibling(); n; n = n->next_sibling())
+            if (n->type() == rapidxml::node_element) return n;
+        return nullptr;
+    };
+
+    const std::string base = WithoutExtension(file_);
+    const rapidxml::xml_node<>* pages = firstElement(data);
+    for (auto* page = firstElement(pages); page; page = nextElement(page)) {
+        texture_ = GetTextureByPath(base + "_" + XmlAttr(page, "Key") + ".png", true);
+        for (auto* row = firstElement(page); row; row = nextElement(row)) {
+            const float y = static_cast<float>(attr(row, "Y"));
+            for (auto* g = firstElement(firstElement(row)); g; g = nextElement(g)) {
+                const unsigned code = static_cast<unsigned>(attr(g, "C"));
+                glyphs_[code] = FontGlyph{static_cast<float>(attr(g, "X")), y, attr(g, "W")};
+            }
+        }
+    }
+    loaded_ = true;
+}
+
+const FontGlyph* Font::GetGlyph(unsigned code) {
+    auto it = glyphs_.find(code);
+    if (it != glyphs_.end()) return &it->second;
+    if (!ttf_ || !loaded_ || code > 0x10FFFF || !TTF_GlyphIsProvided32(ttf_, code)) return nullptr;
+    RenderGlyph(code);
+    it = glyphs_.find(code);
+    return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+void Font::RenderGlyph(unsigned code) {
+    Texture* tex = texture_ ? texture_->texture : nullptr;
+    if (tex) LockTexture(tex, false);
+
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = TTF_RenderGlyph32_Blended(ttf_, code, white);
+    if (!surface) {
+        LogSdl("\tTTF error : %s", SDL_GetError());
+        surface = TTF_RenderGlyph32_Shaded(ttf_, code, white, SDL_Color{255, 0, 0, 0});
+    }
+    if (!surface) {
+        glyphs_[code] = FontGlyph{static_cast<float>(cursorX_), static_cast<float>(cursorY_), 0};
+        LogSdl(" !!!! TTF !!!! char [ %s ] not generated", CharText(code).c_str());
+        if (tex) UnlockTexture(tex);
+        cursorX_ += 1;
+        return;
+    }
+
+    const int w = surface->w;
+    const int h = surface->h;
+    const int size = glyphTextureSize_;
+    if (cursorX_ + w >= size) {
+        cursorX_ = 0;
+        cursorY_ += h + 2;
+    }
+    // A glyph that would reach past the bottom (or is wider than the texture) is not
+    // written: it and every later glyph are kept as empty glyphs, drawn as nothing.
+    if (!textureFull_ && (w > size || cursorY_ + h > size)) {
+        textureFull_ = true;
+        LogPrint("Glyph texture of font %s is full\n", name_.c_str());
+    }
+    if (textureFull_) {
+        glyphs_[code] = FontGlyph{0.0f, 0.0f, 0};
+        SDL_FreeSurface(surface);
+        if (tex) UnlockTexture(tex);
+        return;
+    }
+
+    if (tex && tex->lockBits) {
+        const int texW = std::min(tex->levelWidth, tex->lockPitch / 4);
+        const int texH = tex->levelHeight;
+        const bool mustLock = SDL_MUSTLOCK(surface);
+        if (mustLock) SDL_LockSurface(surface);
+        for (int row = 0; row < h; ++row) {
+            const int ty = cursorY_ + row;
+            if (ty < 0 || ty >= texH) continue;
+            for (int col = 0; col < w; ++col) {
+                const int tx = cursorX_ + col;
+                if (tx < 0 || tx >= texW) continue;
+                Uint8 r, g, b, a;
+                SurfacePixel(surface, col, row, r, g, b, a);
+                std::uint8_t* texel = tex->lockBits + static_cast<size_t>(ty) * tex->lockPitch + tx * 4;
+                texel[0] = b;  // the texture keeps B, G, R, A
+                texel[1] = g;
+                texel[2] = r;
+                texel[3] = a;
+            }
+        }
+        if (mustLock) SDL_UnlockSurface(surface);
+    }
+    glyphs_[code] = FontGlyph{static_cast<float>(cursorX_), static_cast<float>(cursorY_), w};
+    SDL_FreeSurface(surface);
+    if (tex) UnlockTexture(tex);
+    cursorX_ += w + 1;
+}
+
+int Font::GetKerning(unsigned left, unsigned right) {
+    if (!loaded_ || left == 0 || right == 0) return 0;
+    const std::wstring pair{static_cast<wchar_t>(left), static_cast<wchar_t>(right)};
+    auto it = kerningCache_.find(pair);
+    if (it != kerningCache_.end()) return it->second;
+    if (!kerningIgnore_.empty() && (kerningIgnore_.find(pair[0]) != std::wstring::npos ||
+                                    kerningIgnore_.find(pair[1]) != std::wstring::npos))
+        return 1;
+    const int value = ComputeAutoKerning(left, right);
+    kerningCache_.emplace(pair, value);
+    return value;
+}
+
+int Font::ComputeAutoKerning(unsigned left, unsigned right) {
+    const auto li = glyphs_.find(left);
+    const auto ri = glyphs_.find(right);
+    if (li == glyphs_.end() || ri == glyphs_.end()) return 0;
+    const FontGlyph L = li->second;
+    const FontGlyph R = ri->second;
+    const long lx = static_cast<long>(L.x), ly = static_cast<long>(L.y);
+    const long rx = static_cast<long>(R.x), ry = static_cast<long>(R.y);
+    const int rows = metrics_.fontHeight;
+
+    AlphaReader reader(texture_ ? texture_->texture : nullptr);
+    // Per row: rightmost ink column of L (0 when none) and leftmost ink column of R
+    // (-1 when none).
+    std::vector<int> rowRight(rows > 0 ? rows : 0, 0);
+    std::vector<int> rowLeft(rows > 0 ? rows : 0, -1);
+    int maxRight = 0;
+    int minLeft = R.width;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = L.width - 1; c >= 0; --c) {
+            if (reader.Alpha(lx + c, ly + r) > kInkAlpha) {
+                rowRight[r] = c;
+                break;
+            }
+        }
+        for (int c = 0; c < R.width; ++c) {
+            if (reader.Alpha(rx + c, ry + r) > kInkAlpha) {
+                rowLeft[r] = c;
+                break;
+            }
+        }
+        maxRight = std::max(maxRight, rowRight[r]);
+        if (rowLeft[r] >= 0) minLeft = std::min(minLeft, rowLeft[r]);
+    }
+
+    if (metrics_.useCustomOverlay) {
+        maxRight -= metrics_.leftOverlay;
+        minLeft += metrics_.rightOverlay;
+    } else {
+        maxRight -= static_cast<int>(L.width / 10.0 + 0.5);
+        minLeft += static_cast<int>(R.width / 10.0 + 0.5);
+    }
+
+    bool any = false;
+    int minGap = INT_MAX;
+    for (int r = 0; r < rows; ++r) {
+        if (rowRight[r] == 0 || rowLeft[r] < 0) continue;
+        const int gap = 2 * L.width - std::max(rowRight[r], maxRight) + std::min(rowLeft[r], minLeft);
+        minGap = std::min(minGap, gap);
+        any = true;
+    }
+    if (!any) return 0;
+    return metrics_.minSpacing + L.width - minGap;
+}
+
+float Font::GetTextWidth(const std::wstring& text) {
+    int maxWidth = 0, lineWidth = 0, sum = 0, pw = 0;
+    unsigned pc = 0;
+    for (wchar_t ch : text) {
+        const unsigned c = static_cast<unsigned>(ch);
+        if (c == 10) {
+            maxWidth = std::max(maxWidth, lineWidth);
+            sum = 0;
+            continue;
+        }
+        const FontGlyph* g = GetGlyph(c);
+        const int w = g ? g->width : 0;
+        sum += GetKerning(pc, c) + metrics_.charSpacing + w / 2 + pw / 2;
+        lineWidth = w / 2 + sum;
+        pw = w;
+        pc = c;
+    }
+    return static_cast<float>(std::max(maxWidth, lineWidth));
+}
+
+void InstallFontBackend() {
+    FontBackend backend;
+    backend.create = [](const std::string& name, const std::string& file) {
+        return std::make_shared<Font>(name, file);
+    };
+    backend.loadBitmap = [](Font& font) { font.LoadBitmapFont(); };
+    backend.loadTrueType = [](Font& font, int size, int lineSpacing, int style, int charSpacing) {
+        font.LoadTrueType(size, lineSpacing, style, charSpacing);
+    };
+    backend.isLoaded = [](const Font& font) { return font.IsLoaded(); };
+    SetFontBackend(std::move(backend));
+}
+
+}  // namespace Core
