@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "ui/Text.h"
 
 namespace Core {
 
@@ -20,6 +21,8 @@ void RegisterControlFactories() {
     // The fixed registration order of the type names; a type whose class is not part of the
     // program yet is left out (an unknown type is reported by CreateControl and skipped).
     RegisterControlFactory("EmptyNode", &CreateWithChildren<CControl>);
+    RegisterControlFactory("Label", &CreateWithChildren<CText>);
+    RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {
