@@ -131,6 +131,11 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   buf.push_back('\0');
   const int fd = ::mkstemp(buf.data());
   if (fd < 0) return false;
+  // mkstemp creates the file for its owner only; give it the permissions an ordinary
+  // file of this user would get.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   const char* bytes = static_cast<const char*>(data);
   size_t done = 0;
   bool ok = true;
