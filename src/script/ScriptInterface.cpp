@@ -57,6 +57,8 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptLayers(engine);
   RegisterScriptActions(engine);
   RegisterScriptSettings(engine);
+  RegisterScriptButton(engine);
+  RegisterScriptSound(engine);
   RegisterScriptStringTests(engine);
   return GetRefusedScriptDeclarationCount();
 }

@@ -35,6 +35,10 @@ void RegisterScriptLayers(asIScriptEngine* engine);
 void RegisterScriptActions(asIScriptEngine* engine);
 // The settings object (as far as scripts reach it so far: the two quit operations).
 void RegisterScriptSettings(asIScriptEngine* engine);
+// UI controls: the handle type "Button" and its cast pair with "Control".
+void RegisterScriptButton(asIScriptEngine* engine);
+// The sound: "GameSound" and "g_GameSound()".
+void RegisterScriptSound(asIScriptEngine* engine);
 // "str_startWith" and "str_endsWith".
 void RegisterScriptStringTests(asIScriptEngine* engine);
 

@@ -3,6 +3,7 @@
 // (normal, over, down, disabled), follows the pointer, plays its click sound when it goes
 // down and, when released, posts {button name, custom message} to every layer.
 
+#include <cstdint>
 #include <string>
 
 #include "ui/Control.h"

@@ -4,6 +4,8 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/Text.h"
 
 namespace Core {
@@ -20,7 +22,9 @@ void RegisterControlFactory(const std::string& type, ControlFactory factory) {
 void RegisterControlFactories() {
     // The fixed registration order of the type names; a type whose class is not part of the
     // program yet is left out (an unknown type is reported by CreateControl and skipped).
+    RegisterControlFactory("Sprite", &CreateWithChildren<CImageFromXml>);
     RegisterControlFactory("EmptyNode", &CreateWithChildren<CControl>);
+    RegisterControlFactory("Button", &CreateWithChildren<CButton>);
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
 }
