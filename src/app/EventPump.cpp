@@ -1,20 +1,12 @@
 #include "app/EventPump.h"
 
 #include "app/Globals.h"
+#include "app/Setting.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
 #include "core/RenderDevice.h"
 
 namespace {
-
-// The desktop height of the window's display; 800 when it cannot be read.
-int DesktopHeight() {
-    SDL_Window* window = Core::GetRenderWindow();
-    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-    SDL_DisplayMode mode;
-    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return 800;
-    return mode.h;
-}
 
 }  // namespace
 
@@ -46,11 +38,17 @@ bool PollEvents() {
             case SDL_KEYDOWN: {
                 const PumpKey action =
                     ClassifyKeyDown(event.key.keysym.sym, event.key.keysym.mod,
-                                    event.key.keysym.sym == SDLK_RETURN ? DesktopHeight() : 0);
+                                    event.key.keysym.sym == SDLK_RETURN
+                                        ? Setting::GetDisplayHeight()
+                                        : 0);
                 if (action == PumpKey::Quit) keep = false;
-                // PumpKey::ToggleFullscreen is answered by the window-mode code (it keeps the
-                // choice in the profile and switches the window); until it exists the key
-                // only reaches the layers.
+                if (action == PumpKey::ToggleFullscreen) {
+                    const Uint32 flags = SDL_GetWindowFlags(Core::GetRenderWindow());
+                    const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+                    g_Setting().User().FullScreen = fullscreen;
+                    // The window-mode code switches the window.
+                    if (g_Setting().Hooks().SetFullscreen) g_Setting().Hooks().SetFullscreen(fullscreen);
+                }
                 LayersController::DispatchKey(event.key);
                 break;
             }

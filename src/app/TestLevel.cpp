@@ -15,8 +15,3 @@ TestLevel ParseTestLevel(const std::string& text) {
     }
     return result;
 }
-
-std::string& TestLevelText() {
-    static std::string text;
-    return text;
-}

@@ -13,6 +13,3 @@ struct TestLevel {
 // Splits the text at every "="; a first piece "level" (exactly) and a second piece make a
 // test level. Pieces after the second are ignored.
 TestLevel ParseTestLevel(const std::string& text);
-
-// The test-level text given on the command line (kept until the settings object holds it).
-std::string& TestLevelText();

@@ -2,7 +2,7 @@
 #include <SDL.h>
 
 #include "app/Application.h"
-#include "app/TestLevel.h"
+#include "app/Setting.h"
 #include "platform/os/SingleInstance.h"
 
 int main(int argc, char** argv) {
@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         Application application;
-        if (argc > 1) TestLevelText() = argv[1];
+        if (argc > 1) g_Setting().GetTestLevelName() = argv[1];
         result = application.Run();
     }
     return result;
