@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the game and its content, starts the real game on the staged game folder under a
+# virtual X server, waits for the title screen and writes a PNG of the game's window.
+#
+#   scripts/screenshot.sh [output.png]       (default: docs/title.png)
+#
+# Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
+# STONEROW_SHOT_DELAY (seconds between the window appearing and the shot, default 3).
+# Needs xvfb-run, xwininfo (x11-utils) and ImageMagick's "import" (or xwd with netpbm).
+# The game runs with a private save folder, so the player's own profiles are not touched.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+OUT=$(realpath -m "${1:-docs/title.png}")
+BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
+DELAY=${STONEROW_SHOT_DELAY:-3}
+
+if ! command -v import >/dev/null && ! { command -v xwd >/dev/null && command -v xwdtopnm >/dev/null; }; then
+  echo "screenshot.sh: needs ImageMagick (apt-get install imagemagick) or xwd with netpbm" >&2
+  exit 1
+fi
+
+scripts/deps.sh
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
+fi
+cmake --build "$BUILD" --target stonerow content
+
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+mkdir -p "$TMP/data" "$TMP/run" "$(dirname "$OUT")"
+chmod 700 "$TMP/run"
+
+cat > "$TMP/shot.sh" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+cd "$BUILD/game"
+"$BUILD/stonerow" > "$TMP/game.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 120); do
+  if xwininfo -name Stonerow >/dev/null 2>&1; then break; fi
+  if ! kill -0 "$pid" 2>/dev/null; then echo "the game ended before its window appeared" >&2; cat "$TMP/game.log" >&2; exit 1; fi
+  sleep 0.25
+done
+sleep "$DELAY"
+if command -v import >/dev/null; then
+  import -window Stonerow "$OUT"
+else
+  id=$(xwininfo -name Stonerow | awk '/Window id:/ {print $4}')
+  xwd -silent -id "$id" | xwdtopnm 2>/dev/null | pnmtopng > "$OUT"
+fi
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+INNER
+chmod +x "$TMP/shot.sh"
+
+env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" \
+    XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$TMP/shot.sh"
+echo "Wrote $OUT"

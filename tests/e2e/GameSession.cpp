@@ -1,0 +1,229 @@
+#include "e2e/GameSession.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include <SDL.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "app/Application.h"
+#include "app/EventPump.h"
+#include "app/Globals.h"
+#include "core/Layer.h"
+#include "core/LayersController.h"
+#include "core/Random.h"
+#include "core/RenderDevice.h"
+#include "ui/ControlFactory.h"
+
+namespace E2E {
+namespace {
+
+// Game time: every pass advances it by the milliseconds the test asks for.
+std::uint32_t g_Ticks = 1000;
+std::uint32_t GameTicks() { return g_Ticks; }
+
+std::string MakeTempFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+}  // namespace
+
+void RunScenarioAndExit(const std::function<void()>& scenario) {
+    // The child reports nothing to the parent but its exit code and error stream, so the
+    // assertions' results are collected here and echoed.
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        scenario();
+    }
+    int failures = 0;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+        if (!result.failed()) continue;
+        ++failures;
+        std::fprintf(stderr, "%s:%d: Failure\n%s\n", result.file_name() ? result.file_name() : "?",
+                     result.line_number(), result.message());
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(failures ? 1 : 0);
+}
+
+double Frame::LitShare() const {
+    if (width <= 0 || height <= 0) return 0.0;
+    int lit = 0;
+    int total = 0;
+    for (int y = 2; y < height; y += 8) {
+        for (int x = 2; x < width; x += 8) {
+            const std::uint8_t* p = &rgba[(std::size_t(y) * width + x) * 4];
+            if (int(p[0]) + p[1] + p[2] > 24) ++lit;
+            ++total;
+        }
+    }
+    return total ? double(lit) / total : 0.0;
+}
+
+glm::ivec3 Frame::Pixel(glm::ivec2 layout) const {
+    const glm::ivec2 p = GameSession::LayoutToWindow(layout);
+    if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) return {0, 0, 0};
+    const std::uint8_t* c = &rgba[(std::size_t(p.y) * width + p.x) * 4];
+    return {c[0], c[1], c[2]};
+}
+
+double Frame::VividShare(int x, int y, int w, int h) const {
+    const glm::ivec2 a = GameSession::LayoutToWindow({x, y});
+    const glm::ivec2 b = GameSession::LayoutToWindow({x + w, y + h});
+    long vivid = 0;
+    long count = 0;
+    for (int py = std::max(a.y, 0); py < std::min(b.y, height); ++py) {
+        for (int px = std::max(a.x, 0); px < std::min(b.x, width); ++px) {
+            const std::uint8_t* c = &rgba[(std::size_t(py) * width + px) * 4];
+            const int hi = std::max({c[0], c[1], c[2]});
+            const int lo = std::min({c[0], c[1], c[2]});
+            if (hi - lo > 100) ++vivid;
+            ++count;
+        }
+    }
+    return count ? double(vivid) / double(count) : 0.0;
+}
+
+double Frame::MeanDifference(const Frame& other, int x, int y, int w, int h) const {
+    if (width != other.width || height != other.height || width <= 0) return 0.0;
+    const glm::ivec2 a = GameSession::LayoutToWindow({x, y});
+    const glm::ivec2 b = GameSession::LayoutToWindow({x + w, y + h});
+    double sum = 0.0;
+    long count = 0;
+    for (int py = std::max(a.y, 0); py < std::min(b.y, height); ++py) {
+        for (int px = std::max(a.x, 0); px < std::min(b.x, width); ++px) {
+            const std::size_t i = (std::size_t(py) * width + px) * 4;
+            for (int c = 0; c < 3; ++c) sum += std::abs(int(rgba[i + c]) - int(other.rgba[i + c]));
+            count += 3;
+        }
+    }
+    return count ? sum / double(count) : 0.0;
+}
+
+GameSession::GameSession(const std::string& gameDir) {
+    std::error_code error;
+    std::filesystem::current_path(gameDir, error);
+    EXPECT_FALSE(error) << "cannot enter the game folder " << gameDir;
+    // The profiles are read from and saved to a private folder.
+    saveDir_ = MakeTempFolder("stonerow_e2e_save_");
+    setenv("XDG_DATA_HOME", saveDir_.c_str(), 1);
+}
+
+GameSession::~GameSession() {
+    if (started_) app_->Shutdown();
+    app_.reset();
+    if (!saveDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(saveDir_, ignored);
+    }
+}
+
+bool GameSession::Start() {
+    app_ = std::make_unique<Application>();
+    app_->SetTickSource(&GameTicks);
+    // The steps of Application::Run before its main loop.
+    SDL_StartTextInput();
+    g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
+    Core::SeedRand(unsigned(std::time(nullptr)));
+    Core::RenderDeviceParams params;
+    params.title = "Stonerow";
+    params.width = 1366;
+    params.height = 768;
+    params.vsync = false;
+    if (!Core::InitRenderDevice(params)) return false;
+    started_ = true;
+    Core::RegisterControlFactories();
+    app_->Init();
+    return true;
+}
+
+bool GameSession::Step(std::uint32_t ms) {
+    if (ended_ || !started_) return false;
+    if (!PollEvents()) {
+        ended_ = true;
+        return false;
+    }
+    g_Ticks += ms;
+    app_->Frame();
+    return true;
+}
+
+bool GameSession::Run(float seconds) {
+    const int passes = int(seconds * 1000.0f / 16.0f) + 1;
+    for (int i = 0; i < passes; ++i)
+        if (!Step(16)) return false;
+    return true;
+}
+
+glm::ivec2 GameSession::LayoutToWindow(glm::ivec2 layout) {
+    const float x = g_Viewport.x + (float(layout.x) + 0.5f) * g_Viewport.width / 1920.0f;
+    const float y = g_Viewport.y + (float(layout.y) + 0.5f) * g_Viewport.height / 1080.0f;
+    return {int(x), int(y)};
+}
+
+void GameSession::MoveTo(glm::ivec2 layout) {
+    const glm::ivec2 p = LayoutToWindow(layout);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = p.x;
+    event.motion.y = p.y;
+    SDL_PushEvent(&event);
+}
+
+namespace {
+void PushButton(Uint32 type, glm::ivec2 window) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = window.x;
+    event.button.y = window.y;
+    SDL_PushEvent(&event);
+}
+}  // namespace
+
+void GameSession::Press(glm::ivec2 layout) { PushButton(SDL_MOUSEBUTTONDOWN, LayoutToWindow(layout)); }
+void GameSession::Release(glm::ivec2 layout) { PushButton(SDL_MOUSEBUTTONUP, LayoutToWindow(layout)); }
+
+void GameSession::Click(glm::ivec2 layout) {
+    MoveTo(layout);
+    Press(layout);
+    Step();
+    Release(layout);
+    Step();
+}
+
+Frame GameSession::ReadFrame() const {
+    Frame frame;
+    frame.width = Core::GetRenderWidth();
+    frame.height = Core::GetRenderHeight();
+    if (!Core::ReadRenderPixels(0, 0, frame.width, frame.height, frame.rgba)) frame = Frame{};
+    return frame;
+}
+
+std::string GameSession::TopLayer() const {
+    if (g_LayerStack.empty() || !g_LayerStack.back()) return {};
+    return g_LayerStack.back()->GetName();
+}
+
+std::string CopyGameFolder() {
+    const std::string dir = MakeTempFolder("stonerow_e2e_game_");
+    std::error_code error;
+    std::filesystem::copy(STONEROW_GAME_DIR, dir, std::filesystem::copy_options::recursive, error);
+    EXPECT_FALSE(error) << "copying " << STONEROW_GAME_DIR << ": " << error.message();
+    return dir;
+}
+
+}  // namespace E2E

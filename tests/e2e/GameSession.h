@@ -1,0 +1,91 @@
+#pragma once
+// One run of the real game inside the test process: the application object opens its window
+// (under Xvfb), runs the game's start-up on a game folder, and the test then drives the main
+// loop frame by frame, feeding synthetic mouse input through SDL's event queue and reading
+// back the drawn frames.
+//
+// Every session changes process-wide state (the working directory, the registries, the
+// script engine), so each scenario runs in a child process of its own (RunIsolated).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+class Application;
+
+namespace E2E {
+
+// Runs `scenario` in a child process (a fresh copy of this test program running only the
+// current test) and expects it to finish without a failed assertion. Failures inside the
+// child are echoed to its error stream, which the parent shows when the child fails.
+#define E2E_RUN_ISOLATED(scenario)                                                       \
+    EXPECT_EXIT(::E2E::RunScenarioAndExit(scenario), ::testing::ExitedWithCode(0), "")
+
+[[noreturn]] void RunScenarioAndExit(const std::function<void()>& scenario);
+
+// An RGBA copy of the frame, rows from the top.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    // Share of pixels (sampled on a grid) whose red + green + blue exceeds 24.
+    double LitShare() const;
+    // Red, green, blue of the pixel under a layout point (0, 0, 0 outside the frame).
+    glm::ivec3 Pixel(glm::ivec2 layout) const;
+    // Share of the pixels of a layout rectangle whose strongest and weakest colour channels
+    // differ by more than 100 (vivid colour, unlike greys and pale tones).
+    double VividShare(int x, int y, int w, int h) const;
+    // Mean absolute channel difference of a layout rectangle between two frames of one size.
+    double MeanDifference(const Frame& other, int x, int y, int w, int h) const;
+};
+
+class GameSession {
+public:
+    // Works in `gameDir` (becomes the working directory) with a private save folder.
+    explicit GameSession(const std::string& gameDir);
+    ~GameSession();
+
+    // The start-up as the program runs it: window, layer-object factories, Init (settings,
+    // templates, text list, dialogs, script interface, main script and "showSplash").
+    // False when the window could not be opened.
+    bool Start();
+
+    // One pass of the main loop (event pump, then the frame) with `ms` milliseconds of
+    // game time. False once the pump has ended the loop.
+    bool Step(std::uint32_t ms = 16);
+    // Passes of the main loop covering `seconds`; false as soon as the loop ends.
+    bool Run(float seconds);
+
+    // Synthetic input at layout coordinates, through SDL's event queue.
+    void MoveTo(glm::ivec2 layout);
+    void Press(glm::ivec2 layout);
+    void Release(glm::ivec2 layout);
+    // Move, press, one pass, release, one pass.
+    void Click(glm::ivec2 layout);
+
+    // The frame drawn by the last pass.
+    Frame ReadFrame() const;
+    // Name of the topmost layer on the stack, empty when the stack is empty.
+    std::string TopLayer() const;
+    bool LoopEnded() const { return ended_; }
+
+    // Layout point to window pixel through the viewport the shell uses.
+    static glm::ivec2 LayoutToWindow(glm::ivec2 layout);
+
+private:
+    std::unique_ptr<Application> app_;
+    std::string saveDir_;
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+// Copies the staged game folder into a new temporary folder and returns its path.
+std::string CopyGameFolder();
+
+}  // namespace E2E
