@@ -311,4 +311,48 @@ TEST_F(FontTest, RegistryCreatesAndLoadsFonts) {
     Core::SetFontBackend({});
 }
 
+// The game's content fonts, baked from DejaVu by the build's font tool, read through the
+// game's own font list: every glyph lies inside its page, no glyph's first column holds ink
+// (it would count as empty for the kerning), and the texts measure and kern.
+TEST_F(FontTest, BakedContentFontsMatchTheReader) {
+    const std::string game = STONEROW_GAME_DIR;
+    if (!std::filesystem::exists(game + "/fonts/sans_20.xml")) GTEST_SKIP() << "content not staged";
+    char buf[PATH_MAX];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    const std::string oldDir = buf;
+    ASSERT_EQ(chdir(game.c_str()), 0);
+    Core::InstallFontBackend();
+    load_fonts("data/fonts.xml");
+    for (const char* name : {"sans_20", "sans_28", "sans_bold_36", "title_80", "BmFontWhite"}) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<Core::Font> font = get_font(name);
+        ASSERT_NE(font, nullptr);
+        ASSERT_TRUE(font->IsLoaded());
+        const Core::FontMetrics m = font->GetMetrics();
+        EXPECT_GT(m.fontHeight, 0);
+        EXPECT_GT(m.spaceSize, 0);
+        ASSERT_NE(font->GetTexture(), nullptr);
+        Texture* page = font->GetTexture()->texture;
+        ASSERT_NE(page, nullptr);
+        EXPECT_GE(font->GetGlyphCount(), 95u + 96u);  // 32-126 and 160-255
+        Core::LockTexture(page, true);
+        ASSERT_NE(page->lockBits, nullptr);
+        for (unsigned c = 33; c < 127; ++c) {
+            const Core::FontGlyph* g = font->GetGlyph(c);
+            ASSERT_NE(g, nullptr) << c;
+            EXPECT_GT(g->width, 1) << c;
+            EXPECT_LE(int(g->x) + g->width, page->levelWidth) << c;
+            EXPECT_LE(int(g->y) + m.fontHeight, page->levelHeight) << c;
+            for (int r = 0; r < m.fontHeight; ++r)
+                EXPECT_LE(page->lockBits[size_t(g->y + r) * page->lockPitch + size_t(g->x) * 4 + 3], 60) << c;
+        }
+        Core::UnlockTexture(page);
+        EXPECT_LT(font->GetKerning('A', 'V'), font->GetKerning('H', 'H'));
+        EXPECT_GT(font->GetTextWidth(L"Stonerow"), font->GetTextWidth(L"Stone"));
+    }
+    Core::ClearFontRegistry();
+    Core::SetFontBackend({});
+    ASSERT_EQ(chdir(oldDir.c_str()), 0);
+}
+
 }  // namespace
