@@ -10,6 +10,11 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace Gpu {
 namespace {
 
@@ -110,6 +115,22 @@ std::string GlString(GLenum name) {
     if (!g_State.context) return {};
     const GLubyte* s = glGetString(name);
     return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+// Under AddressSanitizer: the GL driver and the libraries SDL loads are unloaded again when
+// the display closes, and allocations they keep for the process then show up as leaks of an
+// unknown module that no suppression can name. Pinning every library loaded so far keeps
+// them named (tests/lsan.supp lists them).
+void PinLoadedLibraries() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
 }
 
 }  // namespace
@@ -214,6 +235,7 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     SetRenderTarget(nullptr, w, h);
     UpdateMatrixUniform();
     SetFixedStates();
+    PinLoadedLibraries();
     return true;
 }
 
