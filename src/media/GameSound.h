@@ -11,7 +11,8 @@
 //   ambient 56-63 (tag 3); the music stream is category 2.
 //
 // The program reaches the single instance through g_GameSound() (created on first use);
-// ShutdownGameSound() releases it at shutdown. Everything runs on the frame thread except
+// ShutdownGameSound() releases it at shutdown. Only one manager may exist at a time: it owns
+// the mixer and its channel-finished hook. Everything runs on the frame thread except
 // the mixer's channel-finished hook, which runs on the audio thread (or inside a mixer call
 // that halts or reuses a channel) and only clears one entry of the channel table.
 
