@@ -1,7 +1,9 @@
 #include "minigames/MinigameComponent.h"
 
 #include "core/Atlas.h"
+#include "core/FontList.h"
 #include "core/TextureRegistry.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -124,7 +126,16 @@ void CMinigameComponent::DrawIfVisible() {
   if (IsVisible()) Render();
 }
 
+void CMinigameComponent::SetText(const std::wstring& text, const std::string& fontId) {
+  auto label = std::make_shared<Core::CText>();
+  label->SetText(text);
+  label->SetFont(get_font(fontId));
+  label->Update(0.1f);  // lays itself out
+  m_text = label;
+  attach_node(label);
+}
+
 void CMinigameComponent::Update(float dt) {
-  // The component runs no animation of its own; only a text label needs the time, and
-  // labels come with SetText.
+  // The component runs no animation of its own; only its label needs the time.
+  if (m_text) m_text->Update(dt);
 }

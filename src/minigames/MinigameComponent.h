@@ -44,6 +44,11 @@ class CMinigameComponent : public Core::CNode {
   virtual void SetMinigameAtlasImageWithPivot(const std::string& frame, const glm::vec2& pivot,
                                               Core::HTT hitTest);
 
+  // A text label centred on the component's origin (the label's default alignment), with
+  // the font of that id, laid out at once and attached as a child. A second call adds a
+  // second label; only the latest is updated by Update.
+  virtual void SetText(const std::wstring& text, const std::string& fontId);
+
   // ---- hit test, visibility, transform ----
   // The node's hit test at the point truncated toward zero.
   virtual bool HitTestPoint(const glm::vec2& point);

@@ -13,6 +13,7 @@
 #include "core/Geometry.h"
 #include "core/Node.h"
 #include "minigames/MinigameComponent.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -123,4 +124,17 @@ TEST(MinigameComponent, SingleAxisSettersKeepTheOtherCoordinate) {
   EXPECT_FALSE(component.IsVisible());
   component.Update(0.5f);  // no label: nothing happens
   EXPECT_EQ(component.GetText(), nullptr);
+}
+
+TEST(MinigameComponent, SetTextAttachesANewLabelEachCall) {
+  auto component = std::make_shared<CMinigameComponent>();
+  component->SetText(L"12", "no_such_font");
+  ASSERT_NE(component->GetText(), nullptr);
+  const auto first = component->GetText();
+  ASSERT_EQ(component->GetChildren().size(), 1u);
+  EXPECT_EQ(component->GetChildren()[0].get(), static_cast<Core::CNode*>(first.get()));
+
+  component->SetText(L"13", "no_such_font");
+  EXPECT_NE(component->GetText(), first);
+  EXPECT_EQ(component->GetChildren().size(), 2u) << "the earlier label stays a child";
 }
