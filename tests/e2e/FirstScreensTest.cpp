@@ -62,7 +62,7 @@ TEST_F(FirstScreens, TitleHowToAndBackThenQuit) {
         EXPECT_GT(howto.MeanDifference(title, 0, 0, 1920, 1080), 8.0) << "the screen did not change";
         // The stones built from the object templates stand out, vivid, from the pale panel.
         for (int i = 0; i < 6; ++i)
-            EXPECT_GT(howto.VividShare(694 + i * 92, 470, 72, 72), 0.15) << "stone " << i << " is not drawn";
+            EXPECT_GT(howto.VividShare(694 + i * 92, 486, 72, 72), 0.15) << "stone " << i << " is not drawn";
 
         // A press beside every button changes nothing.
         game.Click(kEmptySpot);
