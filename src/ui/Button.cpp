@@ -112,6 +112,11 @@ bool CButton::IsEnabledInTree() const {
   return true;
 }
 
+void CButton::Render() {
+  if (m_Pressed && !IsEnabledInTree()) CancelPress();
+  CControl::Render();
+}
+
 void CButton::Update(float dt) {
   CControl::Update(dt);
   // A disabled control above the button keeps the release from reaching it: the press

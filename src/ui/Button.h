@@ -25,6 +25,9 @@ class CButton : public CControl {
   CButton(const std::string& name, XmlNode* xml);
   ~CButton() override;
 
+  // Every layer on the stack is drawn, enabled or not: a press under a disabled control or
+  // layer, whose release can no longer reach the button, ends here without a click.
+  void Render() override;
   void Update(float dt) override;
   bool MouseDown(const glm::ivec2& position, int button) override;
   bool MouseMove(const glm::ivec2& position) override;

@@ -211,6 +211,20 @@ TEST_F(ButtonTest, APressUnderADisabledLayerOrPanelEndsWithoutAClick) {
   panel->SetEnable(true);
   layer->MouseUp(kOn, 0);
   EXPECT_TRUE(Clicks().empty());
+
+  // A layer disabled under a nested button is not updated, but it is still drawn.
+  ASSERT_TRUE(layer->MouseDown(kOn, 0));
+  ASSERT_TRUE(inner->IsPressed());
+  layer->SetEnable(false);
+  EXPECT_TRUE(inner->IsPressed());  // the layer's notice reaches its direct children only
+  inner->SetVisible(false);         // drawn without a render device
+  layer->Render();
+  EXPECT_FALSE(inner->IsPressed());
+  EXPECT_EQ(inner->GetState(), CButton::Normal);
+  layer->SetEnable(true);
+  inner->SetVisible(true);
+  layer->MouseUp(kOn, 0);
+  EXPECT_TRUE(Clicks().empty());
 }
 
 TEST_F(ButtonTest, GoingDownPlaysTheClickSoundOnce) {
