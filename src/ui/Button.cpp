@@ -104,8 +104,9 @@ void CButton::CancelPress() {
   ApplyState();
 }
 
-bool CButton::IsEnabledInTree() const {
-  if (!m_Enabled) return false;
+bool CButton::IsEnabledInTree() const { return m_Enabled && AreAncestorsEnabled(); }
+
+bool CButton::AreAncestorsEnabled() const {
   for (auto node = GetParent(); node; node = node->GetParent()) {
     if (auto control = std::dynamic_pointer_cast<CControl>(node); control && !control->GetEnable()) return false;
   }
@@ -113,7 +114,7 @@ bool CButton::IsEnabledInTree() const {
 }
 
 void CButton::Render() {
-  if (m_Pressed && !IsEnabledInTree()) CancelPress();
+  if (m_Pressed && !AreAncestorsEnabled()) CancelPress();
   CControl::Render();
 }
 
@@ -121,7 +122,7 @@ void CButton::Update(float dt) {
   CControl::Update(dt);
   // A disabled control above the button keeps the release from reaching it: the press
   // ends here, without a click, instead of clicking at some later release.
-  if (m_Pressed && !IsEnabledInTree()) CancelPress();
+  if (m_Pressed && !AreAncestorsEnabled()) CancelPress();
 }
 
 bool CButton::MouseDown(const glm::ivec2& position, int) {

@@ -26,7 +26,8 @@ class CButton : public CControl {
   ~CButton() override;
 
   // Every layer on the stack is drawn, enabled or not: a press under a disabled control or
-  // layer, whose release can no longer reach the button, ends here without a click.
+  // layer, whose release can no longer reach the button, ends here without a click. (The
+  // button's own flag does not keep the release away: MouseUp handles that case.)
   void Render() override;
   void Update(float dt) override;
   bool MouseDown(const glm::ivec2& position, int button) override;
@@ -58,6 +59,8 @@ class CButton : public CControl {
   void CancelPress();
   // The button and every control above it are enabled.
   bool IsEnabledInTree() const;
+  // Every control above the button is enabled (a release can reach it).
+  bool AreAncestorsEnabled() const;
 
   TextureSlot* m_NormalTexture = nullptr;
   TextureSlot* m_DownTexture = nullptr;

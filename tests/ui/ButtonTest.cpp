@@ -180,10 +180,17 @@ TEST_F(ButtonTest, AReleaseWhileDisabledEndsThePressWithoutAClick) {
   b->ReceiveMessage(Message("enable", ""));
   b->MouseUp(kOn, 0);
   EXPECT_TRUE(Clicks().empty());
+  // Disabled and enabled again before the release: the release reaches the button and clicks.
+  ASSERT_TRUE(b->MouseDown(kOn, 0));
+  b->ReceiveMessage(Message("disable", ""));
+  b->Update(0.016f);
+  b->ReceiveMessage(Message("enable", ""));
+  b->MouseUp(kOn, 0);
+  EXPECT_EQ(Clicks().size(), 1u);
   // The next press clicks normally.
   ASSERT_TRUE(b->MouseDown(kOn, 0));
   b->MouseUp(kOn, 0);
-  EXPECT_EQ(Clicks().size(), 1u);
+  EXPECT_EQ(Clicks().size(), 2u);
 }
 
 TEST_F(ButtonTest, APressUnderADisabledLayerOrPanelEndsWithoutAClick) {
