@@ -34,7 +34,7 @@ TEST_F(FirstScreens, TitleHowToAndBackThenQuit) {
         ASSERT_TRUE(game.Run(0.2f));
 
         // Title on screen, drawn.
-        EXPECT_EQ(game.TopLayer(), "title_layer");
+        ASSERT_EQ(game.TopLayer(), "title_layer") << "no title screen after the start-up";
         EXPECT_TRUE(LayersController::HasLayer("title_layer"));
         const E2E::Frame title = game.ReadFrame();
         ASSERT_GT(title.width, 0);
