@@ -10,8 +10,11 @@
 #include <ostream>
 #include <string>
 
+#include <SDL_mixer.h>
+
 #include "core/LayersController.h"
 #include "e2e/GameSession.h"
+#include "media/GameSound.h"
 
 namespace {
 
@@ -39,6 +42,11 @@ TEST_F(FirstScreens, TitleHowToAndBackThenQuit) {
         const E2E::Frame title = game.ReadFrame();
         ASSERT_GT(title.width, 0);
         EXPECT_GT(title.LitShare(), 0.95) << "the title screen is (partly) black";
+        // The menu music plays (the dummy audio driver plays in silence).
+        EXPECT_EQ(g_GameSound().GetCurrentMusic(), "music_title");
+        if (g_GameSound().IsAudioAvailable()) {
+            EXPECT_EQ(Mix_PlayingMusic(), 1);
+        }
 
         // The pointer over a button shows its over image; pressing shows the down image.
         game.MoveTo(kHowToButton);
@@ -50,6 +58,9 @@ TEST_F(FirstScreens, TitleHowToAndBackThenQuit) {
         ASSERT_TRUE(game.Step());
         const E2E::Frame down = game.ReadFrame();
         EXPECT_GT(down.MeanDifference(over, 760, 540, 400, 110), 4.0) << "no down image";
+        if (g_GameSound().IsAudioAvailable()) {
+            EXPECT_TRUE(g_GameSound().IsSoundCached("button_click")) << "the click sound was not played";
+        }
         game.Release(kHowToButton);
         ASSERT_TRUE(game.Step());
 
