@@ -7,6 +7,9 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Text.h"
 
 namespace Core {
 
@@ -23,7 +26,11 @@ void RegisterControlFactories() {
     // The fixed registration order of the type names; a type whose class is not part of the
     // program yet is left out (an unknown type is reported by CreateControl and skipped).
     RegisterControlFactory("Sprite", &CreateWithChildren<CImageFromXml>);
+    RegisterControlFactory("Sprite", &CreateWithChildren<CImageFromXml>);
     RegisterControlFactory("EmptyNode", &CreateWithChildren<CControl>);
+    RegisterControlFactory("Label", &CreateWithChildren<CText>);
+    RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
+    RegisterControlFactory("Button", &CreateWithChildren<CButton>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
