@@ -7,13 +7,23 @@
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/DialogTable.h"
 #include "app/EventPump.h"
 #include "app/Globals.h"
+#include "app/Setting.h"
+#include "core/Font.h"
+#include "core/FontList.h"
+#include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/ObjectTemplates.h"
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
+#include "media/GameSound.h"
+#include "media/TextDatabase.h"
 #include "platform/os/WindowIcon.h"
+#include "script/ScriptHost.h"
+#include "ui/ControlFactory.h"
 
 namespace {
 
@@ -38,7 +48,8 @@ Application::Application() : m_LastOverlayTick(SDL_GetTicks()), m_Clock(&SDL_Get
 }
 
 Application::~Application() {
-    // The script engine is shut down here, after everything else.
+    // The script engine goes last: layers and handles that scripts held are gone by now.
+    Core::ShutdownScriptEngine();
 }
 
 int Application::Run() {
@@ -53,7 +64,8 @@ int Application::Run() {
         }
         Core::PresentFrame();
         Os::SetWindowIconFromFile(Core::GetRenderWindow(), Os::kWindowIconPath);
-        // The layer-object factories are registered here, before any layer file is read.
+        // Every layer-object type name is known before any layer file is read.
+        Core::RegisterControlFactories();
         Init();
         while (PollEvents()) {
             // The debug overlay runs here in debug mode, before the frame.
@@ -68,17 +80,36 @@ void Application::Init() {
     // Each step runs even when an earlier one failed.
     if (TTF_Init() == -1) std::printf("SDL_ttf could not initialize! SDL_ttf Error: %s\n", SDL_GetError());
     std::fflush(stdout);
-    // Then, in this order: the settings and profiles, the object templates, the text list,
-    // the dialog table, the particles, the script interface and the main script (which sets
-    // up the test level, shows the first screens and runs one frame).
+    // Fonts named by the font lists are made by the font class from here on.
+    Core::InstallFontBackend();
+
+    // Applying the profile reaches the sound system through these hooks.
+    SettingHooks& hooks = g_Setting().Hooks();
+    hooks.SetMusicVolume = [](int percent) { g_GameSound().SetMusicVolume(percent); };
+    hooks.SetSoundVolume = [](int percent) { g_GameSound().SetSoundVolume(percent); };
+    hooks.SetAmbientVolume = [](int percent) { g_GameSound().SetAmbientVolume(percent); };
+    hooks.SetVoiceVolume = [](int percent) { g_GameSound().SetVoiceVolume(percent); };
+    g_Setting().Load();
+
+    Core::LoadObjectTemplates("data/rtm_anims.xml");
+    Core::LoadTextList("");
+    LoadDialogTable();
+    // The script interface, then the main script: the test level is set up before
+    // "showSplash" shows the first screens, and one frame follows.
+    if (Core::LoadMainScript([] { g_Setting().ApplyTestLevelArgument(); })) Frame();
 }
 
 void Application::Shutdown() {
-    // The settings are saved first.
+    // Saving does nothing unless the settings were loaded, so a window that failed to open
+    // never overwrites the stored profiles.
+    g_Setting().Save();
+    // The mixer closes while SDL is still up; layers and scripts only name sounds.
+    ShutdownGameSound();
     Core::ShutdownRenderDevice();
     // From here on nothing may draw or create textures.
     LayersController::ClearLayers();
-    // The layer registry is emptied here.
+    Core::ClearLayerRegistry();
+    Core::ClearFontRegistry();
     g_CursorRoot.reset();
     // The particle manager is destroyed last.
 }
@@ -99,7 +130,8 @@ void Application::Frame() {
         dt *= g_TimeScale;
         m_LastUpdateDelta = dt;
         LayersController::Update(dt);
-        // The particles and the sound system are updated here, after the layers.
+        // The particles are updated here, between the layers and the sound system.
+        g_GameSound().Update(dt);
     }
     LayersController::Render();
     if (g_CursorRoot) g_CursorRoot->Render();

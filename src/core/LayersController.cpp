@@ -9,7 +9,8 @@
 
 constinit std::vector<std::shared_ptr<Core::CLayer>> g_LayerStack;
 constinit std::vector<std::shared_ptr<LayerTransition>> g_Transitions;
-constinit std::string g_CurrentGroup = "splash_group";
+// "splash_group" until the first transition names another group.
+std::string g_CurrentGroup = "splash_group";
 
 namespace {
 

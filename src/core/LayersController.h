@@ -37,7 +37,7 @@ extern constinit std::vector<std::shared_ptr<Core::CLayer>> g_LayerStack;
 // Pending transitions, oldest first; only the first advances and draws.
 extern constinit std::vector<std::shared_ptr<LayerTransition>> g_Transitions;
 // The "to" group of the most recently made transition ("splash_group" before the first).
-extern constinit std::string g_CurrentGroup;
+extern std::string g_CurrentGroup;
 
 // Pushes a registered layer (nothing when it is already shown): onShow, then the stack is
 // sorted by render order (layers of equal order keep their push order).
