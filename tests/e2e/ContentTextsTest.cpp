@@ -33,38 +33,38 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_F(ContentTexts, EveryLabelTextAndDialogLineResolves) {
-    E2E_RUN_ISOLATED([] {
-        std::filesystem::current_path(STONEROW_GAME_DIR);
-        Core::LoadTextList("");
-        ASSERT_GT(Core::GetTextEntryCount(), 0u) << "no texts were read from data/textlist.xml";
+void CheckContentTexts() {
+    std::filesystem::current_path(STONEROW_GAME_DIR);
+    Core::LoadTextList("");
+    ASSERT_GT(Core::GetTextEntryCount(), 0u) << "no texts were read from data/textlist.xml";
 
-        std::vector<char> buffer;
-        ASSERT_TRUE(Core::ReadFileToBuffer(buffer, "data/layers/menu.xml"));
-        rapidxml::xml_document<> doc;
-        doc.parse<0>(buffer.data());
-        std::set<std::string> ids;
-        CollectTextIds(&doc, ids);
-        EXPECT_GE(ids.size(), 10u);
-        for (const std::string& id : ids) {
-            const std::wstring wide = Core::Utf8ToWide(id);
-            const std::wstring text = Core::GetTextById(wide);
-            EXPECT_NE(text, Core::ToUpperWide(wide)) << "no text for " << id;
-            EXPECT_FALSE(text.empty()) << id;
-        }
-        EXPECT_EQ(Core::GetTextById(L"UI.GameTitle"), L"Stonerow");
+    std::vector<char> buffer;
+    ASSERT_TRUE(Core::ReadFileToBuffer(buffer, "data/layers/menu.xml"));
+    rapidxml::xml_document<> doc;
+    doc.parse<0>(buffer.data());
+    std::set<std::string> ids;
+    CollectTextIds(&doc, ids);
+    EXPECT_GE(ids.size(), 10u);
+    for (const std::string& id : ids) {
+        const std::wstring wide = Core::Utf8ToWide(id);
+        const std::wstring text = Core::GetTextById(wide);
+        EXPECT_NE(text, Core::ToUpperWide(wide)) << "no text for " << id;
+        EXPECT_FALSE(text.empty()) << id;
+    }
+    EXPECT_EQ(Core::GetTextById(L"UI.GameTitle"), L"Stonerow");
 
-        LoadDialogTable();
-        const auto& dialogs = g_GameDatabase().Dialogs;
-        const auto it = dialogs.find(L"QuarryWelcome");
-        ASSERT_NE(it, dialogs.end()) << "Data/Dialogs.xml was not read";
-        ASSERT_EQ(it->second.Lines.size(), 3u);
-        EXPECT_EQ(it->second.Lines[0].Speaker, L"OLDMASON");
-        for (const DialogLine& line : it->second.Lines) {
-            EXPECT_EQ(line.Text.find(L"DIALOG."), std::wstring::npos) << "unresolved: " << Core::WideToUtf8(line.Text);
-            EXPECT_FALSE(line.Text.empty());
-        }
-    });
+    LoadDialogTable();
+    const auto& dialogs = g_GameDatabase().Dialogs;
+    const auto it = dialogs.find(L"QuarryWelcome");
+    ASSERT_NE(it, dialogs.end()) << "Data/Dialogs.xml was not read";
+    ASSERT_EQ(it->second.Lines.size(), 3u);
+    EXPECT_EQ(it->second.Lines[0].Speaker, L"OLDMASON");
+    for (const DialogLine& line : it->second.Lines) {
+        EXPECT_EQ(line.Text.find(L"DIALOG."), std::wstring::npos) << "unresolved: " << Core::WideToUtf8(line.Text);
+        EXPECT_FALSE(line.Text.empty());
+    }
 }
+
+TEST_F(ContentTexts, EveryLabelTextAndDialogLineResolves) { E2E_RUN_ISOLATED(CheckContentTexts); }
 
 }  // namespace

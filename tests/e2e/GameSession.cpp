@@ -27,6 +27,25 @@ namespace {
 std::uint32_t g_Ticks = 1000;
 std::uint32_t GameTicks() { return g_Ticks; }
 
+// The mouse id of the test's own events. The X server's pointer also reaches the window
+// (entering it, stray motion under load); those events would move the hover or end a press
+// between the test's press and release, so every mouse event without this id is dropped.
+constexpr Uint32 kSyntheticMouse = 0x5E57;
+
+int OnlySyntheticMouse(void*, SDL_Event* event) {
+    switch (event->type) {
+        case SDL_MOUSEMOTION:
+            return event->motion.which == kSyntheticMouse;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return event->button.which == kSyntheticMouse;
+        case SDL_MOUSEWHEEL:
+            return event->wheel.which == kSyntheticMouse;
+        default:
+            return 1;
+    }
+}
+
 std::string MakeTempFolder(const char* prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return {};
@@ -143,6 +162,7 @@ bool GameSession::Start() {
     params.vsync = false;
     if (!Core::InitRenderDevice(params)) return false;
     started_ = true;
+    SDL_SetEventFilter(&OnlySyntheticMouse, nullptr);
     Core::RegisterControlFactories();
     app_->Init();
     return true;
@@ -176,6 +196,7 @@ void GameSession::MoveTo(glm::ivec2 layout) {
     const glm::ivec2 p = LayoutToWindow(layout);
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
+    event.motion.which = kSyntheticMouse;
     event.motion.x = p.x;
     event.motion.y = p.y;
     SDL_PushEvent(&event);
@@ -185,6 +206,7 @@ namespace {
 void PushButton(Uint32 type, glm::ivec2 window) {
     SDL_Event event{};
     event.type = type;
+    event.button.which = kSyntheticMouse;
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
