@@ -132,8 +132,18 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// Removes the copied game folder however the scenario ends.
+struct FolderGuard {
+    std::string path;
+    ~FolderGuard() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
 void BreakFileAndStart(const BrokenFile& c) {
-    const std::string dir = E2E::CopyGameFolder();
+    const FolderGuard copy{E2E::CopyGameFolder()};
+    const std::string& dir = copy.path;
     ASSERT_FALSE(dir.empty());
     const std::filesystem::path target = std::filesystem::path(dir) / c.path;
     ASSERT_TRUE(std::filesystem::exists(target)) << target;
@@ -161,8 +171,6 @@ void BreakFileAndStart(const BrokenFile& c) {
             EXPECT_GT(game.ReadFrame().LitShare(), 0.5);
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_P(BrokenContent, IsReportedAndTheGameStillRuns) {
