@@ -216,11 +216,22 @@ TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
   std::mt19937 rng(1234);
   size_t interrupted = 0;
   for (int round = 0; round < 45; ++round) {
+    // The child reports once it is saving in a loop, so that a slow start under load does
+    // not make every kill land before the first save.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(ready[0]);
+      const char byte = 1;
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
       for (;;) g_Setting().SaveTo(Path("Setting"));
     }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
     ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, maxDelay)(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
