@@ -8,7 +8,7 @@
 namespace Os {
 
 // The game's icon image, relative to the working directory.
-inline constexpr const char* kWindowIconPath = "data/icon.png";
+inline constexpr const char* kWindowIconPath = "art/icon.png";
 
 // Sets the window's icon from an image file (PNG, JPEG, ...). A missing or undecodable file
 // leaves the window's icon as it is; returns whether the icon was set.
