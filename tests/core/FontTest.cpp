@@ -27,8 +27,8 @@ using fonttest::Blank;
 
 class FontTest : public fonttest::GpuFontTest {
 protected:
-    std::shared_ptr<Core::Font> Bitmap(const std::string& name, const BitmapFontSpec& spec) {
-        fonttest::WriteBitmapFont(dir_, name, spec);
+    std::shared_ptr<Core::Font> Bitmap(const std::string& name, const BitmapFontSpec& desc) {
+        fonttest::WriteBitmapFont(dir_, name, desc);
         auto font = std::make_shared<Core::Font>(name, dir_ + "/" + name + ".xml");
         font->LoadBitmapFont();
         return font;
@@ -43,21 +43,21 @@ bool LShape(int c, int r) { return r < 3 ? c == 2 : c == 8; }
 bool Column0(int c, int) { return c == 0; }
 
 BitmapFontSpec KerningFont(int leftOverlay) {
-    BitmapFontSpec spec;
-    spec.fontHeight = 4;
-    spec.charSpacing = 2;
-    spec.minSpacing = 1;
-    spec.leftOverlay = leftOverlay;
-    spec.glyphs = {{'A', 10, Column7}, {'B', 10, Column3}, {'D', 10, Column3Top},
+    BitmapFontSpec desc;
+    desc.fontHeight = 4;
+    desc.charSpacing = 2;
+    desc.minSpacing = 1;
+    desc.leftOverlay = leftOverlay;
+    desc.glyphs = {{'A', 10, Column7}, {'B', 10, Column3}, {'D', 10, Column3Top},
                    {'L', 10, LShape},  {'E', 10, Column0}, {' ', 6, Blank}};
-    return spec;
+    return desc;
 }
 
 TEST_F(FontTest, BitmapFontReadsMetricsGlyphsAndPage) {
-    BitmapFontSpec spec = fonttest::SolidAsciiFont();
-    spec.spaceSize = 7;
-    spec.lineSpacing = 3;
-    auto font = Bitmap("solid", spec);
+    BitmapFontSpec desc = fonttest::SolidAsciiFont();
+    desc.spaceSize = 7;
+    desc.lineSpacing = 3;
+    auto font = Bitmap("solid", desc);
     ASSERT_TRUE(font->IsLoaded());
     EXPECT_FALSE(font->IsTrueType());
     const Core::FontMetrics m = font->GetMetrics();
@@ -98,10 +98,10 @@ TEST_F(FontTest, BitmapFontFailuresThrowAndStayUnloaded) {
 
 TEST_F(FontTest, TextWidthPlacesGlyphsCentreToCentre) {
     // Blank glyphs: no ink, so every kerning is 0 and only widths and spacing count.
-    BitmapFontSpec spec;
-    spec.charSpacing = 2;
-    spec.glyphs = {{'A', 10, Blank}, {'W', 10, Blank}, {'I', 4, Blank}};
-    auto font = Bitmap("blank", spec);
+    BitmapFontSpec desc;
+    desc.charSpacing = 2;
+    desc.glyphs = {{'A', 10, Blank}, {'W', 10, Blank}, {'I', 4, Blank}};
+    auto font = Bitmap("blank", desc);
     struct Case {
         const wchar_t* text;
         float width;
@@ -141,9 +141,9 @@ TEST_F(FontTest, LeftOverlayLetsTheRightGlyphTuckIn) {
 }
 
 TEST_F(FontTest, IgnoreListGivesOneAndIsNotCached) {
-    BitmapFontSpec spec = KerningFont(0);
-    spec.kernIgnore = "32";
-    auto font = Bitmap("kern", spec);
+    BitmapFontSpec desc = KerningFont(0);
+    desc.kernIgnore = "32";
+    auto font = Bitmap("kern", desc);
     EXPECT_EQ(font->GetKerning(' ', 'A'), 1);
     EXPECT_EQ(font->GetKerning('A', ' '), 1);
     EXPECT_EQ(font->GetKerning('A', 'B'), -5);

@@ -46,25 +46,25 @@ struct BitmapFontSpec {
 
 // Writes <dir>/<name>.xml and its page <dir>/<name>_0.png: all glyphs on one row at Y 0,
 // side by side from X 0, ink white with alpha 255, the rest transparent.
-inline void WriteBitmapFont(const std::string& dir, const std::string& name, const BitmapFontSpec& spec) {
+inline void WriteBitmapFont(const std::string& dir, const std::string& name, const BitmapFontSpec& desc) {
     int width = 0;
-    for (const PageGlyph& g : spec.glyphs) width += g.width;
+    for (const PageGlyph& g : desc.glyphs) width += g.width;
     int pageW = 16;
     while (pageW < width) pageW *= 2;
     int pageH = 16;
-    while (pageH < spec.fontHeight) pageH *= 2;
+    while (pageH < desc.fontHeight) pageH *= 2;
     std::vector<std::uint8_t> rgba(size_t(pageW) * pageH * 4, 0);
     std::ofstream xml(dir + "/" + name + ".xml");
-    xml << "<FontData SpaceSize=\"" << spec.spaceSize << "\" FontHeight=\"" << spec.fontHeight
-        << "\" CharSpacing=\"" << spec.charSpacing << "\" LineSpacing=\"" << spec.lineSpacing
-        << "\" UseAutokerning=\"1\" UseCustomOverlay=\"" << spec.useCustomOverlay << "\" LeftOverlay=\""
-        << spec.leftOverlay << "\" RightOverlay=\"" << spec.rightOverlay << "\" MinSpacing=\"" << spec.minSpacing
+    xml << "<FontData SpaceSize=\"" << desc.spaceSize << "\" FontHeight=\"" << desc.fontHeight
+        << "\" CharSpacing=\"" << desc.charSpacing << "\" LineSpacing=\"" << desc.lineSpacing
+        << "\" UseAutokerning=\"1\" UseCustomOverlay=\"" << desc.useCustomOverlay << "\" LeftOverlay=\""
+        << desc.leftOverlay << "\" RightOverlay=\"" << desc.rightOverlay << "\" MinSpacing=\"" << desc.minSpacing
         << "\"";
-    if (!spec.kernIgnore.empty()) xml << " KernIgnoreChars=\"" << spec.kernIgnore << "\"";
+    if (!desc.kernIgnore.empty()) xml << " KernIgnoreChars=\"" << desc.kernIgnore << "\"";
     xml << ">\n <Pages>\n  <Page Key=\"0\">\n   <Row Y=\"0\">\n    <Glyphs>\n";
     int x = 0;
-    for (const PageGlyph& g : spec.glyphs) {
-        for (int r = 0; r < spec.fontHeight && r < pageH; ++r)
+    for (const PageGlyph& g : desc.glyphs) {
+        for (int r = 0; r < desc.fontHeight && r < pageH; ++r)
             for (int c = 0; c < g.width; ++c)
                 if (g.ink(c, r)) {
                     std::uint8_t* p = &rgba[(size_t(r) * pageW + x + c) * 4];
@@ -80,9 +80,9 @@ inline void WriteBitmapFont(const std::string& dir, const std::string& name, con
 // Every printable ASCII character as a solid glyph 8 wide, except 'A' (10 wide). With the
 // default metrics (overlays 0, minimum spacing 1) the kerning of any two is 0.
 inline BitmapFontSpec SolidAsciiFont() {
-    BitmapFontSpec spec;
-    for (unsigned c = 33; c < 127; ++c) spec.glyphs.push_back({c, c == 'A' ? 10 : 8, Solid});
-    return spec;
+    BitmapFontSpec desc;
+    for (unsigned c = 33; c < 127; ++c) desc.glyphs.push_back({c, c == 'A' ? 10 : 8, Solid});
+    return desc;
 }
 
 // A fresh folder under the temp folder, removed again by the fixture.
