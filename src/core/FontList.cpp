@@ -88,6 +88,8 @@ void load_fonts(const std::string& path) {
         Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         Core::LogPrint("%s\n", e.what());
+        // The parser names no file; say which one, so broken content can be found.
+        Core::LogPrint("Could not read %s\n", path.c_str());
         return;
     }
     const rapidxml::xml_node<>* fileset = doc.first_node("fileset");

@@ -59,6 +59,8 @@ bool LoadLayers(const std::string& path) {
         Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("%s\n", e.what());
+        // The parser names no file; say which one, so broken content can be found.
+        LogPrint("Could not read %s\n", path.c_str());
         return false;
     }
     rapidxml::xml_node<>* root = doc.first_node("Layers");

@@ -35,6 +35,8 @@ void LoadObjectTemplates(const std::string& path) {
         Core::ParseXml(t.doc, t.buffer.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("%s\n", e.what());
+        // The parser names no file; say which one, so broken content can be found.
+        LogPrint("Could not read %s\n", path.c_str());
         t.doc.clear();  // a half-parsed document offers no templates
     }
 }

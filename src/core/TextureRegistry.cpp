@@ -102,6 +102,8 @@ bool load_textures(const std::string& path) {
         Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         Core::LogPrint("%s\n", e.what());
+        // The parser names no file; say which one, so broken content can be found.
+        Core::LogPrint("Could not read %s\n", path.c_str());
         return false;
     }
     const rapidxml::xml_node<>* root = doc.first_node("Textures");

@@ -26,14 +26,10 @@ void RegisterControlFactories() {
     // The fixed registration order of the type names; a type whose class is not part of the
     // program yet is left out (an unknown type is reported by CreateControl and skipped).
     RegisterControlFactory("Sprite", &CreateWithChildren<CImageFromXml>);
-    RegisterControlFactory("Sprite", &CreateWithChildren<CImageFromXml>);
     RegisterControlFactory("EmptyNode", &CreateWithChildren<CControl>);
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
-    RegisterControlFactory("Button", &CreateWithChildren<CButton>);
-    RegisterControlFactory("Label", &CreateWithChildren<CText>);
-    RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {

@@ -83,7 +83,8 @@ TEST_F(ResourceLayers, LayerListFailures) {
     EXPECT_FALSE(load_layers("no_layers.xml"));
     EXPECT_FALSE(load_layers("textures_broken.xml"));
     EXPECT_TRUE(load_layers("textures.xml"));  // no "Layers" element: nothing, but true
-    EXPECT_EQ(EndOutput(), "Failed to open file : no_layers.xml \nunexpected end of data\n");
+    EXPECT_EQ(EndOutput(),
+              "Failed to open file : no_layers.xml \nunexpected end of data\nCould not read textures_broken.xml\n");
     EXPECT_EQ(Core::GetLayer("red"), nullptr);
 }
 

@@ -214,8 +214,8 @@ TEST_F(ResourceFiles, FontListFailures) {
     } cases[] = {
         {"nofonts.xml", "Failed to open file : nofonts.xml \n"},
         {"atlas/sheet.xml", "Font list atlas/sheet.xml has no fileset element\n"},
-        {"atlas/broken.xml", "unexpected end of data\n"},
-        {"atlas/sheet.png", "expected <\n"},
+        {"atlas/broken.xml", "unexpected end of data\nCould not read atlas/broken.xml\n"},
+        {"atlas/sheet.png", "expected <\nCould not read atlas/sheet.png\n"},
     };
     for (const auto& c : cases) {
         load_fonts("fonts2.xml");
@@ -258,7 +258,7 @@ TEST_F(ResourceFiles, ObjectTemplatesLastMatchWins) {
     // A document that does not parse, or has no "Objects", offers no templates.
     BeginOutput();
     Core::LoadObjectTemplates("atlas/broken.xml");
-    EXPECT_EQ(EndOutput(), "unexpected end of data\n");
+    EXPECT_EQ(EndOutput(), "unexpected end of data\nCould not read atlas/broken.xml\n");
     EXPECT_EQ(CreateXmlAnim("Other"), nullptr);
     Core::LoadObjectTemplates("atlas/sheet.xml");
     EXPECT_EQ(CreateXmlAnim("Other"), nullptr);

@@ -143,7 +143,8 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
     BeginOutput();
     EXPECT_FALSE(load_textures("no_textures.xml"));
     EXPECT_FALSE(load_textures("textures_broken.xml"));
-    EXPECT_EQ(EndOutput(), "Failed to open file : no_textures.xml \nunexpected end of data\n");
+    EXPECT_EQ(EndOutput(),
+              "Failed to open file : no_textures.xml \nunexpected end of data\nCould not read textures_broken.xml\n");
     EXPECT_EQ(Core::GetSurface("a").texture, nullptr);
 }
 

@@ -65,7 +65,7 @@ TEST(ResourceXml, DeeplyNestedListFilesAreRefusedNotParsed) {
     EXPECT_FALSE(Core::LoadLayers(path));
     load_atlas(path);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "elements nested too deeply\nParsing atlas : " + path +
+    EXPECT_EQ(out, "elements nested too deeply\nCould not read " + path + "\nParsing atlas : " + path +
                        " \nError parsing xml : elements nested too deeply \n");
     EXPECT_FALSE(Core::IsAtlasLoaded(path));
     std::remove(path.c_str());
