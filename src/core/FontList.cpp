@@ -82,16 +82,8 @@ const FontListEntry* GetFontListEntry(const std::string& name) {
 void load_fonts(const std::string& path) {
     Core::ClearFontRegistry();
     std::vector<char> buffer;
-    if (!Core::ReadFileToBuffer(buffer, path)) return;
     rapidxml::xml_document<> doc;
-    try {
-        Core::ParseXml(doc, buffer.data());
-    } catch (const rapidxml::parse_error& e) {
-        Core::LogPrint("%s\n", e.what());
-        // The parser names no file; say which one, so broken content can be found.
-        Core::LogPrint("Could not read %s\n", path.c_str());
-        return;
-    }
+    if (!Core::ReadXmlListFile(buffer, doc, path)) return;
     const rapidxml::xml_node<>* fileset = doc.first_node("fileset");
     if (!fileset) {
         Core::LogPrint("Font list %s has no fileset element\n", path.c_str());

@@ -53,16 +53,8 @@ namespace Core {
 
 bool LoadLayers(const std::string& path) {
     std::vector<char> buffer;
-    if (!ReadFileToBuffer(buffer, path)) return false;
     rapidxml::xml_document<> doc;
-    try {
-        Core::ParseXml(doc, buffer.data());
-    } catch (const rapidxml::parse_error& e) {
-        LogPrint("%s\n", e.what());
-        // The parser names no file; say which one, so broken content can be found.
-        LogPrint("Could not read %s\n", path.c_str());
-        return false;
-    }
+    if (!ReadXmlListFile(buffer, doc, path)) return false;
     rapidxml::xml_node<>* root = doc.first_node("Layers");
     if (!root) return true;
     for (rapidxml::xml_node<>* e = root->first_node("Layer"); e; e = e->next_sibling()) {

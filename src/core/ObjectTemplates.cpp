@@ -30,15 +30,7 @@ void LoadObjectTemplates(const std::string& path) {
     TemplateDocument& t = Templates();
     t.doc.clear();
     t.buffer.clear();
-    if (!ReadFileToBuffer(t.buffer, path)) return;
-    try {
-        Core::ParseXml(t.doc, t.buffer.data());
-    } catch (const rapidxml::parse_error& e) {
-        LogPrint("%s\n", e.what());
-        // The parser names no file; say which one, so broken content can be found.
-        LogPrint("Could not read %s\n", path.c_str());
-        t.doc.clear();  // a half-parsed document offers no templates
-    }
+    ReadXmlListFile(t.buffer, t.doc, path);
 }
 
 }  // namespace Core

@@ -1,5 +1,8 @@
 #include "core/ResourceXml.h"
 
+#include "core/Log.h"
+#include "core/Resources.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -129,6 +132,19 @@ std::string XmlToString(const rapidxml::xml_node<>* node) {
     std::string out;
     if (node) Print(out, node, 0);
     return out;
+}
+
+bool ReadXmlListFile(std::vector<char>& buffer, rapidxml::xml_document<>& doc, const std::string& path) {
+    if (!ReadFileToBuffer(buffer, path)) return false;
+    try {
+        ParseXml(doc, buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        LogPrint("%s\n", e.what());
+        LogPrint("Could not read %s\n", path.c_str());
+        doc.clear();  // a half-parsed document offers nothing
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Core

@@ -3,6 +3,7 @@
 // parsed in place with rapidxml).
 
 #include <string>
+#include <vector>
 
 #include <rapidxml.hpp>
 
@@ -28,6 +29,11 @@ bool XmlDepthWithinLimit(const char* text);
 // Parses `text` in place like doc.parse<0>, after the depth check; a text nested too
 // deeply throws rapidxml::parse_error("elements nested too deeply").
 void ParseXml(rapidxml::xml_document<>& doc, char* text);
+
+// Reads a list file whole (`ReadFileToBuffer`, which reports a missing file) and parses it
+// into `doc`. A parse error prints the parser's message, then the file's path (the parser
+// names no file); false on either failure.
+bool ReadXmlListFile(std::vector<char>& buffer, rapidxml::xml_document<>& doc, const std::string& path);
 
 // The element (with its attributes and children) written out as XML text.
 std::string XmlToString(const rapidxml::xml_node<>* node);

@@ -96,16 +96,8 @@ void free_texture(const std::string& path) {
 
 bool load_textures(const std::string& path) {
     std::vector<char> buffer;
-    if (!Core::ReadFileToBuffer(buffer, path)) return false;
     rapidxml::xml_document<> doc;
-    try {
-        Core::ParseXml(doc, buffer.data());
-    } catch (const rapidxml::parse_error& e) {
-        Core::LogPrint("%s\n", e.what());
-        // The parser names no file; say which one, so broken content can be found.
-        Core::LogPrint("Could not read %s\n", path.c_str());
-        return false;
-    }
+    if (!Core::ReadXmlListFile(buffer, doc, path)) return false;
     const rapidxml::xml_node<>* root = doc.first_node("Textures");
     if (!root) return true;
     for (auto* t = root->first_node("texture", 0, false); t; t = t->next_sibling("texture", 0, false)) {
