@@ -6,7 +6,7 @@
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the shot, default 3).
-# Needs xvfb-run, xwininfo (x11-utils) and ImageMagick's "import" (or xwd with netpbm).
+# Needs xvfb-run, xwininfo (x11-utils) and ImageMagick's "import" (installed when missing).
 # The game runs with a private save folder, so the player's own profiles are not touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,12 +15,11 @@ OUT=$(realpath -m "${1:-docs/title.png}")
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 
-if ! command -v import >/dev/null && ! { command -v xwd >/dev/null && command -v xwdtopnm >/dev/null; }; then
-  echo "screenshot.sh: needs ImageMagick (apt-get install imagemagick) or xwd with netpbm" >&2
-  exit 1
-fi
-
 scripts/deps.sh
+if ! command -v import >/dev/null && ! { command -v xwd >/dev/null && command -v xwdtopnm >/dev/null; }; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends imagemagick
+fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
 fi
