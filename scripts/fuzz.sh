@@ -23,7 +23,7 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d)
   [ -d "tests/fuzz/corpus/$t" ] && cp -r "tests/fuzz/corpus/$t/." "$work/"
   echo "== $t (${SECONDS_EACH}s)"
-  if ! "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -max_len=20000 "$work" 2>"$work.log"; then
+  if ! "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -max_len=20000 "$work" >/dev/null 2>"$work.log"; then
     echo "FAILED: $t (log: $work.log)"; status=1
   else
     grep -E "^Done|^#[0-9]+.*DONE" "$work.log" | tail -1
