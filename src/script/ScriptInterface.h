@@ -33,7 +33,7 @@ void RegisterScriptNodes(asIScriptEngine* engine);
 void RegisterScriptLayers(asIScriptEngine* engine);
 // Interpolation strategies, actions and action workers.
 void RegisterScriptActions(asIScriptEngine* engine);
-// The settings object (as far as scripts reach it so far: the two quit operations).
+// The settings object, the current profile, the resource kinds and the active-quest queries.
 void RegisterScriptSettings(asIScriptEngine* engine);
 // UI controls: the handle type "Button" and its cast pair with "Control".
 void RegisterScriptButton(asIScriptEngine* engine);
