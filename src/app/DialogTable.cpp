@@ -6,6 +6,7 @@
 
 #include "app/GameDatabase.h"
 #include "core/Log.h"
+#include "core/ResourceXml.h"
 #include "media/TextDatabase.h"
 #include "core/WideString.h"
 #include "platform/os/Path.h"
@@ -46,18 +47,8 @@ void LoadDialogTable() { LoadDialogFile("Data/Dialogs.xml"); }
 
 void LoadDialogFile(const std::string& path) {
   std::string text;
-  if (!Os::ReadWholeFile(path, text)) {
-    Core::LogPrint("cannot open file %s\n", path.c_str());
-    return;
-  }
-  text.push_back('\0');
   rapidxml::xml_document<> doc;
-  try {
-    doc.parse<0>(text.data());
-  } catch (const rapidxml::parse_error& e) {
-    Core::LogPrint("Error parsing xml : %s \n", e.what());
-    return;
-  }
+  if (!Core::ReadXmlDataFile(text, doc, path)) return;
   rapidxml::xml_node<>* root = doc.first_node("DIALOGSDataList");
   if (!root) return;
   const DialogTextFunctions& fn = Functions();

@@ -6,6 +6,7 @@
 
 #include "app/Setting.h"
 #include "core/Log.h"
+#include "core/ResourceXml.h"
 #include "platform/os/Path.h"
 #include "village/Items.h"
 
@@ -38,18 +39,8 @@ void CQuestsData::LoadQuestsIfEmpty() {
 
 void CQuestsData::LoadQuestsXml(const std::string& path) {
   std::string text;
-  if (!Os::ReadWholeFile(path, text)) {
-    Core::LogPrint("cannot open file %s\n", path.c_str());
-    return;
-  }
-  text.push_back('\0');
   rapidxml::xml_document<> doc;
-  try {
-    doc.parse<0>(text.data());
-  } catch (const rapidxml::parse_error& e) {
-    Core::LogPrint("Error parsing xml : %s \n", e.what());
-    return;
-  }
+  if (!Core::ReadXmlDataFile(text, doc, path)) return;
   rapidxml::xml_node<>* root = doc.first_node();
   if (!root) return;
   auto& records = g_GameDatabase().QuestRecords;

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Resources.h"
+#include "platform/os/Path.h"
 
 #include <cerrno>
 #include <climits>
@@ -142,6 +143,22 @@ bool ReadXmlListFile(std::vector<char>& buffer, rapidxml::xml_document<>& doc, c
         LogPrint("%s\n", e.what());
         LogPrint("Could not read %s\n", path.c_str());
         doc.clear();  // a half-parsed document offers nothing
+        return false;
+    }
+    return true;
+}
+
+bool ReadXmlDataFile(std::string& text, rapidxml::xml_document<>& doc, const std::string& path) {
+    if (!Os::ReadWholeFile(path, text)) {
+        LogPrint("cannot open file %s\n", path.c_str());
+        return false;
+    }
+    text.push_back('\0');
+    try {
+        ParseXml(doc, text.data());
+    } catch (const rapidxml::parse_error& e) {
+        LogPrint("Error parsing xml : %s \n", e.what());
+        doc.clear();
         return false;
     }
     return true;

@@ -35,6 +35,11 @@ void ParseXml(rapidxml::xml_document<>& doc, char* text);
 // names no file); false on either failure.
 bool ReadXmlListFile(std::vector<char>& buffer, rapidxml::xml_document<>& doc, const std::string& path);
 
+// Reads an XML data file whole (through the path resolver) and parses it in place into `doc`
+// (`text` keeps the bytes the nodes point into). A missing file prints "cannot open file
+// <path>", a parse error "Error parsing xml : <message> \n"; false then.
+bool ReadXmlDataFile(std::string& text, rapidxml::xml_document<>& doc, const std::string& path);
+
 // The element (with its attributes and children) written out as XML text.
 std::string XmlToString(const rapidxml::xml_node<>* node);
 
