@@ -99,10 +99,11 @@ bool HasLayer(const std::string& name) {
 
 void AddTransition(const std::string& from, const std::string& to, bool popFrom,
                    std::shared_ptr<CTransitionEffect> effect, bool disableFrom, float duration, bool enable) {
-    g_CurrentGroup = to;
+    // Copied before g_CurrentGroup changes: callers pass g_CurrentGroup itself as `from`.
     auto transition = std::make_shared<LayerTransition>();
     transition->from = from;
     transition->to = to;
+    g_CurrentGroup = to;
     transition->duration = duration;
     transition->enable = enable;
     transition->popFrom = popFrom;
@@ -112,7 +113,7 @@ void AddTransition(const std::string& from, const std::string& to, bool popFrom,
     // The leaving layers are handed to the effect at once, even when the transition has to
     // wait behind others.
     if (transition->effect) {
-        for (const auto& layer : Core::GetLayersByGroup(from)) transition->effect->OnLeave(layer);
+        for (const auto& layer : Core::GetLayersByGroup(transition->from)) transition->effect->OnLeave(layer);
     }
 }
 

@@ -132,6 +132,18 @@ TEST_F(LayersControllerTest, FadeTransitionSwitchesStrictlyPastHalfWayAndEndsOnT
     EXPECT_TRUE(g_Transitions.empty());
 }
 
+TEST_F(LayersControllerTest, TransitionFromTheCurrentGroupLeavesThatGroup) {
+    // Screens that cover whatever is shown pass g_CurrentGroup itself as the group to leave.
+    LoadLayers(R"(<Layer name="menu" group="g1"/><Layer name="popup" group="g2" renderOrder="1"/>)");
+    push_layer("menu");
+    make_transition("splash_group", "g1", false, true);
+    make_transition_rubber(g_CurrentGroup, "g2", false, 0.3f, true);
+    ASSERT_EQ(g_Transitions.size(), 2u);
+    EXPECT_EQ(g_Transitions[1]->from, "g1");
+    EXPECT_EQ(g_Transitions[1]->to, "g2");
+    EXPECT_EQ(g_CurrentGroup, "g2");
+}
+
 TEST_F(LayersControllerTest, KeptGroupIsDisabledAndStillDrawnAndMessaged) {
     LoadLayers(R"(<Layer name="village" group="v"/><Layer name="confirm" group="c" renderOrder="5"/>)");
     auto village = AddProbe("village", true);
