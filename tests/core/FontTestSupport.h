@@ -18,6 +18,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/RenderDevice.h"
+#include "platform/GpuFixture.h"
 
 namespace fonttest {
 
@@ -97,24 +98,15 @@ inline std::string MakeTempDir() {
 
 // The render device on a kSize x kSize window, one unit per pixel, pixel centres on whole
 // units; a temporary folder that the test may fill.
-class GpuFontTest : public ::testing::Test {
+class GpuFontTest : public GpuTest {
 protected:
-    static constexpr int kSize = 64;
-
     void SetUp() override {
         dir_ = MakeTempDir();
         ASSERT_FALSE(dir_.empty());
-        Core::RenderDeviceParams params;
-        params.title = "font test";
-        params.width = kSize;
-        params.height = kSize;
-        params.vsync = false;
-        ASSERT_TRUE(Core::InitRenderDevice(params));
-        Core::SetProjectionTransform(glm::ortho(0.0f, float(kSize), float(kSize), 0.0f, -100.0f, 100.0f) *
-                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+        GpuTest::SetUp();
     }
     void TearDown() override {
-        Core::ShutdownRenderDevice();
+        GpuTest::TearDown();
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }

@@ -18,6 +18,7 @@
 #include "core/Node.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
+#include "platform/GpuFixture.h"
 
 namespace {
 
@@ -26,26 +27,16 @@ using Core::HTT;
 using NodePtr = std::shared_ptr<CNode>;
 using Rgb = std::vector<int>;
 
-class NodeRenderTest : public ::testing::Test {
+class NodeRenderTest : public GpuTest {
 protected:
-    static constexpr int kSize = 64;
-
     void SetUp() override {
-        Core::RenderDeviceParams params;
-        params.title = "node test";
-        params.width = kSize;
-        params.height = kSize;
-        params.vsync = false;
-        ASSERT_TRUE(Core::InitRenderDevice(params));
-        // One layout unit per pixel, pixel centres on whole units.
-        Core::SetProjectionTransform(glm::ortho(0.0f, float(kSize), float(kSize), 0.0f, -100.0f, 100.0f) *
-                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+        GpuTest::SetUp();
+        if (HasFatalFailure()) return;
         picture_ = Core::LoadTextureFile(std::string(STONEROW_TEST_DATA) + "/images/quadrants_4x4.png");
         ASSERT_NE(picture_, nullptr);
         picture_->filter = 0;  // point sampling: scaled pixels stay sharp
         slot_.texture = picture_;
     }
-    void TearDown() override { Core::ShutdownRenderDevice(); }
 
     // A node showing the picture at a position and scale.
     NodePtr Sprite(glm::vec2 position, float scale, HTT htt = HTT::None) {
