@@ -8,9 +8,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "ui/ControlFactory.h"
+
 namespace fuzz {
+
+// A factory creator that builds a plain control of the element's name, so the readers'
+// control building runs without the real control classes.
+inline std::shared_ptr<Core::CControl> MakePlainControl(Core::XmlNode* xml) {
+    std::string name;
+    if (!Core::ReadControlName(xml, name)) return {};
+    return std::make_shared<Core::CControl>(name);
+}
 
 inline void QuietStdout() { std::freopen("/dev/null", "w", stdout); }
 

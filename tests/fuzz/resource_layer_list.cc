@@ -8,18 +8,10 @@
 #include "ui/ControlFactory.h"
 #include "ResourceFuzzSupport.h"
 
-namespace {
-std::shared_ptr<Core::CControl> MakePlain(Core::XmlNode* xml) {
-    std::string name;
-    if (!Core::ReadControlName(xml, name)) return {};
-    return std::make_shared<Core::CControl>(name);
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietStdout();
-    Core::RegisterControlFactory("Image", &MakePlain);
-    Core::RegisterControlFactory("Button", &MakePlain);
+    Core::RegisterControlFactory("Image", &fuzz::MakePlainControl);
+    Core::RegisterControlFactory("Button", &fuzz::MakePlainControl);
     return 0;
 }
 

@@ -6,18 +6,10 @@
 #include "ui/ControlFactory.h"
 #include "ResourceFuzzSupport.h"
 
-namespace {
-std::shared_ptr<Core::CControl> MakePlain(Core::XmlNode* xml) {
-    std::string name;
-    if (!Core::ReadControlName(xml, name)) return {};
-    return std::make_shared<Core::CControl>(name);
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietStdout();
-    Core::RegisterControlFactory("Image", &MakePlain);
-    Core::RegisterControlFactory("Node", &MakePlain);
+    Core::RegisterControlFactory("Image", &fuzz::MakePlainControl);
+    Core::RegisterControlFactory("Node", &fuzz::MakePlainControl);
     return 0;
 }
 
