@@ -120,7 +120,6 @@ void Geometry::render() {
     DrawPrimitives(batch_.data(), static_cast<unsigned>(batch_.size()),
                    indices_.empty() ? nullptr : indices_.data(),
                    static_cast<unsigned>(indices_.size()), static_cast<PrimitiveKind>(primitiveKind_));
-    SetTexture(nullptr);
 }
 
 int Geometry::GetTextureAlpha(float u, float v) const {

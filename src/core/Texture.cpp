@@ -114,6 +114,7 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
     const long long x1 = std::min<long long>((long long)x + width, gpu->width);
     const long long y1 = std::min<long long>((long long)y + height, gpu->height);
     if (x0 >= x1 || y0 >= y1) return;
+    DrawPendingUses(texture);
     const std::size_t pitch = std::size_t(gpu->width) * 4;
     for (long long ty = y0; ty < y1; ++ty) {
         const std::uint8_t* src =
@@ -136,8 +137,12 @@ void LockTexture(Texture* texture, bool readOnly) {
         texture->lockPitch = 0;
         return;
     }
-    // A render target's pixels live on the device; bring them into the CPU copy first.
-    if (texture->gpu->framebuffer) Gpu::DownloadTexture(texture->gpu);
+    // A render target's pixels live on the device; bring them into the CPU copy first,
+    // with what is batched for it drawn.
+    if (texture->gpu->framebuffer) {
+        DrawPendingUses(texture);
+        Gpu::DownloadTexture(texture->gpu);
+    }
     texture->gpu->lockedReadOnly = readOnly;
     texture->lockBits = texture->gpu->pixels.data();
     texture->lockPitch = texture->gpu->width * 4;
@@ -145,8 +150,10 @@ void LockTexture(Texture* texture, bool readOnly) {
 
 void UnlockTexture(Texture* texture) {
     if (!texture || !texture->gpu) return;
-    if (!texture->gpu->lockedReadOnly)
+    if (!texture->gpu->lockedReadOnly) {
+        DrawPendingUses(texture);
         Gpu::UploadTexture(texture->gpu, 0, 0, texture->gpu->width, texture->gpu->height);
+    }
     texture->gpu->lockedReadOnly = false;
 }
 

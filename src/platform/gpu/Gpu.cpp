@@ -72,6 +72,10 @@ struct State {
     GLint addColorLocation = -1;
     unsigned vertexCapacity = 0;
     unsigned indexCapacity = 0;
+    unsigned vertexOffset = 0;  // where the next batch is appended in the dynamic buffers
+    unsigned indexOffset = 0;
+    unsigned orphans = 0;       // times the dynamic buffers were given up for fresh storage
+    bool swapSynchronised = false;  // vsync was asked for and the driver took it
     glm::mat4 projection{1.0f};
     glm::mat4 view{1.0f};
     Texture* target = nullptr;  // null: the window
@@ -157,7 +161,9 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     g_State = State{};
     g_State.context = context;
     SDL_GL_MakeCurrent(window, context);
-    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    // Some drivers (Xvfb's among them) refuse a swap interval; the frame loop then paces
+    // itself.
+    g_State.swapSynchronised = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && vsync;
 
     GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
     GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
@@ -240,6 +246,8 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
 }
 
 bool IsOpen() { return g_State.context != nullptr; }
+
+bool IsSwapSynchronised() { return g_State.context && g_State.swapSynchronised; }
 
 void Close() {
     if (!g_State.context) return;
@@ -417,6 +425,27 @@ void SetView(const glm::mat4& matrix) {
     if (g_State.context) UpdateMatrixUniform();
 }
 
+namespace {
+
+// Maps `bytes` of a dynamic buffer at `offset` for writing and copies `data` there. The
+// range was not drawn from since the buffer was last orphaned, so no wait is needed; when
+// `orphan` is set the whole buffer is given up first and the driver hands out fresh storage
+// while earlier draws still read the old one.
+void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const void* data,
+                  bool orphan) {
+    const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                              (orphan ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT);
+    void* out = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(bytes), access);
+    if (out) {
+        std::memcpy(out, data, bytes);
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
+    }
+}
+
+}  // namespace
+
 bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount) {
     if (!g_State.context || vertexCount > g_State.vertexCapacity ||
@@ -433,26 +462,40 @@ bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
         case 5: mode = GL_TRIANGLE_FAN; count = vertexCount >= 3 ? long(vertexCount) : 0; break;
         default: return false;
     }
-    if (count <= 0) return false;
-    // Orphan the buffer (discard) and write this batch.
-    glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_State.vertexCapacity * sizeof(Core::BatchVertex)),
-                 nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexCount * sizeof(Core::BatchVertex)),
-                    vertices);
-    if (kind == 3) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     GLsizeiptr(g_State.indexCapacity * sizeof(std::uint16_t)), nullptr,
-                     GL_STREAM_DRAW);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(std::uint16_t)),
-                        indices);
-        glDrawRangeElements(GL_TRIANGLES, 0, vertexCount - 1, GLsizei(count), GL_UNSIGNED_SHORT,
-                            nullptr);
-    } else {
-        glDrawArrays(mode, 0, GLsizei(count));
+    if (count <= 0 || !vertices || (kind == 3 && !indices)) return false;
+    // Each batch is appended after the previous ones; a buffer is orphaned only when the
+    // batch no longer fits behind them.
+    const bool orphanVertices = g_State.vertexOffset + vertexCount > g_State.vertexCapacity;
+    if (orphanVertices) {
+        g_State.vertexOffset = 0;
+        ++g_State.orphans;
     }
+    glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
+    WriteDynamic(GL_ARRAY_BUFFER, g_State.vertexOffset * sizeof(Core::BatchVertex),
+                 vertexCount * sizeof(Core::BatchVertex), vertices, orphanVertices);
+    const unsigned firstVertex = g_State.vertexOffset;
+    g_State.vertexOffset += vertexCount;
+    if (kind != 3) {
+        glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
+        return true;
+    }
+    const bool orphanIndices = g_State.indexOffset + unsigned(count) > g_State.indexCapacity;
+    if (orphanIndices) {
+        g_State.indexOffset = 0;
+        ++g_State.orphans;
+    }
+    WriteDynamic(GL_ELEMENT_ARRAY_BUFFER, g_State.indexOffset * sizeof(std::uint16_t),
+                 std::size_t(count) * sizeof(std::uint16_t), indices, orphanIndices);
+    // Indices count from the batch's first vertex.
+    glDrawRangeElementsBaseVertex(
+        GL_TRIANGLES, 0, vertexCount - 1, GLsizei(count), GL_UNSIGNED_SHORT,
+        reinterpret_cast<void*>(std::uintptr_t(g_State.indexOffset) * sizeof(std::uint16_t)),
+        GLint(firstVertex));
+    g_State.indexOffset += unsigned(count);
     return true;
 }
+
+unsigned BufferOrphanCount() { return g_State.orphans; }
 
 void Present(SDL_Window* window) {
     if (g_State.context && window) SDL_GL_SwapWindow(window);

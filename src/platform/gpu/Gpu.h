@@ -1,6 +1,6 @@
 #pragma once
 // Our small device over OpenGL 3.3 core: one window frame buffer, one dynamic vertex buffer
-// and one 16-bit index buffer (written with discard), textures with a CPU copy in
+// and one 16-bit index buffer (batches are appended, the buffers orphaned only when full), textures with a CPU copy in
 // B, G, R, A byte order, render targets as frame buffers, and the fixed states the engine
 // uses (blend modes, alpha test, colour operation modulate or add, filter and address
 // modes), transforms, viewport and a read-back of the current target for tests.
@@ -35,6 +35,8 @@ void PrepareWindowAttributes();
 bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned indexCapacity,
           std::string& error);
 bool IsOpen();
+// Whether the swap waits for the display: vsync was asked for at Open and the driver took it.
+bool IsSwapSynchronised();
 // Destroys the context and everything made with it (textures must be released first).
 void Close();
 // Renderer, vendor and version lines of the driver.
@@ -69,9 +71,13 @@ void SetBlendMode(int mode);
 void SetProjection(const glm::mat4& matrix);
 void SetView(const glm::mat4& matrix);
 
-// Draws one batch. Returns false (and draws nothing) when it holds no whole primitive.
+// Draws one batch, appended behind the batches drawn before it. Returns false (and draws
+// nothing) when it holds no whole primitive. Indexed batches (kind 3) must have every index
+// below vertexCount: the caller checks them.
 bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount);
+// Times the dynamic buffers were orphaned since Open (diagnostics and tests).
+unsigned BufferOrphanCount();
 
 void Present(SDL_Window* window);
 
