@@ -67,9 +67,12 @@ int Application::Run() {
         // Every layer-object type name is known before any layer file is read.
         Core::RegisterControlFactories();
         Init();
+        // Where the swap does not wait for the display, the loop waits itself.
+        m_Limiter.Configure(Core::GetDisplayRefreshRate(), Core::IsSwapSynchronised());
         while (PollEvents()) {
             // The debug overlay runs here in debug mode, before the frame.
             Frame();
+            m_Limiter.Wait();
         }
     }
     Shutdown();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/FrameClock.h"
+#include "app/FrameLimiter.h"
 
 class Application {
 public:
@@ -32,5 +33,6 @@ private:
     int m_FramesPerSecond = 0;
     int m_FrameCount = 0;
     FrameClock m_Clock;
+    FrameLimiter m_Limiter;
     float m_LastUpdateDelta = 0.0f;
 };

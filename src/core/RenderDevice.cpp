@@ -273,6 +273,16 @@ bool IsWideScreen() {
 
 SDL_Window* GetRenderWindow() { return State().window; }
 
+bool IsSwapSynchronised() { return State().open && Gpu::IsSwapSynchronised(); }
+
+int GetDisplayRefreshRate() {
+    const DeviceState& s = State();
+    if (!s.window) return 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(s.window, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void ShutdownRenderDevice() {
     DeviceState& s = State();
     DestroyAllTextures();

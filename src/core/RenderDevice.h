@@ -101,6 +101,10 @@ void RecreateSwapChain();
 // True when the window's width / height is greater than 1.4.
 bool IsWideScreen();
 SDL_Window* GetRenderWindow();
+// Whether presenting waits for the display (vsync asked for and the driver took it).
+bool IsSwapSynchronised();
+// The refresh rate of the window's display in Hz, 0 when unknown.
+int GetDisplayRefreshRate();
 // Releases every texture, the device and the window, and quits SDL.
 void ShutdownRenderDevice();
 
