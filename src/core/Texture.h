@@ -4,8 +4,11 @@
 // `Core::TextureSlot`, a cell that is never freed, so a texture released and loaded again
 // under the same key reaches every holder through the same cell.
 //
-// Pixels are kept in a CPU copy in B, G, R, A byte order (so a lock reads what was written)
-// and mirrored into an OpenGL texture.
+// Pixels live in an OpenGL texture, uploaded once when the texture is made. On the CPU side a
+// texture keeps what locks and hit tests need: its alpha plane until it is first locked for
+// writing, a full copy in B, G, R, A byte order (so a lock reads what was written) from then
+// on. A read-only lock of a texture without a full copy reads it back for the time of the
+// lock.
 
 #include <cstdint>
 #include <string>
@@ -55,9 +58,13 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
                          const std::uint8_t* rgba);
 
 // Makes the pixels reachable through texture->lockBits / lockPitch until UnlockTexture.
-// A writable lock sends the pixels to the device on unlock.
+// A writable lock sends the pixels to the device on unlock and keeps the full copy.
 void LockTexture(Texture* texture, bool readOnly);
 void UnlockTexture(Texture* texture);
+
+// Alpha (0-255) of pixel (x, y), 0 outside the image or without pixels; read from the CPU
+// side without a lock (a render target is read back).
+int GetTextureAlpha(Texture* texture, int x, int y);
 
 // Releases the device texture of a texture in the texture list, resets the record to an
 // empty texture and removes it from the list. The record itself stays allocated. A record

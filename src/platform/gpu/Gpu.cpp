@@ -274,7 +274,7 @@ void SetFixedStates() {
     SetBlendMode(1);
 }
 
-Texture* CreateTexture(int width, int height, bool renderTarget) {
+Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* bgra) {
     if (!g_State.context || width <= 0 || height <= 0) return nullptr;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -282,13 +282,23 @@ Texture* CreateTexture(int width, int height, bool renderTarget) {
     auto* texture = new Texture;
     texture->width = width;
     texture->height = height;
-    texture->pixels.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    // A render target is cleared through its frame buffer below; a plain texture without
+    // contents is sent zeros (GL leaves new storage undefined).
+    std::vector<std::uint8_t> zeros;
+    if (!bgra && !renderTarget) {
+        zeros.assign(count * 4, 0);
+        bgra = zeros.data();
+    }
+    if (!renderTarget) {
+        texture->alpha.resize(count);
+        for (std::size_t i = 0; i < count; ++i) texture->alpha[i] = bgra[i * 4 + 3];
+    }
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &texture->id);
     glBindTexture(GL_TEXTURE_2D, texture->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 texture->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
     glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
     bool ok = glGetError() == GL_NO_ERROR;
     if (ok && renderTarget) {
@@ -299,6 +309,13 @@ Texture* CreateTexture(int width, int height, bool renderTarget) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->id,
                                0);
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) {
+            GLfloat clear[4] = {};
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     }
     if (!ok) {
@@ -320,25 +337,39 @@ void ReleaseTexture(Texture* texture) {
 }
 
 void UploadTexture(Texture* texture, int x, int y, int width, int height) {
-    if (!g_State.context || !texture || width <= 0 || height <= 0) return;
+    if (!texture || texture->pixels.empty()) return;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->width);
+    UploadTexturePixels(texture, x, y, width, height,
+                        texture->pixels.data() +
+                            (std::size_t(y) * texture->width + std::size_t(x)) * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
+                         const std::uint8_t* bgra) {
+    if (!g_State.context || !texture || !bgra || width <= 0 || height <= 0) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->id);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->width);
-    const std::uint8_t* first =
-        texture->pixels.data() + (std::size_t(y) * texture->width + std::size_t(x)) * 4;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, first);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
     glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
 }
 
 void DownloadTexture(Texture* texture) {
-    if (!g_State.context || !texture || !texture->framebuffer) return;
-    GLint previous = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, texture->framebuffer);
-    glReadPixels(0, 0, texture->width, texture->height, GL_BGRA, GL_UNSIGNED_BYTE,
-                 texture->pixels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    if (!g_State.context || !texture || !texture->id) return;
+    texture->pixels.resize(std::size_t(texture->width) * std::size_t(texture->height) * 4);
+    if (texture->framebuffer) {
+        GLint previous = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, texture->framebuffer);
+        glReadPixels(0, 0, texture->width, texture->height, GL_BGRA, GL_UNSIGNED_BYTE,
+                     texture->pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+        return;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texture->pixels.data());
+    glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
 }
 
 void BindTexture(Texture* texture, int filter, int addressMode) {
