@@ -21,6 +21,7 @@
 #include "core/RenderDevice.h"
 #include "media/GameSound.h"
 #include "media/TextDatabase.h"
+#include "platform/os/Memory.h"
 #include "platform/os/WindowIcon.h"
 #include "script/ScriptHost.h"
 #include "ui/ControlFactory.h"
@@ -67,6 +68,8 @@ int Application::Run() {
         // Every layer-object type name is known before any layer file is read.
         Core::RegisterControlFactories();
         Init();
+        // The start-up's decoding and file buffers are freed by now; hand them back.
+        Os::ReleaseFreedMemory();
         // Where the swap does not wait for the display, the loop waits itself.
         m_Limiter.Configure(Core::GetDisplayRefreshRate(), Core::IsSwapSynchronised());
         while (PollEvents()) {

@@ -81,31 +81,58 @@ Texture* CreateRenderTarget(int width, int height) {
     return texture;
 }
 
-Texture* LoadTextureFile(const std::string& path) {
+namespace {
+
+// Decodes PNG, JPEG, ... bytes into the image, red and blue swapped so that the device takes
+// the pixels as they are. Leaves the pixels null when the bytes do not decode.
+void DecodeInto(const std::uint8_t* data, std::size_t length, DecodedImage& image) {
+    if (!data || length == 0 || length > std::size_t(INT32_MAX)) return;
+    int channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(data, int(length), &image.width, &image.height, &channels, 4);
+    if (!pixels) return;
+    image.bgra.reset(pixels);
+    const std::size_t count = std::size_t(image.width) * std::size_t(image.height);
+    for (std::size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+}
+
+}  // namespace
+
+DecodedImage DecodeImageFile(const std::string& path) {
+    DecodedImage image;
     std::string bytes;
-    if (!Os::ReadWholeFile(path, bytes)) {
+    if (!Os::ReadWholeFile(path, bytes)) return image;
+    image.fileFound = true;
+    DecodeInto(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    return image;
+}
+
+void DecodedImage::FreePixels::operator()(std::uint8_t* pixels) const { stbi_image_free(pixels); }
+
+Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
+    if (!image.fileFound) {
         if (path.find(".ttf") == std::string::npos)
             LogPrint("Can't create texture (\"%s\") file does not exist.\n", path.c_str());
         return nullptr;
     }
-    if (bytes.size() > std::size_t(INT32_MAX)) return nullptr;
-    Texture* texture = CreateTextureFromImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                              int(bytes.size()));
-    if (texture) texture->name = path;
+    if (!image.bgra) return nullptr;
+    Texture* texture = MakeTexture(image.width, image.height, false, image.bgra.get());
+    if (!texture) return nullptr;
+    TextureList().push_back(texture);
+    texture->name = path;
     return texture;
+}
+
+Texture* LoadTextureFile(const std::string& path) {
+    return CreateTextureFromDecoded(path, DecodeImageFile(path));
 }
 
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     if (!data || length <= 0) return nullptr;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
-    if (!pixels) return nullptr;
-    // Red and blue swapped in place: the device takes the decoded image as it is, in one
-    // upload.
-    const std::size_t count = std::size_t(width) * std::size_t(height);
-    for (std::size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-    Texture* texture = MakeTexture(width, height, false, pixels);
-    stbi_image_free(pixels);
+    DecodedImage image;
+    DecodeInto(data, std::size_t(length), image);
+    if (!image.bgra) return nullptr;
+    Texture* texture = MakeTexture(image.width, image.height, false, image.bgra.get());
     if (texture) TextureList().push_back(texture);
     return texture;
 }

@@ -11,6 +11,7 @@
 // lock.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Gpu {
@@ -48,6 +49,25 @@ Texture* CreateTexture(int width, int height);
 // "Can't create texture (\"path\") file does not exist." unless the path contains ".ttf".
 // The texture's name becomes the path. Null when the file is missing or cannot be decoded.
 Texture* LoadTextureFile(const std::string& path);
+
+// An image file read and decoded, not yet a texture: pixels B, G, R, A, rows packed.
+struct DecodedImage {
+    struct FreePixels {
+        void operator()(std::uint8_t* pixels) const;
+    };
+    bool fileFound = false;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint8_t, FreePixels> bgra;  // null when the file did not decode
+};
+
+// Reads and decodes an image file. Touches no texture, list or device and writes nothing,
+// so it may run on a worker thread.
+DecodedImage DecodeImageFile(const std::string& path);
+
+// The second half of LoadTextureFile, on the main thread: the message for a missing file,
+// then the texture (named after the path) made from the decoded pixels in one upload.
+Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image);
 
 // Decodes an image held in memory (PNG, JPEG, ...) into a new texture. Null on failure.
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length);
