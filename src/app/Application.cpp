@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include <SDL.h>
@@ -68,6 +69,11 @@ int Application::Run() {
         // Every layer-object type name is known before any layer file is read.
         Core::RegisterControlFactories();
         Init();
+        // The title's first frame is on screen now; the start-up measurement waits for this.
+        if (std::getenv("STONEROW_REPORT_FIRST_FRAME")) {
+            std::printf("First frame presented\n");
+            std::fflush(stdout);
+        }
         // The start-up's decoding and file buffers are freed by now; hand them back.
         Os::ReleaseFreedMemory();
         // Where the swap does not wait for the display, the loop waits itself.
