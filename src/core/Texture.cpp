@@ -34,12 +34,12 @@ std::vector<Texture*>& DestroyedRecords() {
 }
 
 Texture* MakeTexture(int width, int height, bool renderTarget,
-                     const std::uint8_t* bgra = nullptr) {
+                     const std::uint8_t* rgba = nullptr) {
     auto* texture = new Texture;
     texture->width = width;
     texture->height = height;
     texture->name = "Manual texture";
-    texture->gpu = Gpu::CreateTexture(width, height, renderTarget, bgra);
+    texture->gpu = Gpu::CreateTexture(width, height, renderTarget, rgba, true);
     if (!texture->gpu) {
         LogPrint("Can't create texture (%dx%d)\n", width, height);
         delete texture;
@@ -83,17 +83,15 @@ Texture* CreateRenderTarget(int width, int height) {
 
 namespace {
 
-// Decodes PNG, JPEG, ... bytes into the image, red and blue swapped so that the device takes
-// the pixels as they are. Leaves the pixels null when the bytes do not decode.
+// Decodes PNG, JPEG, ... bytes into the image (R, G, B, A, as the device takes them). Leaves
+// the pixels null when the bytes do not decode.
 void DecodeInto(const std::uint8_t* data, std::size_t length, DecodedImage& image) {
     if (!data || length == 0 || length > std::size_t(INT32_MAX)) return;
     int channels = 0;
     stbi_uc* pixels =
         stbi_load_from_memory(data, int(length), &image.width, &image.height, &channels, 4);
     if (!pixels) return;
-    image.bgra.reset(pixels);
-    const std::size_t count = std::size_t(image.width) * std::size_t(image.height);
-    for (std::size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+    image.rgba.reset(pixels);
 }
 
 }  // namespace
@@ -115,8 +113,8 @@ Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
             LogPrint("Can't create texture (\"%s\") file does not exist.\n", path.c_str());
         return nullptr;
     }
-    if (!image.bgra) return nullptr;
-    Texture* texture = MakeTexture(image.width, image.height, false, image.bgra.get());
+    if (!image.rgba) return nullptr;
+    Texture* texture = MakeTexture(image.width, image.height, false, image.rgba.get());
     if (!texture) return nullptr;
     TextureList().push_back(texture);
     texture->name = path;
@@ -131,8 +129,8 @@ Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     if (!data || length <= 0) return nullptr;
     DecodedImage image;
     DecodeInto(data, std::size_t(length), image);
-    if (!image.bgra) return nullptr;
-    Texture* texture = MakeTexture(image.width, image.height, false, image.bgra.get());
+    if (!image.rgba) return nullptr;
+    Texture* texture = MakeTexture(image.width, image.height, false, image.rgba.get());
     if (texture) TextureList().push_back(texture);
     return texture;
 }

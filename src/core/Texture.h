@@ -50,7 +50,7 @@ Texture* CreateTexture(int width, int height);
 // The texture's name becomes the path. Null when the file is missing or cannot be decoded.
 Texture* LoadTextureFile(const std::string& path);
 
-// An image file read and decoded, not yet a texture: pixels B, G, R, A, rows packed.
+// An image file read and decoded, not yet a texture: pixels R, G, B, A, rows packed.
 struct DecodedImage {
     struct FreePixels {
         void operator()(std::uint8_t* pixels) const;
@@ -58,7 +58,7 @@ struct DecodedImage {
     bool fileFound = false;
     int width = 0;
     int height = 0;
-    std::unique_ptr<std::uint8_t, FreePixels> bgra;  // null when the file did not decode
+    std::unique_ptr<std::uint8_t, FreePixels> rgba;  // null when the file did not decode
 };
 
 // Reads and decodes an image file. Touches no texture, list or device and writes nothing,

@@ -274,7 +274,8 @@ void SetFixedStates() {
     SetBlendMode(1);
 }
 
-Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* bgra) {
+Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels,
+                       bool rgbaOrder) {
     if (!g_State.context || width <= 0 || height <= 0) return nullptr;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -286,19 +287,20 @@ Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint
     // A render target is cleared through its frame buffer below; a plain texture without
     // contents is sent zeros (GL leaves new storage undefined).
     std::vector<std::uint8_t> zeros;
-    if (!bgra && !renderTarget) {
+    if (!pixels && !renderTarget) {
         zeros.assign(count * 4, 0);
-        bgra = zeros.data();
+        pixels = zeros.data();
     }
     if (!renderTarget) {
         texture->alpha.resize(count);
-        for (std::size_t i = 0; i < count; ++i) texture->alpha[i] = bgra[i * 4 + 3];
+        for (std::size_t i = 0; i < count; ++i) texture->alpha[i] = pixels[i * 4 + 3];
     }
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &texture->id);
     glBindTexture(GL_TEXTURE_2D, texture->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, rgbaOrder ? GL_RGBA : GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
     bool ok = glGetError() == GL_NO_ERROR;
     if (ok && renderTarget) {

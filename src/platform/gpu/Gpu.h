@@ -53,11 +53,11 @@ std::string VersionName();
 // Fixed states: blending on with mode 1, alpha test on, no culling, no depth test.
 void SetFixedStates();
 
-// Textures, uploaded once with `bgra` (width * height * 4 bytes B, G, R, A), or zeroed when
-// it is null. A plain texture keeps its alpha plane, a render target no CPU copy. Null when
-// there is no device or GL refuses.
+// Textures, uploaded once with `pixels` (width * height * 4 bytes, B, G, R, A, or R, G, B, A
+// when `rgbaOrder` is set), or zeroed when it is null. A plain texture keeps its alpha plane,
+// a render target no CPU copy. Null when there is no device or GL refuses.
 Texture* CreateTexture(int width, int height, bool renderTarget,
-                       const std::uint8_t* bgra = nullptr);
+                       const std::uint8_t* pixels = nullptr, bool rgbaOrder = false);
 void ReleaseTexture(Texture* texture);
 // Sends the full CPU copy's rectangle (clipped by the caller) to the device texture.
 void UploadTexture(Texture* texture, int x, int y, int width, int height);
