@@ -111,16 +111,35 @@ void SetCounters(benchmark::State& state, int quads, std::uint64_t draws) {
     state.counters["quads"] = double(quads);
 }
 
+// One device frame per iteration (after a warm-up in which the driver builds its shader
+// variants): clear, `draw`, end the scene, read one pixel back; counts the draw calls.
+template <typename Draw>
+void TimeDeviceFrames(benchmark::State& state, int quads, Draw&& draw) {
+    std::vector<std::uint8_t> pixel;
+    auto frame = [&] {
+        Core::BeginRender(nullptr);
+        Core::ClearRender(0, 0, 0, 255);
+        draw();
+        Core::EndRender();
+        Core::ReadRenderPixels(0, 0, 1, 1, pixel);
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    std::uint64_t draws = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = Core::GetDrawCallCount();
+        frame();
+        draws += Core::GetDrawCallCount() - before;
+    }
+    SetCounters(state, quads, draws);
+}
+
 void DeviceQuads(benchmark::State& state, int quads, int textureCount) {
     Windows& w = Shared();
     if (!w.ok) return state.SkipWithError("no display");
     w.MakeCurrent();
     Core::SetProjectionTransform(glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f));
     const std::uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    std::vector<std::uint8_t> pixel;
-    auto frame = [&] {
-        Core::BeginRender(nullptr);
-        Core::ClearRender(0, 0, 0, 255);
+    TimeDeviceFrames(state, quads, [&] {
         for (int q = 0; q < quads; ++q) {
             float x = 0, y = 0;
             QuadPosition(q, x, y);
@@ -132,17 +151,7 @@ void DeviceQuads(benchmark::State& state, int quads, int textureCount) {
             Core::SetTexture(w.textures[std::size_t(q % textureCount)]);
             Core::DrawPrimitives(v, 4, indices, 6, Core::PrimIndexedTriangleList);
         }
-        Core::EndRender();
-        Core::ReadRenderPixels(0, 0, 1, 1, pixel);
-    };
-    for (int i = 0; i < 3; ++i) frame();  // the driver builds its shader variants
-    std::uint64_t draws = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = Core::GetDrawCallCount();
-        frame();
-        draws += Core::GetDrawCallCount() - before;
-    }
-    SetCounters(state, quads, draws);
+    });
 }
 
 void PeerQuads(benchmark::State& state, int quads, int textureCount) {
@@ -200,22 +209,7 @@ void DeviceAtlasSprites(benchmark::State& state, int sprites) {
         n->SetPosition({x, y});
         root->attach_node(n);
     }
-    std::vector<std::uint8_t> pixel;
-    auto frame = [&] {
-        Core::BeginRender(nullptr);
-        Core::ClearRender(0, 0, 0, 255);
-        root->Render();
-        Core::EndRender();
-        Core::ReadRenderPixels(0, 0, 1, 1, pixel);
-    };
-    for (int i = 0; i < 3; ++i) frame();
-    std::uint64_t draws = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = Core::GetDrawCallCount();
-        frame();
-        draws += Core::GetDrawCallCount() - before;
-    }
-    SetCounters(state, sprites, draws);
+    TimeDeviceFrames(state, sprites, [&] { root->Render(); });
 }
 
 void PeerAtlasSprites(benchmark::State& state, int sprites) {
