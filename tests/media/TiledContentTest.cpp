@@ -2,7 +2,6 @@
 // and quads, the debug field loads the walk grid, and the Tiled editor's own renderer reads
 // every staged map and draws each cell with the tile our loader finds there.
 
-#include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "media/TestField.h"
 #include "media/TiledMap.h"
 #include "ui/ControlFactory.h"
+#include "tools/ToolTestSupport.h"
 #include "ui/UiTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -46,18 +46,7 @@ private:
     fs::path old_;
 };
 
-struct Image {
-    int w = 0, h = 0;
-    std::shared_ptr<unsigned char> pixels;
-    const unsigned char* At(int x, int y) const { return pixels.get() + (size_t(y) * w + x) * 4; }
-};
-
-Image LoadPng(const std::string& path) {
-    Image image;
-    int channels = 0;
-    image.pixels.reset(stbi_load(path.c_str(), &image.w, &image.h, &channels, 4), stbi_image_free);
-    return image;
-}
+using tooltest::Image;
 
 TEST_F(InGameFolder, TheFirstLevelLoadsWithItsLayersPropertiesAndQuads) {
     testing::internal::CaptureStdout();
@@ -132,17 +121,17 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
         const std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer '" + map.string() + "' '" + out.string() +
                                     "' > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << "tmxrasterizer cannot read the map";
-        const Image raster = LoadPng(out.string());
+        const Image raster = tooltest::Load(out.string());
         fs::remove(out);
-        ASSERT_NE(raster.pixels, nullptr);
+        ASSERT_FALSE(raster.rgba.empty());
 
         TMXLoader loader;
         testing::internal::CaptureStdout();
         ASSERT_TRUE(loader.Open(map.string()));
         testing::internal::GetCapturedStdout();
         const TileSetData& tiles = *loader.GetTileSets().at(0);
-        const Image sheet = LoadPng((kGame / tiles.imagePath).string());
-        ASSERT_NE(sheet.pixels, nullptr);
+        const Image sheet = tooltest::Load((kGame / tiles.imagePath).string());
+        ASSERT_FALSE(sheet.rgba.empty());
         ASSERT_EQ(raster.w, loader.GetWidth() * tiles.tileWidth);
         ASSERT_EQ(raster.h, loader.GetHeight() * tiles.tileHeight);
         int compared = 0;

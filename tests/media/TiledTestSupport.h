@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TextureRegistry.h"
 #include "media/Base64.h"
 
 namespace tiledtest {
@@ -86,8 +87,11 @@ inline const std::string& ScratchDir() {
     return dir;
 }
 
-// Writes the text to a scratch file and returns its path.
+// Writes the text to a scratch file and returns its path. The default tileset image is
+// registered as an empty slot first, so that no test depends on whether an earlier one in
+// the same process already asked for it (a registered slot is not loaded again).
 inline std::string WriteMap(const std::string& name, const std::string& text) {
+    Core::GetTextureByPath("tiles.png", false);
     const std::string path = ScratchDir() + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;

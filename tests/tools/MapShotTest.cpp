@@ -2,10 +2,7 @@
 // every cell as the Tiled editor's own renderer shows it (texture windows, flips and the
 // start point included).
 
-#include <stb/stb_image.h>
-
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,21 +11,10 @@
 
 namespace {
 
+using tooltest::Image;
+using tooltest::Load;
 using tooltest::RunTool;
 using tooltest::Scratch;
-
-struct Png {
-    int w = 0, h = 0;
-    std::shared_ptr<unsigned char> pixels;
-    const unsigned char* At(int x, int y) const { return pixels.get() + (size_t(y) * w + x) * 4; }
-};
-
-Png Load(const std::string& path) {
-    Png png;
-    int channels = 0;
-    png.pixels.reset(stbi_load(path.c_str(), &png.w, &png.h, &channels, 4), stbi_image_free);
-    return png;
-}
 
 TEST(MapShot, TheLevelIsDrawnAsTheEditorDrawsIt) {
     Scratch scratch;
@@ -38,10 +24,10 @@ TEST(MapShot, TheLevelIsDrawnAsTheEditorDrawsIt) {
     const std::string editor = "QT_QPA_PLATFORM=offscreen tmxrasterizer '" + game + "/data/levels/level_1.tmx' '" +
                                scratch.Path("editor.png") + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(editor.c_str()), 0);
-    const Png shot = Load(scratch.Path("shot.png"));
-    const Png reference = Load(scratch.Path("editor.png"));
-    ASSERT_NE(shot.pixels, nullptr);
-    ASSERT_NE(reference.pixels, nullptr);
+    const Image shot = Load(scratch.Path("shot.png"));
+    const Image reference = Load(scratch.Path("editor.png"));
+    ASSERT_FALSE(shot.rgba.empty());
+    ASSERT_FALSE(reference.rgba.empty());
     ASSERT_EQ(shot.w, 1920);
     ASSERT_EQ(reference.w, 12 * 76);
     ASSERT_EQ(reference.h, 9 * 76);
