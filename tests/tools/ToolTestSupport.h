@@ -74,6 +74,7 @@ struct Image {
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   const unsigned char* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+  unsigned char* At(int x, int y) { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
 };
 
 inline Image Load(const std::string& path) {
