@@ -1,5 +1,8 @@
 #include "media/TiledMap.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "app/Constants.h"
@@ -37,7 +40,9 @@ void TiledMap::ReadMapProperties() {
             seconds += double(Core::ParseLeadingInt(*it)) * factor;
             factor *= 60.0;
         }
-        m_Timer = static_cast<float>(seconds);
+        // A value of many parts would pass the float range (or give 0 x infinity).
+        if (std::isnan(seconds)) seconds = 0.0;
+        m_Timer = static_cast<float>(std::clamp(seconds, -double(FLT_MAX), double(FLT_MAX)));
     }
     if (const std::string* background = properties.Find("Background"))
         m_Background = Core::ParseLeadingInt(*background);

@@ -3,6 +3,7 @@
 
 #include "media/TiledMap.h"
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ TEST(TiledMap, PropertiesSetStartTimerAndBackground) {
         {{{"StartingPoint", "10"}, {"Timer", "1:00:00"}}, {0, 0}, 3600, -1},
         {{{"StartingPoint", "1,2,3"}, {"Background", "x"}}, {0, 0}, 0, 0},
         {{}, {0, 0}, 0, -1},
+        // Far more parts than hours: the time stays a finite number.
+        {{{"Timer", "1" + std::string(60, ':')}}, {0, 0}, FLT_MAX, -1},
     };
     for (const auto& c : cases) {
         auto map = MakeMap(Map(1, 1, Tileset(1, kImage) + Layer("L", Csv({1})), Properties(c.properties)));
