@@ -133,7 +133,11 @@ bool CMinigameLevelFile::Write(const std::string& path) const {
   doc.append_node(BuildNode(doc, rapidxml::node_declaration, "", {{"version", "1.0"}, {"encoding", "utf-8"}}));
   rapidxml::xml_node<>* level = BuildElement(doc, kLevelElement, m_root);
   doc.append_node(level);
-  for (const MinigameLevelElement& child : m_children) level->append_node(BuildElement(doc, child.name, child));
+  for (const MinigameLevelElement& child : m_children) {
+    // A nameless child (stray text in the file it came from) reads as the entry 0, and
+    // is written as that entry: an element cannot go without a name.
+    level->append_node(BuildElement(doc, child.name.empty() ? "0" : child.name, child));
+  }
 
   std::string text;
   rapidxml::print(std::back_inserter(text), doc, 0);

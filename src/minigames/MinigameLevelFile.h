@@ -69,7 +69,8 @@ class CMinigameLevelFile {
 
   // Writes the declaration (version 1.0, encoding utf-8), then "Level" with its attributes
   // and children in their order, in the XML printer's default layout (one node per line,
-  // children indented by a tab, empty elements self-closing). The folder is created when
+  // children indented by a tab, empty elements self-closing, a blank line at the end); a
+  // nameless child is written as the entry 0 it reads as. The folder is created when
   // missing; the file is replaced whole through a temporary file, so a failure leaves the
   // old file as it was. On failure prints "Failed to write level file : <path>\n" and
   // returns false.

@@ -254,6 +254,16 @@ TEST_F(MinigameLevelFileTest, WrittenThenReadGivesTheSameValuesInTheSameOrder) {
   }
   EXPECT_EQ(read.GetIntegerList(), (std::vector<int>{0, -1, 12, INT_MIN, 7, 0, 1}));
 
+  // Stray text reads as the entry 0 and is written as that entry.
+  {
+    CMinigameLevelFile stray;
+    std::string out;
+    ASSERT_TRUE(ReadText(stray, "<Level a=\"1\"><2/>oops<3/></Level>", out));
+    ASSERT_TRUE(stray.Write(GetMinigameLevelPath(kGlyphsLevelPrefix, 1)));
+    EXPECT_EQ(Get("Data/MinigameLevels/Glyphs_1"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Level a=\"1\">\n\t<2/>\n\t<0/>\n\t<3/>\n</Level>\n\n");
+  }
+
   // Written again from what was read: the same bytes.
   const std::string first = Get("Data/MinigameLevels/RaftBuilder_0");
   ASSERT_TRUE(read.Write(GetMinigameLevelPath(kRaftBuilderLevelPrefix, 0)));
