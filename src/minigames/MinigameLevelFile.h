@@ -4,10 +4,10 @@
 // Every record reads and writes through CMinigameLevelFile, which knows the shared shape:
 //
 //   <?xml version="1.0" encoding="utf-8"?>
-//   <Level width="2" height="2">      scalar settings: integer attributes of "Level"
-//   	<1/>                              an integer list: one empty element per entry,
-//   	<0/>                              named by the entry itself, in order
-//   	<Item x="3" y="4"/>               or records: elements with integer attributes
+//   <Level width="2" height="2">     scalar settings: integer attributes of "Level"
+//       <1/>                         an integer list: one empty element per entry,
+//       <0/>                         named by the entry itself, in order
+//       <Item x="3" y="4"/>          or records: elements with integer attributes
 //   </Level>
 //
 // Names like "1" are not legal in strict XML; our parser and printer accept and produce them.
