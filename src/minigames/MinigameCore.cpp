@@ -1,7 +1,5 @@
 #include "minigames/MinigameCore.h"
 
-#include "minigames/MinigameComponent.h"
-
 CMiniGameCore::CMiniGameCore(int level) : CActionWorker(), Core::CControl(), m_level(level) {}
 
 CMiniGameCore::~CMiniGameCore() {
