@@ -105,6 +105,27 @@ TEST_F(InGameFolder, TheDebugFieldLoadsTheWalkGrid) {
     EXPECT_EQ(cells[50 * 88 + 50], 0u);      // open ground
 }
 
+// Runs the Tiled editor's renderer on a map; true when it read the map and wrote the picture.
+bool Rasterize(const fs::path& map, const fs::path& out) {
+    const std::string command =
+        "QT_QPA_PLATFORM=offscreen tmxrasterizer '" + map.string() + "' '" + out.string() + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0 && fs::is_regular_file(out);
+}
+
+// The editor opens every map source as written (their tileset images exist only in the
+// staged folder, so only the reading is checked here).
+TEST(TiledContent, TheEditorReadsEveryMapSource) {
+    const fs::path out = fs::temp_directory_path() / ("stonerow_source_" + std::to_string(::getpid()) + ".png");
+    int sources = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kContent / "data")) {
+        if (entry.path().extension() != ".tmx") continue;
+        ++sources;
+        EXPECT_TRUE(Rasterize(entry.path(), out)) << entry.path();
+        fs::remove(out);
+    }
+    EXPECT_GE(sources, 2);
+}
+
 // Every map the build stages is read by the Tiled editor's renderer, which must draw each
 // cell with the tile our loader found there: the topmost non-empty layer's tile, matched
 // pixel for pixel at the cell's centre against the tileset image.
@@ -118,9 +139,7 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
     for (const fs::path& map : maps) {
         SCOPED_TRACE(map.string());
         ASSERT_TRUE(fs::is_regular_file(map));
-        const std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer '" + map.string() + "' '" + out.string() +
-                                    "' > /dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "tmxrasterizer cannot read the map";
+        ASSERT_TRUE(Rasterize(map, out)) << "tmxrasterizer cannot read the map";
         const Image raster = tooltest::Load(out.string());
         fs::remove(out);
         ASSERT_FALSE(raster.rgba.empty());
