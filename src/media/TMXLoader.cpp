@@ -135,7 +135,9 @@ bool TMXLoader::Open(const std::string& path) {
     try {
         Core::ParseXml(doc, text.data());
     } catch (const rapidxml::parse_error& e) {
+        // The parser names no file; the next line does, as the other readers do.
         Core::LogPrint("%s\n", e.what());
+        Core::LogPrint("Could not read %s\n", path.c_str());
         return false;
     }
     return Parse(doc);

@@ -10,7 +10,7 @@
 //
 // Messages, on standard output:
 //   "Failed to open TMX(Tiled map) file <path>"            the file cannot be read
-//   the parser's message                                    the XML does not parse
+//   the parser's message, then "Could not read <path>"      the XML does not parse
 //   "TMXLoader: map <path> of WxH tiles in N layers is refused"
 //        a side above 4096 tiles, a negative side, or more than 16 million tiles in all layers
 //   "TMXLoader: external tileset <source> in <path> is skipped"

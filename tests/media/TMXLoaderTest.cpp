@@ -258,7 +258,7 @@ TEST(TMXLoader, UnreadableAndImpossibleMapsAreRefusedEmpty) {
         std::string text;
         std::string message;  // MAP stands for the path
     } cases[] = {
-        {"<map width=\"2\"", "expected >\n"},
+        {"<map width=\"2\"", "expected >\nCould not read MAP\n"},
         {Map(4097, 1, Tileset(1) + Layer("L", Csv({1}))), "TMXLoader: map MAP of 4097x1 tiles in 1 layers is refused\n"},
         {Map(1, -3, Tileset(1) + Layer("L", Csv({1}))), "TMXLoader: map MAP of 1x-3 tiles in 1 layers is refused\n"},
         {Map(4000, 4000, Tileset(1) + Layer("L", "") + Layer("M", "")),
