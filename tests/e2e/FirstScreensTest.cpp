@@ -195,6 +195,14 @@ void TheDebugCodeShowsTheOverlay() {
     // On from the start, but a player sees no counters.
     EXPECT_TRUE(is_cheat_enabled());
     EXPECT_FALSE(overlay->IsVisible());
+    // Its keys: F7 switches the quit confirmation, F8 the keep-aspect choice.
+    const bool asks = g_Setting().User().ConfirmQuitGame;
+    const bool keeps = g_Setting().User().WideScreen;
+    game.PressKey(SDLK_F7);
+    game.PressKey(SDLK_F8);
+    ASSERT_TRUE(game.Step());
+    EXPECT_NE(g_Setting().User().ConfirmQuitGame, asks);
+    EXPECT_NE(g_Setting().User().WideScreen, keeps);
 
     TypeCode(game);
     EXPECT_FALSE(is_cheat_enabled());
@@ -210,10 +218,13 @@ void TheDebugCodeShowsTheOverlay() {
     EXPECT_EQ(textures->GetText().rfind(L"Textures: ", 0), 0u) << "no texture count";
     EXPECT_NE(textures->GetText(), L"Textures: 0");
 
-    // Off again: the overlay's script hides it.
+    // Off again: the overlay's script hides it, and its keys do nothing.
     TypeCode(game);
     ASSERT_TRUE(game.Step());
     EXPECT_FALSE(overlay->IsVisible());
+    game.PressKey(SDLK_F7);
+    ASSERT_TRUE(game.Step());
+    EXPECT_NE(g_Setting().User().ConfirmQuitGame, asks);
 }
 
 TEST_F(FirstScreens, TheDebugCodeShowsTheOverlay) { E2E_RUN_ISOLATED(TheDebugCodeShowsTheOverlay); }
