@@ -107,10 +107,10 @@ protected:
 
     // A frame as the game draws it: black clear, then a white quad over the whole layout.
     // The window manager resizes the window on its own time and the driver's buffer follows
-    // at a presented frame, as in the game's loop: frames are presented for half a second
-    // before the one that is read.
+    // at a presented frame, as in the game's loop: frames are presented for a second before
+    // the one that is read.
     static void DrawWhiteLayout() {
-        for (int pass = 0; pass < 10; ++pass) {
+        for (int pass = 0; pass < 20; ++pass) {
             SDL_PumpEvents();
             DrawWhiteFrame();
             Core::PresentFrame();

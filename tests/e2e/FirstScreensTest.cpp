@@ -4,11 +4,13 @@
 // the frame read back from the window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <SDL_mixer.h>
 
@@ -229,6 +231,15 @@ void TheDebugCodeShowsTheOverlay() {
 
 TEST_F(FirstScreens, TheDebugCodeShowsTheOverlay) { E2E_RUN_ISOLATED(TheDebugCodeShowsTheOverlay); }
 
+// The window manager resizes the window on its own time, and the driver's buffer follows at
+// a presented frame: passes of the loop for a second of real time.
+void SettleWindow(E2E::GameSession& game) {
+    for (int pass = 0; pass < 20; ++pass) {
+        ASSERT_TRUE(game.Step());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // On a 1280 by 1024 screen a player who keeps the aspect sees the title between black bars
 // after Alt+Enter, and clicks still hit the buttons; Alt+Enter brings the window back.
 void AltEnterLetterboxesTheTitle() {
@@ -241,7 +252,7 @@ void AltEnterLetterboxesTheTitle() {
     ASSERT_FALSE(get_fullscreen());
 
     game.PressKey(SDLK_RETURN, KMOD_LALT);
-    ASSERT_TRUE(game.Run(0.5f));
+    SettleWindow(game);
     EXPECT_TRUE(get_fullscreen());
     EXPECT_TRUE(g_Setting().User().FullScreen);
     const E2E::Frame frame = game.ReadFrame();
@@ -266,7 +277,7 @@ void AltEnterLetterboxesTheTitle() {
     EXPECT_EQ(game.TopLayer(), "howto_layer") << "the click missed the button";
 
     game.PressKey(SDLK_RETURN, KMOD_LALT);
-    ASSERT_TRUE(game.Run(0.5f));
+    SettleWindow(game);
     EXPECT_FALSE(get_fullscreen());
     EXPECT_FALSE(g_Setting().User().FullScreen);
     const E2E::Frame window = game.ReadFrame();
