@@ -46,9 +46,12 @@ TEST(LayoutViewport, KeepsTheWindowShapeBetweenEqualBars) {
 int RefuseFullscreen(SDL_Window*, Uint32) { return -1; }
 
 // The X server's own pointer events (its pointer sits wherever the window moved to) are
-// dropped; only the test's motion, marked with this mouse id, passes.
+// dropped, and so are the focus changes the window manager makes (a focus loss would pause
+// the pump's mouse motion); only the test's motion, marked with this mouse id, passes.
 constexpr Uint32 kTestMouse = 0x5E57;
 int OnlyTestMouse(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT)
+        return event->window.event != SDL_WINDOWEVENT_FOCUS_LOST && event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED;
     return event->type != SDL_MOUSEMOTION || event->motion.which == kTestMouse;
 }
 
