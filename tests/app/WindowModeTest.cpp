@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         LayerFixture::SetUp();
         server_ = std::make_unique<PrivateXServer>(1280, 1024);
-        ASSERT_TRUE(server_->Running()) << "Xvfb did not start";
+        ASSERT_TRUE(server_->Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
         Setting& s = g_Setting();
         savedProfiles_ = s.Profiles;
         savedUser_ = s.CurrentUserName;

@@ -244,7 +244,7 @@ void SettleWindow(E2E::GameSession& game) {
 // after Alt+Enter, and clicks still hit the buttons; Alt+Enter brings the window back.
 void AltEnterLetterboxesTheTitle() {
     PrivateXServer server(1280, 1024);
-    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
+    ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
     UsePlayerProfile(false, true);
