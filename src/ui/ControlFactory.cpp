@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "media/Emitter.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -30,6 +31,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
+    RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {
