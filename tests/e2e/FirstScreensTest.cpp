@@ -123,6 +123,8 @@ const BrokenFile kBrokenFiles[] = {
     {"BrokenAtlas", "art/ui/gems_atlas.xml", false, "<TextureAtlas imagePath=", "art/ui/gems_atlas.xml",
      "Error parsing xml", true},
     {"MissingLayerScript", "data/scripts/howto.script", true, "", "data/scripts/howto.script", "", true},
+    {"BrokenEffect", "effects/ButtonSparkle.ptc", false, "<Effects><Emitter name=\"ButtonSparkle\">",
+     "effects/ButtonSparkle.ptc", "does not read", true},
 };
 
 void PrintTo(const BrokenFile& file, std::ostream* os) { *os << file.name; }
