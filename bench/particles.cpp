@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <glm/gtc/matrix_transform.hpp>
 
+#include "BenchDevice.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 #include "media/ParticleSystem.h"
@@ -66,16 +66,7 @@ void ParticleSimulation(benchmark::State& state) {
 BENCHMARK(ParticleSimulation)->Unit(benchmark::kMicrosecond);
 
 void ParticleFrame(benchmark::State& state) {
-    Core::RenderDeviceParams params;
-    params.title = "bench";
-    params.width = 1366;
-    params.height = 768;
-    params.vsync = false;
-    if (!Core::InitRenderDevice(params)) {
-        state.SkipWithError("no render device");
-        return;
-    }
-    Core::SetProjectionTransform(glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f));
+    if (!bench::OpenLayoutDevice(state)) return;
     // An atlas-sized texture; every particle shows the same part of it.
     Texture* atlas = Core::CreateTexture(256, 128);
     std::vector<std::uint8_t> pixels(256 * 128 * 4, 200);
