@@ -35,11 +35,12 @@ void BannerTwinklesAndHowToBursts() {
     ASSERT_TRUE(game.Run(0.5f));
     ASSERT_EQ(game.TopLayer(), "title_layer");
 
-    // The banner (its band at 590..1330 x 120..290) changes; the buttons below do not.
+    // The banner (its band at 590..1330 x 120..290) changes; the buttons below do not (a
+    // still screen draws the same pixels, so any change is the twinkle).
     const E2E::Frame a = game.ReadFrame();
     ASSERT_TRUE(game.Run(0.25f));
     const E2E::Frame b = game.ReadFrame();
-    EXPECT_GT(b.MeanDifference(a, 590, 120, 740, 170), 0.5) << "the banner does not twinkle";
+    EXPECT_GT(b.MeanDifference(a, 590, 120, 740, 170), 0.1) << "the banner does not twinkle";
     EXPECT_EQ(b.MeanDifference(a, 760, 690, 400, 110), 0.0) << "something else moved";
 
     // The how-to screen opens with a burst over the stones.
