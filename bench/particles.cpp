@@ -48,6 +48,21 @@ std::vector<std::unique_ptr<Particles::Emitter>> MakeEmitters(const Particles::P
     return emitters;
 }
 
+// Particles live a minute of game time; before that is up (3,000 frames of 16 ms) the
+// emitters start a new run, outside the measured time, so every frame holds all 20,000.
+void RestartBeforeTheyDie(benchmark::State& state, std::vector<std::unique_ptr<Particles::Emitter>>& emitters,
+                          int& frames) {
+    if (++frames < 3000) return;
+    frames = 0;
+    state.PauseTiming();
+    for (auto& e : emitters) {
+        e->SetState(0);
+        e->SetState(1);
+        e->Update(16);
+    }
+    state.ResumeTiming();
+}
+
 void SetPerParticle(benchmark::State& state) {
     state.counters["particles"] = kEmitters * kPerEmitter;
     state.counters["time_per_particle"] = benchmark::Counter(
@@ -56,9 +71,11 @@ void SetPerParticle(benchmark::State& state) {
 
 void ParticleSimulation(benchmark::State& state) {
     auto emitters = MakeEmitters({});
+    int frames = 0;
     for (auto _ : state) {
         for (auto& e : emitters) e->Update(16);
         benchmark::DoNotOptimize(emitters.front()->ParticleCount());
+        RestartBeforeTheyDie(state, emitters, frames);
     }
     if (emitters.front()->ParticleCount() != kPerEmitter) state.SkipWithError("particles died");
     SetPerParticle(state);
@@ -87,11 +104,14 @@ void ParticleFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 3; ++i) frame();  // the driver builds its shader variants on first use
     std::uint64_t draws = 0;
+    int frames = 0;
     for (auto _ : state) {
         const std::uint64_t before = Core::GetDrawCallCount();
         frame();
         draws += Core::GetDrawCallCount() - before;
+        RestartBeforeTheyDie(state, emitters, frames);
     }
+    if (emitters.front()->ParticleCount() != kPerEmitter) state.SkipWithError("particles died");
     state.counters["draws_per_frame"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
     SetPerParticle(state);
     Core::ShutdownRenderDevice();
