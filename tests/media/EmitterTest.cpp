@@ -42,6 +42,9 @@ protected:
                "<Emitter name=\"Glow\" duration=\"10\"><Particles file=\"white.png\" blend=\"add\" burst=\"2\" "
                "life=\"60\"><size>0:16</size></Particles></Emitter>");
         Effect("Trail", "<Emitter name=\"Trail\" trail=\"true\"><Particles burst=\"1\"/></Emitter>");
+        // Four particles flung in random directions.
+        Effect("Spray",
+               "<Emitter name=\"Spray\"><Particles burst=\"4\" life=\"60\" speed=\"100\" spread=\"360\"/></Emitter>");
         Core::InitParticleSystem();
     }
     void TearDown() override {
@@ -93,6 +96,28 @@ TEST_F(EmitterTest, XmlFlagsAreTrueOnlyWhenExactlyTrue) {
     EXPECT_TRUE(named->GetEmitter()->GetPositionMode()) << "the engine's mode is the flag's negation";
     named->SetPositionMode(true);
     EXPECT_FALSE(named->GetEmitter()->GetPositionMode()) << "true gives a trail";
+}
+
+// Where the particles of an emitter are, in drawing order.
+std::vector<float> ParticleXs(const CEmitter& node) {
+    struct Recorder : Particles::IParticleSink {
+        void BeginType(const Particles::ParticleImage&, bool) override {}
+        void DrawParticle(const Particles::ParticleQuad& q, const glm::mat4&, float) override { xs.push_back(q.x[0]); }
+        std::vector<float> xs;
+    } r;
+    node.GetEmitter()->Draw(glm::mat4(1.0f), 1.0f, r);
+    return r.xs;
+}
+
+TEST_F(EmitterTest, RandomEmittersDifferFromEachOtherFixedOnesRepeat) {
+    uitest::Xml xml("<Emitter name=\"e\" emitterid=\"Spray\"/>");
+    CEmitter randomA("e", xml.root()), randomB("e", xml.root());
+    auto fixedA = CEmitter::Create("Spray"), fixedB = CEmitter::Create("Spray");
+    Core::UpdateParticleSystem(16);  // born at the end of this step
+    Core::UpdateParticleSystem(500);
+    ASSERT_EQ(ParticleXs(randomA).size(), 4u);
+    EXPECT_NE(ParticleXs(randomA), ParticleXs(randomB)) << "each random copy is seeded from rand()";
+    EXPECT_EQ(ParticleXs(*fixedA), ParticleXs(*fixedB));
 }
 
 TEST_F(EmitterTest, TheFactoryBuildsAnEmitterWithItsChildren) {
