@@ -100,6 +100,20 @@ void TitleHowToAndBackThenQuit() {
 
 TEST_F(FirstScreens, TitleHowToAndBackThenQuit) { E2E_RUN_ISOLATED(TitleHowToAndBackThenQuit); }
 
+// The title layer's debug field loads the walk grid as the layer file is read.
+void TheDebugFieldLoadsTheWalkGrid() {
+    ::testing::internal::CaptureStdout();
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    const bool started = game.Start();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    EXPECT_NE(log.find("TMXLoader: layers-1, tilesets-1, not-empty tiles-1147\n"), std::string::npos) << log;
+    ASSERT_TRUE(game.Run(0.2f));
+    EXPECT_EQ(game.TopLayer(), "title_layer");
+}
+
+TEST_F(FirstScreens, TheDebugFieldLoadsTheWalkGrid) { E2E_RUN_ISOLATED(TheDebugFieldLoadsTheWalkGrid); }
+
 // A broken or missing content file is reported with its path, and the game still starts
 // and runs its loop.
 struct BrokenFile {
@@ -123,6 +137,10 @@ const BrokenFile kBrokenFiles[] = {
     {"BrokenAtlas", "art/ui/gems_atlas.xml", false, "<TextureAtlas imagePath=", "art/ui/gems_atlas.xml",
      "Error parsing xml", true},
     {"MissingLayerScript", "data/scripts/howto.script", true, "", "data/scripts/howto.script", "", true},
+    {"MissingWalkGrid", "data/levels/persgrid.tmx", true, "", "data/levels/persgrid.tmx",
+     "Failed to open TMX(Tiled map) file", true},
+    {"BrokenWalkGrid", "data/levels/persgrid.tmx", false, "<map width=", "data/levels/persgrid.tmx", "Could not read",
+     true},
     {"BrokenEffect", "effects/ButtonSparkle.ptc", false, "<Effects><Emitter name=\"ButtonSparkle\">",
      "effects/ButtonSparkle.ptc", "does not read", true},
 };
