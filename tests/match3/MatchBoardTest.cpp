@@ -309,7 +309,7 @@ TEST_F(BoardFixture, TheEndOfAMovePointsTheTipAtTheLastGlowingPieceInView) {
         {-666, true, false, {}},                                      // no piece made
     };
     for (const Case& c : cases) {
-        g_Setting().CurrentTutorials.clear();
+        g_Setting().User().ShownIds.erase("Tutorial_4");
         if (c.shown) g_Setting().SetTutorialShowed("Tutorial_4");
         if (c.glowing) piece->chipAttributes.insert(Match::CA_GlowingAny);
         else piece->chipAttributes.erase(Match::CA_GlowingAny);
@@ -320,6 +320,7 @@ TEST_F(BoardFixture, TheEndOfAMovePointsTheTipAtTheLastGlowingPieceInView) {
         board->ResolveRefresh();
         EXPECT_EQ(TutorialMessages(), c.messages) << c.key << c.glowing << c.shown;
     }
+    g_Setting().User().ShownIds.erase("Tutorial_4");
 }
 
 // ---- view windows and lookups ---------------------------------------------------------------
