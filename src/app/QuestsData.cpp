@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "platform/os/Path.h"
-#include "village/Items.h"
+#include "app/Items.h"
 
 namespace {
 

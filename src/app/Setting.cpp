@@ -23,7 +23,7 @@
 #include "core/WideString.h"
 #include "platform/os/Path.h"
 #include "platform/os/SaveFolder.h"
-#include "village/Items.h"
+#include "app/Items.h"
 
 namespace {
 

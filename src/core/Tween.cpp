@@ -5,7 +5,7 @@
 
 #include "core/Geometry.h"
 #include "core/Node.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 namespace {
 

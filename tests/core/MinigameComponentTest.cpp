@@ -12,7 +12,7 @@
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 #include "ui/Text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 #include "core/Atlas.h"
 #include "core/FontList.h"
