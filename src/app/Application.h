@@ -17,6 +17,9 @@ public:
     int Run();
     // The initialisation sequence after the window is open.
     void Init();
+    // Connects the settings to the sound system: the four volume setters and the player's
+    // music volume that un-ducking returns to. Init does it before loading the settings.
+    static void InstallSettingHooks();
     // The shutdown sequence.
     void Shutdown();
     // One frame: draw setup, elapsed time, update (unless paused), render, present.

@@ -49,6 +49,7 @@ void IDataInputStream::ReadString(std::string& out) {
   // the end, so the stream is failed exactly as with the full length.
   const uint64_t remaining = RemainingBytes();
   const size_t have = static_cast<size_t>(n < remaining ? n : remaining);
+  if (n > have) NoteOverclaim();
   out.resize(have);
   if (have) Read(out.data(), have);
   if (n > have) {
@@ -63,6 +64,7 @@ void IDataInputStream::ReadWString(std::wstring& out) {
   if (n == 0) return;
   const uint64_t remaining = RemainingBytes() / 2;
   const size_t have = static_cast<size_t>(n < remaining ? n : remaining);
+  if (n > have) NoteOverclaim();
   std::u16string units;
   units.reserve(have);
   for (size_t i = 0; i < have; ++i) units.push_back(static_cast<char16_t>(ReadUInt16()));
@@ -121,6 +123,7 @@ size_t CDataInputStream::Read(void* buffer, size_t n) {
 bool CDataInputStream::Open(const std::string& path) {
   bytes_.clear();
   pos_ = 0;
+  ClearOverclaim();
   open_ = Os::ReadWholeFile(path, bytes_);
   failed_ = !open_;
   return open_;
@@ -141,6 +144,7 @@ bool CDataInputStream::Open(const std::wstring& path) {
 void CDataInputStream::OpenMemory(std::string bytes) {
   bytes_ = std::move(bytes);
   pos_ = 0;
+  ClearOverclaim();
   open_ = true;
   failed_ = false;
 }
@@ -164,6 +168,7 @@ bool CDataInputStream::ReadCount(uint32_t& count, size_t minBytesEach) {
   }
   if (minBytesEach == 0) minBytesEach = 1;
   if (count > Remaining() / minBytesEach) {
+    NoteOverclaim();
     count = 0;
     return false;
   }

@@ -53,11 +53,19 @@ class IDataInputStream {
   void ReadString(std::string& out);
   // Units are 16-bit; a surrogate pair becomes one code point.
   void ReadWString(std::wstring& out);
+  // True once a string length or a count claimed more than the bytes that remained: the
+  // data is damaged (a lying length), not merely read to its end.
+  bool Overclaimed() const { return overclaimed_; }
 
  protected:
   ~IDataInputStream() = default;
+  void NoteOverclaim() { overclaimed_ = true; }
+  void ClearOverclaim() { overclaimed_ = false; }
   // How many bytes may still come (readers cap string lengths with it).
   virtual uint64_t RemainingBytes() const = 0;
+
+ private:
+  bool overclaimed_ = false;
 };
 
 // The typed writes, built on Write alone.
@@ -99,7 +107,8 @@ class CDataInputStream final : public IDataInputStream, public CInputStream {
   bool Failed() const { return failed_; }
   uint64_t Remaining() const { return failed_ ? 0 : bytes_.size() - pos_; }
   // Reads a u32 count whose elements take at least minBytesEach bytes each. False (count 0)
-  // when the count cannot fit in the bytes that remain: the data is cut or damaged.
+  // when the count cannot fit in the bytes that remain (Overclaimed then holds), or when the
+  // data ended before the count.
   bool ReadCount(uint32_t& count, size_t minBytesEach);
 
  protected:

@@ -267,14 +267,25 @@ void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& 
   out.WriteWString(currentName);
 }
 
+size_t MinimumUserSettingBytes() {
+  // An empty profile writes every count as 0 and every string empty: the smallest record.
+  static const size_t bytes = [] {
+    Core::CDataOutputStream out;
+    out.OpenMemory();
+    WriteUserSetting(out, UserSetting{});
+    return out.Bytes().size();
+  }();
+  return bytes;
+}
+
 ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles,
                                    std::wstring& currentName) {
-  const uint32_t count = in.ReadUInt32();
-  if (in.Failed()) return ProfileReadResult::Damaged;  // not even the count is there
+  uint32_t count = 0;
+  // A count of more profiles than the bytes can hold, or a string or list longer than them,
+  // is damage rather than a cut: nothing of such a block is trusted.
+  if (!in.ReadCount(count, MinimumUserSettingBytes())) return ProfileReadResult::Damaged;
   Setting::ProfileMap read;
   bool whole = true;
-  // Each record that reads whole has consumed bytes, so the loop ends with the data even for
-  // an impossible count.
   for (uint32_t i = 0; i < count; ++i) {
     UserSetting user;
     if (!ReadUserSetting(in, user)) {
@@ -284,9 +295,11 @@ ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileM
     std::wstring key = user.Name;
     read[key] = std::move(user);
   }
+  if (in.Overclaimed()) return ProfileReadResult::Damaged;
   std::wstring name;
   if (whole) {
     in.ReadWString(name);
+    if (in.Overclaimed()) return ProfileReadResult::Damaged;
     if (!in.Failed()) {
       profiles = std::move(read);
       currentName = std::move(name);
