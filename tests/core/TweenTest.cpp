@@ -127,8 +127,7 @@ TEST(FlyAction, OpacityOnlyRewritesTheOtherChannelsUnchanged) {
 }
 
 TEST(FlyAction, RotatesAComponentInDegrees) {
-  // The component's own SetRotation takes radians; the fly action works in the node's
-  // degrees and must not go through it.
+  // The fly action turns any node in degrees through the node's virtual setter.
   auto component = std::make_shared<CMinigameComponent>();
   auto turn = DoRotate(component, 1.0f, DoLine(0.0f, 90.0f), false);
   turn->Update(1.0f);
