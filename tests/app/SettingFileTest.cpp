@@ -239,23 +239,44 @@ TEST_F(SettingFileTest, SaveWritesNothingBeforeLoadAndReportsWriteErrors) {
   ::unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
-  Setting& s = g_Setting();
+// Version `counter` of six profiles: every profile carries the counter and a long text made
+// from it, so a file mixing two versions differs from each of them.
+void MakeSaveVersion(Setting& s, int counter) {
   for (int i = 0; i < 6; ++i) {
-    UserSetting u = FullProfile(L"P" + std::to_wstring(i));
-    u.SpareIntTexts[1] = std::string(20000, 'x');
-    s.Profiles[u.Name] = u;
+    UserSetting& u = s.Profiles[L"P" + std::to_wstring(i)];
+    if (u.Name.empty()) u = FullProfile(L"P" + std::to_wstring(i));
+    u.Tutorial30Counter = counter;
+    u.SpareIntTexts[1] = std::string(60000, static_cast<char>('a' + (counter + i) % 26)) + std::to_string(counter);
   }
+}
+
+std::string SaveVersionBytes(Setting& s, int counter) {
+  MakeSaveVersion(s, counter);
+  Core::CDataOutputStream out;
+  out.OpenMemory();
+  out.WriteUInt32(Setting::kFileVersion);
+  WriteProfileBlock(out, s.Profiles, s.CurrentUserName);
+  return out.Bytes();
+}
+
+TEST_F(SettingFileTest, KilledMidSaveLeavesExactlyOneWholeVersion) {
+  Setting& s = g_Setting();
+  MakeSaveVersion(s, 0);
   // Kill times spread over about two saves (a save is dominated by flushing to disk).
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(s.SaveTo(Path("Setting")));
   const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-  const int maxDelay = static_cast<int>(std::clamp<long long>(saveUs.count() * 2, 2000, 150000));
+  const int maxDelay = static_cast<int>(std::clamp<long long>(saveUs.count() * 2, 2000, 300000));
   std::mt19937 rng(1234);
+  // Rounds go on until enough kills have landed inside a save (a temporary file was left),
+  // so a loaded machine needs more rounds rather than a weaker check.
+  constexpr size_t kInterruptedWanted = 5;
+  constexpr int kMaxRounds = 400;
   size_t interrupted = 0;
-  for (int round = 0; round < 45; ++round) {
+  int round = 0;
+  for (; round < kMaxRounds && interrupted < kInterruptedWanted; ++round) {
     // The child reports once it is saving in a loop, so that a slow start under load does
-    // not make every kill land before the first save.
+    // not make every kill land before the first save. Each save writes the next version.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -264,7 +285,10 @@ TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
       ::close(ready[0]);
       const char byte = 1;
       if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
-      for (;;) g_Setting().SaveTo(Path("Setting"));
+      for (int counter = 1;; ++counter) {
+        MakeSaveVersion(g_Setting(), counter);
+        g_Setting().SaveTo(Path("Setting"));
+      }
     }
     ::close(ready[1]);
     char byte = 0;
@@ -274,15 +298,21 @@ TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+
+    // The file on disk is one whole version, byte for byte: the one its counter names.
     Setting loaded;
     ASSERT_EQ(loaded.LoadProfiles(Path("Setting"), true), ProfileReadResult::Complete) << round;
     ASSERT_EQ(loaded.Profiles.size(), 6u) << round;
+    const int counter = loaded.Profiles.at(L"P0").Tutorial30Counter;
+    ASSERT_GE(counter, 0) << round;
+    ASSERT_TRUE(ReadFile("Setting") == SaveVersionBytes(s, counter)) << "round " << round << ": not version " << counter;
+
     // A save cut off by the kill leaves its unfinished temporary file next to "Setting".
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
     interrupted = files - 1;
   }
-  EXPECT_GT(interrupted, 0u) << "no kill landed inside a save";
+  EXPECT_GE(interrupted, kInterruptedWanted) << "only " << interrupted << " of " << round << " kills landed inside a save";
 }
 
 // A settings file that does not load whole is moved aside, byte for byte, before the start-up
