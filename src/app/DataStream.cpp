@@ -126,6 +126,7 @@ bool CDataInputStream::Open(const std::string& path) {
   ClearOverclaim();
   open_ = Os::ReadWholeFile(path, bytes_);
   failed_ = !open_;
+  ResetMemoryBudget();
   return open_;
 }
 
@@ -147,6 +148,7 @@ void CDataInputStream::OpenMemory(std::string bytes) {
   ClearOverclaim();
   open_ = true;
   failed_ = false;
+  ResetMemoryBudget();
 }
 
 size_t CDataInputStream::Skip(size_t n) {
@@ -160,18 +162,21 @@ size_t CDataInputStream::Skip(size_t n) {
   return reads;
 }
 
-bool CDataInputStream::ReadCount(uint32_t& count, size_t minBytesEach) {
+bool CDataInputStream::ReadCount(uint32_t& count, size_t minBytesEach, size_t memoryEach) {
   count = ReadUInt32();
   if (failed_) {
     count = 0;
     return false;
   }
   if (minBytesEach == 0) minBytesEach = 1;
-  if (count > Remaining() / minBytesEach) {
+  const bool fitsData = count <= Remaining() / minBytesEach;
+  const bool fitsMemory = memoryEach == 0 || count <= memoryBudget_ / memoryEach;
+  if (!fitsData || !fitsMemory) {
     NoteOverclaim();
     count = 0;
     return false;
   }
+  memoryBudget_ -= uint64_t(count) * memoryEach;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "SettingTestUtil.h"
@@ -71,6 +72,7 @@ UserSetting FullProfile(const std::wstring& name) {
 }
 
 bool SameFloatBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
+
 
 }  // namespace
 
@@ -313,6 +315,74 @@ TEST_F(SettingFileTest, KilledMidSaveLeavesExactlyOneWholeVersion) {
     interrupted = files - 1;
   }
   EXPECT_GE(interrupted, kInterruptedWanted) << "only " << interrupted << " of " << round << " kills landed inside a save";
+}
+
+// Whatever its counts say, a file costs memory in proportion to its size: shapes that are cheap
+// on disk and dear in memory (a byte for an empty string object) are refused as damaged once
+// they would cost several times the file, and what is read stays within that.
+TEST_F(SettingFileTest, MemoryStaysProportionalToTheFile) {
+  constexpr size_t kElements = 1u << 18;
+  struct Shape {
+    const char* what;
+    std::function<void(Setting::ProfileMap&)> fill;
+    ProfileReadResult expected;
+  };
+  const Shape shapes[] = {
+      {"empty strings of a named item",
+       [](Setting::ProfileMap& m) {
+         NamedState& state = m[L"A"].NamedStates["s"];
+         state.Name = "s";
+         state.Items["i"] = NamedStateItem{"i", 0, 0, std::vector<std::string>(kElements * 4), 0};
+       },
+       ProfileReadResult::Damaged},
+      {"empty resource infos", [](Setting::ProfileMap& m) { m[L"A"].SpareResourceInfos.resize(kElements); },
+       ProfileReadResult::Damaged},
+      {"empty named states",
+       [](Setting::ProfileMap& m) {
+         for (size_t i = 0; i < kElements / 4; ++i) m[L"A"].NamedStates[std::to_string(i)].Name = std::to_string(i);
+       },
+       ProfileReadResult::Damaged},
+      {"empty texts",
+       [](Setting::ProfileMap& m) {
+         for (size_t i = 0; i < kElements; ++i) m[L"A"].SpareIntTexts[static_cast<int32_t>(i)] = "";
+       },
+       ProfileReadResult::Damaged},
+      // Shapes that cost a few times their bytes are data like any other.
+      {"shown ids",
+       [](Setting::ProfileMap& m) {
+         for (size_t i = 0; i < kElements; ++i) m[L"A"].ShownIds.insert(std::to_string(i));
+       },
+       ProfileReadResult::Complete},
+      {"empty profiles",
+       [](Setting::ProfileMap& m) {
+         for (size_t i = 0; i < kElements / 16; ++i) m[std::to_wstring(i)].Name = std::to_wstring(i);
+       },
+       ProfileReadResult::Complete},
+  };
+  for (const Shape& shape : shapes) {
+    std::string bytes;
+    size_t profiles = 0;
+    {
+      Setting::ProfileMap written;
+      shape.fill(written);
+      profiles = written.size();
+      Core::CDataOutputStream out;
+      out.OpenMemory();
+      WriteProfileBlock(out, written, L"");
+      bytes = out.Bytes();
+    }
+    Core::CDataInputStream in;
+    in.OpenMemory(bytes);
+    Setting::ProfileMap read;
+    std::wstring name;
+    const size_t before = AllocatedBytes();
+    EXPECT_EQ(ReadProfileBlock(in, read, name), shape.expected) << shape.what;
+    const size_t used = AllocatedBytes() - before;
+    EXPECT_LE(used, 10 * bytes.size() + (2u << 20)) << shape.what << ": " << bytes.size() << " bytes of file";
+    if (shape.expected == ProfileReadResult::Complete) {
+      EXPECT_EQ(read.size(), profiles) << shape.what;
+    }
+  }
 }
 
 // A settings file that does not load whole is moved aside, byte for byte, before the start-up
