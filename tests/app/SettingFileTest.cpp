@@ -76,7 +76,17 @@ bool SameFloatBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
 
 }  // namespace
 
-class SettingFileTest : public PersistTest {};
+class SettingFileTest : public PersistTest {
+ protected:
+  // Makes "Ann" the only and current profile, saves it to `file` and returns the bytes.
+  std::string SaveAnn(const std::string& file) {
+    Setting& s = g_Setting();
+    s.Profiles = {{L"Ann", FullProfile(L"Ann")}};
+    s.CurrentUserName = L"Ann";
+    EXPECT_TRUE(s.SaveTo(Path(file)));
+    return ReadFile(file);
+  }
+};
 
 TEST_F(SettingFileTest, EmptySaveIsNineBytes) {
   ASSERT_TRUE(g_Setting().SaveTo(Path("Setting")));
@@ -193,10 +203,7 @@ TEST_F(SettingFileTest, CutFileKeepsTheWholeRecordsBeforeTheCut) {
 // cut: the block is refused whole, even after records that read well.
 TEST_F(SettingFileTest, ClaimsBeyondTheBytesAreDamageNotACut) {
   Setting& s = g_Setting();
-  s.Profiles[L"Ann"] = FullProfile(L"Ann");
-  s.CurrentUserName = L"Ann";
-  ASSERT_TRUE(s.SaveTo(Path("Setting")));
-  const std::string full = ReadFile("Setting");
+  const std::string full = SaveAnn("Setting");
   const size_t record = full.size() - 8 - 7;  // version, count; name "Ann" at the end
   struct Case {
     const char* what;
@@ -241,6 +248,8 @@ TEST_F(SettingFileTest, SaveWritesNothingBeforeLoadAndReportsWriteErrors) {
   ::unsetenv("XDG_DATA_HOME");
 }
 
+namespace {
+
 // Version `counter` of six profiles: every profile carries the counter and a long text made
 // from it, so a file mixing two versions differs from each of them.
 void MakeSaveVersion(Setting& s, int counter) {
@@ -260,6 +269,8 @@ std::string SaveVersionBytes(Setting& s, int counter) {
   WriteProfileBlock(out, s.Profiles, s.CurrentUserName);
   return out.Bytes();
 }
+
+}  // namespace
 
 TEST_F(SettingFileTest, KilledMidSaveLeavesExactlyOneWholeVersion) {
   Setting& s = g_Setting();
@@ -388,11 +399,7 @@ TEST_F(SettingFileTest, MemoryStaysProportionalToTheFile) {
 // A settings file that does not load whole is moved aside, byte for byte, before the start-up
 // can save over it; the next save then writes a fresh file beside it.
 TEST_F(SettingFileTest, StartUpKeepsAFileThatDidNotLoadAside) {
-  Setting& s = g_Setting();
-  s.Profiles[L"Ann"] = FullProfile(L"Ann");
-  s.CurrentUserName = L"Ann";
-  ASSERT_TRUE(s.SaveTo(Path("good")));
-  const std::string good = ReadFile("good");
+  const std::string good = SaveAnn("good");
   std::mt19937 rng(7);
   std::string noise(3000, '\0');
   for (char& c : noise) c = static_cast<char>(rng());

@@ -4,6 +4,7 @@
 
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
+#include "platform/GpuFixture.h"
 #include "core/TransitionEffects.h"
 
 namespace {
@@ -148,12 +149,7 @@ TEST_F(LayersControllerTest, TransitionOfNoTimeSwitchesInAFrameOfNoTime) {
 // A fade's black texture lives as long as its transition, and a fade still pending when the
 // device shuts down goes quietly afterwards.
 TEST_F(LayersControllerTest, FadeTransitionFreesItsTextureWhenItEnds) {
-    Core::RenderDeviceParams params;
-    params.title = "fade texture test";
-    params.width = 32;
-    params.height = 18;
-    params.vsync = false;
-    ASSERT_TRUE(Core::InitRenderDevice(params));
+    ASSERT_TRUE(OpenTestDevice(32, 18));
     LoadLayers(R"(<Layer name="menu" group="g1"/><Layer name="game" group="g2"/>)");
     push_layer("menu");
     const int before = Core::GetTextureListSize();
