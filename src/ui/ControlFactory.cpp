@@ -7,11 +7,16 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
-#include "ui/Text.h"
 
 namespace Core {
+
+namespace {
+
+void (*g_GameRegistrar)() = nullptr;
+
+}  // namespace
+
+void SetGameControlFactoryRegistrar(void (*registrar)()) { g_GameRegistrar = registrar; }
 
 std::map<std::string, ControlFactory>& ControlFactoryMap() {
     static std::map<std::string, ControlFactory> map;
@@ -30,6 +35,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
+    if (g_GameRegistrar) g_GameRegistrar();
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {

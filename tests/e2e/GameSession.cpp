@@ -18,6 +18,7 @@
 #include "core/LayersController.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
+#include "frontend/GameControlFactories.h"
 #include "ui/ControlFactory.h"
 
 namespace E2E {
@@ -163,6 +164,7 @@ bool GameSession::Start() {
     if (!Core::InitRenderDevice(params)) return false;
     started_ = true;
     SDL_SetEventFilter(&OnlySyntheticMouse, nullptr);
+    Core::SetGameControlFactoryRegistrar(&RegisterGameControlFactories);
     Core::RegisterControlFactories();
     app_->Init();
     return true;
