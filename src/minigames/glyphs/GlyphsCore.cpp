@@ -95,37 +95,44 @@ void CGlyphsCore::Init() {
   BuildLabels();
 }
 
+namespace {
+
+// The runs of picture cells (value exactly 1) of one line into `positions` clue places,
+// scanned from the line's far end: the last run lands in the last place, nearest the grid,
+// and the places in front of the first run stay 0.
+std::vector<int> RunsOfLine(const std::vector<int>& line, int positions) {
+  std::vector<int> clues(positions, 0);
+  int k = positions - 1;
+  bool afterFilled = false;
+  for (auto it = line.rbegin(); it != line.rend(); ++it) {
+    if (*it == 1) {
+      if (k >= 0) ++clues[k];
+      afterFilled = true;
+    } else {
+      if (afterFilled) --k;
+      afterFilled = false;
+    }
+  }
+  return clues;
+}
+
+}  // namespace
+
+std::vector<int> CGlyphsCore::RowOf(const std::vector<std::vector<int>>& grid, int row) const {
+  std::vector<int> line(m_width);
+  for (int column = 0; column < m_width; ++column) line[column] = grid[column][row];
+  return line;
+}
+
 void CGlyphsCore::ComputeClues() {
   const int columnPositions = ClueCount(m_height);
   const int rowPositions = ClueCount(m_width);
-  m_columnClues.assign(m_width, std::vector<int>(columnPositions, 0));
+  m_columnClues.assign(m_width, {});
   m_rowClues.assign(rowPositions, std::vector<int>(m_height, 0));
-  // Each line is scanned from its far end, so its last run lands nearest the grid.
-  for (int column = 0; column < m_width; ++column) {
-    int k = columnPositions - 1;
-    bool afterFilled = false;
-    for (int row = m_height - 1; row >= 0; --row) {
-      if (m_solution[column][row] == 1) {
-        if (k >= 0) ++m_columnClues[column][k];
-        afterFilled = true;
-      } else {
-        if (afterFilled) --k;
-        afterFilled = false;
-      }
-    }
-  }
+  for (int column = 0; column < m_width; ++column) m_columnClues[column] = RunsOfLine(m_solution[column], columnPositions);
   for (int row = 0; row < m_height; ++row) {
-    int k = rowPositions - 1;
-    bool afterFilled = false;
-    for (int column = m_width - 1; column >= 0; --column) {
-      if (m_solution[column][row] == 1) {
-        if (k >= 0) ++m_rowClues[k][row];
-        afterFilled = true;
-      } else {
-        if (afterFilled) --k;
-        afterFilled = false;
-      }
-    }
+    const std::vector<int> clues = RunsOfLine(RowOf(m_solution, row), rowPositions);
+    for (int k = 0; k < rowPositions; ++k) m_rowClues[k][row] = clues[k];
   }
 }
 
@@ -250,40 +257,30 @@ void CGlyphsCore::SetLabels(const std::vector<GlyphsSlotPtr>& labels, int state,
   }
 }
 
+void CGlyphsCore::UpdateLine(const std::vector<GlyphsSlotPtr>& labels, const std::vector<int>& numbers,
+                             const std::vector<int>& fills, const std::vector<int>& picture, bool& agreesRaised,
+                             bool& tooManyRaised) {
+  const int filled = Count(fills, 1);
+  const int pictureCells = Count(picture, 1);
+  const int state = filled > pictureCells   ? CGlyphsSlot::TooMany
+                    : filled < pictureCells ? CGlyphsSlot::Open
+                                            : CheckLine(numbers, fills);
+  SetLabels(labels, state, agreesRaised, tooManyRaised);
+}
+
 void CGlyphsCore::UpdateClues(int column, int row) {
   bool agreesRaised = false;
   bool tooManyRaised = false;
 
   const std::vector<GlyphsSlotPtr> columnLabels = ColumnLabelsOf(column);
-  const int columnFilled = Count(m_fills[column], 1);
-  const int columnPicture = Count(m_solution[column], 1);
-  if (columnFilled > columnPicture) {
-    SetLabels(columnLabels, CGlyphsSlot::TooMany, agreesRaised, tooManyRaised);
-  } else if (columnFilled < columnPicture) {
-    SetLabels(columnLabels, CGlyphsSlot::Open, agreesRaised, tooManyRaised);
-  } else {
-    std::vector<int> numbers;
-    for (const GlyphsSlotPtr& label : columnLabels) numbers.push_back(m_columnClues[column][int(label->GetRow())]);
-    SetLabels(columnLabels, CheckLine(numbers, m_fills[column]), agreesRaised, tooManyRaised);
-  }
+  std::vector<int> numbers;
+  for (const GlyphsSlotPtr& label : columnLabels) numbers.push_back(m_columnClues[column][int(label->GetRow())]);
+  UpdateLine(columnLabels, numbers, m_fills[column], m_solution[column], agreesRaised, tooManyRaised);
 
   const std::vector<GlyphsSlotPtr> rowLabels = RowLabelsOf(row);
-  std::vector<int> rowFills(m_width), rowPicture(m_width);
-  for (int c = 0; c < m_width; ++c) {
-    rowFills[c] = m_fills[c][row];
-    rowPicture[c] = m_solution[c][row];
-  }
-  const int rowFilled = Count(rowFills, 1);
-  const int rowSolution = Count(rowPicture, 1);
-  if (rowFilled > rowSolution) {
-    SetLabels(rowLabels, CGlyphsSlot::TooMany, agreesRaised, tooManyRaised);
-  } else if (rowFilled < rowSolution) {
-    SetLabels(rowLabels, CGlyphsSlot::Open, agreesRaised, tooManyRaised);
-  } else {
-    std::vector<int> numbers;
-    for (const GlyphsSlotPtr& label : rowLabels) numbers.push_back(m_rowClues[int(label->GetColumn())][row]);
-    SetLabels(rowLabels, CheckLine(numbers, rowFills), agreesRaised, tooManyRaised);
-  }
+  numbers.clear();
+  for (const GlyphsSlotPtr& label : rowLabels) numbers.push_back(m_rowClues[int(label->GetColumn())][row]);
+  UpdateLine(rowLabels, numbers, RowOf(m_fills, row), RowOf(m_solution, row), agreesRaised, tooManyRaised);
 
   // "Complete" first, then "mess up", when one move did both.
   if (agreesRaised) PlayEffect("glyphs_complete_row");

@@ -75,6 +75,12 @@ class CGlyphsCore : public CMiniGameCore {
   // A label's number: a component with a centred text in "BmRoman40", laid out, tinted.
   std::shared_ptr<CMinigameComponent> MakeNumber(int number, const char* name, uint8_t r, uint8_t g, uint8_t b) const;
   void UpdateClues(int column, int row);
+  // Too many, open or the line check's result for one line's labels.
+  void UpdateLine(const std::vector<GlyphsSlotPtr>& labels, const std::vector<int>& numbers,
+                  const std::vector<int>& fills, const std::vector<int>& picture, bool& agreesRaised,
+                  bool& tooManyRaised);
+  // One row of a [column][row] grid.
+  std::vector<int> RowOf(const std::vector<std::vector<int>>& grid, int row) const;
   // Open (0) or agrees (2) for a line with as many filled cells as picture cells.
   int CheckLine(const std::vector<int>& numbers, const std::vector<int>& fills) const;
   // Gives the labels of a line the state's look; raises the flags on a change to too many /
