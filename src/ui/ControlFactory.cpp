@@ -4,6 +4,8 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "media/Emitter.h"
+#include "media/TestField.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -35,6 +37,8 @@ void RegisterControlFactories() {
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
+    RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
+    RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
     if (g_GameRegistrar) g_GameRegistrar();
 }
 
