@@ -76,6 +76,21 @@ void DismissInstructions(E2E::GameSession& game) {
     ASSERT_EQ(Host()->GetInstructionsState(), MiniGameLayerObject::Hidden);
 }
 
+// "Skip" -> the question over the puzzle: its caption with the price put in, and either the
+// single "OK" or "Yes" and "No".
+void AskToSkip(E2E::GameSession& game, const std::wstring& caption, bool single) {
+    game.Click(kSkipButton);
+    ASSERT_TRUE(game.Run(0.6f));
+    ASSERT_EQ(game.TopLayer(), "confirm_layer");
+    auto confirm = Core::GetLayer("confirm_layer");
+    auto label = confirm->GetChildAs<Core::CText>("lbl_caption");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), caption);
+    EXPECT_EQ(confirm->GetControl("btn_ask_ok")->IsVisible(), single);
+    EXPECT_EQ(confirm->GetControl("btn_ask_yes")->IsVisible(), !single);
+    EXPECT_EQ(confirm->GetControl("btn_ask_no")->IsVisible(), !single);
+}
+
 std::string SharedSaveFolder() {
     // Set by the parent; the scenario processes inherit it.
     if (const char* dir = std::getenv("STONEROW_E2E_SHARED_SAVE")) return dir;
@@ -164,15 +179,7 @@ void ResetCloseAndSkip() {
     // A new player on map level 1 lacks the 5 gold: the single-button refusal, back to the
     // puzzle.
     ASSERT_EQ(g_Setting().GetResourceCount(KX::RT_Gold), 0);
-    game.Click(kSkipButton);
-    ASSERT_TRUE(game.Run(0.6f));
-    ASSERT_EQ(game.TopLayer(), "confirm_layer");
-    auto confirm = Core::GetLayer("confirm_layer");
-    auto caption = confirm->GetChildAs<Core::CText>("lbl_caption");
-    ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->GetText(), L"Skipping this puzzle costs 5 gold, and you do not have that much yet.");
-    EXPECT_TRUE(confirm->GetControl("btn_ask_ok")->IsVisible());
-    EXPECT_FALSE(confirm->GetControl("btn_ask_yes")->IsVisible());
+    AskToSkip(game, L"Skipping this puzzle costs 5 gold, and you do not have that much yet.", true);
     game.Click(kAskOk);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "minigame_layer");
@@ -181,12 +188,7 @@ void ResetCloseAndSkip() {
     // With gold the question has two buttons; "Yes" leaves the puzzle. From the puzzles
     // screen a skip costs nothing.
     g_Setting().AddResource(KX::RT_Gold, 100);
-    game.Click(kSkipButton);
-    ASSERT_TRUE(game.Run(0.6f));
-    ASSERT_EQ(game.TopLayer(), "confirm_layer");
-    EXPECT_EQ(caption->GetText(), L"Skip this puzzle for 5 gold?");
-    EXPECT_TRUE(confirm->GetControl("btn_ask_yes")->IsVisible());
-    EXPECT_FALSE(confirm->GetControl("btn_ask_ok")->IsVisible());
+    AskToSkip(game, L"Skip this puzzle for 5 gold?", false);
     game.Click(kAskYes);
     ASSERT_TRUE(game.Run(1.5f));
     EXPECT_EQ(game.TopLayer(), "puzzles_layer");
