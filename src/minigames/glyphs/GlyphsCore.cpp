@@ -40,6 +40,8 @@ CGlyphsCore::CGlyphsCore(int level) : CMiniGameCore(level) {}
 
 CGlyphsCore::~CGlyphsCore() = default;
 
+// The grid: cell (0, 0) centred on (484, 243) of the play area, cells 44 units apart; the
+// clue numbers continue the same raster outward.
 glm::vec2 CGlyphsCore::CellCentre(int column, int row) { return ScalePointI(484 + 44 * column, 243 + 44 * row); }
 
 void CGlyphsCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
@@ -69,7 +71,6 @@ void CGlyphsCore::Init() {
   m_grid->SetPosition(ScalePointI(681, 440));
   attach_node(m_grid);
 
-  m_gridOrigin = ScalePointI(484, 243);
   m_solution.assign(m_width, std::vector<int>(m_height, 0));
   m_fills.assign(m_width, std::vector<int>(m_height, 0));
   for (int row = 0; row < m_height; ++row)

@@ -101,8 +101,6 @@ class CGlyphsCore : public CMiniGameCore {
   std::vector<GlyphsSlotPtr> m_cells;
   std::vector<GlyphsSlotPtr> m_columnLabels;
   std::vector<GlyphsSlotPtr> m_rowLabels;
-  glm::vec2 m_gridOrigin{484.0f, 243.0f};
-  float m_cellSize = 44.0f;
   std::shared_ptr<CMinigameComponent> m_grid;
   GlyphsSlotPtr m_pressedCell;
   bool m_dragFill = true;
