@@ -199,19 +199,19 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     glBindVertexArray(g_State.vertexArray);
     glGenBuffers(1, &g_State.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * sizeof(Core::BatchVertex)), nullptr,
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * sizeof(BatchVertex)), nullptr,
                  GL_STREAM_DRAW);
-    const GLsizei stride = sizeof(Core::BatchVertex);
+    const GLsizei stride = sizeof(BatchVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Core::BatchVertex, x)));
+                          reinterpret_cast<void*>(offsetof(BatchVertex, x)));
     // The ARGB colour lies in memory as B, G, R, A.
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Core::BatchVertex, color)));
+                          reinterpret_cast<void*>(offsetof(BatchVertex, color)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Core::BatchVertex, u)));
+                          reinterpret_cast<void*>(offsetof(BatchVertex, u)));
     glGenBuffers(1, &g_State.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_State.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity * sizeof(std::uint16_t)),
@@ -479,7 +479,7 @@ void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const vo
 
 }  // namespace
 
-bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
+bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount) {
     if (!g_State.context || vertexCount > g_State.vertexCapacity ||
         indexCount > g_State.indexCapacity)
@@ -504,8 +504,8 @@ bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
         ++g_State.orphans;
     }
     glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
-    WriteDynamic(GL_ARRAY_BUFFER, g_State.vertexOffset * sizeof(Core::BatchVertex),
-                 vertexCount * sizeof(Core::BatchVertex), vertices, orphanVertices);
+    WriteDynamic(GL_ARRAY_BUFFER, g_State.vertexOffset * sizeof(BatchVertex),
+                 vertexCount * sizeof(BatchVertex), vertices, orphanVertices);
     const unsigned firstVertex = g_State.vertexOffset;
     g_State.vertexOffset += vertexCount;
     if (kind != 3) {

@@ -15,7 +15,7 @@
 #include <SDL.h>
 #include <glm/mat4x4.hpp>
 
-#include "core/RenderDevice.h"
+#include "platform/gpu/GpuTypes.h"
 
 namespace Gpu {
 
@@ -88,7 +88,7 @@ void SetView(const glm::mat4& matrix);
 // Draws one batch, appended behind the batches drawn before it. Returns false (and draws
 // nothing) when it holds no whole primitive. Indexed batches (kind 3) must have every index
 // below vertexCount: the caller checks them.
-bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
+bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount);
 // Times the dynamic buffers were orphaned since Open (diagnostics and tests).
 unsigned BufferOrphanCount();
