@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "media/Emitter.h"
 #include "media/TestField.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -32,6 +33,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
     RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
+    RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {
