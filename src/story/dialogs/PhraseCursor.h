@@ -47,6 +47,8 @@ class PhrasePosition {
   bool IsFinished() const { return finished_; }
   int GetPhraseIndex() const { return phraseIndex_; }
   bool PagesUsedUp() const { return currentPage_ >= pages_.size(); }
+  size_t GetPageIndex() const { return currentPage_; }
+  size_t GetPageCount() const { return pages_.size(); }
   const std::vector<std::wstring>& GetTags() const { return tags_; }
   const DialogEntry* GetDialog() const { return dialog_; }
 
