@@ -22,7 +22,7 @@ void CDialogScrollBase::Build() {
   label_->SetPosition(ScalePointI(530, 0));
   label_->SetWidth(1300);
   label_->SetHeight(200);
-  label_->SetAlign(2, 3);
+  label_->SetAlign(Core::AlignCenter, Core::AlignTop);
   label_->SetName("scroll_text");
   attach_node(label_);
 }

@@ -30,7 +30,7 @@ std::shared_ptr<Core::CNode> Shade() {
   g->SetColor(Core::MakeColor(20, 24, 40));
   g->set_htt(Core::HTT::None);
   g->SetDirty(true);
-  node->SetOpacity(0.9f);
+  node->SetOpacity(0.94f);
   return node;
 }
 
@@ -73,6 +73,9 @@ void CDialogsOnScreen::Build() {
     return introA != introB ? introA : a < b;
   });
   attach_node(Shade());
+  // Portraits stand behind the scroll and the labels.
+  portraits_ = Core::CreateNode();
+  attach_node(portraits_);
 
   scroll_ = std::make_shared<CDialogScrollBase>();
   scroll_->SetSurface("DLG_scroll", {0.0f, 0.0f});
@@ -81,7 +84,7 @@ void CDialogsOnScreen::Build() {
   // The label centres its box on its place; the parchment's text area starts 60 units in.
   if (auto label = std::dynamic_pointer_cast<Core::CText>(scroll_->GetComponentSecondContent())) {
     label->SetPosition({700.0f, 40.0f});
-    label->SetAlign(2, 3);
+    label->SetAlign(Core::AlignCenter, Core::AlignTop);
     label->SetWidth(1240);
     label->SetHeight(190);
   }
@@ -91,12 +94,12 @@ void CDialogsOnScreen::Build() {
 
   speakerLabel_ = std::make_shared<Core::CText>();
   speakerLabel_->SetFont(get_font("sans_bold_36"));
-  speakerLabel_->SetAlign(2, 2);
+  speakerLabel_->SetAlign(Core::AlignCenter, Core::AlignCenter);
   attach_node(speakerLabel_);
 
   headerLabel_ = std::make_shared<Core::CText>();
   headerLabel_->SetFont(get_font("sans_20"));
-  headerLabel_->SetAlign(1, 2);
+  headerLabel_->SetAlign(Core::AlignLeft, Core::AlignCenter);
   headerLabel_->SetPosition({40.0f, 40.0f});
   attach_node(headerLabel_);
   OpenDialog(0);
@@ -106,7 +109,7 @@ void CDialogsOnScreen::OpenDialog(size_t index) {
   current_ = ids_.empty() ? 0 : index % ids_.size();
   cursor_ = std::make_unique<PhraseCursor>();
   for (auto* slot : {&left_, &right_}) {
-    if (*slot) RemoveChild(*slot);
+    if (*slot) portraits_->RemoveChild(*slot);
     slot->reset();
   }
   if (!ids_.empty()) cursor_->Main().OpenDialog(ids_[current_]);
@@ -139,18 +142,18 @@ void CDialogsOnScreen::Stage() {
 
   if (p.HasFlag(L"hide")) {
     if (slot) {
-      RemoveChild(*slot);
+      portraits_->RemoveChild(*slot);
       slot->reset();
     }
   } else if (!key.empty()) {
     if (!slot) {
       slot = right ? &right_ : &left_;
-      if (*slot) RemoveChild(*slot);
+      if (*slot) portraits_->RemoveChild(*slot);
       *slot = std::make_shared<CCharacter>();
       (*slot)->Init(keyUtf8);
       (*slot)->SetPosition(right ? kRightSlot : kLeftSlot);
       if (!right) (*slot)->Mirror();
-      attach_node(*slot);
+      portraits_->attach_node(*slot);
     }
     const std::wstring pose = Core::SplitWideString(p.GetTagValue(L"switch"), L":").front();
     if (!pose.empty()) {
@@ -180,7 +183,9 @@ void CDialogsOnScreen::Stage() {
   }
   if (dots) dots->SetOpacity(wordless ? 1.0f : 0.0f);
   speakerLabel_->SetText(name);
-  speakerLabel_->SetPosition(right ? glm::vec2(kRightSlot.x, kScrollPlace.y - 30.0f) : glm::vec2(kLeftSlot.x, kScrollPlace.y - 30.0f));
+  // The name stands above the scroll on the side of the speaker's portrait.
+  const bool onRight = right_ && right_->GetName() == keyUtf8;
+  speakerLabel_->SetPosition({onRight ? kRightSlot.x : kLeftSlot.x, kScrollPlace.y - 30.0f});
 
   std::wstring tags;
   for (const std::wstring& tag : p.GetTags()) tags += (tags.empty() ? L"" : L"; ") + tag;

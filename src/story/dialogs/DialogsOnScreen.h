@@ -50,6 +50,7 @@ class CDialogsOnScreen : public Core::CControl {
   std::vector<std::wstring> ids_;
   size_t current_ = 0;
   std::unique_ptr<PhraseCursor> cursor_;
+  std::shared_ptr<Core::CNode> portraits_;
   std::shared_ptr<CCharacter> left_;
   std::shared_ptr<CCharacter> right_;
   std::shared_ptr<CDialogScrollBase> scroll_;

@@ -113,7 +113,7 @@ void CWalkGridView::Build() {
   auto backdrop = Core::CreateNode();
   attach_node(backdrop);
   QuadSink(backdrop).Add(layout / 2.0f, layout.x / 2.0f, layout.y / 2.0f, Core::MakeColor(24, 24, 32), false);
-  backdrop->SetOpacity(0.85f);
+  backdrop->SetOpacity(0.94f);
 
   map_ = Core::CreateNode();
   attach_node(map_);
@@ -123,7 +123,7 @@ void CWalkGridView::Build() {
 
   label_ = std::make_shared<Core::CText>();
   label_->SetFont(get_font("sans_20"));
-  label_->SetAlign(1, 2);
+  label_->SetAlign(Core::AlignLeft, Core::AlignCenter);
   label_->SetPosition({40.0f, 40.0f});
   attach_node(label_);
   label_->SetText(GetStatus());
