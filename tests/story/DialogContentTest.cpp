@@ -20,6 +20,7 @@
 #include "core/WideString.h"
 #include "media/TextDatabase.h"
 #include "story/dialogs/PhraseCursor.h"
+#include "story/StoryTestSupport.h"
 
 namespace {
 
@@ -33,35 +34,20 @@ void CollectSurfaces(rapidxml::xml_node<>* node, std::map<std::string, std::stri
   }
 }
 
-class ShippedDialogs : public ::testing::Test {
+class ShippedDialogs : public storytest::ShippedDialogTable {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(STONEROW_GAME_DIR);
-    testing::internal::CaptureStdout();
-    Core::LoadTextList("");
-    g_GameDatabase().Clear();
-    LoadDialogTable();
+    storytest::ShippedDialogTable::SetUp();
     std::string text;
     rapidxml::xml_document<> doc;
     ASSERT_TRUE(Core::ReadXmlDataFile(text, doc, "data/textures.xml"));
     CollectSurfaces(doc.first_node("Textures"), surfaces_);
-    testing::internal::GetCapturedStdout();
-    g_Setting().Profiles.clear();
-    g_Setting().CurrentUserName.clear();
-    g_Setting().ResetUser(L"");
-    g_Setting().User().Name = L"Ada";
-  }
-  void TearDown() override {
-    g_GameDatabase().Clear();
-    std::filesystem::current_path(previous_);
   }
   void ExpectPortrait(const std::string& surface) {
     const auto it = surfaces_.find(surface);
     ASSERT_NE(it, surfaces_.end()) << surface << " is not in the texture list";
     EXPECT_TRUE(std::filesystem::is_regular_file(it->second)) << it->second;
   }
-  std::filesystem::path previous_;
   std::map<std::string, std::string> surfaces_;
 };
 

@@ -16,33 +16,10 @@
 #include "story/dialogs/DialogScrollBase.h"
 #include "story/dialogs/DialogsOnScreen.h"
 #include "ui/Text.h"
+#include "story/StoryTestSupport.h"
 #include "ui/UiTestSupport.h"
 
-namespace {
-
-class DialogsOnScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(STONEROW_GAME_DIR);
-    testing::internal::CaptureStdout();
-    Core::LoadTextList("");
-    g_GameDatabase().Clear();
-    LoadDialogTable();
-    testing::internal::GetCapturedStdout();
-    g_Setting().Profiles.clear();
-    g_Setting().CurrentUserName.clear();
-    g_Setting().ResetUser(L"");
-    g_Setting().User().Name = L"Ada";
-  }
-  void TearDown() override {
-    g_GameDatabase().Clear();
-    std::filesystem::current_path(previous_);
-  }
-  std::filesystem::path previous_;
-};
-
-}  // namespace
+using DialogsOnScreenTest = storytest::ShippedDialogTable;
 
 TEST_F(DialogsOnScreenTest, StagesTheIntroductionPageByPage) {
   uitest::Xml xml(R"(<DialogsOnScreen name="dialogs"/>)");
