@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 class CCharacter : public CMinigameComponent {
  public:

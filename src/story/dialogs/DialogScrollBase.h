@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 namespace Core {
 class CText;
