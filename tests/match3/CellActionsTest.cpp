@@ -58,7 +58,9 @@ TEST_F(CellActionFixture, ATileActionRemovesTheLayerAtItsFirstStepAndReportsBoth
         }
         ASSERT_EQ(cell->cellEffect != nullptr, c.effect) << c.tile;
         if (c.effect) {
+            EXPECT_NE(cell->cellEffect->GetEmitter(), nullptr) << "the game's effect file holds the burst";
             EXPECT_FALSE(cell->cellEffect->IsLooped()) << "a burst that loops never ends";
+            EXPECT_EQ(cell->cellEffect->GetPosition(), glm::vec2(2 * 76.0f, 2 * 76.0f));
         }
 
         EXPECT_TRUE(recorder->values.empty());
@@ -268,7 +270,11 @@ TEST_F(CellActionFixture, AGlowingPieceTakesTheAttributeAndGlowOfItsSize) {
         std::set<int> expected{Match::CA_GlowingAny};
         if (c.attribute >= 0) expected.insert(c.attribute);
         EXPECT_EQ(cell->chipAttributes, expected) << c.size;
-        EXPECT_EQ(cell->chipEffect != nullptr, c.attribute >= 0) << c.size;
+        ASSERT_EQ(cell->chipEffect != nullptr, c.attribute >= 0) << c.size;
+        if (cell->chipEffect) {
+            EXPECT_NE(cell->chipEffect->GetEmitter(), nullptr) << "the game's effect file holds the glow";
+            EXPECT_TRUE(cell->chipEffect->IsLooped());
+        }
         EXPECT_EQ(g_Setting().LastGlowingPieceCell, c.attribute >= 0 ? cell->GetKey() : -666) << c.size;
     }
     Match::createGlowingPiece(nullptr, 5);  // a script's null cell
