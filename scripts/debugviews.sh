@@ -12,23 +12,8 @@ cd "$(dirname "$0")/.."
 OUT=$(realpath -m "${1:-docs}")
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 
-scripts/deps.sh
-missing=()
-command -v import >/dev/null || missing+=(imagemagick)
-command -v xdotool >/dev/null || missing+=(xdotool)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
-fi
-cmake --build "$BUILD" --target stonerow content
-
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-mkdir -p "$TMP/data" "$TMP/run" "$OUT"
-chmod 700 "$TMP/run"
+source scripts/shot_prepare.sh
+mkdir -p "$OUT"
 
 cat > "$TMP/shot.sh" <<'INNER'
 #!/usr/bin/env bash
