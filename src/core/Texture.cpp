@@ -9,8 +9,8 @@
 
 #include "core/Log.h"
 #include "core/RenderDevice.h"
+#include "core/Resources.h"
 #include "platform/gpu/Gpu.h"
-#include "platform/os/Path.h"
 
 namespace Core {
 namespace {
@@ -79,17 +79,43 @@ Texture* CreateRenderTarget(int width, int height) {
     return texture;
 }
 
+int MaxImageSide() {
+    const int device = Gpu::MaxTextureSize();
+    return device > 0 ? std::min(device, kMaxImageSide) : kMaxImageSide;
+}
+
+bool CheckImageBeforeDecoding(const std::uint8_t* data, std::size_t length, const std::string& path) {
+    int width = 0, height = 0, channels = 0;
+    if (!data || length == 0 || length > std::size_t(INT32_MAX) ||
+        !stbi_info_from_memory(data, int(length), &width, &height, &channels)) {
+        LogPrint("Can't create texture (\"%s\") : not an image\n", path.c_str());
+        return false;
+    }
+    const int limit = MaxImageSide();
+    if (width <= 0 || height <= 0 || width > limit || height > limit) {
+        LogPrint("Can't create texture (\"%s\") : %d x %d is larger than %d x %d\n", path.c_str(), width, height,
+                 limit, limit);
+        return false;
+    }
+    return true;
+}
+
 Texture* LoadTextureFile(const std::string& path) {
     std::string bytes;
-    if (!Os::ReadWholeFile(path, bytes)) {
-        if (path.find(".ttf") == std::string::npos)
+    const ContentRead read = ReadContentFile(path, kMaxImageFileBytes, bytes);
+    if (read != ContentRead::Ok) {
+        if (read == ContentRead::Missing && path.find(".ttf") == std::string::npos)
             LogPrint("Can't create texture (\"%s\") file does not exist.\n", path.c_str());
         return nullptr;
     }
-    if (bytes.size() > std::size_t(INT32_MAX)) return nullptr;
-    Texture* texture = CreateTextureFromImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                              int(bytes.size()));
-    if (texture) texture->name = path;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (!CheckImageBeforeDecoding(data, bytes.size(), path)) return nullptr;
+    Texture* texture = CreateTextureFromImage(data, int(bytes.size()));
+    if (!texture) {
+        LogPrint("Can't create texture (\"%s\") : the image does not decode\n", path.c_str());
+        return nullptr;
+    }
+    texture->name = path;
     return texture;
 }
 

@@ -7,6 +7,7 @@
 // Pixels are kept in a CPU copy in B, G, R, A byte order (so a lock reads what was written)
 // and mirrored into an OpenGL texture.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,9 +43,21 @@ struct TextureSlot {
 Texture* CreateTexture(int width, int height);
 
 // Loads a PNG or JPEG file (through the path resolver). A missing file writes
-// "Can't create texture (\"path\") file does not exist." unless the path contains ".ttf".
-// The texture's name becomes the path. Null when the file is missing or cannot be decoded.
+// "Can't create texture (\"path\") file does not exist." unless the path contains ".ttf";
+// a device, a file over kMaxImageFileBytes, an image too large (CheckImageBeforeDecoding)
+// or one that does not decode is reported with its path. The texture's name becomes the
+// path. Null when the file is missing, refused or cannot be decoded.
 Texture* LoadTextureFile(const std::string& path);
+
+// The largest side an image file may have: the device's texture limit, and never more than
+// kMaxImageSide (a 16384 x 16384 image would cost gigabytes before the first frame).
+inline constexpr int kMaxImageSide = 8192;
+int MaxImageSide();
+
+// Checks an image file's bytes before anything is decoded: the decoder must know the
+// format and read a size from the header, and neither side may exceed MaxImageSide(). On
+// failure prints "Can't create texture (\"<path>\") : <reason>\n" and returns false.
+bool CheckImageBeforeDecoding(const std::uint8_t* data, std::size_t length, const std::string& path);
 
 // Decodes an image held in memory (PNG, JPEG, ...) into a new texture. Null on failure.
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length);

@@ -30,6 +30,20 @@ void RaiseScriptException(const char* text) {
   if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);
 }
 
+int RegisterCountedType(asIScriptEngine* engine, const char* name, const asSFuncPtr& addRef,
+                        const asSFuncPtr& release) {
+  int refused = CheckScriptRegistration(engine->RegisterObjectType(name, 0, asOBJ_REF), name, "type") < 0 ? 1 : 0;
+  if (refused) return refused;
+  if (CheckScriptRegistration(engine->RegisterObjectBehaviour(name, asBEHAVE_ADDREF, "void f()", addRef, asCALL_THISCALL),
+                              "void f()", name) < 0)
+    ++refused;
+  if (CheckScriptRegistration(
+          engine->RegisterObjectBehaviour(name, asBEHAVE_RELEASE, "void f()", release, asCALL_THISCALL), "void f()",
+          name) < 0)
+    ++refused;
+  return refused;
+}
+
 int RegisterUncountedType(asIScriptEngine* engine, const char* name, int size) {
   const int r = engine->RegisterObjectType(name, size, asOBJ_REF | asOBJ_NOCOUNT);
   return CheckScriptRegistration(r, name, "type") < 0 ? 1 : 0;

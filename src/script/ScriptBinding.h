@@ -6,6 +6,10 @@
 // - casts between a base handle type and a derived one (explicit down, implicit up);
 // - uncounted reference types: objects the engine owns for the whole run, seen by
 //   scripts through plain-pointer handles;
+// - counted reference types: objects that may go away while a script keeps a handle
+//   (geometries, fonts); each handle holds a reference, so the object outlives it. A
+//   wrapper that returns such a handle adds the reference it hands over (the generic
+//   convention's SetReturnAddress does not);
 // - checked registration: every registration result goes through
 //   CheckScriptRegistration, which logs a refused declaration with its text.
 //
@@ -330,6 +334,12 @@ int RegisterHandleCast(asIScriptEngine* engine, const char* baseName, const char
                                                  &ScriptDetail::HandleDownCast<Base, Derived>,
                                                  &ScriptDetail::HandleUpCast<Base, Derived>);
 }
+
+// Registers a reference type whose handles count: `addRef` and `release` are methods of
+// the object (asMETHOD, called with the native this-call convention). Returns the number
+// of refusals.
+int RegisterCountedType(asIScriptEngine* engine, const char* name, const asSFuncPtr& addRef,
+                        const asSFuncPtr& release);
 
 // Registers an uncounted reference type (objects owned by the engine, plain-pointer
 // handles). Returns the number of refusals (0 or 1).

@@ -1,10 +1,12 @@
-// Textures, atlases and fonts as scripts see them: uncounted reference types (the
-// registries own the objects for the whole run) and the registry functions.
+// Textures, atlases and fonts as scripts see them, and the registry functions. Textures and
+// atlases are uncounted reference types (their cells live for the whole run); a font can
+// be dropped by the next load_fonts, so Font handles count.
 
 #include <memory>
 #include <string>
 
 #include "core/Atlas.h"
+#include "core/Font.h"
 #include "core/FontList.h"
 #include "core/TextureRegistry.h"
 #include "script/ScriptBinding.h"
@@ -15,8 +17,12 @@ namespace {
 
 void ScriptLoadTextures(const std::string& path) { load_textures(path); }
 
-// The registry keeps the font alive; scripts hold a plain handle.
-Font* ScriptGetFont(const std::string& name) { return get_font(name).get(); }
+// The handle handed to the script holds its own reference to the font.
+Font* ScriptGetFont(const std::string& name) {
+  Font* font = get_font(name).get();
+  if (font) font->AddScriptRef();
+  return font;
+}
 
 }  // namespace
 
@@ -33,7 +39,7 @@ void RegisterScriptResources(asIScriptEngine* engine) {
   RegisterPlainMethod<Atlas, &Atlas::load>(engine, "Atlas", "void load()");
   RegisterPlainMethod<Atlas, &Atlas::get_part>(engine, "Atlas", "TexturePart@ get_part(const string &in)");
 
-  RegisterUncountedType(engine, "Font");
+  RegisterCountedType(engine, "Font", asMETHOD(Font, AddScriptRef), asMETHOD(Font, ReleaseScriptRef));
   RegisterGenericFunction<&load_fonts>(engine, "void load_fonts(const string &in)");
   RegisterGenericFunction<&ScriptGetFont>(engine, "Font@ get_font(const string &in)");
   RegisterGenericFunction<&ScriptLoadTextures>(engine, "void load_textures(const string &in)");

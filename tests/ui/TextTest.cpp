@@ -192,6 +192,36 @@ TEST_F(TextTest, UnboxedLayout) {
     }
 }
 
+TEST_F(TextTest, NegativeLineStepPutsRowsAboveTheFirst) {
+    // FH 10, LS -15: each row starts 5 above the one before; the text is 2 x 10 - 15 = 5
+    // tall, so bottom alignment lifts it by 5.
+    fonttest::BitmapFontSpec tight = fonttest::SolidAsciiFont();
+    tight.lineSpacing = -15;
+    fonttest::WriteBitmapFont(dir_, "tight", tight);
+    std::ofstream(dir_ + "/tight_fonts.xml") << "<fileset basedir=\"" << dir_ << "\"><BitmapFonts>"
+                                             << "<font name=\"Tight\" file=\"tight.xml\" preload=\"1\"/>"
+                                             << "</BitmapFonts></fileset>";
+    load_fonts(dir_ + "/tight_fonts.xml");
+    const std::shared_ptr<Core::Font> font = get_font("Tight");
+    ASSERT_NE(font, nullptr);
+    const struct {
+        const wchar_t* text;
+        int v;
+        Positions positions;
+    } cases[] = {
+        {L"a\nb\nc", Core::AlignTop, {{2, 0}, {2, -5}, {2, -10}}},
+        {L"a\nb", Core::AlignBottom, {{2, -5}, {2, -10}}},
+    };
+    for (const auto& c : cases) {
+        auto label = std::make_shared<CText>();
+        label->SetFont(font);
+        label->SetAlign(Core::AlignLeft, c.v);
+        label->SetText(c.text);
+        label->Update(0.0f);
+        EXPECT_EQ(PlacesOf(*label), c.positions) << c.v;
+    }
+}
+
 TEST_F(TextTest, BoxedLayoutWrapsAndShrinks) {
     // Each word "aa" is 20 wide (gap 2 + glyph 8, twice); SP 4; lines 12 apart.
     struct Case {

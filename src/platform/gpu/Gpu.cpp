@@ -266,6 +266,13 @@ void SetFixedStates() {
     SetBlendMode(1);
 }
 
+int MaxTextureSize() {
+    if (!g_State.context) return 0;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return int(maxSize);
+}
+
 Texture* CreateTexture(int width, int height, bool renderTarget) {
     if (!g_State.context || width <= 0 || height <= 0) return nullptr;
     GLint maxSize = 0;

@@ -47,6 +47,8 @@ void SetFixedStates();
 
 // Textures. The CPU copy starts zeroed. Null when there is no device or GL refuses.
 Texture* CreateTexture(int width, int height, bool renderTarget);
+// The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE); 0 without a device.
+int MaxTextureSize();
 void ReleaseTexture(Texture* texture);
 // Sends the CPU copy's rectangle (clipped by the caller) to the device texture.
 void UploadTexture(Texture* texture, int x, int y, int width, int height);
