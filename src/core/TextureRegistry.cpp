@@ -48,7 +48,7 @@ std::unordered_map<std::string, Core::Surface>& Surfaces() {
     return map;
 }
 
-void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& group) {
+void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& group, const std::string& listPath) {
     if (!Core::XmlHasAttr(element, "path") || !Core::XmlHasAttr(element, "id")) {
         Core::LogPrint("Can't load texture %s\n", Core::XmlToString(element).c_str());
         return;
@@ -59,7 +59,9 @@ void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& gro
         Core::LogPrint("Duplicate texture id %s\n", id.c_str());
         return;
     }
-    surfaces[id] = Core::Surface{group, Core::GetTextureByPath(Core::XmlAttr(element, "path"), true)};
+    const std::string path = Core::XmlAttr(element, "path");
+    if (!Core::CheckContentPath("", path, listPath)) return;
+    surfaces[id] = Core::Surface{group, Core::GetTextureByPath(path, true)};
 }
 
 }  // namespace
@@ -108,9 +110,9 @@ bool load_textures(const std::string& path) {
         if (hasElements && group) {
             const std::string groupName(group->value(), group->value_size());
             for (auto* e = t->first_node("texture", 0, false); e; e = e->next_sibling("texture", 0, false))
-                RegisterSurface(e, groupName);
+                RegisterSurface(e, groupName, path);
         } else {
-            RegisterSurface(t, "Default");
+            RegisterSurface(t, "Default", path);
         }
     }
     return true;

@@ -297,11 +297,26 @@ TEST_F(TrueTypeTest, MissingFileStaysUnloaded) {
 
 TEST_F(FontTest, RegistryCreatesAndLoadsFonts) {
     fonttest::WriteBitmapFont(dir_, "solid", fonttest::SolidAsciiFont());
-    std::ofstream(dir_ + "/fonts.xml") << "<fileset basedir=\"" << dir_
-                                       << "\"><BitmapFonts><font name=\"Solid\" file=\"solid.xml\" preload=\"0\"/>"
-                                          "</BitmapFonts></fileset>";
+    // Content names its files relative to the game folder: the test's folder is it.
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    std::ofstream("fonts.xml") << "<fileset basedir=\".\"><BitmapFonts>"
+                                  "<font name=\"Solid\" file=\"solid.xml\" preload=\"0\"/>"
+                                  "<font name=\"Up\" file=\"../solid.xml\" preload=\"0\"/>"
+                                  "</BitmapFonts></fileset>";
+    std::ofstream("abs_fonts.xml") << "<fileset basedir=\"" << dir_ << "\"><BitmapFonts>"
+                                   << "<font name=\"Abs\" file=\"solid.xml\" preload=\"0\"/>"
+                                   << "</BitmapFonts></fileset>";
     Core::InstallFontBackend();
-    load_fonts(dir_ + "/fonts.xml");
+    // Font files outside the game folder are refused, with the list that names them.
+    testing::internal::CaptureStdout();
+    load_fonts("abs_fonts.xml");
+    EXPECT_EQ(get_font("Abs"), nullptr);
+    load_fonts("fonts.xml");
+    EXPECT_EQ(get_font("Up"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Refused path " + dir_ + "/solid.xml in abs_fonts.xml : outside the game folder\n"
+              "Refused path ./../solid.xml in fonts.xml : outside the game folder\n");
     std::shared_ptr<Core::Font> font = get_font("Solid");
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->IsLoaded());
@@ -309,6 +324,7 @@ TEST_F(FontTest, RegistryCreatesAndLoadsFonts) {
     EXPECT_EQ(font->GetTextWidth(L"A"), 12.0f);
     Core::ClearFontRegistry();
     Core::SetFontBackend({});
+    std::filesystem::current_path(oldDir);
 }
 
 // The game's content fonts, baked from DejaVu by the build's font tool, read through the

@@ -37,8 +37,11 @@ protected:
         fonttest::BitmapFontSpec wide = fonttest::SolidAsciiFont();
         wide.spaceSize = 9;
         fonttest::WriteBitmapFont(dir_, "wide", wide);
+        // Content names its files relative to the game folder: the test's folder is it.
+        oldDir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
         std::ofstream(dir_ + "/fonts.xml")
-            << "<fileset basedir=\"" << dir_ << "\"><BitmapFonts>"
+            << "<fileset basedir=\".\"><BitmapFonts>"
             << "<font name=\"Solid\" file=\"solid.xml\" preload=\"1\"/>"
             << "<font name=\"BmFontWhite\" file=\"wide.xml\" preload=\"1\"/>"
             << "</BitmapFonts></fileset>";
@@ -51,6 +54,7 @@ protected:
         solid_.reset();
         Core::ClearFontRegistry();
         Core::SetFontBackend({});
+        std::filesystem::current_path(oldDir_);
         GpuFontTest::TearDown();
     }
 
@@ -85,6 +89,7 @@ protected:
     }
 
     std::shared_ptr<Core::Font> solid_;
+    std::filesystem::path oldDir_;
 };
 
 
@@ -198,7 +203,7 @@ TEST_F(TextTest, NegativeLineStepPutsRowsAboveTheFirst) {
     fonttest::BitmapFontSpec tight = fonttest::SolidAsciiFont();
     tight.lineSpacing = -15;
     fonttest::WriteBitmapFont(dir_, "tight", tight);
-    std::ofstream(dir_ + "/tight_fonts.xml") << "<fileset basedir=\"" << dir_ << "\"><BitmapFonts>"
+    std::ofstream(dir_ + "/tight_fonts.xml") << "<fileset basedir=\".\"><BitmapFonts>"
                                              << "<font name=\"Tight\" file=\"tight.xml\" preload=\"1\"/>"
                                              << "</BitmapFonts></fileset>";
     load_fonts(dir_ + "/tight_fonts.xml");
