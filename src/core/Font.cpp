@@ -53,6 +53,9 @@ public:
     AlphaReader(const AlphaReader&) = delete;
     AlphaReader& operator=(const AlphaReader&) = delete;
 
+    long Width() const { return width_; }
+    long Height() const { return height_; }
+
     int Alpha(long x, long y) const {
         if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
         return bits_[static_cast<size_t>(y) * static_cast<size_t>(pitch_) + static_cast<size_t>(x) * 4 + 3];
@@ -360,17 +363,25 @@ int Font::ComputeAutoKerning(unsigned left, unsigned right) {
     std::vector<int> rowLeft(rows > 0 ? rows : 0, -1);
     int maxRight = 0;
     int minLeft = R.width;
+    // Only texels inside the texture can hold ink, so each scan is held to the texture:
+    // a glyph record far larger than its page costs no more than the page itself.
+    const long lBegin = std::max(0L, -lx), lEnd = std::min<long>(L.width, reader.Width() - lx);
+    const long rBegin = std::max(0L, -rx), rEnd = std::min<long>(R.width, reader.Width() - rx);
     for (int r = 0; r < rows; ++r) {
-        for (int c = L.width - 1; c >= 0; --c) {
-            if (reader.Alpha(lx + c, ly + r) > kInkAlpha) {
-                rowRight[r] = c;
-                break;
+        if (ly + r >= 0 && ly + r < reader.Height()) {
+            for (long c = lEnd - 1; c >= lBegin; --c) {
+                if (reader.Alpha(lx + c, ly + r) > kInkAlpha) {
+                    rowRight[r] = static_cast<int>(c);
+                    break;
+                }
             }
         }
-        for (int c = 0; c < R.width; ++c) {
-            if (reader.Alpha(rx + c, ry + r) > kInkAlpha) {
-                rowLeft[r] = c;
-                break;
+        if (ry + r >= 0 && ry + r < reader.Height()) {
+            for (long c = rBegin; c < rEnd; ++c) {
+                if (reader.Alpha(rx + c, ry + r) > kInkAlpha) {
+                    rowLeft[r] = static_cast<int>(c);
+                    break;
+                }
             }
         }
         maxRight = std::max(maxRight, rowRight[r]);
