@@ -123,6 +123,16 @@ const BrokenFile kBrokenFiles[] = {
     {"BrokenAtlas", "art/ui/gems_atlas.xml", false, "<TextureAtlas imagePath=", "art/ui/gems_atlas.xml",
      "Error parsing xml", true},
     {"MissingLayerScript", "data/scripts/howto.script", true, "", "data/scripts/howto.script", "", true},
+    {"EmptyLayerList", "data/layers/menu.xml", false, "", "Could not read data/layers/menu.xml : no element in it",
+     "", false},
+    {"GarbagePicture", "art/backgrounds/second.png", false, "not a picture",
+     "Can't create texture (\"art/backgrounds/second.png\") : not an image", "", true},
+    {"DeviceAsPicture", "data/textures.xml", false,
+     "<Textures><texture id=\"white_hole\" path=\"/dev/zero\"/><texture id=\"bg_title\""
+     " path=\"art/backgrounds/title.png\"/><texture id=\"bg_second\" path=\"art/backgrounds/second.png\"/></Textures>",
+     "Refused path /dev/zero in data/textures.xml : outside the game folder", "", true},
+    {"BrokenDialogs", "Data/Dialogs.xml", false, "<DIALOGSDataList><Line id=\"a\"", "Could not read Data/Dialogs.xml",
+     "Error parsing xml", true},
 };
 
 void PrintTo(const BrokenFile& file, std::ostream* os) { *os << file.name; }
