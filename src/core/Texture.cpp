@@ -122,6 +122,10 @@ Texture* LoadTextureFile(const std::string& path) {
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     if (!data || length <= 0) return nullptr;
     int width = 0, height = 0, channels = 0;
+    // The size first: an image beyond what a texture may hold is never decoded.
+    const int limit = MaxImageSide();
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width > limit || height > limit)
+        return nullptr;
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (!pixels) return nullptr;
     Texture* texture = CreateTexture(width, height);

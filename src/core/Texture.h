@@ -59,7 +59,8 @@ int MaxImageSide();
 // failure prints "Can't create texture (\"<path>\") : <reason>\n" and returns false.
 bool CheckImageBeforeDecoding(const std::uint8_t* data, std::size_t length, const std::string& path);
 
-// Decodes an image held in memory (PNG, JPEG, ...) into a new texture. Null on failure.
+// Decodes an image held in memory (PNG, JPEG, ...) into a new texture. Null on failure,
+// and without decoding for an image whose header gives a side beyond MaxImageSide().
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length);
 
 // Writes `width` x `height` pixels of R, G, B, A bytes (rows packed) at (x, y). The part of
