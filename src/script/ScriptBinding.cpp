@@ -30,6 +30,23 @@ void RaiseScriptException(const char* text) {
   if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);
 }
 
+namespace ScriptDetail {
+
+void ReleaseCountedHandleArgs(asIScriptGeneric* gen) {
+  asIScriptEngine* engine = gen->GetEngine();
+  const int count = gen->GetArgCount();
+  for (int i = 0; i < count; ++i) {
+    asDWORD flags = 0;
+    const int typeId = gen->GetArgTypeId(static_cast<asUINT>(i), &flags);
+    if (!(typeId & asTYPEID_OBJHANDLE) || (flags & asTM_INOUTREF) != 0) continue;
+    asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    if (type == nullptr || (type->GetFlags() & asOBJ_NOCOUNT) != 0) continue;
+    if (void* object = gen->GetArgAddress(static_cast<asUINT>(i))) engine->ReleaseScriptObject(object, type);
+  }
+}
+
+}  // namespace ScriptDetail
+
 int RegisterCountedType(asIScriptEngine* engine, const char* name, const asSFuncPtr& addRef,
                         const asSFuncPtr& release) {
   int refused = CheckScriptRegistration(engine->RegisterObjectType(name, 0, asOBJ_REF), name, "type") < 0 ? 1 : 0;

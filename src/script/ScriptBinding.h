@@ -9,7 +9,9 @@
 // - counted reference types: objects that may go away while a script keeps a handle
 //   (geometries, fonts); each handle holds a reference, so the object outlives it. A
 //   wrapper that returns such a handle adds the reference it hands over (the generic
-//   convention's SetReturnAddress does not);
+//   convention's SetReturnAddress does not), and the generic wrappers below release the
+//   reference a handle argument brings once the call is done (C++ code that keeps the
+//   pointer beyond the call takes its own reference with AddRef);
 // - checked registration: every registration result goes through
 //   CheckScriptRegistration, which logs a refused declaration with its text.
 //
@@ -157,6 +159,17 @@ inline void WriteReturn(asIScriptGeneric* gen, V&& value) {
   }
 }
 
+// Whether a bound operation takes a plain pointer (a reference-type handle) argument.
+template <class Tuple>
+struct HasPointerArg;
+template <class... A>
+struct HasPointerArg<std::tuple<A...>> : std::bool_constant<(std::is_pointer_v<std::remove_cvref_t<A>> || ...)> {};
+
+// A handle argument of a counted reference type arrives holding a reference that the
+// generic convention leaves to the called function: released here once the call is done
+// (uncounted types and handles passed by reference are left alone).
+void ReleaseCountedHandleArgs(asIScriptGeneric* gen);
+
 // Calls a member function on obj with the script's arguments and stores the result.
 template <auto Fn, class Obj, std::size_t... I>
 inline void InvokeMember(asIScriptGeneric* gen, Obj* obj, std::index_sequence<I...>) {
@@ -225,21 +238,25 @@ void GuardedMethod(asIScriptGeneric* gen) {
   } else {
     ScriptDetail::InvokeOn<Fn>(gen, *self);
   }
+  if constexpr (ScriptDetail::HasPointerArg<typename Traits::Args>::value) ScriptDetail::ReleaseCountedHandleArgs(gen);
 }
 
 // Generic wrapper of a method of an uncounted reference type T (the object is a plain
 // pointer to an object the engine owns).
 template <class T, auto Fn>
 void PlainMethod(asIScriptGeneric* gen) {
+  using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
   ScriptDetail::InvokeOn<Fn>(gen, *static_cast<T*>(gen->GetObject()));
+  if constexpr (ScriptDetail::HasPointerArg<typename Traits::Args>::value) ScriptDetail::ReleaseCountedHandleArgs(gen);
 }
 
 // Generic wrapper of a global function (handles passed and returned as shared pointers
-// by value).
+// by value; a counted reference-type handle argument is released after the call).
 template <auto Fn>
 void GenericFunction(asIScriptGeneric* gen) {
   using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
   ScriptDetail::InvokeFree<Fn, 0>(gen, std::make_index_sequence<std::tuple_size_v<typename Traits::Args>>{});
+  if constexpr (ScriptDetail::HasPointerArg<typename Traits::Args>::value) ScriptDetail::ReleaseCountedHandleArgs(gen);
 }
 
 // Registers a method of an uncounted reference type through PlainMethod<T, Fn>.

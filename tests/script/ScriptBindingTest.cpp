@@ -197,6 +197,9 @@ TEST_F(ScriptHandleTest, VertexListIsChangedInPlaceAndGuardsItsEnd) {
   EXPECT_EQ(geometry->va().size(), 2u);
 }
 
+Core::Geometry* g_SeenGeometry = nullptr;
+void SeeGeometry(Core::Geometry* g) { g_SeenGeometry = g; }
+
 // A geometry that reports its end.
 struct WatchedGeometry : Core::Geometry {
   explicit WatchedGeometry(bool& gone) : gone_(gone) {}
@@ -227,11 +230,15 @@ TEST_F(ScriptHandleTest, KeptGeometryHandlesOutliveTheirNode) {
   Run("keepgeo", "drop");
   EXPECT_TRUE(gone);
 
-  // Handles that are only used for a moment leave the node the one owner.
+  // Handles that are only used for a moment, or handed to an engine function, leave the
+  // node the one owner.
   gone = false;
   g_Node = Core::CreateNode();
   g_Node->SetGeometry(new WatchedGeometry(gone));
-  EXPECT_TRUE(Eval("Node n = test_node(); Geometry@ a = n.geometry(); VArray@ b = a.va(); return b !is null;"));
+  Core::RegisterGenericFunction<&SeeGeometry>(engine, "void see_geometry(Geometry@ g)");
+  EXPECT_TRUE(Eval("Node n = test_node(); Geometry@ a = n.geometry(); VArray@ b = a.va(); see_geometry(a);"
+                   " see_geometry(n.geometry()); return b !is null;"));
+  EXPECT_EQ(g_SeenGeometry, g_Node->GetGeometry());
   g_Node->SetGeometry(nullptr);
   EXPECT_TRUE(gone);
 }
