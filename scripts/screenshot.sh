@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the game and its content, starts the real game on the staged game folder under a
-# virtual X server, waits for the title screen and writes a PNG of the game's window.
+# virtual X server with a 1280 by 1024 screen (not the layout's shape) and a window manager,
+# waits for the title screen, presses F8 (debug key: keep the aspect) and Alt+Enter (desktop
+# fullscreen) and writes a PNG of the screen: the title between black bars.
 #
 #   scripts/screenshot.sh [output.png]       (default: docs/title.png)
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
-# STONEROW_SHOT_DELAY (seconds between the window appearing and the shot, default 3).
-# Needs xvfb-run, xwininfo (x11-utils) and ImageMagick's "import" (installed when missing).
+# STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
+# the shot, default 3). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
+# xdotool and ImageMagick's "import" (installed when missing).
 # The game runs with a private save folder, so the player's own profiles are not touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,9 +19,12 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 
 scripts/deps.sh
-if ! command -v import >/dev/null && ! { command -v xwd >/dev/null && command -v xwdtopnm >/dev/null; }; then
+missing=()
+command -v import >/dev/null || missing+=(imagemagick)
+command -v xdotool >/dev/null || missing+=(xdotool)
+if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends imagemagick
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
@@ -33,6 +39,13 @@ chmod 700 "$TMP/run"
 cat > "$TMP/shot.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
+# Desktop fullscreen is the window manager's work.
+openbox --sm-disable > "$TMP/wm.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 40); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.25
+done
 cd "$BUILD/game"
 "$BUILD/stonerow" > "$TMP/game.log" 2>&1 &
 pid=$!
@@ -42,19 +55,20 @@ for _ in $(seq 1 120); do
   sleep 0.25
 done
 sleep "$DELAY"
-if command -v import >/dev/null; then
-  import -window Stonerow "$OUT"
-else
-  id=$(xwininfo -name Stonerow | awk '/Window id:/ {print $4}')
-  xwd -silent -id "$id" | xwdtopnm 2>/dev/null | pnmtopng > "$OUT"
-fi
+win=$(xdotool search --name '^Stonerow$' | head -n 1)
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+xdotool key --window "$win" F8
+xdotool key --window "$win" alt+Return
+sleep "$DELAY"
+import -window root "$OUT"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
+kill "$wm" 2>/dev/null || true
 INNER
 chmod +x "$TMP/shot.sh"
 
 env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" \
     XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$TMP/shot.sh"
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$TMP/shot.sh"
 echo "Wrote $OUT"

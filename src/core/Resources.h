@@ -13,14 +13,14 @@
 #include "core/LayerList.h"
 #include "core/ObjectTemplates.h"
 #include "core/TextureRegistry.h"
+#include "platform/os/Path.h"
 
 namespace Core {
 
-// Content files are outside input (players edit and share them): each kind is read only
-// up to a sane bound.
-inline constexpr std::size_t kMaxTextFileBytes = std::size_t(16) << 20;   // XML, scripts, texts
-inline constexpr std::size_t kMaxImageFileBytes = std::size_t(64) << 20;  // PNG, JPEG
-inline constexpr std::size_t kMaxMeshFileBytes = std::size_t(16) << 20;   // mesh animations
+// The bounds of each kind of content file (platform/os/Path.h).
+using Os::kMaxImageFileBytes;
+using Os::kMaxMeshFileBytes;
+using Os::kMaxTextFileBytes;
 
 enum class ContentRead { Ok, Missing, Refused };
 

@@ -41,6 +41,8 @@ void RegisterScriptButton(asIScriptEngine* engine);
 void RegisterScriptSound(asIScriptEngine* engine);
 // "str_startWith" and "str_endsWith".
 void RegisterScriptStringTests(asIScriptEngine* engine);
+// Registered last: "get_fullscreen" and "is_cheat_enabled".
+void RegisterScriptWindowQueries(asIScriptEngine* engine);
 
 // The text tests behind "str_startWith" and "str_endsWith" (exact comparison).
 bool ScriptStringStartsWith(const std::string& text, const std::string& prefix);

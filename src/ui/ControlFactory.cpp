@@ -4,6 +4,8 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "media/Emitter.h"
+#include "media/TestField.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -30,6 +32,8 @@ void RegisterControlFactories() {
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
+    RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
+    RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
+#include "app/DebugMode.h"
 #include "app/EventPump.h"
 #include "app/Globals.h"
 #include "core/Layer.h"
@@ -34,6 +35,13 @@ constexpr Uint32 kSyntheticMouse = 0x5E57;
 
 int OnlySyntheticMouse(void*, SDL_Event* event) {
     switch (event->type) {
+        case SDL_WINDOWEVENT:
+            // Focus moves between the windows of tests running side by side on one X
+            // server; only the test's own focus events (marked the same way) pass.
+            if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                return event->window.data1 == Sint32(kSyntheticMouse);
+            return 1;
         case SDL_MOUSEMOTION:
             return event->motion.which == kSyntheticMouse;
         case SDL_MOUSEBUTTONDOWN:
@@ -175,6 +183,7 @@ bool GameSession::Step(std::uint32_t ms) {
         return false;
     }
     g_Ticks += ms;
+    if (is_cheat_enabled()) app_->UpdateDebugOverlay();
     app_->Frame();
     return true;
 }
@@ -216,6 +225,22 @@ void PushButton(Uint32 type, glm::ivec2 window) {
 }
 }  // namespace
 
+void GameSession::SetFocus(bool focused) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.data1 = Sint32(kSyntheticMouse);
+    SDL_PushEvent(&event);
+}
+
+void GameSession::PressKey(SDL_Keycode key, Uint16 modifiers) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
 void GameSession::Press(glm::ivec2 layout) { PushButton(SDL_MOUSEBUTTONDOWN, LayoutToWindow(layout)); }
 void GameSession::Release(glm::ivec2 layout) { PushButton(SDL_MOUSEBUTTONUP, LayoutToWindow(layout)); }
 
@@ -236,8 +261,10 @@ Frame GameSession::ReadFrame() const {
 }
 
 std::string GameSession::TopLayer() const {
-    if (g_LayerStack.empty() || !g_LayerStack.back()) return {};
-    return g_LayerStack.back()->GetName();
+    for (auto it = g_LayerStack.rbegin(); it != g_LayerStack.rend(); ++it) {
+        if (*it && (*it)->GetName() != "debug_layer") return (*it)->GetName();
+    }
+    return {};
 }
 
 std::string CopyGameFolder() {

@@ -20,8 +20,13 @@ bool PathExists(const std::string& path);
 // name is kept as given.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
-// Largest file any reader takes; readers of one kind of file pass a smaller bound.
+// Largest file any reader takes; readers of one kind of file pass a smaller bound. Content
+// files are outside input (players edit and share them): each kind is read only up to a
+// sane bound.
 inline constexpr std::size_t kMaxReadBytes = std::size_t(256) << 20;
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t(16) << 20;   // XML, scripts, texts
+inline constexpr std::size_t kMaxImageFileBytes = std::size_t(64) << 20;  // PNG, JPEG
+inline constexpr std::size_t kMaxMeshFileBytes = std::size_t(16) << 20;   // mesh animations
 
 enum class ReadStatus {
   Ok,
