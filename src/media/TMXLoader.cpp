@@ -40,16 +40,8 @@ int TileCount(int imageSize, int margin, int spacing, int tileSize) {
 }
 
 // A path that would reach outside the game's working folder: absolute, or with a ".."
-// component (a "..\" survives the "../" removal and becomes "../" in the resolver).
-bool LeavesGameFolder(const std::string& path) {
-    if (path.empty()) return false;
-    if (path[0] == '/' || path[0] == '\\') return true;
-    std::string p = path;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    for (const std::string& part : Core::SplitString(p, "/", -1))
-        if (part == "..") return true;
-    return false;
-}
+// above it (a "..\" survives the "../" removal and becomes "../" in the resolver).
+bool LeavesGameFolder(const std::string& path) { return !Os::StaysInsideFolder(path); }
 
 }  // namespace
 
