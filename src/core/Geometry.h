@@ -12,13 +12,15 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/gpu/GpuTypes.h"
+
 struct Texture;
 struct TexturePart;
 
 namespace Core {
 
 struct TextureSlot;
-struct BatchVertex;
+using Gpu::BatchVertex;
 
 // Hit-test type of a geometry (script enumeration "HTT").
 enum class HTT : int32_t {
