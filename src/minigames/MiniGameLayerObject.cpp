@@ -15,7 +15,7 @@
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "media/TextDatabase.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 #include "minigames/MinigameType.h"
 #include "minigames/WinAnim.h"
 #include "minigames/glyphs/GlyphsCore.h"

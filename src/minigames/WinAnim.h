@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/Action.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 namespace Core {
 class CText;

@@ -15,7 +15,7 @@
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "minigames/MiniGameLayerObject.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 #include "minigames/WinAnim.h"
 #include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/glyphs/GlyphsData.h"

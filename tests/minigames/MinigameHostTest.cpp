@@ -16,7 +16,7 @@
 #include "core/LayerTestSupport.h"
 #include "media/TextDatabase.h"
 #include "minigames/MiniGameLayerObject.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 #include "minigames/MinigameFactories.h"
 #include "minigames/WinAnim.h"
 #include "minigames/glyphs/GlyphsCore.h"

@@ -7,7 +7,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 class CGlyphsSlot : public CMinigameComponent {
  public:
