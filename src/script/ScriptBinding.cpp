@@ -30,6 +30,16 @@ void RaiseScriptException(const char* text) {
   if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);
 }
 
+namespace {
+
+// Marks the types registered through RegisterCountedType (user data under this tag), so
+// that only their handle arguments are released: script objects, callbacks and arrays keep
+// the rules of whoever takes them.
+constexpr asPWORD kCountedTypeTag = 0x53524354;  // "SRCT"
+int g_CountedTypeMark = 0;
+
+}  // namespace
+
 namespace ScriptDetail {
 
 void ReleaseCountedHandleArgs(asIScriptGeneric* gen) {
@@ -40,7 +50,7 @@ void ReleaseCountedHandleArgs(asIScriptGeneric* gen) {
     const int typeId = gen->GetArgTypeId(static_cast<asUINT>(i), &flags);
     if (!(typeId & asTYPEID_OBJHANDLE) || (flags & asTM_INOUTREF) != 0) continue;
     asITypeInfo* type = engine->GetTypeInfoById(typeId);
-    if (type == nullptr || (type->GetFlags() & asOBJ_NOCOUNT) != 0) continue;
+    if (type == nullptr || type->GetUserData(kCountedTypeTag) != &g_CountedTypeMark) continue;
     if (void* object = gen->GetArgAddress(static_cast<asUINT>(i))) engine->ReleaseScriptObject(object, type);
   }
 }
@@ -51,6 +61,7 @@ int RegisterCountedType(asIScriptEngine* engine, const char* name, const asSFunc
                         const asSFuncPtr& release) {
   int refused = CheckScriptRegistration(engine->RegisterObjectType(name, 0, asOBJ_REF), name, "type") < 0 ? 1 : 0;
   if (refused) return refused;
+  if (asITypeInfo* type = engine->GetTypeInfoByName(name)) type->SetUserData(&g_CountedTypeMark, kCountedTypeTag);
   if (CheckScriptRegistration(engine->RegisterObjectBehaviour(name, asBEHAVE_ADDREF, "void f()", addRef, asCALL_THISCALL),
                               "void f()", name) < 0)
     ++refused;

@@ -165,9 +165,10 @@ struct HasPointerArg;
 template <class... A>
 struct HasPointerArg<std::tuple<A...>> : std::bool_constant<(std::is_pointer_v<std::remove_cvref_t<A>> || ...)> {};
 
-// A handle argument of a counted reference type arrives holding a reference that the
-// generic convention leaves to the called function: released here once the call is done
-// (uncounted types and handles passed by reference are left alone).
+// A handle argument of a type registered through RegisterCountedType arrives holding a
+// reference that the generic convention leaves to the called function: released here once
+// the call is done (other types, such as script objects and callbacks, and handles passed
+// by reference are left alone).
 void ReleaseCountedHandleArgs(asIScriptGeneric* gen);
 
 // Calls a member function on obj with the script's arguments and stores the result.
