@@ -9,7 +9,6 @@
 #include "core/ResourceXml.h"
 #include "media/TextDatabase.h"
 #include "core/WideString.h"
-#include "platform/os/Path.h"
 
 namespace {
 
@@ -48,11 +47,8 @@ void LoadDialogTable() { LoadDialogFile("Data/Dialogs.xml"); }
 void LoadDialogFile(const std::string& path) {
   std::string text;
   rapidxml::xml_document<> doc;
-  if (!Core::ReadXmlDataFile(text, doc, path)) {
-    // A missing file was named already; one that is there but does not parse is named here.
-    if (Os::PathExists(path)) Core::LogPrint("Could not read %s\n", path.c_str());
-    return;
-  }
+  // A file that is missing, refused or does not parse is named by the reader.
+  if (!Core::ReadXmlDataFile(text, doc, path)) return;
   rapidxml::xml_node<>* root = doc.first_node("DIALOGSDataList");
   if (!root) return;
   const DialogTextFunctions& fn = Functions();

@@ -7,7 +7,6 @@
 #include "app/Setting.h"
 #include "core/Log.h"
 #include "core/ResourceXml.h"
-#include "platform/os/Path.h"
 #include "app/Items.h"
 
 namespace {
@@ -40,11 +39,8 @@ void CQuestsData::LoadQuestsIfEmpty() {
 void CQuestsData::LoadQuestsXml(const std::string& path) {
   std::string text;
   rapidxml::xml_document<> doc;
-  if (!Core::ReadXmlDataFile(text, doc, path)) {
-    // A missing file was named already; one that is there but does not parse is named here.
-    if (Os::PathExists(path)) Core::LogPrint("Could not read %s\n", path.c_str());
-    return;
-  }
+  // A file that is missing, refused or does not parse is named by the reader.
+  if (!Core::ReadXmlDataFile(text, doc, path)) return;
   rapidxml::xml_node<>* root = doc.first_node();
   if (!root) return;
   auto& records = g_GameDatabase().QuestRecords;

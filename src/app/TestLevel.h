@@ -6,10 +6,11 @@
 
 struct TestLevel {
     bool valid = false;   // false: the test-level text is cleared, the profile untouched
-    int level = 0;        // atoi of the number
+    int level = 0;        // the number, 1 or more
     std::string mapPath;  // "data/levels/level_" + number + ".tmx"
 };
 
-// Splits the text at every "="; a first piece "level" (exactly) and a second piece make a
-// test level. Pieces after the second are ignored.
+// Splits the text at every "="; a first piece "level" (exactly) and a second piece that is
+// a whole positive number (decimal digits only, within int) make a test level. Pieces
+// after the second are ignored; anything else is no test level.
 TestLevel ParseTestLevel(const std::string& text);

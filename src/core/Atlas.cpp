@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "core/TextureRegistry.h"
-#include "platform/os/Path.h"
+#include "core/Resources.h"
 
 namespace {
 
@@ -40,8 +40,9 @@ void load_atlas(const std::string& path) {
 
     // A missing or unreadable atlas is reported and skipped; the game goes on without it.
     std::string bytes;
-    if (!Os::ReadWholeFile(path, bytes)) {
-        Core::LogPrint("cannot open file %s\n", path.c_str());
+    const Core::ContentRead read = Core::ReadContentFile(path, Core::kMaxTextFileBytes, bytes);
+    if (read != Core::ContentRead::Ok) {
+        if (read == Core::ContentRead::Missing) Core::LogPrint("cannot open file %s\n", path.c_str());
         return;
     }
     std::vector<char> buffer(bytes.begin(), bytes.end());
@@ -82,7 +83,9 @@ std::unique_ptr<Atlas> ParseAtlas(const std::string& path, std::vector<char>& bu
     auto atlas = std::make_unique<Atlas>();
     atlas->width = ParseLeadingInt(XmlAttr(root, "width"));
     atlas->height = ParseLeadingInt(XmlAttr(root, "height"));
-    atlas->imagePath = folder + XmlAttr(root, "imagePath");
+    // A page outside the game folder is not loaded: the atlas keeps no image path.
+    const std::string image = XmlAttr(root, "imagePath");
+    if (CheckContentPath(folder, image, path)) atlas->imagePath = folder + image;
     for (auto* e = root->first_node(); e; e = e->next_sibling()) {
         if (e->type() != rapidxml::node_element) continue;
         auto part = std::make_unique<TexturePart>();

@@ -53,6 +53,9 @@ public:
     AlphaReader(const AlphaReader&) = delete;
     AlphaReader& operator=(const AlphaReader&) = delete;
 
+    long Width() const { return width_; }
+    long Height() const { return height_; }
+
     int Alpha(long x, long y) const {
         if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
         return bits_[static_cast<size_t>(y) * static_cast<size_t>(pitch_) + static_cast<size_t>(x) * 4 + 3];
@@ -82,6 +85,24 @@ void SurfacePixel(const SDL_Surface* s, int x, int y, Uint8& r, Uint8& g, Uint8&
     SDL_GetRGBA(value, s->format, &r, &g, &b, &a);
 }
 
+// Which live font owns the glyph texture registered under a name. Never destroyed: fonts
+// may die during static destruction.
+std::unordered_map<std::string, const Font*>& GlyphTextureOwners() {
+    static auto* owners = new std::unordered_map<std::string, const Font*>;
+    return *owners;
+}
+
+// Sizes read from a font description are capped to what a texture can hold, so a hostile
+// "FontHeight" or glyph width cannot make the kerning scan allocate or loop without bound.
+int CapSize(int value, bool& capped) {
+    const int limit = kMaxImageSide;
+    if (value > limit || value < -limit) {
+        capped = true;
+        return value > 0 ? limit : -limit;
+    }
+    return value;
+}
+
 std::string CharText(unsigned code) {
     try {
         return WideToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
@@ -97,6 +118,29 @@ Font::Font(const std::string& name, const std::string& file) : name_(name), file
 Font::~Font() {
     // After TTF_Quit the library has already released every face it opened.
     if (ttf_ && TTF_WasInit()) TTF_CloseFont(ttf_);
+    ReleaseGlyphTexture();
+}
+
+void Font::AddScriptRef() {
+    if (scriptRefs_++ == 0) scriptHold_ = shared_from_this();
+}
+
+void Font::ReleaseScriptRef() {
+    if (--scriptRefs_ > 0) return;
+    // Moved out first: dropping the last owner destroys this font.
+    std::shared_ptr<Font> last = std::move(scriptHold_);
+}
+
+void Font::ReleaseGlyphTexture() {
+    if (!glyphTexture_) return;
+    // The slot stays (texts' geometries may hold it) but no longer shows this font's glyphs.
+    if (texture_ && texture_->texture == glyphTexture_) texture_->texture = nullptr;
+    DestroyTexture(glyphTexture_);
+    glyphTexture_ = nullptr;
+    auto& owners = GlyphTextureOwners();
+    auto it = owners.find(glyphTextureName_);
+    if (it != owners.end() && it->second == this) owners.erase(it);
+    glyphTextureName_.clear();
 }
 
 std::string Font::GlyphTextureName(const std::string& file, int size, int style) {
@@ -104,7 +148,13 @@ std::string Font::GlyphTextureName(const std::string& file, int size, int style)
 }
 
 bool Font::LoadTrueType(int size, int lineSpacing, int style, int charSpacing) {
-    TTF_Font* font = TTF_OpenFont(Os::ResolvePath(file_).c_str(), size);
+    // A glyph must fit the glyph texture, so a larger size only costs memory.
+    if (size > kGlyphTextureSize) {
+        LogPrint("Font %s : size %d capped to %d\n", file_.c_str(), size, kGlyphTextureSize);
+        size = kGlyphTextureSize;
+    }
+    // Only a regular file: a device or a pipe could be read forever.
+    TTF_Font* font = Os::IsRegularFile(file_) ? TTF_OpenFont(Os::ResolvePath(file_).c_str(), size) : nullptr;
     if (!font) return false;
     if (ttf_ && TTF_WasInit()) TTF_CloseFont(ttf_);
     ttf_ = font;
@@ -134,8 +184,19 @@ bool Font::LoadTrueType(int size, int lineSpacing, int style, int charSpacing) {
     cursorX_ = 2;
     cursorY_ = 2;
     textureFull_ = false;
-    texture_ = GetTextureByPath(GlyphTextureName(file_, size, style), true);
-    texture_->texture = CreateTexture(glyphTextureSize_, glyphTextureSize_);
+    // Each font draws into a texture of its own: a second font of the same file, size and
+    // style (another name, or a font still held by a text after the list was read again)
+    // gets the next free name, so neither overwrites the other's glyphs.
+    ReleaseGlyphTexture();
+    const std::string baseName = GlyphTextureName(file_, size, style);
+    auto& owners = GlyphTextureOwners();
+    std::string name = baseName;
+    for (int n = 2; owners.count(name); ++n) name = baseName + "#" + std::to_string(n);
+    texture_ = GetTextureByPath(name, true);
+    glyphTexture_ = CreateTexture(glyphTextureSize_, glyphTextureSize_);
+    texture_->texture = glyphTexture_;
+    glyphTextureName_ = name;
+    owners[name] = this;
     loaded_ = true;
     return true;
 }
@@ -155,16 +216,18 @@ void Font::LoadBitmapFont() {
     auto attr = [&](const rapidxml::xml_node<>* node, const char* name) {
         return ParseLeadingInt(XmlAttr(node, name));
     };
+    bool capped = false;
+    auto size = [&](const rapidxml::xml_node<>* node, const char* name) { return CapSize(attr(node, name), capped); };
     metrics_ = FontMetrics{};
-    metrics_.spaceSize = attr(data, "SpaceSize");
-    metrics_.fontHeight = attr(data, "FontHeight");
-    metrics_.charSpacing = attr(data, "CharSpacing");
-    metrics_.lineSpacing = attr(data, "LineSpacing");
+    metrics_.spaceSize = size(data, "SpaceSize");
+    metrics_.fontHeight = size(data, "FontHeight");
+    metrics_.charSpacing = size(data, "CharSpacing");
+    metrics_.lineSpacing = size(data, "LineSpacing");
     metrics_.useAutokerning = attr(data, "UseAutokerning") == 1;
     metrics_.useCustomOverlay = attr(data, "UseCustomOverlay") == 1;
-    metrics_.leftOverlay = attr(data, "LeftOverlay");
-    metrics_.rightOverlay = attr(data, "RightOverlay");
-    metrics_.minSpacing = attr(data, "MinSpacing");
+    metrics_.leftOverlay = size(data, "LeftOverlay");
+    metrics_.rightOverlay = size(data, "RightOverlay");
+    metrics_.minSpacing = size(data, "MinSpacing");
     kerningIgnore_.assign(1, static_cast<wchar_t>(attr(data, "KernIgnoreChars")));
 
     auto firstElement = [](const rapidxml::xml_node<>* node) -> const rapidxml::xml_node<>* {
@@ -178,18 +241,20 @@ void Font::LoadBitmapFont() {
         return nullptr;
     };
 
-    const std::string base = WithoutExtension(file_);
+    const std::string base = WithoutExtension(file_) + "_";
     const rapidxml::xml_node<>* pages = firstElement(data);
     for (auto* page = firstElement(pages); page; page = nextElement(page)) {
-        texture_ = GetTextureByPath(base + "_" + XmlAttr(page, "Key") + ".png", true);
+        const std::string key = XmlAttr(page, "Key") + ".png";
+        if (CheckContentPath(base, key, file_)) texture_ = GetTextureByPath(base + key, true);
         for (auto* row = firstElement(page); row; row = nextElement(row)) {
-            const float y = static_cast<float>(attr(row, "Y"));
+            const float y = static_cast<float>(size(row, "Y"));
             for (auto* g = firstElement(firstElement(row)); g; g = nextElement(g)) {
                 const unsigned code = static_cast<unsigned>(attr(g, "C"));
-                glyphs_[code] = FontGlyph{static_cast<float>(attr(g, "X")), y, attr(g, "W")};
+                glyphs_[code] = FontGlyph{static_cast<float>(size(g, "X")), y, size(g, "W")};
             }
         }
     }
+    if (capped) LogPrint("Font %s : sizes beyond %d capped\n", file_.c_str(), kMaxImageSide);
     loaded_ = true;
 }
 
@@ -298,17 +363,25 @@ int Font::ComputeAutoKerning(unsigned left, unsigned right) {
     std::vector<int> rowLeft(rows > 0 ? rows : 0, -1);
     int maxRight = 0;
     int minLeft = R.width;
+    // Only texels inside the texture can hold ink, so each scan is held to the texture:
+    // a glyph record far larger than its page costs no more than the page itself.
+    const long lBegin = std::max(0L, -lx), lEnd = std::min<long>(L.width, reader.Width() - lx);
+    const long rBegin = std::max(0L, -rx), rEnd = std::min<long>(R.width, reader.Width() - rx);
     for (int r = 0; r < rows; ++r) {
-        for (int c = L.width - 1; c >= 0; --c) {
-            if (reader.Alpha(lx + c, ly + r) > kInkAlpha) {
-                rowRight[r] = c;
-                break;
+        if (ly + r >= 0 && ly + r < reader.Height()) {
+            for (long c = lEnd - 1; c >= lBegin; --c) {
+                if (reader.Alpha(lx + c, ly + r) > kInkAlpha) {
+                    rowRight[r] = static_cast<int>(c);
+                    break;
+                }
             }
         }
-        for (int c = 0; c < R.width; ++c) {
-            if (reader.Alpha(rx + c, ry + r) > kInkAlpha) {
-                rowLeft[r] = c;
-                break;
+        if (ry + r >= 0 && ry + r < reader.Height()) {
+            for (long c = rBegin; c < rEnd; ++c) {
+                if (reader.Alpha(rx + c, ry + r) > kInkAlpha) {
+                    rowLeft[r] = static_cast<int>(c);
+                    break;
+                }
             }
         }
         maxRight = std::max(maxRight, rowRight[r]);
@@ -361,8 +434,11 @@ void InstallFontBackend() {
         return std::make_shared<Font>(name, file);
     };
     backend.loadBitmap = [](Font& font) { font.LoadBitmapFont(); };
+    // A TrueType file that cannot be opened is an error for the registry: reported once
+    // with its path, and the font is dropped rather than opened again on every get_font.
     backend.loadTrueType = [](Font& font, int size, int lineSpacing, int style, int charSpacing) {
-        font.LoadTrueType(size, lineSpacing, style, charSpacing);
+        if (!font.LoadTrueType(size, lineSpacing, style, charSpacing))
+            throw std::runtime_error("cannot open file " + font.GetFile());
     };
     backend.isLoaded = [](const Font& font) { return font.IsLoaded(); };
     SetFontBackend(std::move(backend));

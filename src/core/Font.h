@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 typedef struct _TTF_Font TTF_Font;
+struct Texture;
 
 namespace Core {
 
@@ -39,7 +40,7 @@ struct FontMetrics {
     int minSpacing = 0;
 };
 
-class Font {
+class Font : public std::enable_shared_from_this<Font> {
 public:
     // Side of the square TrueType glyph texture.
     static constexpr int kGlyphTextureSize = 512;
@@ -49,13 +50,18 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Opens the file through SDL_ttf at `size` points (SDL_ttf must be initialised) and
-    // registers an empty glyph texture under "<file without extension>_<size>_<style>.ttf".
-    // False (the font stays unloaded) when the file cannot be opened.
+    // Opens the file through SDL_ttf at `size` points (SDL_ttf must be initialised; a size
+    // above the glyph texture's side is capped to it) and registers an empty glyph texture
+    // of its own under "<file without extension>_<size>_<style>.ttf", or, while another
+    // live font holds that name, under the name + "#2", "#3", ... The texture is destroyed
+    // with the font (or by the next load). False (the font stays unloaded) when the file
+    // is not a regular file or cannot be opened.
     bool LoadTrueType(int size, int lineSpacing, int style, int charSpacing);
 
-    // Reads the bitmap-font XML named by the file and loads its page images. Throws
-    // std::runtime_error when the file cannot be read, does not parse or has no "FontData".
+    // Reads the bitmap-font XML named by the file and loads its page images. Sizes (metrics,
+    // glyph places and widths) beyond kMaxImageSide are capped to it, with a message; a page
+    // whose name leaves the game folder is not loaded. Throws std::runtime_error when the
+    // file cannot be read, does not parse or has no "FontData".
     void LoadBitmapFont();
 
     bool IsLoaded() const { return loaded_; }
@@ -78,6 +84,12 @@ public:
     const std::string& GetFile() const { return file_; }
     bool IsTrueType() const { return ttf_ != nullptr; }
 
+    // Script handles (Font@) count: while a script holds one, the font stays alive even
+    // after the registry dropped it (a second load_fonts). The font must be owned by a
+    // std::shared_ptr (the registry's fonts are).
+    void AddScriptRef();
+    void ReleaseScriptRef();
+
     // Number of glyphs known so far (rendered or read).
     size_t GetGlyphCount() const { return glyphs_.size(); }
 
@@ -87,6 +99,7 @@ public:
 
 private:
     void RenderGlyph(unsigned code);
+    void ReleaseGlyphTexture();
     int ComputeAutoKerning(unsigned left, unsigned right);
 
     std::unordered_map<unsigned, FontGlyph> glyphs_;
@@ -102,6 +115,10 @@ private:
     int cursorY_ = 0;
     int glyphTextureSize_ = kGlyphTextureSize;
     bool textureFull_ = false;  // a glyph no longer fitted: later glyphs are stored empty
+    Texture* glyphTexture_ = nullptr;  // the TrueType glyph texture this font made and owns
+    int scriptRefs_ = 0;
+    std::shared_ptr<Font> scriptHold_;  // set while scriptRefs_ > 0
+    std::string glyphTextureName_;
 };
 
 // Plugs Core::Font into the font registry (load_fonts / get_font). Start-up calls it once,

@@ -99,6 +99,7 @@ void load_fonts(const std::string& path) {
             entry.name = Core::XmlAttr(e, "name");
             entry.file = basedir + "/" + Core::XmlAttr(e, "file");
             entry.preload = Core::XmlAttr(e, "preload") == "1";
+            if (!Core::CheckContentPath("", entry.file, path)) continue;
             // A bitmap font whose description cannot be read is reported and left out, so
             // the texts that ask for it get no font instead of a broken one.
             if (!IsReadableFile(entry.file)) {
@@ -120,6 +121,7 @@ void load_fonts(const std::string& path) {
             entry.lineSpacing = Core::ParseLeadingInt(Core::XmlAttr(e, "lineSpacing"));
             entry.charSpacing = Core::ParseLeadingInt(Core::XmlAttr(e, "charSpacing"));
             entry.style = Core::ParseLeadingInt(Core::XmlAttr(e, "bold"));
+            if (!Core::CheckContentPath("", entry.file, path)) continue;
             Register(entry);
         }
     }

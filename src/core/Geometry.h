@@ -5,6 +5,7 @@
 // changes; an opacity change only rewrites the alpha bytes. It also answers whether a local
 // point hits it, optionally by the alpha of its texture.
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -60,6 +61,15 @@ public:
     virtual ~Geometry();
     Geometry(const Geometry&) = delete;
     Geometry& operator=(const Geometry&) = delete;
+
+    // Counted references for geometries made with new: the creator holds the first (a node
+    // owns its geometry through it), and every script handle to the geometry or to its
+    // vertex or index list holds one more, so a script that keeps a geometry after its node
+    // is gone still uses a live object. The last Release deletes the geometry.
+    void AddRef() const { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const {
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
 
     // Copies the primitive kind, texture slot, indices and local vertices; keeps its own
     // colour, quad colours, blend mode, hit-test type, UV rectangle, rotated flag, batch
@@ -147,6 +157,14 @@ private:
     glm::vec2 uvMin_{0.0f, 0.0f};
     glm::vec2 uvMax_{1.0f, 1.0f};
     bool rotated_ = false;
+    mutable std::atomic<int> refs_{1};
+};
+
+// Releases the node's reference when a node lets its geometry go.
+struct GeometryRelease {
+    void operator()(Geometry* g) const {
+        if (g) g->Release();
+    }
 };
 
 // A quad showing the whole texture held by the slot (indexed, four vertices). Nothing when

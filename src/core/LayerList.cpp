@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "core/Resources.h"
+#include "script/ScriptHost.h"
 #include "ui/ControlFactory.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::unordered_map<std::string, std::shared_ptr<Core::CLayer>>& Layers() {
     return map;
 }
 
-void LoadLayer(rapidxml::xml_node<>* element) {
+void LoadLayer(rapidxml::xml_node<>* element, const std::string& path) {
     if (!Core::XmlHasAttr(element, "name")) {
         Core::LogPrint("Layer has no name %s\n", Core::XmlToString(element).c_str());
         return;
@@ -41,7 +42,8 @@ void LoadLayer(rapidxml::xml_node<>* element) {
     // Registered before the script runs, so "init_layer" can already find its own layer.
     layers.emplace(name, layer);
     const std::string script = Core::XmlAttr(element, "script");
-    if (!script.empty()) {
+    // A script outside the game folder never runs.
+    if (!script.empty() && Core::CheckContentPath(Core::kScriptFolder, script, path)) {
         layer->SetScript(script);
         layer->InitScript();
     }
@@ -56,10 +58,13 @@ bool LoadLayers(const std::string& path) {
     rapidxml::xml_document<> doc;
     if (!ReadXmlListFile(buffer, doc, path)) return false;
     rapidxml::xml_node<>* root = doc.first_node("Layers");
-    if (!root) return true;
+    if (!root) {
+        LogPrint("Could not read %s : no Layers element\n", path.c_str());
+        return true;
+    }
     for (rapidxml::xml_node<>* e = root->first_node("Layer"); e; e = e->next_sibling()) {
         if (e->type() != rapidxml::node_element) continue;
-        LoadLayer(e);
+        LoadLayer(e, path);
     }
     return true;
 }

@@ -6,7 +6,7 @@
 
 #include "core/Geometry.h"
 #include "core/Log.h"
-#include "platform/os/Path.h"
+#include "core/Resources.h"
 
 namespace Core {
 
@@ -82,7 +82,7 @@ glm::vec2 MeshTrack::UvAt(float t) const {
 
 bool MeshAnimation::Load(const std::string& path) {
     std::string bytes;
-    if (!Os::ReadWholeFile(path, bytes)) return false;
+    if (ReadContentFile(path, kMaxMeshFileBytes, bytes) != ContentRead::Ok) return false;
     return LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path);
 }
 
@@ -106,6 +106,8 @@ bool MeshAnimation::LoadFromMemory(const uint8_t* data, size_t size, const std::
 
     uint32_t trackCount = 0;
     if (!in.U32(trackCount)) return refuse("no track count");
+    // One track per vertex, and a geometry numbers its vertices with 16-bit indices.
+    if (trackCount > kMaxMeshVertices) return refuse("more vertices than 16-bit indices reach");
     // Every track needs at least its key count.
     if (trackCount > in.Remaining() / 4) return refuse("track count exceeds the file");
     std::vector<MeshTrack> tracks(trackCount);

@@ -43,12 +43,16 @@ struct MeshTrack {
     glm::vec2 UvAt(float t) const;
 };
 
+// Most vertices (tracks) a mesh file may have: a geometry's indices are 16-bit.
+inline constexpr uint32_t kMaxMeshVertices = 65536;
+
 class MeshAnimation {
 public:
     // Reads a mesh file and appends its triangles and tracks. False when the file cannot be
-    // opened (the animation stays unchanged). A damaged file (counts larger than the bytes
-    // that remain, vertex numbers outside the track list) is refused with a message and
-    // adds nothing, so the animation builds an empty geometry.
+    // opened, is no regular file or is larger than kMaxMeshFileBytes (the animation stays
+    // unchanged). A damaged file (counts larger than the bytes that remain, more than
+    // kMaxMeshVertices vertices, vertex numbers outside the track list) is refused with a
+    // message and adds nothing, so the animation builds an empty geometry.
     bool Load(const std::string& path);
 
     // Parses a mesh file held in memory; same rules as Load. `name` is used in messages.

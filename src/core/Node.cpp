@@ -14,9 +14,9 @@ constexpr double kMinDrawOpacity = 0.01;
 constexpr double kMinHitOpacity = 0.3;
 }  // namespace
 
-CNode::CNode() : geometry_(std::make_unique<Geometry>()) {}
+CNode::CNode() : geometry_(new Geometry()) {}
 
-CNode::CNode(const std::string& name) : name_(name), geometry_(std::make_unique<Geometry>()) {}
+CNode::CNode(const std::string& name) : name_(name), geometry_(new Geometry()) {}
 
 CNode::~CNode() = default;
 

@@ -81,8 +81,9 @@ public:
     void SetZOrder(float z);
     float GetZOrder() const { return zOrder_; }
 
-    // The owned geometry (may be none). SetGeometry deletes the old one and takes
-    // ownership of the new one (null allowed).
+    // The owned geometry (may be none). SetGeometry releases the node's reference to the
+    // old one (deleting it unless a script still holds it) and takes the creator's
+    // reference of the new one (null allowed).
     Geometry* GetGeometry() const { return geometry_.get(); }
     void SetGeometry(Geometry* geometry);
 
@@ -124,7 +125,7 @@ protected:
     glm::vec2 pivot_{0.0f, 0.0f};
     glm::mat4 local_{1.0f};
     std::weak_ptr<CNode> parent_;
-    std::unique_ptr<Geometry> geometry_;
+    std::unique_ptr<Geometry, GeometryRelease> geometry_;
     float rotation_ = 0.0f;
     float opacity_ = 1.0f;
     float zOrder_ = 0.0f;

@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "core/Resources.h"
-#include "platform/os/Path.h"
 
 #include <cerrno>
 #include <climits>
@@ -85,6 +84,12 @@ void Print(std::string& out, const rapidxml::xml_node<>* node, int depth) {
     out += '>';
 }
 
+bool HasElement(const rapidxml::xml_document<>& doc) {
+    for (const rapidxml::xml_node<>* n = doc.first_node(); n; n = n->next_sibling())
+        if (n->type() == rapidxml::node_element) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string XmlToString(const rapidxml::xml_node<>* node) {
@@ -103,12 +108,17 @@ bool ReadXmlListFile(std::vector<char>& buffer, rapidxml::xml_document<>& doc, c
         doc.clear();  // a half-parsed document offers nothing
         return false;
     }
+    if (!HasElement(doc)) {
+        LogPrint("Could not read %s : no element in it\n", path.c_str());
+        return false;
+    }
     return true;
 }
 
 bool ReadXmlDataFile(std::string& text, rapidxml::xml_document<>& doc, const std::string& path) {
-    if (!Os::ReadWholeFile(path, text)) {
-        LogPrint("cannot open file %s\n", path.c_str());
+    const ContentRead read = ReadContentFile(path, kMaxTextFileBytes, text);
+    if (read != ContentRead::Ok) {
+        if (read == ContentRead::Missing) LogPrint("cannot open file %s\n", path.c_str());
         return false;
     }
     text.push_back('\0');
@@ -116,6 +126,7 @@ bool ReadXmlDataFile(std::string& text, rapidxml::xml_document<>& doc, const std
         ParseXml(doc, text.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("Error parsing xml : %s \n", e.what());
+        LogPrint("Could not read %s\n", path.c_str());
         doc.clear();
         return false;
     }

@@ -30,14 +30,16 @@ using Os::XmlDepthWithinLimit;
 // deeply throws rapidxml::parse_error("elements nested too deeply").
 void ParseXml(rapidxml::xml_document<>& doc, char* text);
 
-// Reads a list file whole (`ReadFileToBuffer`, which reports a missing file) and parses it
-// into `doc`. A parse error prints the parser's message, then the file's path (the parser
-// names no file); false on either failure.
+// Reads a list file whole (`ReadFileToBuffer`, which reports a missing or refused file)
+// and parses it into `doc`. A parse error prints the parser's message, then
+// "Could not read <path>\n" (the parser names no file); a file without any element (an
+// empty file) prints "Could not read <path> : no element in it\n"; false on any failure.
 bool ReadXmlListFile(std::vector<char>& buffer, rapidxml::xml_document<>& doc, const std::string& path);
 
-// Reads an XML data file whole (through the path resolver) and parses it in place into `doc`
+// Reads an XML data file whole (`ReadContentFile`) and parses it in place into `doc`
 // (`text` keeps the bytes the nodes point into). A missing file prints "cannot open file
-// <path>", a parse error "Error parsing xml : <message> \n"; false then.
+// <path>", a parse error "Error parsing xml : <message> \n" then "Could not read <path>\n";
+// false then.
 bool ReadXmlDataFile(std::string& text, rapidxml::xml_document<>& doc, const std::string& path);
 
 // The element (with its attributes and children) written out as XML text.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "core/Log.h"
 #include "core/RenderDevice.h"
+#include "core/Resources.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/Path.h"
 
@@ -81,7 +83,27 @@ Texture* CreateRenderTarget(int width, int height) {
     return texture;
 }
 
+int MaxImageSide() {
+    const int device = Gpu::MaxTextureSize();
+    return device > 0 ? std::min(device, kMaxImageSide) : kMaxImageSide;
+}
+
 namespace {
+
+// Why an image held in memory may not be decoded, from its header alone: the decoder must
+// know the format and read a size, and neither side may exceed MaxImageSide(). Empty when
+// it may be decoded. Safe on a worker thread.
+std::string ImageRefusal(const std::uint8_t* data, std::size_t length) {
+    int width = 0, height = 0, channels = 0;
+    if (!data || length == 0 || length > std::size_t(INT32_MAX) ||
+        !stbi_info_from_memory(data, int(length), &width, &height, &channels))
+        return "not an image";
+    const int limit = MaxImageSide();
+    if (width <= 0 || height <= 0 || width > limit || height > limit)
+        return std::to_string(width) + " x " + std::to_string(height) + " is larger than " +
+               std::to_string(limit) + " x " + std::to_string(limit);
+    return {};
+}
 
 // Decodes PNG, JPEG, ... bytes into the image (R, G, B, A, as the device takes them). Leaves
 // the pixels null when the bytes do not decode.
@@ -94,14 +116,44 @@ void DecodeInto(const std::uint8_t* data, std::size_t length, DecodedImage& imag
     image.rgba.reset(pixels);
 }
 
+std::string TextureRefusal(const std::string& path, const std::string& why) {
+    return "Can't create texture (\"" + path + "\") : " + why + "\n";
+}
+
 }  // namespace
+
+bool CheckImageBeforeDecoding(const std::uint8_t* data, std::size_t length, const std::string& path) {
+    const std::string why = ImageRefusal(data, length);
+    if (why.empty()) return true;
+    LogPrint("%s", TextureRefusal(path, why).c_str());
+    return false;
+}
 
 DecodedImage DecodeImageFile(const std::string& path) {
     DecodedImage image;
     std::string bytes;
-    if (!Os::ReadWholeFile(path, bytes)) return image;
+    switch (Os::ReadRegularFile(path, kMaxImageFileBytes, bytes)) {
+        case Os::ReadStatus::Missing: return image;
+        case Os::ReadStatus::NotRegular:
+            image.fileFound = true;
+            image.refusal = "Refused file " + path + " : not a regular file\n";
+            return image;
+        case Os::ReadStatus::TooLarge:
+            image.fileFound = true;
+            image.refusal =
+                "Refused file " + path + " : larger than " + std::to_string(kMaxImageFileBytes) + " bytes\n";
+            return image;
+        case Os::ReadStatus::Ok: break;
+    }
     image.fileFound = true;
-    DecodeInto(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::string why = ImageRefusal(data, bytes.size());
+    if (!why.empty()) {
+        image.refusal = TextureRefusal(path, why);
+        return image;
+    }
+    DecodeInto(data, bytes.size(), image);
+    if (!image.rgba) image.refusal = TextureRefusal(path, "the image does not decode");
     return image;
 }
 
@@ -113,7 +165,10 @@ Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
             LogPrint("Can't create texture (\"%s\") file does not exist.\n", path.c_str());
         return nullptr;
     }
-    if (!image.rgba) return nullptr;
+    if (!image.rgba) {
+        LogPrint("%s", image.refusal.c_str());
+        return nullptr;
+    }
     Texture* texture = MakeTexture(image.width, image.height, false, image.rgba.get());
     if (!texture) return nullptr;
     TextureList().push_back(texture);
@@ -127,6 +182,8 @@ Texture* LoadTextureFile(const std::string& path) {
 
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     if (!data || length <= 0) return nullptr;
+    // The size first: an image beyond what a texture may hold is never decoded.
+    if (!ImageRefusal(data, std::size_t(length)).empty()) return nullptr;
     DecodedImage image;
     DecodeInto(data, std::size_t(length), image);
     if (!image.rgba) return nullptr;

@@ -10,6 +10,7 @@
 // on. A read-only lock of a texture without a full copy reads it back for the time of the
 // lock.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,8 +47,10 @@ struct TextureSlot {
 Texture* CreateTexture(int width, int height);
 
 // Loads a PNG or JPEG file (through the path resolver). A missing file writes
-// "Can't create texture (\"path\") file does not exist." unless the path contains ".ttf".
-// The texture's name becomes the path. Null when the file is missing or cannot be decoded.
+// "Can't create texture (\"path\") file does not exist." unless the path contains ".ttf";
+// a device, a file over kMaxImageFileBytes, an image too large (CheckImageBeforeDecoding)
+// or one that does not decode is reported with its path. The texture's name becomes the
+// path. Null when the file is missing, refused or cannot be decoded.
 Texture* LoadTextureFile(const std::string& path);
 
 // An image file read and decoded, not yet a texture: pixels R, G, B, A, rows packed.
@@ -59,17 +62,30 @@ struct DecodedImage {
     int width = 0;
     int height = 0;
     std::unique_ptr<std::uint8_t, FreePixels> rgba;  // null when the file did not decode
+    std::string refusal;  // the line to print when the file was found but gives no image
 };
 
-// Reads and decodes an image file. Touches no texture, list or device and writes nothing,
-// so it may run on a worker thread.
+// Reads and decodes an image file (a regular file within kMaxImageFileBytes whose header gives
+// a size within MaxImageSide()). Touches no texture, list or device and writes nothing, so it
+// may run on a worker thread; CreateTextureFromDecoded prints what went wrong.
 DecodedImage DecodeImageFile(const std::string& path);
 
 // The second half of LoadTextureFile, on the main thread: the message for a missing file,
 // then the texture (named after the path) made from the decoded pixels in one upload.
 Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image);
 
-// Decodes an image held in memory (PNG, JPEG, ...) into a new texture. Null on failure.
+// The largest side an image file may have: the device's texture limit, and never more than
+// kMaxImageSide (a 16384 x 16384 image would cost gigabytes before the first frame).
+inline constexpr int kMaxImageSide = 8192;
+int MaxImageSide();
+
+// Checks an image file's bytes before anything is decoded: the decoder must know the
+// format and read a size from the header, and neither side may exceed MaxImageSide(). On
+// failure prints "Can't create texture (\"<path>\") : <reason>\n" and returns false.
+bool CheckImageBeforeDecoding(const std::uint8_t* data, std::size_t length, const std::string& path);
+
+// Decodes an image held in memory (PNG, JPEG, ...) into a new texture. Null on failure,
+// and without decoding for an image whose header gives a side beyond MaxImageSide().
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length);
 
 // Writes `width` x `height` pixels of R, G, B, A bytes (rows packed) at (x, y). The part of

@@ -16,6 +16,7 @@
 #include "core/ResourceXml.h"
 #include "core/Resources.h"
 #include "core/Texture.h"
+#include "platform/os/Path.h"
 
 namespace {
 
@@ -114,8 +115,14 @@ bool IsNewEntry(const rapidxml::xml_node<>* element, std::unordered_set<std::str
     return !Surfaces().count(id) && ids.insert(id).second;
 }
 
+// Whether a path written in a list stays inside the game folder (checked again, with its
+// message, when the entry registers).
+bool StaysInside(const std::string& path) {
+    return !path.empty() && path[0] != '/' && path[0] != '\\' && Os::StaysInsideFolder(path);
+}
+
 void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& group,
-                     ListDecoder& decoder) {
+                     ListDecoder& decoder, const std::string& listPath) {
     if (!Core::XmlHasAttr(element, "path") || !Core::XmlHasAttr(element, "id")) {
         Core::LogPrint("Can't load texture %s\n", Core::XmlToString(element).c_str());
         return;
@@ -126,7 +133,9 @@ void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& gro
         Core::LogPrint("Duplicate texture id %s\n", id.c_str());
         return;
     }
-    surfaces[id] = Core::Surface{group, RegisterPath(Core::XmlAttr(element, "path"), &decoder)};
+    const std::string path = Core::XmlAttr(element, "path");
+    if (!Core::CheckContentPath("", path, listPath)) return;
+    surfaces[id] = Core::Surface{group, RegisterPath(path, &decoder)};
 }
 
 // Calls `visit(element, group)` for every entry of the list, in document order.
@@ -191,13 +200,13 @@ bool load_textures(const std::string& path) {
     ForEachEntry(root, [&](const rapidxml::xml_node<>* e, const std::string&) {
         if (!IsNewEntry(e, ids)) return;
         std::string file = Core::XmlAttr(e, "path");
-        if (!PathTextures().count(file) && paths.insert(file).second) files.push_back(std::move(file));
+        if (StaysInside(file) && !PathTextures().count(file) && paths.insert(file).second) files.push_back(std::move(file));
     });
     // ...decoded ahead on workers while the entries register in document order.
     ListDecoder decoder(std::move(files));
     decoder.Start();
     ForEachEntry(root, [&](const rapidxml::xml_node<>* e, const std::string& group) {
-        RegisterSurface(e, group, decoder);
+        RegisterSurface(e, group, decoder, path);
     });
     return true;
 }

@@ -114,6 +114,8 @@ std::string CGameSound::MakeSoundPath(const std::string& name) const {
 Mix_Chunk* CGameSound::LoadChunk(const std::string& name) {
   if (!m_AudioAvailable) return nullptr;
   const std::string path = Os::ResolvePath(MakeSoundPath(name));
+  // Only regular files: a device named as a sound would be read forever.
+  if (!Os::IsRegularFile(path)) return nullptr;
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
   if (!rw) return nullptr;
   return Mix_LoadWAV_RW(rw, 1);
@@ -134,7 +136,8 @@ Mix_Chunk* CGameSound::FindOrLoadChunk(const std::string& name, int attempts) {
 Mix_Music* CGameSound::FindOrLoadMusic(const std::string& name) {
   const auto it = m_Music.find(name);
   if (it != m_Music.end()) return it->second;
-  Mix_Music* music = Mix_LoadMUS(Os::ResolvePath(MakeSoundPath(name)).c_str());
+  const std::string path = Os::ResolvePath(MakeSoundPath(name));
+  Mix_Music* music = Os::IsRegularFile(path) ? Mix_LoadMUS(path.c_str()) : nullptr;
   if (music) m_Music[name] = music;
   return music;
 }

@@ -1,6 +1,5 @@
 #include "media/TMXLoader.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -41,16 +40,8 @@ int TileCount(int imageSize, int margin, int spacing, int tileSize) {
 }
 
 // A path that would reach outside the game's working folder: absolute, or with a ".."
-// component (a "..\" survives the "../" removal and becomes "../" in the resolver).
-bool LeavesGameFolder(const std::string& path) {
-    if (path.empty()) return false;
-    if (path[0] == '/' || path[0] == '\\') return true;
-    std::string p = path;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    for (const std::string& part : Core::SplitString(p, "/", -1))
-        if (part == "..") return true;
-    return false;
-}
+// above it (a "..\" survives the "../" removal and becomes "../" in the resolver).
+bool LeavesGameFolder(const std::string& path) { return !Os::StaysInsideFolder(path); }
 
 }  // namespace
 
@@ -124,9 +115,8 @@ bool TMXLoader::Open(const std::string& path) {
     Clear();
     m_Path = path;
     std::string text;
-    struct stat st;
-    const std::string resolved = Os::ResolvePath(path);
-    if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !Os::ReadWholeFile(path, text)) {
+    // Only a regular file of a text file's size (a folder or a device is not read).
+    if (Os::ReadRegularFile(path, Os::kMaxTextFileBytes, text) != Os::ReadStatus::Ok) {
         Core::LogPrint("Failed to open TMX(Tiled map) file <%s>\n", path.c_str());
         return false;
     }

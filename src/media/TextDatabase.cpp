@@ -168,7 +168,7 @@ void LoadTextList(const std::string& basePath) {
             LogPrint("Can't load text file %s : entry without a file name \n", listPath.c_str());
             continue;
         }
-        LoadTextFile(basePath + file);
+        if (CheckContentPath(basePath, file, listPath)) LoadTextFile(basePath + file);
     }
 }
 

@@ -30,6 +30,48 @@ void RaiseScriptException(const char* text) {
   if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);
 }
 
+namespace {
+
+// Marks the types registered through RegisterCountedType (user data under this tag), so
+// that only their handle arguments are released: script objects, callbacks and arrays keep
+// the rules of whoever takes them.
+constexpr asPWORD kCountedTypeTag = 0x53524354;  // "SRCT"
+int g_CountedTypeMark = 0;
+
+}  // namespace
+
+namespace ScriptDetail {
+
+void ReleaseCountedHandleArgs(asIScriptGeneric* gen) {
+  asIScriptEngine* engine = gen->GetEngine();
+  const int count = gen->GetArgCount();
+  for (int i = 0; i < count; ++i) {
+    asDWORD flags = 0;
+    const int typeId = gen->GetArgTypeId(static_cast<asUINT>(i), &flags);
+    if (!(typeId & asTYPEID_OBJHANDLE) || (flags & asTM_INOUTREF) != 0) continue;
+    asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    if (type == nullptr || type->GetUserData(kCountedTypeTag) != &g_CountedTypeMark) continue;
+    if (void* object = gen->GetArgAddress(static_cast<asUINT>(i))) engine->ReleaseScriptObject(object, type);
+  }
+}
+
+}  // namespace ScriptDetail
+
+int RegisterCountedType(asIScriptEngine* engine, const char* name, const asSFuncPtr& addRef,
+                        const asSFuncPtr& release) {
+  int refused = CheckScriptRegistration(engine->RegisterObjectType(name, 0, asOBJ_REF), name, "type") < 0 ? 1 : 0;
+  if (refused) return refused;
+  if (asITypeInfo* type = engine->GetTypeInfoByName(name)) type->SetUserData(&g_CountedTypeMark, kCountedTypeTag);
+  if (CheckScriptRegistration(engine->RegisterObjectBehaviour(name, asBEHAVE_ADDREF, "void f()", addRef, asCALL_THISCALL),
+                              "void f()", name) < 0)
+    ++refused;
+  if (CheckScriptRegistration(
+          engine->RegisterObjectBehaviour(name, asBEHAVE_RELEASE, "void f()", release, asCALL_THISCALL), "void f()",
+          name) < 0)
+    ++refused;
+  return refused;
+}
+
 int RegisterUncountedType(asIScriptEngine* engine, const char* name, int size) {
   const int r = engine->RegisterObjectType(name, size, asOBJ_REF | asOBJ_NOCOUNT);
   return CheckScriptRegistration(r, name, "type") < 0 ? 1 : 0;

@@ -6,6 +6,12 @@
 // - casts between a base handle type and a derived one (explicit down, implicit up);
 // - uncounted reference types: objects the engine owns for the whole run, seen by
 //   scripts through plain-pointer handles;
+// - counted reference types: objects that may go away while a script keeps a handle
+//   (geometries, fonts); each handle holds a reference, so the object outlives it. A
+//   wrapper that returns such a handle adds the reference it hands over (the generic
+//   convention's SetReturnAddress does not), and the generic wrappers below release the
+//   reference a handle argument brings once the call is done (C++ code that keeps the
+//   pointer beyond the call takes its own reference with AddRef);
 // - checked registration: every registration result goes through
 //   CheckScriptRegistration, which logs a refused declaration with its text.
 //
@@ -153,6 +159,18 @@ inline void WriteReturn(asIScriptGeneric* gen, V&& value) {
   }
 }
 
+// Whether a bound operation takes a plain pointer (a reference-type handle) argument.
+template <class Tuple>
+struct HasPointerArg;
+template <class... A>
+struct HasPointerArg<std::tuple<A...>> : std::bool_constant<(std::is_pointer_v<std::remove_cvref_t<A>> || ...)> {};
+
+// A handle argument of a type registered through RegisterCountedType arrives holding a
+// reference that the generic convention leaves to the called function: released here once
+// the call is done (other types, such as script objects and callbacks, and handles passed
+// by reference are left alone).
+void ReleaseCountedHandleArgs(asIScriptGeneric* gen);
+
 // Calls a member function on obj with the script's arguments and stores the result.
 template <auto Fn, class Obj, std::size_t... I>
 inline void InvokeMember(asIScriptGeneric* gen, Obj* obj, std::index_sequence<I...>) {
@@ -221,21 +239,25 @@ void GuardedMethod(asIScriptGeneric* gen) {
   } else {
     ScriptDetail::InvokeOn<Fn>(gen, *self);
   }
+  if constexpr (ScriptDetail::HasPointerArg<typename Traits::Args>::value) ScriptDetail::ReleaseCountedHandleArgs(gen);
 }
 
 // Generic wrapper of a method of an uncounted reference type T (the object is a plain
 // pointer to an object the engine owns).
 template <class T, auto Fn>
 void PlainMethod(asIScriptGeneric* gen) {
+  using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
   ScriptDetail::InvokeOn<Fn>(gen, *static_cast<T*>(gen->GetObject()));
+  if constexpr (ScriptDetail::HasPointerArg<typename Traits::Args>::value) ScriptDetail::ReleaseCountedHandleArgs(gen);
 }
 
 // Generic wrapper of a global function (handles passed and returned as shared pointers
-// by value).
+// by value; a counted reference-type handle argument is released after the call).
 template <auto Fn>
 void GenericFunction(asIScriptGeneric* gen) {
   using Traits = ScriptDetail::FnTraits<decltype(Fn)>;
   ScriptDetail::InvokeFree<Fn, 0>(gen, std::make_index_sequence<std::tuple_size_v<typename Traits::Args>>{});
+  if constexpr (ScriptDetail::HasPointerArg<typename Traits::Args>::value) ScriptDetail::ReleaseCountedHandleArgs(gen);
 }
 
 // Registers a method of an uncounted reference type through PlainMethod<T, Fn>.
@@ -330,6 +352,12 @@ int RegisterHandleCast(asIScriptEngine* engine, const char* baseName, const char
                                                  &ScriptDetail::HandleDownCast<Base, Derived>,
                                                  &ScriptDetail::HandleUpCast<Base, Derived>);
 }
+
+// Registers a reference type whose handles count: `addRef` and `release` are methods of
+// the object (asMETHOD, called with the native this-call convention). Returns the number
+// of refusals.
+int RegisterCountedType(asIScriptEngine* engine, const char* name, const asSFuncPtr& addRef,
+                        const asSFuncPtr& release);
 
 // Registers an uncounted reference type (objects owned by the engine, plain-pointer
 // handles). Returns the number of refusals (0 or 1).

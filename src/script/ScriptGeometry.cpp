@@ -1,6 +1,9 @@
-// Geometry as scripts see it: the uncounted reference types Geometry, VArray (its local
-// vertices), IArray (its 16-bit indices), Drawable and Sprite, the value type Vertex and
-// the enum HTT.
+// Geometry as scripts see it: the counted reference types Geometry, VArray (its local
+// vertices) and IArray (its 16-bit indices), the uncounted Drawable and Sprite, the value
+// type Vertex and the enum HTT.
+//
+// A VArray or IArray handle is the geometry itself seen as its list: it holds a reference
+// to the geometry, so a list a script keeps stays valid after the node is gone.
 
 #include <cstdint>
 #include <stdexcept>
@@ -15,14 +18,26 @@ namespace {
 
 // An index at or past the end is refused before anything is touched; the engine turns
 // the error into a script exception.
-Vertex& GetVertex(std::vector<Vertex>& vertices, asUINT index) {
+Vertex& GetVertex(Geometry& geometry, asUINT index) {
+  std::vector<Vertex>& vertices = geometry.va();
   if (index >= vertices.size()) throw std::out_of_range("vertex index");
   return vertices[index];
 }
 
-uint16_t& GetIndex(std::vector<uint16_t>& indices, asUINT index) {
+uint16_t& GetIndex(Geometry& geometry, asUINT index) {
+  std::vector<uint16_t>& indices = geometry.ia();
   if (index >= indices.size()) throw std::out_of_range("index");
   return indices[index];
+}
+
+// The list handles: the geometry with one more reference for the handle handed out.
+Geometry* VertexList(Geometry& geometry) {
+  geometry.AddRef();
+  return &geometry;
+}
+
+void RegisterGeometryType(asIScriptEngine* engine, const char* name) {
+  RegisterCountedType(engine, name, asMETHOD(Geometry, AddRef), asMETHOD(Geometry, Release));
 }
 
 void Method(asIScriptEngine* engine, const char* type, const char* decl, const asSFuncPtr& fn, asDWORD conv) {
@@ -32,7 +47,7 @@ void Method(asIScriptEngine* engine, const char* type, const char* decl, const a
 }  // namespace
 
 void RegisterScriptGeometry(asIScriptEngine* engine) {
-  RegisterUncountedType(engine, "Geometry");
+  RegisterGeometryType(engine, "Geometry");
 
   if (CheckScriptRegistration(
           engine->RegisterObjectType("Vertex", sizeof(Vertex),
@@ -44,13 +59,13 @@ void RegisterScriptGeometry(asIScriptEngine* engine) {
                             "Vertex");
   }
 
-  RegisterUncountedType(engine, "VArray");
+  RegisterGeometryType(engine, "VArray");
   Method(engine, "VArray", "Vertex & getVertex(uint index)", asFUNCTION(GetVertex), asCALL_CDECL_OBJFIRST);
-  Method(engine, "Geometry", "VArray@ va()", asMETHODPR(Geometry, va, (), std::vector<Vertex>&), asCALL_THISCALL);
+  Method(engine, "Geometry", "VArray@ va()", asFUNCTION(VertexList), asCALL_CDECL_OBJFIRST);
 
-  RegisterUncountedType(engine, "IArray");
+  RegisterGeometryType(engine, "IArray");
   Method(engine, "IArray", "uint16 & getIndex(uint index)", asFUNCTION(GetIndex), asCALL_CDECL_OBJFIRST);
-  Method(engine, "Geometry", "IArray@ ia()", asMETHODPR(Geometry, ia, (), std::vector<uint16_t>&), asCALL_THISCALL);
+  Method(engine, "Geometry", "IArray@ ia()", asFUNCTION(VertexList), asCALL_CDECL_OBJFIRST);
 
   Method(engine, "Geometry", "void set_texture(Texture@)", asMETHOD(Geometry, set_texture), asCALL_THISCALL);
   Method(engine, "Geometry", "Texture@ texture()", asMETHOD(Geometry, texture), asCALL_THISCALL);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "platform/os/Path.h"
+#include "core/Resources.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptInterface.h"
 
@@ -37,7 +37,7 @@ std::string FolderOf(const std::string& path) {
 // path. An unreadable file is reported as an error line through the message callback.
 int AddScriptFile(CScriptBuilder& builder, const std::string& path) {
   std::string text;
-  if (!Os::ReadWholeFile(path, text)) {
+  if (ReadContentFile(path, kMaxTextFileBytes, text) != ContentRead::Ok) {
     const std::string message = "Failed to open script file '" + path + "'";
     builder.GetEngine()->WriteMessage(path.c_str(), 0, 0, asMSGTYPE_ERROR, message.c_str());
     return -1;
@@ -45,11 +45,16 @@ int AddScriptFile(CScriptBuilder& builder, const std::string& path) {
   return builder.AddSectionFromMemory(path.c_str(), text.c_str(), static_cast<unsigned>(text.size()), 0);
 }
 
-// "#include" in a script: relative to the including file's folder, read the same way.
+// "#include" in a script: relative to the including file's folder, read the same way; one
+// that would leave the game folder is refused.
 int IncludeScriptFile(const char* include, const char* from, CScriptBuilder* builder, void*) {
-  std::string path = include;
-  if (path.empty() || path[0] != '/') path = FolderOf(from) + path;
-  return AddScriptFile(*builder, path) < 0 ? -1 : 0;
+  const std::string folder = FolderOf(from);
+  if (!CheckContentPath(folder, include, from)) {
+    const std::string message = std::string("Refused script include '") + include + "'";
+    builder->GetEngine()->WriteMessage(from, 0, 0, asMSGTYPE_ERROR, message.c_str());
+    return -1;
+  }
+  return AddScriptFile(*builder, folder + include) < 0 ? -1 : 0;
 }
 
 }  // namespace

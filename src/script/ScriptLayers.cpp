@@ -8,6 +8,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/Resources.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptInterface.h"
 
@@ -15,7 +16,10 @@ namespace Core {
 namespace {
 
 glm::vec2 LayerPosition(CLayer& layer) { return layer.GetPosition(); }
-void ScriptLoadLayers(const std::string& path) { load_layers(path); }
+// A layer list outside the game folder is refused: its scripts would run.
+void ScriptLoadLayers(const std::string& path) {
+  if (CheckContentPath("", path, "a script")) load_layers(path);
+}
 
 }  // namespace
 

@@ -17,6 +17,13 @@ namespace {
 
 bool NodeHitTest(CNode& node, glm::ivec2 pos) { return node.HitTest(pos.x, pos.y); }
 glm::vec2 NodePosition(CNode& node) { return node.GetPosition(); }
+// The handle handed to the script holds its own reference: the geometry outlives the node
+// for as long as the script keeps it.
+Geometry* NodeGeometry(CNode& node) {
+  Geometry* geometry = node.GetGeometry();
+  if (geometry) geometry->AddRef();
+  return geometry;
+}
 bool ControlGetEnable(CControl& control) { return control.GetEnable(); }
 bool CheckNull(std::shared_ptr<CControl> control) { return control == nullptr; }
 std::shared_ptr<CControl> ScriptCreateXmlAnim(const std::string& name) { return CreateXmlAnim(name); }
@@ -43,7 +50,7 @@ void RegisterScriptNodes(asIScriptEngine* engine) {
 
   constexpr const char* N = "Node";
   RegisterSharedPtrType<CNode>(engine, N);
-  RegisterGuardedMethod<CNode, &CNode::GetGeometry>(engine, N, "Geometry@ geometry()");
+  RegisterGuardedMethod<CNode, &NodeGeometry>(engine, N, "Geometry@ geometry()");
   RegisterGuardedMethod<CNode, &CNode::GetChild>(engine, N, "Node get_node(const string &in)");
   RegisterGuardedMethod<CNode, &NodeHitTest>(engine, N, "bool hit_test(ivec2 pos)");
   RegisterGuardedMethod<CNode, &CNode::attach_node>(engine, N, "void attach_node(Node obj)");

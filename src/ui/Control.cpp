@@ -12,6 +12,7 @@
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "core/Resources.h"
 #include "platform/os/Path.h"
 #include "ui/ControlFactory.h"
 
@@ -66,11 +67,14 @@ void LoadIncludedObjects(const std::shared_ptr<CNode>& parent, const std::string
             return;
         }
     }
+    // A missing, refused or broken include must not drop the control that names it nor
+    // end the load: the inline children stay and the rest of the file is built.
+    const std::string from = IncludeChain().empty() ? std::string("a layer file") : IncludeChain().back();
+    if (!CheckContentPath("", path, from)) return;
     std::string text;
-    if (!Os::ReadWholeFile(path, text)) {
-        // A missing include must not drop the control that names it nor end the load: the
-        // inline children stay and the rest of the file is built.
-        LogPrint("cannot open file %s\n", path.c_str());
+    const ContentRead read = ReadContentFile(path, kMaxTextFileBytes, text);
+    if (read != ContentRead::Ok) {
+        if (read == ContentRead::Missing) LogPrint("cannot open file %s\n", path.c_str());
         return;
     }
     std::vector<char> buffer(text.begin(), text.end());
@@ -78,9 +82,10 @@ void LoadIncludedObjects(const std::shared_ptr<CNode>& parent, const std::string
     text.clear();
     rapidxml::xml_document<> document;
     try {
-        document.parse<0>(buffer.data());
+        ParseXml(document, buffer.data());
     } catch (const rapidxml::parse_error& e) {
         LogPrint("Error parsing xml : %s \n", e.what());
+        LogPrint("Could not read %s\n", path.c_str());
         return;
     }
     XmlNode* objects = document.first_node("Objects");

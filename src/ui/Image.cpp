@@ -5,6 +5,7 @@
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/ResourceXml.h"
+#include "core/Resources.h"
 #include "core/TextureRegistry.h"
 
 namespace Core {
@@ -26,7 +27,8 @@ CImageFromXml::CImageFromXml(const std::string& name, XmlNode* xml) : CControl(n
     // and leaves the image empty).
     BuildQuadFromTexture(geometry, GetSurface(XmlAttr(texture, "id")).texture);
   } else if (hasPath) {
-    BuildQuadFromTexture(geometry, GetTextureByPath(XmlAttr(texture, "path"), true));
+    const std::string path = XmlAttr(texture, "path");
+    if (CheckContentPath("", path, "image " + name)) BuildQuadFromTexture(geometry, GetTextureByPath(path, true));
   } else if (Atlas* atlas = get_atlas(atlasName)) {
     if (TexturePart* part = atlas->get_part(XmlAttr(texture, "id"))) BuildQuadFromTexturePart(geometry, *part);
   }

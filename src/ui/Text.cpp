@@ -57,17 +57,18 @@ float HorizontalOffset(int align, float width) {
     return 0.0f;
 }
 
-float VerticalOffset(int align, unsigned total) {
+float VerticalOffset(int align, long long total) {
     if (align == AlignCenter) return -static_cast<float>(total) / 2.0f;
     if (align == AlignBottom) return -static_cast<float>(total);
     return 0.0f;
 }
 
-// N x FH + (N - 1) x LS, in unsigned arithmetic.
-unsigned TextHeight(size_t lines, const FontMetrics& m) {
+// N x FH + (N - 1) x LS, signed: a line spacing below minus the font height makes rows
+// overlap upwards, never wrap around to billions.
+long long TextHeight(size_t lines, const FontMetrics& m) {
     if (lines == 0) return 0;
-    const unsigned n = static_cast<unsigned>(lines);
-    return n * static_cast<unsigned>(m.fontHeight) + (n - 1) * static_cast<unsigned>(m.lineSpacing);
+    const long long n = static_cast<long long>(lines);
+    return n * m.fontHeight + (n - 1) * m.lineSpacing;
 }
 
 int AlignCode(const std::string& value, bool horizontal) {
@@ -271,7 +272,7 @@ void CText::LayoutInBox() {
     };
     std::vector<Line> lines;
     float s = 1.0f;
-    unsigned T = 0;
+    long long T = 0;
     const float boxHeight = static_cast<float>(boxHeight_);
     for (;;) {
         lines.assign(1, Line{});
@@ -335,7 +336,9 @@ void CText::LayoutLines() {
     bool codeSeen = false;
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::wstring& line = lines[li];
-        const float y = static_cast<float>(static_cast<unsigned>(m.fontHeight + m.lineSpacing) * static_cast<unsigned>(li));
+        // Signed: a negative line step puts later rows above the first.
+        const float y = static_cast<float>((static_cast<long long>(m.fontHeight) + m.lineSpacing) *
+                                           static_cast<long long>(li));
         const size_t lineStart = glyphs_.size();
         float cursor = 0.0f;
         unsigned previous = 0;

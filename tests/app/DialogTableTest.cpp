@@ -44,8 +44,14 @@ TEST_F(DialogTableTest, LinesAreNormalisedAndAppended) {
 TEST_F(DialogTableTest, BadFilesAddNothingOrStopAtTheBadLine) {
   auto& dialogs = g_GameDatabase().Dialogs;
   WriteFile("broken.xml", "<DIALOGSDataList><Line id=\"A\" speaker=\"s\" LocalizedTextId=\"t\"/>");
+  // A file that does not parse, is missing or is no regular file is reported by its path.
+  testing::internal::CaptureStdout();
   LoadDialogFile(Path("broken.xml"));
   LoadDialogFile(Path("missing.xml"));
+  LoadDialogFile("/dev/zero");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error parsing xml : unexpected end of data \nCould not read " + Path("broken.xml") +
+                "\ncannot open file " + Path("missing.xml") + "\nRefused file /dev/zero : not a regular file\n");
   WriteFile("other.xml", "<Something><Line id=\"A\" speaker=\"s\" LocalizedTextId=\"t\"/></Something>");
   LoadDialogFile(Path("other.xml"));
   EXPECT_TRUE(dialogs.empty());

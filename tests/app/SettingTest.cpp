@@ -114,7 +114,9 @@ TEST_F(SettingTest, TestLevelArgument) {
   } cases[] = {
       {"level=7", "data/levels/level_7.tmx", 7},
       {"level=7=9", "data/levels/level_7.tmx", 7},
-      {"level=x", "data/levels/level_x.tmx", 0},
+      {"level=x", "", 1},
+      {"level=-4", "", 1},
+      {"level=0", "", 1},
       {"Level=7", "", 1},
       {"level", "", 1},
       {"level7", "", 1},

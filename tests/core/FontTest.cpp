@@ -96,6 +96,31 @@ TEST_F(FontTest, BitmapFontFailuresThrowAndStayUnloaded) {
     EXPECT_EQ(other.GetKerning('A', 'B'), 0);  // not loaded
 }
 
+// A shared description is outside input: sizes beyond what a texture holds are capped, so
+// the kerning scan neither allocates gigabytes nor loops for minutes.
+TEST_F(FontTest, HostileSizesInADescriptionAreCapped) {
+    fonttest::WriteBitmapFont(dir_, "huge", fonttest::SolidAsciiFont());
+    const std::string path = dir_ + "/huge.xml";
+    std::ofstream(path) << "<FontData SpaceSize=\"2000000000\" FontHeight=\"2000000000\" LineSpacing=\"-2000000000\""
+                           " UseAutokerning=\"1\" MinSpacing=\"1\"><Pages><Page Key=\"0\"><Row Y=\"0\"><Glyphs>"
+                           "<Glyph C=\"65\" X=\"0\" W=\"2000000000\"/><Glyph C=\"66\" X=\"8\" W=\"2000000000\"/>"
+                           "</Glyphs></Row></Page></Pages></FontData>";
+    Core::Font font("huge", path);
+    testing::internal::CaptureStdout();
+    font.LoadBitmapFont();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Font " + path + " : sizes beyond " + std::to_string(Core::kMaxImageSide) + " capped\n");
+    const Core::FontMetrics m = font.GetMetrics();
+    ASSERT_EQ(m.fontHeight, Core::kMaxImageSide);
+    EXPECT_EQ(m.spaceSize, Core::kMaxImageSide);
+    EXPECT_EQ(m.lineSpacing, -Core::kMaxImageSide);
+    ASSERT_NE(font.GetGlyph('A'), nullptr);
+    ASSERT_EQ(font.GetGlyph('A')->width, Core::kMaxImageSide);
+    // The pair's ink lies on the page only: the scan reads the page's texels, not 8192 x
+    // 8192 of them per glyph, and the right glyph tucks far under the wide left one.
+    EXPECT_LT(font.GetKerning('A', 'B'), -Core::kMaxImageSide / 2);
+}
+
 TEST_F(FontTest, TextWidthPlacesGlyphsCentreToCentre) {
     // Blank glyphs: no ink, so every kerning is 0 and only widths and spacing count.
     BitmapFontSpec desc;
@@ -288,6 +313,59 @@ TEST_F(TrueTypeTest, GlyphRowsWrapAndAFullTextureStopsAddingGlyphs) {
     EXPECT_EQ(later->width, 0);
 }
 
+// Two fonts of the same file, size and style (two names, or a font a text still holds after
+// the list was read again) each draw into a texture of their own, freed with the font.
+TEST_F(TrueTypeTest, FontsOfTheSameFileSizeAndStyleKeepTheirOwnGlyphs) {
+    const int listed = Core::GetTextureListSize();
+    auto inkAt = [](const Core::Font& font, const Core::FontGlyph& g) {
+        Texture* tex = font.GetTexture()->texture;
+        int ink = 0;
+        Core::LockTexture(tex, true);
+        for (int r = 0; r < font.GetMetrics().fontHeight; ++r)
+            for (int c = 0; c < g.width; ++c)
+                if (tex->lockBits[(int(g.y) + r) * tex->lockPitch + (int(g.x) + c) * 4 + 3] > 200) ++ink;
+        Core::UnlockTexture(tex);
+        return ink;
+    };
+    {
+        auto first = std::make_shared<Core::Font>("first", "fonts/serif.ttf");
+        ASSERT_TRUE(first->LoadTrueType(24, 0, 0, 0));
+        const Core::FontGlyph w = *first->GetGlyph('W');
+        const int ink = inkAt(*first, w);
+        ASSERT_GT(ink, 20);
+
+        auto second = std::make_shared<Core::Font>("second", "fonts/serif.ttf");
+        ASSERT_TRUE(second->LoadTrueType(24, 0, 0, 0));
+        EXPECT_EQ(first->GetTexture(), Core::GetTextureByPath("fonts/serif_24_0.ttf", false));
+        EXPECT_EQ(second->GetTexture(), Core::GetTextureByPath("fonts/serif_24_0.ttf#2", false));
+        ASSERT_NE(second->GetTexture()->texture, first->GetTexture()->texture);
+        const Core::FontGlyph dot = *second->GetGlyph('.');
+        EXPECT_EQ(dot.x, 2.0f);  // the same place as the first font's 'W', in another texture
+        EXPECT_EQ(inkAt(*first, w), ink);
+        EXPECT_EQ(Core::GetTextureListSize(), listed + 2);
+
+        // Loading again replaces the font's texture instead of leaking the old one.
+        ASSERT_TRUE(second->LoadTrueType(24, 0, 0, 0));
+        EXPECT_EQ(Core::GetTextureListSize(), listed + 2);
+    }
+    EXPECT_EQ(Core::GetTextureListSize(), listed);
+}
+
+// A TrueType file that does not exist is reported once, with its path, and not opened
+// again on every lookup.
+TEST_F(TrueTypeTest, MissingFileInTheListIsReportedOnce) {
+    std::ofstream("fonts.xml") << "<fileset basedir=\".\"><TTFFonts>"
+                                  "<font name=\"gone\" file=\"fonts/gone.ttf\" size=\"24\" preload=\"0\"/>"
+                                  "</TTFFonts></fileset>";
+    Core::InstallFontBackend();
+    load_fonts("fonts.xml");
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(get_font("gone"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't load font gone : cannot open file ./fonts/gone.ttf\n");
+    Core::ClearFontRegistry();
+    Core::SetFontBackend({});
+}
+
 TEST_F(TrueTypeTest, MissingFileStaysUnloaded) {
     Core::Font font("none", "fonts/none.ttf");
     EXPECT_FALSE(font.LoadTrueType(24, 0, 0, 0));
@@ -297,11 +375,26 @@ TEST_F(TrueTypeTest, MissingFileStaysUnloaded) {
 
 TEST_F(FontTest, RegistryCreatesAndLoadsFonts) {
     fonttest::WriteBitmapFont(dir_, "solid", fonttest::SolidAsciiFont());
-    std::ofstream(dir_ + "/fonts.xml") << "<fileset basedir=\"" << dir_
-                                       << "\"><BitmapFonts><font name=\"Solid\" file=\"solid.xml\" preload=\"0\"/>"
-                                          "</BitmapFonts></fileset>";
+    // Content names its files relative to the game folder: the test's folder is it.
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    std::ofstream("fonts.xml") << "<fileset basedir=\".\"><BitmapFonts>"
+                                  "<font name=\"Solid\" file=\"solid.xml\" preload=\"0\"/>"
+                                  "<font name=\"Up\" file=\"../solid.xml\" preload=\"0\"/>"
+                                  "</BitmapFonts></fileset>";
+    std::ofstream("abs_fonts.xml") << "<fileset basedir=\"" << dir_ << "\"><BitmapFonts>"
+                                   << "<font name=\"Abs\" file=\"solid.xml\" preload=\"0\"/>"
+                                   << "</BitmapFonts></fileset>";
     Core::InstallFontBackend();
-    load_fonts(dir_ + "/fonts.xml");
+    // Font files outside the game folder are refused, with the list that names them.
+    testing::internal::CaptureStdout();
+    load_fonts("abs_fonts.xml");
+    EXPECT_EQ(get_font("Abs"), nullptr);
+    load_fonts("fonts.xml");
+    EXPECT_EQ(get_font("Up"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Refused path " + dir_ + "/solid.xml in abs_fonts.xml : outside the game folder\n"
+              "Refused path ./../solid.xml in fonts.xml : outside the game folder\n");
     std::shared_ptr<Core::Font> font = get_font("Solid");
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->IsLoaded());
@@ -309,6 +402,7 @@ TEST_F(FontTest, RegistryCreatesAndLoadsFonts) {
     EXPECT_EQ(font->GetTextWidth(L"A"), 12.0f);
     Core::ClearFontRegistry();
     Core::SetFontBackend({});
+    std::filesystem::current_path(oldDir);
 }
 
 // The game's content fonts, baked from DejaVu by the build's font tool, read through the

@@ -416,6 +416,23 @@ TEST(MeshAnimationFile, DamagedFilesAreRefusedWithAMessage) {
     }
 }
 
+// A geometry numbers its vertices with 16-bit indices: a file with more vertices (one track
+// each, even without keys) is refused rather than drawn with indices that wrap around.
+TEST(MeshAnimationFile, MoreVerticesThanIndicesReachAreRefused) {
+    for (uint32_t vertices : {Core::kMaxMeshVertices, Core::kMaxMeshVertices + 1}) {
+        std::vector<uint8_t> bytes(8 + size_t(vertices) * 4, 0);  // no triangles, empty tracks
+        std::memcpy(bytes.data() + 4, &vertices, 4);
+        Core::MeshAnimation anim;
+        testing::internal::CaptureStdout();
+        const bool ok = anim.LoadFromMemory(bytes.data(), bytes.size(), "many.bin");
+        const std::string out = testing::internal::GetCapturedStdout();
+        const bool fits = vertices <= Core::kMaxMeshVertices;
+        EXPECT_EQ(ok, fits) << vertices;
+        EXPECT_EQ(anim.GetTracks().size(), fits ? size_t(vertices) : 0u);
+        EXPECT_EQ(out, fits ? "" : "Broken mesh file many.bin : more vertices than 16-bit indices reach\n");
+    }
+}
+
 TEST(MeshAnimationFile, EveryCutOfAValidFileIsRefusedSafely) {
     std::vector<uint8_t> bytes;
     {

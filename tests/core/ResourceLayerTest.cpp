@@ -1,6 +1,10 @@
 // The layer list: layers are made from their elements, their controls through the
 // factory, and each layer is registered before its script's "init_layer" runs.
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,13 +83,55 @@ TEST_F(ResourceLayers, LayerListBuildsRegistersThenRunsScripts) {
 }
 
 TEST_F(ResourceLayers, LayerListFailures) {
+    const std::string empty = testing::TempDir() + "empty_layers.xml";
+    std::ofstream(empty).flush();
     BeginOutput();
     EXPECT_FALSE(load_layers("no_layers.xml"));
     EXPECT_FALSE(load_layers("textures_broken.xml"));
     EXPECT_TRUE(load_layers("textures.xml"));  // no "Layers" element: nothing, but true
+    EXPECT_FALSE(load_layers(empty));
     EXPECT_EQ(EndOutput(),
-              "Failed to open file : no_layers.xml \nunexpected end of data\nCould not read textures_broken.xml\n");
+              "Failed to open file : no_layers.xml \nunexpected end of data\nCould not read textures_broken.xml\n"
+              "Could not read textures.xml : no Layers element\n"
+              "Could not read " + empty + " : no element in it\n");
     EXPECT_EQ(Core::GetLayer("red"), nullptr);
+    std::filesystem::remove(empty);
+}
+
+// A layer whose script lies outside the game folder (through "..", or an absolute path)
+// is built without it: the script never runs.
+TEST_F(ResourceLayers, ScriptsOutsideTheGameFolderDoNotRun) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / ("stonerow_layers_" + std::to_string(::getpid()));
+    fs::create_directories(root / "game" / "data" / "scripts");
+    const std::string evil = "void init_layer() { layer_probe(); }";
+    std::ofstream(root / "evil.script") << evil;
+    std::ofstream(root / "game" / "data" / "scripts" / "fine.script") << evil;
+    std::ofstream(root / "game" / "layers.xml")
+        << "<Layers><Layer name=\"up\" script=\"../../../evil.script\"/>"
+        << "<Layer name=\"abs\" script=\"" << (root / "evil.script").string() << "\"/>"
+        << "<Layer name=\"fine\" script=\"../scripts/fine.script\"/></Layers>";
+    ASSERT_EQ(chdir((root / "game").c_str()), 0);
+    Core::RegisterScriptInterface();
+    ASSERT_GE(Core::GetScriptEngine()->RegisterGlobalFunction("void layer_probe()", asFUNCTION(LayerProbe), asCALL_CDECL),
+              0);
+    g_probeCalls = 0;
+    BeginOutput();
+    EXPECT_TRUE(load_layers("layers.xml"));
+    const std::string out = EndOutput();
+    EXPECT_EQ(g_probeCalls, 1);  // only the script inside the game folder
+    EXPECT_NE(out.find("Refused path data/scripts/../../../evil.script in layers.xml : outside the game folder\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Refused path data/scripts/" + (root / "evil.script").string() + " in layers.xml"),
+              std::string::npos)
+        << out;
+    ASSERT_NE(Core::GetLayer("up"), nullptr);
+    EXPECT_EQ(Core::GetLayer("up")->GetScript(), "");
+    EXPECT_EQ(Core::GetLayer("fine")->GetScript(), "../scripts/fine.script");
+    Core::ClearLayerRegistry();
+    Core::ShutdownScriptEngine();
+    fs::remove_all(root);
 }
 
 }  // namespace

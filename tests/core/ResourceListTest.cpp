@@ -1,6 +1,10 @@
 // List readers and registries that need no render device: files, atlases (parsing),
 // fonts (through a recording font backend) and object templates.
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,6 +13,7 @@
 #include <rapidxml.hpp>
 
 #include "core/Resources.h"
+#include "media/TextDatabase.h"
 #include "core/ResourceTestSupport.h"
 #include "ui/ControlFactory.h"
 
@@ -231,6 +236,44 @@ TEST_F(ResourceFiles, FontListFailures) {
 std::shared_ptr<Core::CControl> MakeProbe(Core::XmlNode* xml) {
     auto* tag = xml->first_attribute("tag");
     return std::make_shared<Core::CControl>(tag ? std::string(tag->value()) : std::string());
+}
+
+// Paths written in lists resolve inside the game folder (the working folder): a texture
+// list entry, an atlas page or a text-list entry that would leave it is refused with the
+// list's path, and nothing of it is registered or read.
+TEST_F(ResourceFiles, ListPathsOutsideTheGameFolderAreRefused) {
+    namespace fs = std::filesystem;
+    const fs::path game = fs::path(testing::TempDir()) / ("stonerow_paths_" + std::to_string(::getpid())) / "game";
+    fs::create_directories(game / "data" / "texts");
+    ASSERT_EQ(chdir(game.c_str()), 0);
+    std::ofstream("textures.xml") << "<Textures><texture id=\"up\" path=\"../up.png\"/>"
+                                     "<texture id=\"abs\" path=\"/tmp/abs.png\"/></Textures>";
+    std::ofstream("data/texts/ok.xml") << "<TextDocument><texts><t ID=\"Paths.Ok\" Text=\"in\"/></texts></TextDocument>";
+    std::ofstream("../outside.xml") << "<TextDocument><texts><t ID=\"Paths.Out\" Text=\"out\"/></texts></TextDocument>";
+    std::ofstream("data/textlist.xml") << "<FilesToLoadList><TextList><File>data/texts/ok.xml</File>"
+                                          "<File>../outside.xml</File></TextList></FilesToLoadList>";
+    std::vector<char> atlasXml;
+    const std::string atlasText = "<TextureAtlas imagePath=\"../../../page.png\" width=\"4\" height=\"4\"/>";
+    atlasXml.assign(atlasText.begin(), atlasText.end());
+
+    BeginOutput();
+    load_textures("textures.xml");
+    const std::unique_ptr<Atlas> atlas = Core::ParseAtlas("art/a.xml", atlasXml);
+    Core::LoadTextList("");
+    const std::string out = EndOutput();
+    EXPECT_EQ(out,
+              "Refused path ../up.png in textures.xml : outside the game folder\n"
+              "Refused path /tmp/abs.png in textures.xml : outside the game folder\n"
+              "Refused path art/../../../page.png in art/a.xml : outside the game folder\n"
+              "Refused path ../outside.xml in data/textlist.xml : outside the game folder\n");
+    BeginOutput();
+    EXPECT_EQ(Core::GetSurface("up").texture, nullptr);
+    EndOutput();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->imagePath, "");
+    EXPECT_EQ(Core::GetTextById(L"Paths.Ok"), L"in");
+    EXPECT_EQ(Core::GetTextById(L"Paths.Out"), L"PATHS.OUT");
+    fs::remove_all(game.parent_path());
 }
 
 TEST_F(ResourceFiles, ObjectTemplatesLastMatchWins) {

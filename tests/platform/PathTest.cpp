@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "platform/os/Path.h"
 
 namespace fs = std::filesystem;
@@ -51,4 +53,36 @@ TEST_F(PathTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
   }
   EXPECT_EQ(entries, 1);
   EXPECT_FALSE(Os::WriteFileAtomic(root_ + "/missing-folder/x", "a", 1));
+}
+
+TEST_F(PathTest, ReadsOnlyRegularFilesWithinTheirBound) {
+  const std::string file = root_ + "/data/Scripts/Main.script";  // 10 bytes
+  std::string text = "stale";
+  EXPECT_EQ(Os::ReadRegularFile(file, 10, text), Os::ReadStatus::Ok);
+  EXPECT_EQ(text, "void f(){}");
+  EXPECT_EQ(Os::ReadRegularFile(file, 9, text), Os::ReadStatus::TooLarge);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(Os::ReadRegularFile(root_ + "/nope", 100, text), Os::ReadStatus::Missing);
+  // A device would be read forever, a pipe would wait for a writer, a folder is no file.
+  const std::string fifo = root_ + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& p : {std::string("/dev/zero"), fifo, root_ + "/data"}) {
+    EXPECT_EQ(Os::ReadRegularFile(p, Os::kMaxReadBytes, text), Os::ReadStatus::NotRegular) << p;
+    EXPECT_FALSE(Os::ReadWholeFile(p, text)) << p;
+    EXPECT_FALSE(Os::IsRegularFile(p)) << p;
+  }
+  EXPECT_TRUE(Os::IsRegularFile(file));
+}
+
+TEST(ContentPaths, StayInsideTheFolderTheyStartFrom) {
+  const struct {
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"data/layers.xml", true},       {"art/../data/x.png", true}, {"./a/./b", true},
+      {"a\\..\\b", true},              {"", true},                  {"../x", false},
+      {"a/../../x", false},            {"a\\..\\..\\x", false},     {"/etc/passwd", false},
+      {"\\etc\\passwd", false},        {"data/../..", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Os::StaysInsideFolder(c.path), c.inside) << c.path;
 }

@@ -105,6 +105,26 @@ protected:
         rmdir(folder_.c_str());
         GpuTest::TearDown();
     }
+    // The signature and the header chunk of a PNG of that size, without any pixel data.
+    static std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+        std::string bytes("\x89PNG\r\n\x1a\n", 8);
+        auto u32 = [&bytes](std::uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(char((v >> shift) & 0xFF));
+        };
+        u32(13);
+        bytes += "IHDR";
+        u32(width);
+        u32(height);
+        bytes += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+        u32(0);                                                // CRC (not checked)
+        return bytes;
+    }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
     std::string Path(const std::string& name) {
         files_.push_back(folder_ + "/" + name);
         return files_.back();
@@ -179,14 +199,28 @@ TEST_F(TextureFileTest, MissingAndUndecodableFiles) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Can't create texture (\"" + png + "\") file does not exist.\n");
 
+    // Garbage, a header claiming a size beyond what a texture may hold, a device: each is
+    // refused before anything is decoded, with a message naming the file.
     const std::string junk = Path("junk.png");
-    std::FILE* f = std::fopen(junk.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("not an image", f);
-    std::fclose(f);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Core::LoadTextureFile(junk), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    WriteBytes(junk, "not an image");
+    const std::string huge = Path("huge.png");
+    WriteBytes(huge, PngHeader(16384, 16384));
+    const std::string wide = Path("wide.png");
+    WriteBytes(wide, PngHeader(Core::kMaxImageSide + 1, 1));
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {junk, "Can't create texture (\"" + junk + "\") : not an image\n"},
+        {huge, "Can't create texture (\"" + huge + "\") : 16384 x 16384 is larger than 8192 x 8192\n"},
+        {wide, "Can't create texture (\"" + wide + "\") : 8193 x 1 is larger than 8192 x 8192\n"},
+        {"/dev/zero", "Refused file /dev/zero : not a regular file\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Core::LoadTextureFile(c.path), nullptr) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+    }
 }
 
 TEST_F(TextureTest, DestroyedTextureStaysAsAnEmptyRecordForItsHolders) {

@@ -5,11 +5,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ScriptTestSupport.h"
+#include "core/Font.h"
+#include "core/FontList.h"
 #include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/Node.h"
@@ -192,6 +196,78 @@ TEST_F(ScriptHandleTest, VertexListIsChangedInPlaceAndGuardsItsEnd) {
   EXPECT_FALSE(Eval("Node n = test_node(); n.geometry().va().getVertex(2).uv = vec2(1, 1); return true;"));
   EXPECT_TRUE(log.Contains("Desc: Caught an exception from the application"));
   EXPECT_EQ(geometry->va().size(), 2u);
+}
+
+Core::Geometry* g_SeenGeometry = nullptr;
+void SeeGeometry(Core::Geometry* g) { g_SeenGeometry = g; }
+
+// A geometry that reports its end.
+struct WatchedGeometry : Core::Geometry {
+  explicit WatchedGeometry(bool& gone) : gone_(gone) {}
+  ~WatchedGeometry() override { gone_ = true; }
+  bool& gone_;
+};
+
+TEST_F(ScriptHandleTest, KeptGeometryHandlesOutliveTheirNode) {
+  bool gone = false;
+  g_Node = Core::CreateNode();
+  auto* geometry = new WatchedGeometry(gone);
+  geometry->va().resize(2);
+  geometry->ia().resize(3);
+  g_Node->SetGeometry(geometry);
+  ASSERT_EQ(Build("keepgeo",
+                  "Geometry@ g; VArray@ v; IArray@ i;"
+                  " void grab() { Node n = test_node(); @g = n.geometry(); @v = g.va(); @i = n.geometry().ia(); }"
+                  " bool use() { v.getVertex(1).uv = vec2(0.5f, 0.25f); i.getIndex(2) = 7; g.set_htt(HTT::Texture);"
+                  "   return g.va().getVertex(1).uv.x == 0.5f && g.ia().getIndex(2) == 7; }"
+                  " void drop() { @g = null; @v = null; @i = null; }"),
+            Core::ScriptBuildResult::Built);
+  Run("keepgeo", "grab");
+  // The node goes, and so does its own reference; the script's handles keep the geometry.
+  g_Node.reset();
+  EXPECT_FALSE(gone);
+  EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("keepgeo", "use")));
+  EXPECT_FALSE(gone);
+  Run("keepgeo", "drop");
+  EXPECT_TRUE(gone);
+
+  // Handles that are only used for a moment, or handed to an engine function, leave the
+  // node the one owner.
+  gone = false;
+  g_Node = Core::CreateNode();
+  g_Node->SetGeometry(new WatchedGeometry(gone));
+  Core::RegisterGenericFunction<&SeeGeometry>(engine, "void see_geometry(Geometry@ g)");
+  EXPECT_TRUE(Eval("Node n = test_node(); Geometry@ a = n.geometry(); VArray@ b = a.va(); see_geometry(a);"
+                   " see_geometry(n.geometry()); return b !is null;"));
+  EXPECT_EQ(g_SeenGeometry, g_Node->GetGeometry());
+  g_Node->SetGeometry(nullptr);
+  EXPECT_TRUE(gone);
+}
+
+TEST_F(ScriptHandleTest, KeptFontHandleOutlivesASecondFontList) {
+  // The fixture's working folder is the test's own.
+  std::filesystem::create_directories("fonts");
+  std::ofstream("fonts/plain.xml") << "<FontData SpaceSize=\"4\" FontHeight=\"10\"><Pages/></FontData>";
+  std::ofstream("fonts.xml")
+      << "<fileset basedir=\"fonts\"><BitmapFonts><font name=\"main\" file=\"plain.xml\" preload=\"1\"/>"
+         "</BitmapFonts></fileset>";
+  Core::InstallFontBackend();
+  load_fonts("fonts.xml");
+  std::weak_ptr<Core::Font> watch = get_font("main");
+  ASSERT_FALSE(watch.expired());
+  ASSERT_EQ(Build("keepfont",
+                  "Font@ f; void grab() { @f = get_font(\"main\"); } void reload() { load_fonts(\"fonts.xml\"); }"
+                  " bool held() { return f !is null; } void drop() { @f = null; }"),
+            Core::ScriptBuildResult::Built);
+  Run("keepfont", "grab");
+  Run("keepfont", "reload");  // the registry now holds a new font of that name
+  EXPECT_NE(get_font("main"), watch.lock());
+  EXPECT_FALSE(watch.expired());
+  EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("keepfont", "held")));
+  Run("keepfont", "drop");
+  EXPECT_TRUE(watch.expired());
+  Core::ClearFontRegistry();
+  Core::SetFontBackend({});
 }
 
 TEST_F(ScriptBindingTest, QuitOperationsPushTheirEvents) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,38 @@ TEST_F(ScriptHostTest, IncludesAreReadThroughTheResolver) {
   asIScriptContext* ctx = Run("inc", "answer");
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(static_cast<int>(ctx->GetReturnDWord()), 42);
+}
+
+// Paths a script names are content paths: an include or a file handed to a loader that
+// would leave the game folder (the test's working folder) is refused and not read.
+TEST_F(ScriptHostTest, ScriptPathsOutsideTheGameFolderAreRefused) {
+  const std::string outside = (std::filesystem::current_path() / "outside.script").string();
+  std::ofstream(outside) << "int answer() { return 42; }\n";
+  WriteScript("absolute.script", "#include \"" + outside + "\"\n");
+  WriteScript("climbing.script", "#include \"../../../outside.script\"\nint answer() { return 1; }\n");
+  WriteScript("loaders.script",
+              "void run() { load_textures(\"../list.xml\"); load_fonts(\"/fonts.xml\"); load_atlas(\"a/../../b.xml\");"
+              " load_layers(\"../layers.xml\"); load_texture(\"/x.png\"); }\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Core::BuildScriptModule("absolute", "data/scripts/absolute.script"), Core::ScriptBuildResult::SectionFailed);
+  EXPECT_EQ(Core::BuildScriptModule("climbing", "data/scripts/climbing.script"), Core::ScriptBuildResult::SectionFailed);
+  ASSERT_EQ(Core::BuildScriptModule("loaders", "data/scripts/loaders.script"), Core::ScriptBuildResult::Built);
+  Run("loaders", "run");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Core::FindScriptFunction("absolute", "answer"), nullptr);
+  const std::string refused[] = {
+      "Refused path data/scripts/" + outside + " in data/scripts/absolute.script : outside the game folder\n",
+      "Refused path data/scripts/../../../outside.script in data/scripts/climbing.script : outside the game folder\n",
+      "Refused path ../list.xml in a script : outside the game folder\n",
+      "Refused path /fonts.xml in a script : outside the game folder\n",
+      "Refused path a/../../b.xml in a script : outside the game folder\n",
+      "Refused path ../layers.xml in a script : outside the game folder\n",
+      "Refused path /x.png in a script : outside the game folder\n",
+  };
+  std::string expected;
+  for (const std::string& line : refused) expected += line;
+  EXPECT_EQ(out, expected);
+  EXPECT_TRUE(log.Contains("data/scripts/climbing.script (0, 0) : ERR  : Refused script include '../../../outside.script'"));
 }
 
 TEST_F(ScriptHostTest, NullHandleCallLogsFiveLinesAndTheGameGoesOn) {

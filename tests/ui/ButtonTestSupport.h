@@ -38,8 +38,10 @@ inline Texture* MakeCpuTexture(int w, int h) {
 }
 
 // The texture-list ids "bt_normal", "bt_over", "bt_down", "bt_disabled" (40 x 20 each), the
-// image file "<folder>/bt_file.png" (8 x 8) and the atlas "<folder>/bt_atlas.xml" with the
+// image "button_test/bt_file.png" (8 x 8) and the atlas "<folder>/bt_atlas.xml" with the
 // parts "n.png" (30 x 10), "o.png" and "d.png", its texture bound. Registered once per process.
+// The images are slots filled in memory under relative names (content names its files
+// relative to the game folder), so no picture file is read.
 struct ButtonImages {
   std::string folder;
   std::string atlasPath;
@@ -58,7 +60,7 @@ struct ButtonImages {
     images.folder = mkdtemp(pattern) ? pattern : "/tmp";
     std::string list = "<Textures>\n";
     for (const char* id : {"bt_normal", "bt_over", "bt_down", "bt_disabled"}) {
-      const std::string path = images.folder + "/" + id + ".png";
+      const std::string path = std::string("button_test/") + id + ".png";
       Core::GetTextureByPath(path, false)->texture = MakeCpuTexture(40, 20);
       list += std::string("<texture id=\"") + id + "\" path=\"" + path + "\"/>\n";
     }
@@ -67,7 +69,7 @@ struct ButtonImages {
     std::ofstream(listPath) << list;
     load_textures(listPath);
 
-    images.filePath = images.folder + "/bt_file.png";
+    images.filePath = "button_test/bt_file.png";
     Core::GetTextureByPath(images.filePath, false)->texture = MakeCpuTexture(8, 8);
 
     Core::GetTextureByPath(images.folder + "/bt_sheet.png", false)->texture = MakeCpuTexture(64, 32);

@@ -140,6 +140,12 @@ TEST_F(Factory, IncludesThatCannotBeBuiltLeaveTheInlineChildren) {
         {"layers/missing.xml", {"inline"}, "cannot open file layers/missing.xml\n"},
         {"layers/broken_include.xml", {"inline"}, "Error parsing xml : expected element name or '/' \n"},
         {"layers/included_objects.xml", {"inline", "fromInclude"}, ""},
+        // Includes resolve inside the game folder (here the test data folder): an existing
+        // file reached through ".." above it or by an absolute path is refused.
+        {"../data/layers/included_objects.xml", {"inline"},
+         "Refused path ../data/layers/included_objects.xml in a layer file : outside the game folder\n"},
+        {STONEROW_TEST_DATA "/layers/included_objects.xml", {"inline"},
+         "Refused path " STONEROW_TEST_DATA "/layers/included_objects.xml in a layer file : outside the game folder\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.include);
@@ -147,9 +153,10 @@ TEST_F(Factory, IncludesThatCannotBeBuiltLeaveTheInlineChildren) {
                              R"("><EmptyNode name="inline"/></Objects></EmptyNode>)");
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(ChildNames(control), c.children);
-        if (c.output.rfind("Error parsing xml", 0) == 0)
+        if (c.output.rfind("Error parsing xml", 0) == 0) {
             EXPECT_EQ(output.rfind("Error parsing xml : ", 0), 0u) << output;
-        else
+            EXPECT_NE(output.find("\nCould not read " + std::string(c.include) + "\n"), std::string::npos) << output;
+        } else
             EXPECT_EQ(output, c.output);
     }
 }

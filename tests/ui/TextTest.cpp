@@ -37,8 +37,11 @@ protected:
         fonttest::BitmapFontSpec wide = fonttest::SolidAsciiFont();
         wide.spaceSize = 9;
         fonttest::WriteBitmapFont(dir_, "wide", wide);
+        // Content names its files relative to the game folder: the test's folder is it.
+        oldDir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
         std::ofstream(dir_ + "/fonts.xml")
-            << "<fileset basedir=\"" << dir_ << "\"><BitmapFonts>"
+            << "<fileset basedir=\".\"><BitmapFonts>"
             << "<font name=\"Solid\" file=\"solid.xml\" preload=\"1\"/>"
             << "<font name=\"BmFontWhite\" file=\"wide.xml\" preload=\"1\"/>"
             << "</BitmapFonts></fileset>";
@@ -51,6 +54,7 @@ protected:
         solid_.reset();
         Core::ClearFontRegistry();
         Core::SetFontBackend({});
+        std::filesystem::current_path(oldDir_);
         GpuFontTest::TearDown();
     }
 
@@ -85,6 +89,7 @@ protected:
     }
 
     std::shared_ptr<Core::Font> solid_;
+    std::filesystem::path oldDir_;
 };
 
 
@@ -189,6 +194,36 @@ TEST_F(TextTest, UnboxedLayout) {
         auto label = Label(c.text, c.h, c.v);
         EXPECT_EQ(PlacesOf(*label), c.positions);
         EXPECT_EQ(label->GetLayoutScale(), 1.0f);
+    }
+}
+
+TEST_F(TextTest, NegativeLineStepPutsRowsAboveTheFirst) {
+    // FH 10, LS -15: each row starts 5 above the one before; the text is 2 x 10 - 15 = 5
+    // tall, so bottom alignment lifts it by 5.
+    fonttest::BitmapFontSpec tight = fonttest::SolidAsciiFont();
+    tight.lineSpacing = -15;
+    fonttest::WriteBitmapFont(dir_, "tight", tight);
+    std::ofstream(dir_ + "/tight_fonts.xml") << "<fileset basedir=\".\"><BitmapFonts>"
+                                             << "<font name=\"Tight\" file=\"tight.xml\" preload=\"1\"/>"
+                                             << "</BitmapFonts></fileset>";
+    load_fonts(dir_ + "/tight_fonts.xml");
+    const std::shared_ptr<Core::Font> font = get_font("Tight");
+    ASSERT_NE(font, nullptr);
+    const struct {
+        const wchar_t* text;
+        int v;
+        Positions positions;
+    } cases[] = {
+        {L"a\nb\nc", Core::AlignTop, {{2, 0}, {2, -5}, {2, -10}}},
+        {L"a\nb", Core::AlignBottom, {{2, -5}, {2, -10}}},
+    };
+    for (const auto& c : cases) {
+        auto label = std::make_shared<CText>();
+        label->SetFont(font);
+        label->SetAlign(Core::AlignLeft, c.v);
+        label->SetText(c.text);
+        label->Update(0.0f);
+        EXPECT_EQ(PlacesOf(*label), c.positions) << c.v;
     }
 }
 

@@ -58,6 +58,9 @@ void main() {
 
 struct State {
     SDL_GLContext context = nullptr;
+    // GL_MAX_TEXTURE_SIZE, read once when the context opens so that image loaders on worker
+    // threads can check sizes without a GL call.
+    int maxTextureSize = 0;
     GLuint program = 0;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
@@ -161,6 +164,11 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     g_State = State{};
     g_State.context = context;
     SDL_GL_MakeCurrent(window, context);
+    {
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        g_State.maxTextureSize = int(maxSize);
+    }
     // Some drivers (Xvfb's among them) refuse a swap interval; the frame loop then paces
     // itself.
     g_State.swapSynchronised = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && vsync;
@@ -273,6 +281,8 @@ void SetFixedStates() {
     glEnable(GL_BLEND);
     SetBlendMode(1);
 }
+
+int MaxTextureSize() { return g_State.maxTextureSize; }
 
 Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels,
                        bool rgbaOrder) {

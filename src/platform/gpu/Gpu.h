@@ -58,6 +58,8 @@ void SetFixedStates();
 // a render target no CPU copy. Null when there is no device or GL refuses.
 Texture* CreateTexture(int width, int height, bool renderTarget,
                        const std::uint8_t* pixels = nullptr, bool rgbaOrder = false);
+// The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE); 0 without a device.
+int MaxTextureSize();
 void ReleaseTexture(Texture* texture);
 // Sends the full CPU copy's rectangle (clipped by the caller) to the device texture.
 void UploadTexture(Texture* texture, int x, int y, int width, int height);

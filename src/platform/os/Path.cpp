@@ -89,17 +89,72 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(ResolvePath(full).c_str(), mode);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+ReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& out) {
   out.clear();
-  std::FILE* f = OpenFile(path, "rb");
-  if (!f) return false;
+  // Non-blocking, so that opening a named pipe does not wait for a writer.
+  const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ReadStatus::Missing;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return ReadStatus::Missing;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadStatus::NotRegular;
+  }
+  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return ReadStatus::TooLarge;
+  }
+  out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
+  ReadStatus status = ReadStatus::Ok;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      status = ReadStatus::Missing;
+      break;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > maxBytes) {  // it grew while read
+      status = ReadStatus::TooLarge;
+      break;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (status != ReadStatus::Ok) out.clear();
+  return status;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  return ReadRegularFile(path, kMaxReadBytes, out) == ReadStatus::Ok;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool StaysInsideFolder(const std::string& path) {
+  const std::string p = Normalise(path);
+  if (!p.empty() && p[0] == '/') return false;
+  int depth = 0;
+  size_t pos = 0;
+  while (pos <= p.size()) {
+    size_t next = p.find('/', pos);
+    if (next == std::string::npos) next = p.size();
+    const std::string comp = p.substr(pos, next - pos);
+    if (comp == "..") {
+      if (--depth < 0) return false;
+    } else if (!comp.empty() && comp != ".") {
+      ++depth;
+    }
+    pos = next + 1;
+  }
+  return true;
 }
 
 bool MakeDirectories(const std::string& path) {

@@ -9,6 +9,7 @@
 
 #include <rapidxml.hpp>
 
+#include "platform/os/Path.h"
 #include "platform/os/XmlDepth.h"
 
 namespace Particles {
@@ -126,18 +127,8 @@ void ReadColourKeys(const Node* node, ColorKeyList& keys) {
     });
 }
 
-// A path written in a content file stays inside the game's folder: relative, no "..".
-bool InsideGameFolder(const std::string& path) {
-    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
+// A path written in a content file stays inside the game's folder: relative, no ".." above it.
+bool InsideGameFolder(const std::string& path) { return !path.empty() && Os::StaysInsideFolder(path); }
 
 ParticleTypeDesc ReadType(const Node* node, std::string& message) {
     ParticleTypeDesc t;

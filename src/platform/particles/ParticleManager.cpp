@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 #include "platform/os/Path.h"
@@ -61,9 +60,9 @@ bool Manager::LoadFile(const std::string& path) {
         }
     };
     std::string text;
-    std::error_code ec;
-    // Only a regular file is read (a folder or a device under that name is not).
-    if (!std::filesystem::is_regular_file(Os::ResolvePath(path), ec) || !Os::ReadWholeFile(path, text)) {
+    // Only a regular file of a text file's size is read (a folder or a device under that
+    // name is not).
+    if (Os::ReadRegularFile(path, Os::kMaxTextFileBytes, text) != Os::ReadStatus::Ok) {
         report("Can't read effect file " + path);
         return false;
     }
