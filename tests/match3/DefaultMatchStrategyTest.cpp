@@ -674,7 +674,8 @@ TEST_F(MatchRuleTest, OnlyTheMovesFirstMatchTurnsAGroupHoldingASwappedCellIntoAP
             }
             if (fly && !running && piecesWhenLanded < 0) {
                 piecesWhenLanded = GlowingCells();
-                targetGlows = fly->GetTarget() && fly->GetTarget()->chipAttributes.contains(Match::CA_GlowingPiece5);
+                const Cell* target = fly->GetTarget();
+                targetGlows = target && target->chipType == 1 && target->chipAttributes.contains(Match::CA_GlowingPiece5);
             }
         });
         ASSERT_TRUE(rested) << c.name;
@@ -686,7 +687,7 @@ TEST_F(MatchRuleTest, OnlyTheMovesFirstMatchTurnsAGroupHoldingASwappedCellIntoAP
         ASSERT_TRUE(fly) << c.name;
         EXPECT_EQ(fly->GetTarget(), At(c.target.first, c.target.second)) << c.name;
         EXPECT_EQ(piecesWhenLanded, 1) << c.name;
-        EXPECT_TRUE(targetGlows) << c.name;
+        EXPECT_TRUE(targetGlows) << c.name << ": the piece keeps the group's gem";
     }
 }
 
