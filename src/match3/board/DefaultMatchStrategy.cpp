@@ -343,10 +343,16 @@ void CDefaultMatchStrategy::FallPass(CMatchBoard& board) {
     const Grid grid;
     Setting& setting = g_Setting();
     bool moved = false;
+    // A chip moves only into a cell of the view window, so only the view, the row above it
+    // and, for slides, the columns beside it can hold a chip that moves; the sweeps skip the
+    // rest of the map, whose cells could never pass the tests below.
+    const CellWindow& v = board.GetViewWindow();
+    const int top = std::max(v.y0 - 1, 0);
+    const int bottom = std::min(v.y1 - 1, size.y - 2);
 
     // Straight down, to the lowest of the free cells below.
-    for (int y = size.y - 2; y >= 0; --y) {
-        for (int x = 0; x < size.x; ++x) {
+    for (int y = bottom; y >= top; --y) {
+        for (int x = std::max(v.x0, 0); x <= std::min(v.x1, size.x - 1); ++x) {
             Cell* cell = grid.At(x, y);
             if (!cell || !cell->enabled || !cell->HasChip() || cell->tileAttributes.contains(CA_DontMove)) continue;
             Cell* below = grid.At(x, y + 1);
@@ -373,8 +379,8 @@ void CDefaultMatchStrategy::FallPass(CMatchBoard& board) {
     }
 
     // One cell down to the side, the lower right first.
-    for (int y = size.y - 2; y >= 0; --y) {
-        for (int x = 0; x < size.x; ++x) {
+    for (int y = bottom; y >= top; --y) {
+        for (int x = std::max(v.x0 - 1, 0); x <= std::min(v.x1 + 1, size.x - 1); ++x) {
             Cell* cell = grid.At(x, y);
             if (!cell || !cell->enabled || !cell->HasChip() || cell->chipAttributes.contains(CA_DontMove) ||
                 cell->tileAttributes.contains(CA_DontMove))
