@@ -9,11 +9,16 @@
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
-#include "ui/Text.h"
 
 namespace Core {
+
+namespace {
+
+void (*g_GameRegistrar)() = nullptr;
+
+}  // namespace
+
+void SetGameControlFactoryRegistrar(void (*registrar)()) { g_GameRegistrar = registrar; }
 
 std::map<std::string, ControlFactory>& ControlFactoryMap() {
     static std::map<std::string, ControlFactory> map;
@@ -34,6 +39,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
     RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
     RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
+    if (g_GameRegistrar) g_GameRegistrar();
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {
