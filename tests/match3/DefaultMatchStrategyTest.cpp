@@ -565,7 +565,7 @@ uint32_t SeedDrawing(const std::set<int>& values, int n) {
 
 TEST_F(MatchRuleTest, NewGemAtRedrawsAgainstTheLeftAndUpperGemFromColumnAndRowTwo) {
     Build(std::vector<std::string>(4, "...."));
-    const uint32_t seed = SeedDrawing({}, 0);  // any seed
+    const uint32_t seed = 7;
     const std::vector<int> d = Draws(seed, 12);
     std::size_t other = 1;  // the first draw that differs from the first
     while (d[other] == d[0]) ++other;
@@ -735,12 +735,14 @@ public:
                 } else if (roll < 20) {
                     cell->tileType = Match::TT_Normal_2;
                     cell->tileAttributes.insert(Match::CA_DontMove);
-                } else if (roll < 23) {
+                } else if (roll < 22) {
+                    cell->chipAttributes.insert(Match::CA_DontMove);
+                } else if (roll < 25) {
                     cell->chipAttributes.insert(Match::CA_DontDelete);
-                } else if (roll < 26) {
+                } else if (roll < 28) {
                     cell->chipAttributes.insert(Match::CA_GlowingAny);
                     cell->chipAttributes.insert(Match::CA_GlowingPiece5 + r(4));
-                } else if (roll < 32) {
+                } else if (roll < 34) {
                     cell->tileType = Match::TT_Ground + r(3);
                 }
             }
