@@ -58,6 +58,7 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptActions(engine);
   RegisterScriptSettings(engine);
   RegisterScriptButton(engine);
+  RegisterScriptValueControls(engine);
   RegisterScriptSound(engine);
   RegisterScriptStringTests(engine);
   return GetRefusedScriptDeclarationCount();

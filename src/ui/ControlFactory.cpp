@@ -5,10 +5,13 @@
 #include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "ui/Button.h"
+#include "ui/ButtonAlpha.h"
+#include "ui/CheckBox.h"
 #include "ui/Image.h"
-#include "ui/Text.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
+#include "ui/PopupButton.h"
+#include "ui/ProgressBar.h"
+#include "ui/RadioGroup.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
 
 namespace Core {
@@ -30,6 +33,12 @@ void RegisterControlFactories() {
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
+    RegisterControlFactory("ButtonAlpha", &CreateWithInitFromXml<CButtonAlpha>);
+    RegisterControlFactory("CheckBox", &CreateWithLoadFromXml<CCheckBox>);
+    RegisterControlFactory("ProgressBar", &CreateWithLoadFromXml<CProgressBar>);
+    RegisterControlFactory("Slider", &CreateWithLoadFromXml<CSlider>);
+    RegisterControlFactory("RadioGroup", &CreateWithLoadFromXml<CRadioGroup>);
+    RegisterControlFactory("PopupButton", &CreateWithLoadFromXml<CPopupButton>);
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {
