@@ -55,6 +55,7 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptGeometry(engine);
   RegisterScriptNodes(engine);
   RegisterScriptLayers(engine);
+  RegisterScriptWindow(engine);
   RegisterScriptActions(engine);
   RegisterScriptSettings(engine);
   RegisterScriptButton(engine);

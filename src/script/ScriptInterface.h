@@ -31,6 +31,8 @@ void RegisterScriptGeometry(asIScriptEngine* engine);
 void RegisterScriptNodes(asIScriptEngine* engine);
 // The handle type "Layer", the layer registry and the layer stack.
 void RegisterScriptLayers(asIScriptEngine* engine);
+// "bool get_fullscreen()": whether the game's window is fullscreen.
+void RegisterScriptWindow(asIScriptEngine* engine);
 // Interpolation strategies, actions and action workers.
 void RegisterScriptActions(asIScriptEngine* engine);
 // The settings object, the current profile, the resource kinds and the active-quest queries.

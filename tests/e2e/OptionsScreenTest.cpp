@@ -1,0 +1,124 @@
+// The options screen in the real game: the title's "Options" alpha button cross-fades under
+// the pointer and leads to the options screen, which shows the profile; dragging the music
+// slider changes the playing music's volume and the profile together; "Back" is locked while
+// the screen fades in and then returns to the title.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayersController.h"
+#include "core/LayerList.h"
+#include "e2e/GameSession.h"
+#include "media/GameSound.h"
+#include "ui/ButtonAlpha.h"
+#include "ui/CheckBox.h"
+#include "ui/ProgressBar.h"
+#include "ui/RadioGroup.h"
+#include "ui/Slider.h"
+
+namespace {
+
+// Layout points (data/layers/menu.xml, data/layers/options.xml).
+constexpr glm::ivec2 kOptionsButton{960, 665};
+constexpr glm::ivec2 kBackButton{960, 855};
+// The music slider's track runs from x 550 to 950 at y 339 (volume 0 to 100).
+constexpr int kTrackLeft = 550;
+constexpr int kTrackY = 339;
+constexpr glm::ivec2 kCursorBox{1080, 480};
+constexpr glm::ivec2 kAway{200, 1000};
+
+template <class T>
+std::shared_ptr<T> OptionsControl(const std::string& name) {
+    auto layer = Core::GetLayer("options_layer");
+    return layer ? layer->GetChildAs<T>(name) : nullptr;
+}
+
+class OptionsScreen : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+void OptionsFromTheTitleAndBack() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_EQ(game.TopLayer(), "title_layer");
+    auto title = Core::GetLayer("title_layer");
+    auto options = title->GetChildAs<Core::CButtonAlpha>("btn_options");
+    ASSERT_TRUE(options) << "the title has no Options alpha button";
+    const E2E::Frame before = game.ReadFrame();
+
+    // Under the pointer the over picture fades in over the button's speed.
+    game.MoveTo(kOptionsButton);
+    ASSERT_TRUE(game.Step());
+    EXPECT_EQ(options->GetState(), Core::CButtonAlpha::Over);
+    ASSERT_TRUE(game.Run(0.4f));
+    EXPECT_FLOAT_EQ(options->GetOverPart()->GetOpacity(), 1.0f);
+    EXPECT_GT(game.ReadFrame().MeanDifference(before, 760, 610, 400, 110), 4.0) << "no over picture";
+    game.Press(kOptionsButton);
+    ASSERT_TRUE(game.Step());
+    EXPECT_EQ(options->GetState(), Core::CButtonAlpha::Down);
+    game.Release(kOptionsButton);
+    ASSERT_TRUE(game.Run(0.8f));
+    ASSERT_EQ(game.TopLayer(), "options_layer");
+
+    // The controls show the profile (a new player's: music 40, others 80, cursor on).
+    auto music = OptionsControl<Core::CSlider>("slider_music");
+    auto musicBar = OptionsControl<Core::CProgressBar>("bar_music");
+    ASSERT_TRUE(music && musicBar);
+    UserSetting& user = g_Setting().User();
+    EXPECT_FLOAT_EQ(music->GetValue(), user.MusicVolume);
+    EXPECT_FLOAT_EQ(musicBar->GetValue(), user.MusicVolume);
+    EXPECT_FLOAT_EQ(OptionsControl<Core::CSlider>("slider_sound")->GetValue(), user.SoundVolume);
+    EXPECT_EQ(OptionsControl<Core::CCheckBox>("chk_cursor")->IsChecked(), user.CustomCursor);
+    EXPECT_EQ(OptionsControl<Core::CCheckBox>("chk_confirmquit")->IsChecked(), user.ConfirmQuitGame);
+    auto cursors = OptionsControl<Core::CRadioGroup>("CursorsRadio");
+    EXPECT_EQ(cursors->GetCheckedName(), user.CustomCursorName);
+    EXPECT_GT(game.ReadFrame().LitShare(), 0.95) << "the options screen is (partly) black";
+
+    // "Back" is locked while the screen fades in.
+    EXPECT_FALSE(OptionsControl<Core::CButtonAlpha>("btn_back")->GetEnable());
+    ASSERT_TRUE(game.Run(0.2f));
+
+    // Dragging the music knob to three quarters of the track.
+    const int knobX = kTrackLeft + static_cast<int>(user.MusicVolume * 4.0f);
+    game.MoveTo({knobX, kTrackY});
+    ASSERT_TRUE(game.Step());
+    game.Press({knobX, kTrackY});
+    ASSERT_TRUE(game.Step());
+    ASSERT_TRUE(music->IsDragging()) << "the press missed the knob";
+    game.MoveTo({kTrackLeft + 300, kTrackY + 40});
+    ASSERT_TRUE(game.Step());
+    game.Release({kTrackLeft + 300, kTrackY + 40});
+    ASSERT_TRUE(game.Step());
+    EXPECT_FLOAT_EQ(music->GetValue(), 75.0f);
+    EXPECT_FLOAT_EQ(musicBar->GetValue(), 75.0f) << "the bar does not follow the slider";
+    EXPECT_FLOAT_EQ(user.MusicVolume, 75.0f) << "the profile did not change";
+    EXPECT_EQ(g_GameSound().GetVolume(Core::kSoundMusic), Core::PercentToMixerVolume(75))
+        << "the playing music's volume did not change";
+
+    // Switching the custom cursor off locks the pointer choice.
+    game.Click(kCursorBox);
+    EXPECT_FALSE(user.CustomCursor);
+    EXPECT_FALSE(cursors->IsGroupEnabled());
+    game.Click(kCursorBox);
+    EXPECT_TRUE(user.CustomCursor);
+    EXPECT_TRUE(cursors->IsGroupEnabled());
+
+    // Back to the title.
+    game.MoveTo(kAway);
+    ASSERT_TRUE(game.Step());
+    ASSERT_TRUE(OptionsControl<Core::CButtonAlpha>("btn_back")->GetEnable()) << "the lock did not end";
+    game.MoveTo(kBackButton);
+    ASSERT_TRUE(game.Step());
+    game.Click(kBackButton);
+    ASSERT_TRUE(game.Run(0.8f));
+    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_FALSE(LayersController::HasLayer("options_layer"));
+}
+
+TEST_F(OptionsScreen, OptionsFromTheTitleAndBack) { E2E_RUN_ISOLATED(OptionsFromTheTitleAndBack); }
+
+}  // namespace
