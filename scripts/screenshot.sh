@@ -2,7 +2,9 @@
 # Builds the game and its content, starts the real game on the staged game folder under a
 # virtual X server, waits for the title screen and writes a PNG of the game's window.
 #
-#   scripts/screenshot.sh [output.png]       (default: docs/title.png)
+#   scripts/screenshot.sh [output.png]           (default: docs/title.png)
+#   scripts/screenshot.sh output.png options     the options screen: clicks the title's
+#                                                "Options" button first (with xdotool)
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the shot, default 3).
@@ -14,11 +16,17 @@ ROOT=$PWD
 OUT=$(realpath -m "${1:-docs/title.png}")
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
+SCREEN=${2:-title}
+case "$SCREEN" in title|options) ;; *) echo "unknown screen: $SCREEN (title or options)" >&2; exit 2 ;; esac
 
 scripts/deps.sh
 if ! command -v import >/dev/null && ! { command -v xwd >/dev/null && command -v xwdtopnm >/dev/null; }; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends imagemagick
+fi
+if [ "$SCREEN" = options ] && ! command -v xdotool >/dev/null; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xdotool
 fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
@@ -42,6 +50,20 @@ for _ in $(seq 1 120); do
   sleep 0.25
 done
 sleep "$DELAY"
+if [ "$SCREEN" = options ]; then
+  # The "Options" button's centre, (960, 665) of the 1920 x 1080 layout, in the 1366 x 768
+  # window; a move first, so the button turns Over and takes the press.
+  id=$(xwininfo -name Stonerow | awk '/Window id:/ {print $4}')
+  xdotool mousemove --window "$id" 683 473
+  sleep 0.3
+  xdotool mousemove --window "$id" 684 474
+  sleep 0.5
+  xdotool click 1
+  sleep 0.3
+  # The pointer rests over the volumes, so the "Defaults" button shows too.
+  xdotool mousemove --window "$id" 420 300
+  sleep 2
+fi
 if command -v import >/dev/null; then
   import -window Stonerow "$OUT"
 else
@@ -53,7 +75,7 @@ wait "$pid" 2>/dev/null || true
 INNER
 chmod +x "$TMP/shot.sh"
 
-env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" \
+env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" SCREEN="$SCREEN" \
     XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1920x1080x24" "$TMP/shot.sh"
