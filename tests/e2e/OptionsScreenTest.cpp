@@ -27,6 +27,9 @@ constexpr glm::ivec2 kBackButton{960, 855};
 constexpr int kTrackLeft = 550;
 constexpr int kTrackY = 339;
 constexpr glm::ivec2 kCursorBox{1080, 480};
+constexpr glm::ivec2 kConfirmQuitBox{1080, 550};
+constexpr glm::ivec2 kDontAskBox{790, 770};
+constexpr glm::ivec2 kStayButton{960, 515};
 constexpr glm::ivec2 kAway{200, 1000};
 
 template <class T>
@@ -107,6 +110,12 @@ void OptionsFromTheTitleAndBack() {
     EXPECT_TRUE(user.CustomCursor);
     EXPECT_TRUE(cursors->IsGroupEnabled());
 
+    // "Ask before quitting" is the profile's question before quitting.
+    game.Click(kConfirmQuitBox);
+    EXPECT_FALSE(user.ConfirmQuitGame);
+    game.Click(kConfirmQuitBox);
+    EXPECT_TRUE(user.ConfirmQuitGame);
+
     // Back to the title.
     game.MoveTo(kAway);
     ASSERT_TRUE(game.Step());
@@ -120,5 +129,41 @@ void OptionsFromTheTitleAndBack() {
 }
 
 TEST_F(OptionsScreen, OptionsFromTheTitleAndBack) { E2E_RUN_ISOLATED(OptionsFromTheTitleAndBack); }
+
+// The quit confirmation as the game shows it when the player asks before quitting: told
+// "ShowDontShowAgain" "true", it offers "Don't ask again", which clears the question.
+void DontAskAgainClearsTheQuestion() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    ASSERT_TRUE(game.Run(0.2f));
+    auto confirm = Core::GetLayer("confirmexit_layer");
+    ASSERT_TRUE(confirm);
+    auto row = confirm->GetControl("dont_ask_row");
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->IsVisible()) << "offered before the game asks";
+    ASSERT_TRUE(g_Setting().User().ConfirmQuitGame);
+
+    confirm->PostMessage(Message("SetParentGroup", "title_group"));
+    confirm->PostMessage(Message("ShowDontShowAgain", "true"));
+    make_transition_rubber("title_group", "confirmexit_group", false, 0.3f, true);
+    ASSERT_TRUE(game.Run(0.6f));
+    ASSERT_EQ(game.TopLayer(), "confirmexit_layer");
+    EXPECT_TRUE(row->IsVisible());
+    auto box = row->GetChildAs<Core::CCheckBox>("chk_dont_ask");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->IsChecked());
+    game.Click(kDontAskBox);
+    EXPECT_TRUE(box->IsChecked());
+    EXPECT_FALSE(g_Setting().User().ConfirmQuitGame);
+
+    // "Stay" goes back; offered without the box next time ("false"), the row stays hidden.
+    game.Click(kStayButton);
+    ASSERT_TRUE(game.Run(0.6f));
+    EXPECT_EQ(game.TopLayer(), "title_layer");
+    confirm->PostMessage(Message("ShowDontShowAgain", "false"));
+    EXPECT_FALSE(row->IsVisible());
+}
+
+TEST_F(OptionsScreen, DontAskAgainClearsTheQuestion) { E2E_RUN_ISOLATED(DontAskAgainClearsTheQuestion); }
 
 }  // namespace
