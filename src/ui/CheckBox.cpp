@@ -11,6 +11,17 @@
 
 namespace Core {
 
+void ReadStateImage(XmlNode* states, XmlNode* atlases, const char* state, TextureSlot*& texture, TexturePart*& part) {
+  if (!states || !XmlHasAttr(states, state)) return;
+  const std::string value = XmlAttr(states, state);
+  const std::string atlasPath = atlases ? XmlAttr(atlases, state) : std::string();
+  if (atlasPath.empty()) {
+    texture = GetSurface(value).texture;
+  } else if (Atlas* atlas = get_atlas(atlasPath)) {
+    part = atlas->get_part(value);
+  }
+}
+
 bool BuildCentredImage(CNode& node, TextureSlot* texture, const TexturePart* part) {
   Geometry* geometry = node.GetGeometry();
   if (!geometry) return false;
@@ -38,19 +49,9 @@ void CCheckBox::LoadFromXml(const std::shared_ptr<CCheckBox>& self, XmlNode* xml
   SetGeometry(nullptr);
   if (XmlNode* states = xml ? xml->first_node("states") : nullptr) {
     XmlNode* atlases = xml->first_node("atlas");
-    auto read = [&](const char* state, TextureSlot*& texture, TexturePart*& part) {
-      if (!XmlHasAttr(states, state)) return;
-      const std::string value = XmlAttr(states, state);
-      const std::string atlasPath = atlases ? XmlAttr(atlases, state) : std::string();
-      if (atlasPath.empty()) {
-        texture = GetSurface(value).texture;
-      } else if (Atlas* atlas = get_atlas(atlasPath)) {
-        part = atlas->get_part(value);
-      }
-    };
-    read("back", m_BackTexture, m_BackPart);
-    read("check", m_CheckTexture, m_CheckPart);
-    read("over", m_OverTexture, m_OverPart);
+    ReadStateImage(states, atlases, "back", m_BackTexture, m_BackPart);
+    ReadStateImage(states, atlases, "check", m_CheckTexture, m_CheckPart);
+    ReadStateImage(states, atlases, "over", m_OverTexture, m_OverPart);
   }
 
   m_BackImage = CreateNode();

@@ -91,6 +91,11 @@ class CCheckBox : public CControl {
   bool m_KeepChecked = false;
 };
 
+// The image of one state named by the attribute `state` of a "states" element: a part of the
+// atlas that the same attribute of the "atlas" element names, or, without such an atlas, a
+// texture-list entry. Nothing is set when the attribute is absent or the lookup misses.
+void ReadStateImage(XmlNode* states, XmlNode* atlases, const char* state, TextureSlot*& texture, TexturePart*& part);
+
 // A quad of the texture-list texture or of the atlas part with its pivot at the image's
 // centre (whole-number halves of the part's size in the atlas, swapped for a rotated part).
 // False when neither gives an image.

@@ -5,12 +5,10 @@
 
 #include <rapidxml.hpp>
 
-#include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/LayersController.h"
 #include "core/ResourceXml.h"
 #include "core/StringUtils.h"
-#include "core/TextureRegistry.h"
 #include "ui/CheckBox.h"
 
 namespace Core {
@@ -41,13 +39,9 @@ void CSlider::LoadFromXml(const std::shared_ptr<CSlider>& self, XmlNode* xml) {
   m_Cursor = CreateNode();
   XmlNode* atlases = xml ? xml->first_node("atlas") : nullptr;
   auto build = [&](CNode& node, const char* image, bool centred) {
-    if (!states || !XmlHasAttr(states, image)) return false;
-    const std::string value = XmlAttr(states, image);
-    const std::string atlasPath = atlases ? XmlAttr(atlases, image) : std::string();
     TextureSlot* texture = nullptr;
     TexturePart* part = nullptr;
-    if (atlasPath.empty()) texture = GetSurface(value).texture;
-    else if (Atlas* atlas = get_atlas(atlasPath)) part = atlas->get_part(value);
+    ReadStateImage(states, atlases, image, texture, part);
     if (!BuildCentredImage(node, texture, part)) return false;
     // The track hangs from the slider's origin; only the cursor turns about its centre.
     if (!centred) node.SetPivot({0.0f, 0.0f});
