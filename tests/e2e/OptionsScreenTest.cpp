@@ -27,6 +27,7 @@ constexpr glm::ivec2 kBackButton{960, 855};
 constexpr int kTrackLeft = 550;
 constexpr int kTrackY = 339;
 constexpr glm::ivec2 kCursorBox{1080, 480};
+constexpr glm::ivec2 kDefaultsButton{660, 706};
 constexpr glm::ivec2 kConfirmQuitBox{1080, 550};
 constexpr glm::ivec2 kDontAskBox{790, 770};
 constexpr glm::ivec2 kStayButton{960, 515};
@@ -101,6 +102,19 @@ void OptionsFromTheTitleAndBack() {
     EXPECT_FLOAT_EQ(user.MusicVolume, 75.0f) << "the profile did not change";
     EXPECT_EQ(g_GameSound().GetVolume(Core::kSoundMusic), Core::PercentToMixerVolume(75))
         << "the playing music's volume did not change";
+
+    // "Defaults" shows while the pointer rests over the volumes and puts back a new game's.
+    auto defaults = OptionsControl<Core::CControl>("btn_defaults");
+    ASSERT_TRUE(defaults);
+    EXPECT_FLOAT_EQ(defaults->GetOpacity(), 0.0f);
+    game.MoveTo(kDefaultsButton);
+    ASSERT_TRUE(game.Run(0.4f));
+    EXPECT_FLOAT_EQ(defaults->GetOpacity(), 1.0f);
+    game.Click(kDefaultsButton);
+    EXPECT_FLOAT_EQ(user.MusicVolume, 40.0f);
+    EXPECT_FLOAT_EQ(music->GetValue(), 40.0f);
+    EXPECT_FLOAT_EQ(musicBar->GetValue(), 40.0f);
+    EXPECT_EQ(g_GameSound().GetVolume(Core::kSoundMusic), Core::PercentToMixerVolume(40));
 
     // Switching the custom cursor off locks the pointer choice.
     game.Click(kCursorBox);
