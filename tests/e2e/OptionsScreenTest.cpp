@@ -116,10 +116,17 @@ void OptionsFromTheTitleAndBack() {
     EXPECT_FLOAT_EQ(musicBar->GetValue(), 40.0f);
     EXPECT_EQ(g_GameSound().GetVolume(Core::kSoundMusic), Core::PercentToMixerVolume(40));
 
+    // Choosing the second pointer.
+    game.Click({1240, 700});
+    EXPECT_EQ(cursors->GetCheckedName(), "OptionsCursor2");
+    EXPECT_EQ(user.CustomCursorName, "OptionsCursor2");
+
     // Switching the custom cursor off locks the pointer choice.
     game.Click(kCursorBox);
     EXPECT_FALSE(user.CustomCursor);
     EXPECT_FALSE(cursors->IsGroupEnabled());
+    game.Click({1390, 700});  // locked: no choice
+    EXPECT_EQ(user.CustomCursorName, "OptionsCursor2");
     game.Click(kCursorBox);
     EXPECT_TRUE(user.CustomCursor);
     EXPECT_TRUE(cursors->IsGroupEnabled());
