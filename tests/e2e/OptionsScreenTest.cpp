@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include <SDL.h>
+
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayersController.h"
+#include "core/RenderDevice.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "media/GameSound.h"
@@ -81,6 +84,14 @@ void OptionsFromTheTitleAndBack() {
     auto cursors = OptionsControl<Core::CRadioGroup>("CursorsRadio");
     EXPECT_EQ(cursors->GetCheckedName(), user.CustomCursorName);
     EXPECT_GT(game.ReadFrame().LitShare(), 0.95) << "the options screen is (partly) black";
+
+    // Told that the window changed, the screen re-reads the window options, silently.
+    auto keepShape = OptionsControl<Core::CCheckBox>("chk_keepshape");
+    user.WideScreen = !keepShape->IsChecked();
+    Core::GetLayer("options_layer")->PostMessage(Message("options_layer", "UpdateAspectRatio"));
+    EXPECT_EQ(keepShape->IsChecked(), user.WideScreen);
+    const bool fullscreen = (SDL_GetWindowFlags(Core::GetRenderWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+    EXPECT_EQ(OptionsControl<Core::CCheckBox>("chk_fullscreen")->IsChecked(), fullscreen);
 
     // "Back" is locked while the screen fades in.
     EXPECT_FALSE(OptionsControl<Core::CButtonAlpha>("btn_back")->GetEnable());
