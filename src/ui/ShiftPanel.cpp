@@ -38,13 +38,18 @@ bool CShiftPanel::ToggleByPoint(const glm::ivec2& point) {
   return false;
 }
 
+std::shared_ptr<CNode> CShiftPanel::SelfForSlides() {
+  // Not owning: the slides run on the panel's own worker, which dies with the panel, and an
+  // owning pointer would keep a panel dropped in mid-slide alive for ever.
+  return std::shared_ptr<CNode>(std::shared_ptr<CNode>(), this);
+}
+
 void CShiftPanel::Open() {
   if (m_Open || m_Moving) return;
   post_message(Message(GetName(), "open"));
   m_Open = true;
   m_Moving = true;
-  auto self = std::static_pointer_cast<CNode>(shared_from_this());
-  AddAction(DoMove(self, m_SlideTime, DoLineVec(GetPosition(), m_OpenPosition), true));
+  AddAction(DoMove(SelfForSlides(), m_SlideTime, DoLineVec(GetPosition(), m_OpenPosition), true));
   // The worker dies with the panel, so the steps may hold the plain pointer.
   AddAction(DoExecute([this] { OnOpened(); }));
   AddAction(MakeSetValueAction(&m_Moving, false));
@@ -54,8 +59,7 @@ void CShiftPanel::Close() {
   if (!m_Open || m_Moving) return;
   m_Open = false;
   m_Moving = true;
-  auto self = std::static_pointer_cast<CNode>(shared_from_this());
-  AddAction(DoMove(self, m_SlideTime, DoLineVec(GetPosition(), m_ClosedPosition), true));
+  AddAction(DoMove(SelfForSlides(), m_SlideTime, DoLineVec(GetPosition(), m_ClosedPosition), true));
   AddAction(MakeSetValueAction(&m_Moving, false));
 }
 

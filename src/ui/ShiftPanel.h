@@ -52,6 +52,8 @@ class CShiftPanel : public CControl, public CActionWorker {
   const glm::vec2& GetClosedPosition() const { return m_ClosedPosition; }
 
  private:
+  std::shared_ptr<CNode> SelfForSlides();
+
   bool m_Locked = false;
   float m_SlideTime = 0.5f;
   bool m_Moving = false;

@@ -67,6 +67,15 @@ TEST_F(ShiftPanelTest, PressesInsideOpenAndOutsideClose) {
   EXPECT_EQ(Clicks().size(), 1u);  // closing sends nothing
 }
 
+TEST_F(ShiftPanelTest, APanelDroppedInMidSlideIsFreed) {
+  auto panel = Make();
+  panel->ReceiveMessage(Message("open", ""));
+  panel->Update(0.1f);
+  std::weak_ptr<TestPanel> watch = panel;
+  panel.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(ShiftPanelTest, AChildThatTakesThePressKeepsThePanelStill) {
   auto panel = Make();
   auto child = std::make_shared<uitest::Recorder>("child", true);
