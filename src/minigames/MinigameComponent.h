@@ -75,6 +75,11 @@ class CMinigameComponent : public Core::CNode {
 
   const std::shared_ptr<Core::CText>& GetText() const { return m_text; }
 
+  // The first and the second node that a subclass holds besides the component part (a
+  // glyph cell's fill picture, the speech scroll's dots and its label); empty here.
+  virtual std::shared_ptr<Core::CNode> GetComponentContent() const { return {}; }
+  virtual std::shared_ptr<Core::CNode> GetComponentSecondContent() const { return {}; }
+
  protected:
   // Step 1 of every image setter: the node's geometry, created on first use.
   Core::Geometry* EnsureGeometry();

@@ -1,0 +1,152 @@
+#include "minigames/MinigameLevelFile.h"
+
+#include <iterator>
+
+#include <rapidxml.hpp>
+#include <rapidxml_print.hpp>
+
+#include "core/Log.h"
+#include "core/ResourceXml.h"
+#include "core/Resources.h"
+#include "core/StringUtils.h"
+#include "platform/os/Path.h"
+
+namespace {
+
+constexpr const char* kLevelElement = "Level";
+
+// A level file that does not give what its record needs: the parser's (or our) complaint,
+// then the file, as the list readers report theirs.
+void ReportBrokenLevel(const std::string& path, const std::string& what) {
+  Core::LogPrint("Error parsing xml : %s \n", what.c_str());
+  Core::LogPrint("Could not read %s\n", path.c_str());
+}
+
+MinigameLevelElement ReadElement(const rapidxml::xml_node<>* node) {
+  MinigameLevelElement element;
+  // Data and CDATA nodes (stray text) have an empty name and no attributes.
+  element.name.assign(node->name(), node->name_size());
+  for (const rapidxml::xml_attribute<>* a = node->first_attribute(); a; a = a->next_attribute()) {
+    element.attributes.emplace_back(std::string(a->name(), a->name_size()),
+                                    Core::ParseLeadingInt(std::string(a->value(), a->value_size())));
+  }
+  return element;
+}
+
+// A node of that type and name with the attributes in their order, built in the document's
+// memory pool. The attributes are prepended from the last to the first: appending reads the
+// node's last-attribute link, which GCC cannot see set by the first append and warns about.
+rapidxml::xml_node<>* BuildNode(rapidxml::xml_document<>& doc, rapidxml::node_type type, const std::string& name,
+                                const std::vector<std::pair<std::string, std::string>>& attributes) {
+  rapidxml::xml_node<>* node =
+      doc.allocate_node(type, doc.allocate_string(name.c_str(), name.size()), nullptr, name.size());
+  for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {
+    node->prepend_attribute(doc.allocate_attribute(doc.allocate_string(it->first.c_str(), it->first.size()),
+                                                   doc.allocate_string(it->second.c_str(), it->second.size()),
+                                                   it->first.size(), it->second.size()));
+  }
+  return node;
+}
+
+rapidxml::xml_node<>* BuildElement(rapidxml::xml_document<>& doc, const std::string& name,
+                                   const MinigameLevelElement& element) {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  attributes.reserve(element.attributes.size());
+  for (const auto& [key, value] : element.attributes) attributes.emplace_back(key, ToString<int>(value, -1));
+  return BuildNode(doc, rapidxml::node_element, name, attributes);
+}
+
+}  // namespace
+
+std::string GetMinigameLevelPath(const char* prefix, int level) { return prefix + ToString<int>(level, -1); }
+
+const int* MinigameLevelElement::FindAttribute(const std::string& key) const {
+  for (const auto& attribute : attributes) {
+    if (attribute.first == key) return &attribute.second;
+  }
+  return nullptr;
+}
+
+void MinigameLevelElement::SetAttribute(const std::string& key, int value) {
+  for (auto& attribute : attributes) {
+    if (attribute.first == key) {
+      attribute.second = value;
+      return;
+    }
+  }
+  attributes.emplace_back(key, value);
+}
+
+CMinigameLevelFile::CMinigameLevelFile() { m_root.name = kLevelElement; }
+
+bool CMinigameLevelFile::Read(const std::string& path) {
+  m_path = path;
+  m_root.attributes.clear();
+  m_children.clear();
+
+  std::vector<char> buffer;
+  if (!Core::ReadFileToBuffer(buffer, path)) return false;  // it names the file
+  rapidxml::xml_document<> doc;
+  try {
+    Core::ParseXml(doc, buffer.data());
+  } catch (const rapidxml::parse_error& e) {
+    ReportBrokenLevel(path, e.what());
+    return false;
+  }
+  const rapidxml::xml_node<>* level = doc.first_node(kLevelElement);
+  if (!level) {
+    ReportBrokenLevel(path, "no \"Level\" element");
+    return false;
+  }
+  m_root = ReadElement(level);
+  for (const rapidxml::xml_node<>* child = level->first_node(); child; child = child->next_sibling()) {
+    m_children.push_back(ReadElement(child));
+  }
+  return true;
+}
+
+bool CMinigameLevelFile::GetInt(const MinigameLevelElement& element, const char* key, int& value) const {
+  if (const int* found = element.FindAttribute(key)) {
+    value = *found;
+    return true;
+  }
+  ReportBrokenLevel(m_path, "no attribute \"" + std::string(key) + "\" in \"" + element.name + "\"");
+  return false;
+}
+
+std::vector<int> CMinigameLevelFile::GetIntegerList() const {
+  std::vector<int> list;
+  list.reserve(m_children.size());
+  for (const MinigameLevelElement& child : m_children) list.push_back(Core::ParseLeadingInt(child.name));
+  return list;
+}
+
+void CMinigameLevelFile::AddEntry(int value) { m_children.push_back({ToString<int>(value, -1), {}}); }
+
+MinigameLevelElement& CMinigameLevelFile::AddRecord(const std::string& name) {
+  m_children.push_back({name, {}});
+  return m_children.back();
+}
+
+bool CMinigameLevelFile::Write(const std::string& path) const {
+  rapidxml::xml_document<> doc;
+  doc.append_node(BuildNode(doc, rapidxml::node_declaration, "", {{"version", "1.0"}, {"encoding", "utf-8"}}));
+  rapidxml::xml_node<>* level = BuildElement(doc, kLevelElement, m_root);
+  doc.append_node(level);
+  for (const MinigameLevelElement& child : m_children) {
+    // A nameless child (stray text in the file it came from) reads as the entry 0, and
+    // is written as that entry: an element cannot go without a name.
+    level->append_node(BuildElement(doc, child.name.empty() ? "0" : child.name, child));
+  }
+
+  std::string text;
+  rapidxml::print(std::back_inserter(text), doc, 0);
+
+  // The folder first (an editor may save a level that no file held yet), then the whole
+  // file through a temporary one beside it.
+  const size_t slash = path.find_last_of("/\\");
+  const bool ok = (slash == std::string::npos || Os::MakeDirectories(path.substr(0, slash))) &&
+                  Os::WriteFileAtomic(path, text.data(), text.size());
+  if (!ok) Core::LogPrint("Failed to write level file : %s\n", path.c_str());
+  return ok;
+}

@@ -1,0 +1,67 @@
+// Minigame level files: arbitrary bytes read as a level file through the shared reader. What
+// was read is written back and read again, and must come back the same.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "ResourceFuzzSupport.h"
+#include "minigames/MinigameLevelFile.h"
+
+namespace {
+
+std::string g_dir;
+
+void RemoveScratch() {
+  ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_1").c_str());
+  ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_2").c_str());
+  ::rmdir((g_dir + "/Data/MinigameLevels").c_str());
+  ::rmdir((g_dir + "/Data").c_str());
+  ::rmdir(g_dir.c_str());
+}
+
+bool SameElement(const MinigameLevelElement& a, const MinigameLevelElement& b) {
+  return (a.name == b.name || (a.name.empty() && b.name == "0")) && a.attributes == b.attributes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::QuietStdout();
+  // Level paths are relative to the working folder; writes go through a synced temporary
+  // file, so a memory-backed folder keeps the runs quick where there is one.
+  g_dir = "/dev/shm/stonerow-fuzz-levels-" + std::to_string(::getpid());
+  if (::mkdir(g_dir.c_str(), 0700) != 0) g_dir = fuzz::ScratchDir();
+  if (::chdir(g_dir.c_str()) != 0) return 0;
+  ::mkdir("Data", 0700);
+  ::mkdir("Data/MinigameLevels", 0700);
+  std::atexit(RemoveScratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = GetMinigameLevelPath(kGlyphsLevelPrefix, 1);
+  if (!fuzz::WriteFile("Data/MinigameLevels/Glyphs_1", data, size)) return 0;
+  CMinigameLevelFile file;
+  if (!file.Read(path)) {
+    if (!file.GetRoot().attributes.empty() || !file.GetChildren().empty()) __builtin_trap();
+    return 0;
+  }
+  int value = 0;
+  file.GetInt(file.GetRoot(), "width", value);
+  file.GetIntegerList();
+
+  const std::string copy = GetMinigameLevelPath(kGlyphsLevelPrefix, 2);
+  if (!file.Write(copy)) __builtin_trap();
+  CMinigameLevelFile again;
+  if (!again.Read(copy)) __builtin_trap();
+  if (again.GetRoot().attributes != file.GetRoot().attributes) __builtin_trap();
+  if (again.GetChildren().size() != file.GetChildren().size()) __builtin_trap();
+  for (size_t i = 0; i < file.GetChildren().size(); ++i) {
+    if (!SameElement(file.GetChildren()[i], again.GetChildren()[i])) __builtin_trap();
+  }
+  return 0;
+}
