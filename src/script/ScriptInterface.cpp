@@ -55,13 +55,13 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptGeometry(engine);
   RegisterScriptNodes(engine);
   RegisterScriptLayers(engine);
-  RegisterScriptWindow(engine);
   RegisterScriptActions(engine);
   RegisterScriptSettings(engine);
   RegisterScriptButton(engine);
   RegisterScriptValueControls(engine);
   RegisterScriptSound(engine);
   RegisterScriptStringTests(engine);
+  RegisterScriptWindow(engine);
   return GetRefusedScriptDeclarationCount();
 }
 

@@ -31,8 +31,6 @@ void RegisterScriptGeometry(asIScriptEngine* engine);
 void RegisterScriptNodes(asIScriptEngine* engine);
 // The handle type "Layer", the layer registry and the layer stack.
 void RegisterScriptLayers(asIScriptEngine* engine);
-// "bool get_fullscreen()": whether the game's window is fullscreen.
-void RegisterScriptWindow(asIScriptEngine* engine);
 // Interpolation strategies, actions and action workers.
 void RegisterScriptActions(asIScriptEngine* engine);
 // The settings object, the current profile, the resource kinds and the active-quest queries.
@@ -45,6 +43,8 @@ void RegisterScriptValueControls(asIScriptEngine* engine);
 void RegisterScriptSound(asIScriptEngine* engine);
 // "str_startWith" and "str_endsWith".
 void RegisterScriptStringTests(asIScriptEngine* engine);
+// "bool get_fullscreen()": whether the game's window is fullscreen (unless already registered).
+void RegisterScriptWindow(asIScriptEngine* engine);
 
 // The text tests behind "str_startWith" and "str_endsWith" (exact comparison).
 bool ScriptStringStartsWith(const std::string& text, const std::string& prefix);

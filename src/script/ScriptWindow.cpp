@@ -19,6 +19,9 @@ bool GetFullscreen() {
 }  // namespace
 
 void RegisterScriptWindow(asIScriptEngine* engine) {
+  // The window-mode code may register its own query under the same declaration; only one
+  // may stand.
+  if (engine->GetGlobalFunctionByDecl("bool get_fullscreen()")) return;
   RegisterGenericFunction<&GetFullscreen>(engine, "bool get_fullscreen()");
 }
 
