@@ -12,7 +12,8 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libegl-mesa0
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox
+  tiled
 )
 
 missing=()

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the game and its content, starts the real game on the staged game folder under a
-# virtual X server, waits for the title screen and writes a PNG of the game's window.
+# virtual X server with a 1280 by 1024 screen (not the layout's shape) and a window manager,
+# waits for the title screen, presses F8 (debug key: keep the aspect) and Alt+Enter (desktop
+# fullscreen) and writes a PNG of the screen: the title between black bars.
 #
 #   scripts/screenshot.sh [output.png]           (default: docs/title.png)
 #   scripts/screenshot.sh output.png options     the options screen: clicks the title's
 #                                                "Options" button first (with xdotool)
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
-# STONEROW_SHOT_DELAY (seconds between the window appearing and the shot, default 3).
-# Needs xvfb-run, xwininfo (x11-utils) and ImageMagick's "import" (installed when missing).
+# STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
+# the shot, default 3). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
+# xdotool and ImageMagick's "import" (installed when missing).
 # The game runs with a private save folder, so the player's own profiles are not touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,13 +23,12 @@ SCREEN=${2:-title}
 case "$SCREEN" in title|options) ;; *) echo "unknown screen: $SCREEN (title or options)" >&2; exit 2 ;; esac
 
 scripts/deps.sh
-if ! command -v import >/dev/null && ! { command -v xwd >/dev/null && command -v xwdtopnm >/dev/null; }; then
+missing=()
+command -v import >/dev/null || missing+=(imagemagick)
+command -v xdotool >/dev/null || missing+=(xdotool)
+if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends imagemagick
-fi
-if [ "$SCREEN" = options ] && ! command -v xdotool >/dev/null; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends xdotool
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
@@ -41,6 +43,13 @@ chmod 700 "$TMP/run"
 cat > "$TMP/shot.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
+# Desktop fullscreen is the window manager's work.
+openbox --sm-disable > "$TMP/wm.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 40); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.25
+done
 cd "$BUILD/game"
 "$BUILD/stonerow" > "$TMP/game.log" 2>&1 &
 pid=$!
@@ -50,33 +59,34 @@ for _ in $(seq 1 120); do
   sleep 0.25
 done
 sleep "$DELAY"
+win=$(xdotool search --name '^Stonerow$' | head -n 1)
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+xdotool key --window "$win" F8
+xdotool key --window "$win" alt+Return
+sleep "$DELAY"
 if [ "$SCREEN" = options ]; then
-  # The "Options" button's centre, (960, 665) of the 1920 x 1080 layout, in the 1366 x 768
-  # window; a move first, so the button turns Over and takes the press.
-  id=$(xwininfo -name Stonerow | awk '/Window id:/ {print $4}')
-  xdotool mousemove --window "$id" 683 473
+  # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between
+  # bars of 152 pixels: the "Options" button's centre (960, 665) lies at (640, 595). A move
+  # first, so the button turns Over and takes the press.
+  xdotool mousemove 640 595
   sleep 0.3
-  xdotool mousemove --window "$id" 684 474
+  xdotool mousemove 641 596
   sleep 0.5
   xdotool click 1
   sleep 0.3
-  # The pointer rests over the volumes, so the "Defaults" button shows too.
-  xdotool mousemove --window "$id" 420 300
+  # The pointer rests over the volumes (layout 600, 420), so the "Defaults" button shows too.
+  xdotool mousemove 400 432
   sleep 2
 fi
-if command -v import >/dev/null; then
-  import -window Stonerow "$OUT"
-else
-  id=$(xwininfo -name Stonerow | awk '/Window id:/ {print $4}')
-  xwd -silent -id "$id" | xwdtopnm 2>/dev/null | pnmtopng > "$OUT"
-fi
+import -window root "$OUT"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
+kill "$wm" 2>/dev/null || true
 INNER
 chmod +x "$TMP/shot.sh"
 
 env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" SCREEN="$SCREEN" \
     XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$TMP/shot.sh"
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$TMP/shot.sh"
 echo "Wrote $OUT"

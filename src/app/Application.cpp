@@ -7,23 +7,28 @@
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/DebugMode.h"
 #include "app/DialogTable.h"
 #include "app/EventPump.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
+#include "app/WindowMode.h"
 #include "core/Font.h"
 #include "core/FontList.h"
+#include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/ObjectTemplates.h"
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
+#include "core/TextureRegistry.h"
 #include "media/GameSound.h"
 #include "media/TextDatabase.h"
 #include "platform/os/WindowIcon.h"
 #include "script/ScriptHost.h"
 #include "ui/ControlFactory.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -40,7 +45,7 @@ Core::RenderDeviceParams WindowParams() {
 
 }  // namespace
 
-Application::Application() : m_LastOverlayTick(SDL_GetTicks()), m_Clock(&SDL_GetTicks) {
+Application::Application() : m_LastOverlayTick(SDL_GetTicks()), m_Ticks(&SDL_GetTicks), m_Clock(&SDL_GetTicks) {
     // The settings' custom-cursor code finds the cursor image under this name.
     std::shared_ptr<Core::CNode> cursor = Core::CreateNode();
     cursor->SetName("CustomCursorNode");
@@ -68,7 +73,7 @@ int Application::Run() {
         Core::RegisterControlFactories();
         Init();
         while (PollEvents()) {
-            // The debug overlay runs here in debug mode, before the frame.
+            if (is_cheat_enabled()) UpdateDebugOverlay();
             Frame();
         }
     }
@@ -89,6 +94,9 @@ void Application::Init() {
     hooks.SetSoundVolume = [](int percent) { g_GameSound().SetSoundVolume(percent); };
     hooks.SetAmbientVolume = [](int percent) { g_GameSound().SetAmbientVolume(percent); };
     hooks.SetVoiceVolume = [](int percent) { g_GameSound().SetVoiceVolume(percent); };
+    // Applying the profile (and the options screen) switch the window through these.
+    hooks.SetFullscreen = &SetFullscreen;
+    hooks.ApplyAspectRatio = &ApplyAspectRatio;
     g_Setting().Load();
 
     Core::LoadObjectTemplates("data/rtm_anims.xml");
@@ -137,4 +145,26 @@ void Application::Frame() {
     if (g_CursorRoot) g_CursorRoot->Render();
     Core::EndRender();
     Core::PresentFrame();
+}
+
+void Application::SetTickSource(FrameClock::TickSource source) {
+    m_Ticks = source;
+    m_Clock = FrameClock(source);
+    m_LastOverlayTick = source();
+}
+
+void Application::UpdateDebugOverlay() {
+    ++m_FrameCount;
+    const std::uint32_t now = m_Ticks();
+    // An unsigned difference, so the tick counter's wrap after 49 days changes nothing.
+    if (std::uint32_t(now - m_LastOverlayTick) <= 1000) return;
+    m_LastOverlayTick = now;
+    m_FramesPerSecond = m_FrameCount;
+    m_FrameCount = 0;
+    std::shared_ptr<Core::CLayer> layer = Core::GetLayer("debug_layer");
+    if (!layer) return;
+    if (auto label = layer->GetChildAs<Core::CText>("FpsLabel"))
+        label->SetText(L"FPS: " + std::to_wstring(m_FramesPerSecond));
+    if (auto label = layer->GetChildAs<Core::CText>("TexturesCounter"))
+        label->SetText(L"Textures: " + std::to_wstring(Core::GetTextureCount()));
 }

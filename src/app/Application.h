@@ -21,9 +21,15 @@ public:
     void Shutdown();
     // One frame: draw setup, elapsed time, update (unless paused), render, present.
     void Frame();
+    // Debug mode, before each frame: counts frames and, once more than a second has passed,
+    // writes "FPS: " and "Textures: " (path-keyed textures) into the labels "FpsLabel" and
+    // "TexturesCounter" of "debug_layer" (each skipped when missing).
+    void UpdateDebugOverlay();
 
-    // Replaces the millisecond clock of the frame (tests); must come before the first frame.
-    void SetTickSource(FrameClock::TickSource source) { m_Clock = FrameClock(source); }
+    // Replaces the millisecond clock of the frame and the overlay (tests); must come before
+    // the first frame.
+    void SetTickSource(FrameClock::TickSource source);
+    int GetFramesPerSecond() const { return m_FramesPerSecond; }
     // The elapsed time handed to the updates of the last frame (0 when it was paused).
     float GetLastUpdateDelta() const { return m_LastUpdateDelta; }
 
@@ -31,6 +37,7 @@ private:
     std::uint32_t m_LastOverlayTick = 0;  // debug overlay
     int m_FramesPerSecond = 0;
     int m_FrameCount = 0;
+    FrameClock::TickSource m_Ticks;
     FrameClock m_Clock;
     float m_LastUpdateDelta = 0.0f;
 };

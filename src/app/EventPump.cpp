@@ -1,14 +1,12 @@
 #include "app/EventPump.h"
 
+#include "app/DebugMode.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
+#include "app/ShellScreens.h"
+#include "app/WindowMode.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
-#include "core/RenderDevice.h"
-
-namespace {
-
-}  // namespace
 
 glm::ivec2 MapWindowToLayout(int x, int y) {
     if (g_Viewport.width == 0.0f || g_Viewport.height == 0.0f) return {x, y};
@@ -18,6 +16,13 @@ glm::ivec2 MapWindowToLayout(int x, int y) {
 }
 
 bool IsAltOnly(Uint16 modifiers) { return modifiers == KMOD_LALT || modifiers == KMOD_RALT; }
+
+void ApplyTimeScaleKey(SDL_Keycode key) {
+    if (!is_cheat_enabled()) return;
+    if (key == SDLK_KP_PLUS) g_TimeScale *= 2.0f;
+    if (key == SDLK_KP_MINUS) g_TimeScale *= 0.5f;
+    if (key == SDLK_KP_ENTER) g_TimeScale = 1.0f;
+}
 
 PumpKey ClassifyKeyDown(SDL_Keycode key, Uint16 modifiers, int desktopHeight) {
     if (!IsAltOnly(modifiers)) return PumpKey::None;
@@ -33,22 +38,23 @@ bool PollEvents() {
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
-                keep = false;
+                if (!HandleQuitRequest()) keep = false;
                 break;
             case SDL_KEYDOWN: {
+                GetDebugMode().OnKey(event.key.keysym.sym);
                 const PumpKey action =
                     ClassifyKeyDown(event.key.keysym.sym, event.key.keysym.mod,
                                     event.key.keysym.sym == SDLK_RETURN
                                         ? Setting::GetDisplayHeight()
                                         : 0);
-                if (action == PumpKey::Quit) keep = false;
+                if (action == PumpKey::Quit && !HandleQuitRequest()) keep = false;
                 if (action == PumpKey::ToggleFullscreen) {
-                    const Uint32 flags = SDL_GetWindowFlags(Core::GetRenderWindow());
-                    const bool fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+                    const bool fullscreen = !get_fullscreen();
                     g_Setting().User().FullScreen = fullscreen;
-                    // The window-mode code switches the window.
-                    if (g_Setting().Hooks().SetFullscreen) g_Setting().Hooks().SetFullscreen(fullscreen);
+                    SetFullscreen(fullscreen);
                 }
+                ApplyTimeScaleKey(event.key.keysym.sym);
+                // Every key reaches the layers, also those handled above.
                 LayersController::DispatchKey(event.key);
                 break;
             }
@@ -76,6 +82,10 @@ bool PollEvents() {
                 LayersController::DispatchText(event.text);
                 SDL_StopTextInput();
                 SDL_StartTextInput();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) OnFocusGained();
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) OnFocusLost();
                 break;
             case SDL_USEREVENT:
                 if (event.user.code == kExitGameRealCode) keep = false;

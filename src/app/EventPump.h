@@ -1,6 +1,8 @@
 #pragma once
 // The event pump: turns SDL events into calls on the layer controller, with mouse positions
-// mapped from window pixels into layout units; owns the quit paths and Alt+Enter.
+// mapped from window pixels into layout units; owns the quit paths (with the confirmation
+// when the profile asks for it), Alt+Enter, the focus-driven pause, and hands every key to
+// the debug mode.
 
 #include <SDL.h>
 #include <glm/vec2.hpp>
@@ -22,6 +24,9 @@ enum class PumpKey {
 // Left Alt alone or right Alt alone; any other modifier or lock key held fails the test.
 bool IsAltOnly(Uint16 modifiers);
 PumpKey ClassifyKeyDown(SDL_Keycode key, Uint16 modifiers, int desktopHeight);
+
+// In debug mode only: keypad plus doubles g_TimeScale, minus halves it, enter resets it to 1.
+void ApplyTimeScaleKey(SDL_Keycode key);
 
 // The user event code with which scripts end the program without confirmation.
 constexpr int kExitGameRealCode = -666;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "app/DataStream.h"
 #include "app/GameDatabase.h"
 #include "app/QuestsData.h"
@@ -121,13 +122,18 @@ void Setting::ResetUser(const std::wstring& name) {
 
   u.CustomCursorName = "OptionsCursor1";
   u.CustomCursor = true;
-  u.FullScreen = true;
+  // The profile used before any player exists (the empty name) keeps its window and quit
+  // options as made: the game starts in a window and quits without asking until a player
+  // is added. Every player's profile starts in fullscreen and asks before quitting.
+  if (!name.empty()) {
+    u.FullScreen = true;
+    u.ConfirmQuitGame = true;
+  }
   u.EnableTutorial = true;
   u.AutoAdvanceDialogues = true;
   u.RelaxedMode = true;
   u.ShowModeSelector = true;
   u.ConfirmExitMatch3 = true;
-  u.ConfirmQuitGame = true;
   u.GameComplete = false;
   u.SoundVolume = 80;
   u.AmbientVolume = 80;
@@ -151,7 +157,7 @@ bool Setting::ChangeUser(const std::wstring& name, bool apply) {
   CurrentUserName = name;
   if (apply) ApplyUserSettings();
   Save();
-  PostToLayer("village_ui", "UserChanged");
+  PostToLayer(kVillageUiLayerName, "UserChanged");
   return true;
 }
 

@@ -29,12 +29,27 @@ struct DeviceState {
     Texture* target = nullptr;
     int blendMode = BlendAlpha;
     std::uint64_t drawCalls = 0;
+    // The window's viewport as fractions of its size (a letterbox in fullscreen); set again
+    // whenever the window becomes the target.
+    float viewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 // Built on first use (nothing global is built before main).
 DeviceState& State() {
     static DeviceState* state = new DeviceState();
     return *state;
+}
+
+// The window's size in drawable pixels (on a high-density screen larger than its size in
+// window units, which the mouse uses).
+void ReadDrawableSize(DeviceState& s) {
+    SDL_GL_GetDrawableSize(s.window, &s.params.width, &s.params.height);
+}
+
+void ApplyWindowViewport(const DeviceState& s) {
+    const float* v = s.viewport;
+    Gpu::SetViewport(int(float(s.params.width) * v[0]), int(float(s.params.height) * v[1]),
+                     int(float(s.params.width) * v[2]), int(float(s.params.height) * v[3]));
 }
 
 }  // namespace
@@ -88,8 +103,9 @@ bool CreateDeviceResources() {
     if (!s.open) return false;
     // The window's frame buffer follows the window; render targets and buffers are never
     // lost on OpenGL, so only the size, the binding and the states are set again.
-    SDL_GetWindowSize(s.window, &s.params.width, &s.params.height);
+    ReadDrawableSize(s);
     Gpu::SetRenderTarget(nullptr, s.params.width, s.params.height);
+    ApplyWindowViewport(s);
     s.target = nullptr;
     Gpu::SetFixedStates();
     s.blendMode = BlendAlpha;
@@ -118,6 +134,8 @@ bool BeginRender(Texture* target) {
             return false;
         }
         s.target = target;
+        // A render target is drawn whole; the window keeps its letterbox.
+        if (!target) ApplyWindowViewport(s);
     }
     s.sceneOpen = true;
     return true;
@@ -211,15 +229,28 @@ void SetViewTransform(const glm::mat4& matrix) {
 void SetViewport(float x, float y, float width, float height) {
     DeviceState& s = State();
     FlushBatch();
-    Gpu::SetViewport(int(float(s.params.width) * x), int(float(s.params.height) * y),
-                     int(float(s.params.width) * width), int(float(s.params.height) * height));
+    if (s.target) {
+        Gpu::SetViewport(int(float(s.params.width) * x), int(float(s.params.height) * y),
+                         int(float(s.params.width) * width), int(float(s.params.height) * height));
+        return;
+    }
+    s.viewport[0] = x;
+    s.viewport[1] = y;
+    s.viewport[2] = width;
+    s.viewport[3] = height;
+    ApplyWindowViewport(s);
 }
 
 void RecreateSwapChain() {
     DeviceState& s = State();
     if (!s.open) return;
-    SDL_GetWindowSize(s.window, &s.params.width, &s.params.height);
+    FlushBatch();
+    ReadDrawableSize(s);
+    // The new frame buffer is shown whole until the window mode sets its viewport.
+    s.viewport[0] = s.viewport[1] = 0.0f;
+    s.viewport[2] = s.viewport[3] = 1.0f;
     Gpu::SetRenderTarget(nullptr, s.params.width, s.params.height);
+    s.target = nullptr;
 }
 
 bool IsWideScreen() {
@@ -244,6 +275,8 @@ void ShutdownRenderDevice() {
     s.target = nullptr;
     s.blendMode = BlendAlpha;
     s.kind = PrimTriangleList;
+    s.viewport[0] = s.viewport[1] = 0.0f;
+    s.viewport[2] = s.viewport[3] = 1.0f;
     SDL_Quit();
 }
 

@@ -81,9 +81,11 @@ void SetBlendMode(int mode);
 void SetTexture(Texture* texture);
 void SetProjectionTransform(const glm::mat4& matrix);
 void SetViewTransform(const glm::mat4& matrix);
-// Fractions of the window size.
+// Fractions of the current target's size. On the window it is kept, and set again whenever
+// the window becomes the target after a render target.
 void SetViewport(float x, float y, float width, float height);
-// Follows the window's current size (after a fullscreen or window-size change).
+// Follows the window's current drawable size (after a fullscreen or window-size change); the
+// window becomes the target, shown whole until SetViewport.
 void RecreateSwapChain();
 // True when the window's width / height is greater than 1.4.
 bool IsWideScreen();
@@ -95,7 +97,7 @@ void ShutdownRenderDevice();
 
 int GetBlendMode();
 Texture* GetCurrentTexture();
-// Stored window size (follows RecreateSwapChain).
+// The window's size in drawable pixels, as stored (follows RecreateSwapChain).
 int GetRenderWidth();
 int GetRenderHeight();
 unsigned GetBatchedVertexCount();

@@ -2,18 +2,29 @@
 
 namespace Core {
 
-std::wstring WStringReplaceAll(const std::wstring& text, const std::wstring& from, const std::wstring& to) {
+namespace {
+template <typename S>
+S ReplaceAll(const S& text, const S& from, const S& to) {
     if (from.empty()) return text;
-    std::wstring out;
+    S out;
     out.reserve(text.size());
     size_t start = 0;
-    for (size_t p = text.find(from); p != std::wstring::npos; p = text.find(from, start)) {
+    for (size_t p = text.find(from); p != S::npos; p = text.find(from, start)) {
         out.append(text, start, p - start);
         out.append(to);
         start = p + from.size();
     }
-    out.append(text, start, std::wstring::npos);
+    out.append(text, start, S::npos);
     return out;
+}
+}  // namespace
+
+std::string StringReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+    return ReplaceAll(text, from, to);
+}
+
+std::wstring WStringReplaceAll(const std::wstring& text, const std::wstring& from, const std::wstring& to) {
+    return ReplaceAll(text, from, to);
 }
 
 namespace {

@@ -119,6 +119,7 @@ namespace Core {
 
 // Every non-overlapping occurrence of `from`, left to right, replaced by `to`; inserted
 // text is never scanned again. An empty `from` leaves the text unchanged.
+std::string StringReplaceAll(const std::string& text, const std::string& from, const std::string& to);
 std::wstring WStringReplaceAll(const std::wstring& text, const std::wstring& from, const std::wstring& to);
 
 // Whether `text` begins with `prefix` (an empty prefix: true). With ignoreCase the ASCII

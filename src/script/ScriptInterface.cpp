@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/DebugMode.h"
+#include "app/WindowMode.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "script/ScriptBinding.h"
@@ -61,7 +63,7 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptValueControls(engine);
   RegisterScriptSound(engine);
   RegisterScriptStringTests(engine);
-  RegisterScriptWindow(engine);
+  RegisterScriptWindowQueries(engine);
   return GetRefusedScriptDeclarationCount();
 }
 
@@ -89,6 +91,11 @@ bool ScriptStringEndsWith(const std::string& text, const std::string& suffix) {
 void RegisterScriptStringTests(asIScriptEngine* engine) {
   RegisterGenericFunction<&StrStartWith>(engine, "bool str_startWith(const string &in, const string &in)");
   RegisterGenericFunction<&StrEndsWith>(engine, "bool str_endsWith(const string &in, const string &in)");
+}
+
+void RegisterScriptWindowQueries(asIScriptEngine* engine) {
+  RegisterGenericFunction<&get_fullscreen>(engine, "bool get_fullscreen()");
+  RegisterGenericFunction<&is_cheat_enabled>(engine, "bool is_cheat_enabled()");
 }
 
 }  // namespace Core

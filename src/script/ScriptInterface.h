@@ -43,8 +43,8 @@ void RegisterScriptValueControls(asIScriptEngine* engine);
 void RegisterScriptSound(asIScriptEngine* engine);
 // "str_startWith" and "str_endsWith".
 void RegisterScriptStringTests(asIScriptEngine* engine);
-// "bool get_fullscreen()": whether the game's window is fullscreen (unless already registered).
-void RegisterScriptWindow(asIScriptEngine* engine);
+// Registered last: "get_fullscreen" and "is_cheat_enabled".
+void RegisterScriptWindowQueries(asIScriptEngine* engine);
 
 // The text tests behind "str_startWith" and "str_endsWith" (exact comparison).
 bool ScriptStringStartsWith(const std::string& text, const std::string& prefix);

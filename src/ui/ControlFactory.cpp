@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "media/TestField.h"
 #include "ui/Button.h"
 #include "ui/ButtonAlpha.h"
 #include "ui/CheckBox.h"
@@ -38,6 +39,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("ProgressBar", &CreateWithLoadFromXml<CProgressBar>);
     RegisterControlFactory("Slider", &CreateWithLoadFromXml<CSlider>);
     RegisterControlFactory("RadioGroup", &CreateWithLoadFromXml<CRadioGroup>);
+    RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
     RegisterControlFactory("PopupButton", &CreateWithLoadFromXml<CPopupButton>);
 }
 

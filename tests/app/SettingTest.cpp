@@ -167,9 +167,15 @@ TEST_F(SettingTest, ChangingPlayerAndApplyingOptions) {
     calls.push_back(l + " " + c);
   };
 
-  // Applying with no profiles creates the reset empty-name profile.
+  // Applying with no profiles creates the reset empty-name profile: before any player
+  // exists the game stays in its window and quits without asking.
   s.ApplyUserSettings();
   ASSERT_EQ(s.Profiles.size(), 1u);
+  EXPECT_EQ(s.User().Lists.at(1).size(), 30u);
+  EXPECT_FALSE(s.User().FullScreen);
+  EXPECT_FALSE(s.User().ConfirmQuitGame);
+  EXPECT_EQ(calls, (std::vector<std::string>{"tutorials_layer RestartTutorials", "music 40", "sound 80", "ambient 80", "voice 80", "fullscreen 0",
+                                             "aspect 0", "aspect 0", "frame OptionsCursor1", "cursor 1"}));
   s.AddUser(L"Ann", false);
   UserSetting& ann = s.Profiles.at(L"Ann");
   ann.MusicVolume = 39.9f;

@@ -67,6 +67,11 @@ TEST(StringUtilsWide, ReplaceStartsStrip) {
     EXPECT_EQ(Core::WStringReplaceAll(L"ab", L"a", L"aa"), L"aab");     // inserted text not rescanned
     EXPECT_EQ(Core::WStringReplaceAll(L"abc", L"", L"x"), L"abc");      // empty search ends
     EXPECT_EQ(Core::WStringReplaceAll(L"XX", L"X", L""), L"");
+    // The narrow form keeps the same rules; map image paths lose every "../" with it.
+    EXPECT_EQ(Core::StringReplaceAll("../../art/t.png", "../", ""), "art/t.png");
+    EXPECT_EQ(Core::StringReplaceAll(".../a", "../", ""), ".a");
+    EXPECT_EQ(Core::StringReplaceAll("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(Core::StringReplaceAll("abc", "", "x"), "abc");
 
     EXPECT_TRUE(Core::WStringStartsWith(L"Upgrade_1", L"upgrade", true));
     EXPECT_FALSE(Core::WStringStartsWith(L"Upgrade_1", L"upgrade", false));

@@ -4,17 +4,27 @@
 // the frame read back from the window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <SDL_mixer.h>
 
+#include "app/DebugMode.h"
+#include "app/Globals.h"
+#include "app/PrivateXServer.h"
+#include "app/Setting.h"
+#include "app/WindowMode.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "e2e/GameSession.h"
 #include "media/GameSound.h"
+#include "ui/Text.h"
 
 namespace {
 
@@ -22,6 +32,7 @@ namespace {
 constexpr glm::ivec2 kHowToButton{960, 535};
 constexpr glm::ivec2 kQuitButton{960, 795};
 constexpr glm::ivec2 kBackButton{960, 845};
+constexpr glm::ivec2 kConfirmStayButton{960, 515};
 constexpr glm::ivec2 kConfirmLeaveButton{960, 675};
 constexpr glm::ivec2 kEmptySpot{200, 900};
 
@@ -86,19 +97,199 @@ void TitleHowToAndBackThenQuit() {
     EXPECT_FALSE(LayersController::HasLayer("howto_layer"));
     EXPECT_GT(game.ReadFrame().LitShare(), 0.95);
 
-    // Quit: the loop ends, directly or after the quit confirmation.
+    // Quit: before any player exists the profile does not ask, and the loop ends at once.
     game.Click(kQuitButton);
-    bool running = game.Run(0.6f);
-    if (running) {
-        ASSERT_EQ(game.TopLayer(), "confirmexit_layer") << "quit neither ended the loop nor asked";
-        game.Click(kConfirmLeaveButton);
-        running = game.Run(0.6f);
-    }
-    EXPECT_FALSE(running) << "the main loop did not end";
+    EXPECT_FALSE(game.Run(0.6f)) << "the main loop did not end";
     EXPECT_TRUE(game.LoopEnded());
+    EXPECT_FALSE(LayersController::HasLayer("confirmexit_layer"));
 }
 
 TEST_F(FirstScreens, TitleHowToAndBackThenQuit) { E2E_RUN_ISOLATED(TitleHowToAndBackThenQuit); }
+
+// The debug layer's test field loads the walk grid as the layer file is read.
+void TheDebugFieldLoadsTheWalkGrid() {
+    ::testing::internal::CaptureStdout();
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    const bool started = game.Start();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    EXPECT_NE(log.find("TMXLoader: layers-1, tilesets-1, not-empty tiles-1147\n"), std::string::npos) << log;
+    ASSERT_TRUE(game.Run(0.2f));
+    EXPECT_EQ(game.TopLayer(), "title_layer");
+}
+
+TEST_F(FirstScreens, TheDebugFieldLoadsTheWalkGrid) { E2E_RUN_ISOLATED(TheDebugFieldLoadsTheWalkGrid); }
+
+
+void QuitAsksAPlayerWhoCanStayOrLeave() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_EQ(game.TopLayer(), "title_layer");
+    const E2E::Frame title = game.ReadFrame();
+
+    // Quit brings the confirmation over the title, which stays visible but disabled.
+    game.Click(kQuitButton);
+    ASSERT_TRUE(game.Run(0.6f)) << "the game ended without asking";
+    ASSERT_EQ(game.TopLayer(), "confirmexit_layer");
+    EXPECT_TRUE(LayersController::HasLayer("title_layer"));
+    EXPECT_FALSE(Core::GetLayer("title_layer")->GetEnable());
+    EXPECT_GT(game.ReadFrame().MeanDifference(title, 580, 260, 760, 560), 8.0) << "no confirmation drawn";
+
+    // A second request while it is open changes nothing; the buttons still answer.
+    game.PressKey(SDLK_F4, KMOD_LALT);
+    ASSERT_TRUE(game.Run(0.6f));
+    EXPECT_EQ(game.TopLayer(), "confirmexit_layer");
+
+    // "Stay" goes back to the title, enabled again.
+    game.Click(kConfirmStayButton);
+    ASSERT_TRUE(game.Run(0.6f));
+    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_FALSE(LayersController::HasLayer("confirmexit_layer"));
+    EXPECT_TRUE(Core::GetLayer("title_layer")->GetEnable());
+
+    // Quit again and "Leave": the loop ends.
+    game.Click(kQuitButton);
+    ASSERT_TRUE(game.Run(0.6f));
+    ASSERT_EQ(game.TopLayer(), "confirmexit_layer");
+    game.Click(kConfirmLeaveButton);
+    EXPECT_FALSE(game.Run(0.6f)) << "the main loop did not end";
+    EXPECT_TRUE(game.LoopEnded());
+}
+
+TEST_F(FirstScreens, QuitAsksAPlayerWhoCanStayOrLeave) { E2E_RUN_ISOLATED(QuitAsksAPlayerWhoCanStayOrLeave); }
+
+void FocusLossShowsThePauseScreen() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    ASSERT_TRUE(game.Run(0.2f));
+    const E2E::Frame title = game.ReadFrame();
+
+    game.SetFocus(false);
+    ASSERT_TRUE(game.Step());
+    EXPECT_TRUE(g_Paused);
+    EXPECT_EQ(game.TopLayer(), "pause_layer");
+    // Frames are still drawn: the title, dimmed, under the pause text.
+    const E2E::Frame paused = game.ReadFrame();
+    EXPECT_GT(paused.MeanDifference(title, 0, 0, 1920, 1080), 20.0) << "the screen is not dimmed";
+    const glm::ivec3 corner = paused.Pixel({100, 1000});
+    const glm::ivec3 before = title.Pixel({100, 1000});
+    EXPECT_LT(corner.x + corner.y + corner.z, before.x + before.y + before.z);
+
+    game.SetFocus(true);
+    ASSERT_TRUE(game.Step());
+    EXPECT_FALSE(g_Paused);
+    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_LT(game.ReadFrame().MeanDifference(title, 0, 0, 1920, 1080), 2.0);
+}
+
+TEST_F(FirstScreens, FocusLossShowsThePauseScreen) { E2E_RUN_ISOLATED(FocusLossShowsThePauseScreen); }
+
+void TypeCode(E2E::GameSession& game) {
+    for (char c : std::string("qoren")) game.PressKey(c);
+    ASSERT_TRUE(game.Step());
+}
+
+void TheDebugCodeShowsTheOverlay() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    ASSERT_TRUE(game.Run(0.2f));
+    std::shared_ptr<Core::CLayer> overlay = Core::GetLayer("debug_layer");
+    ASSERT_TRUE(overlay && LayersController::HasLayer("debug_layer"));
+    // On from the start, but a player sees no counters.
+    EXPECT_TRUE(is_cheat_enabled());
+    EXPECT_FALSE(overlay->IsVisible());
+    // Its keys: F7 switches the quit confirmation, F8 the keep-aspect choice.
+    const bool asks = g_Setting().User().ConfirmQuitGame;
+    const bool keeps = g_Setting().User().WideScreen;
+    game.PressKey(SDLK_F7);
+    game.PressKey(SDLK_F8);
+    ASSERT_TRUE(game.Step());
+    EXPECT_NE(g_Setting().User().ConfirmQuitGame, asks);
+    EXPECT_NE(g_Setting().User().WideScreen, keeps);
+
+    TypeCode(game);
+    EXPECT_FALSE(is_cheat_enabled());
+    EXPECT_FALSE(overlay->IsVisible());
+    TypeCode(game);
+    EXPECT_TRUE(is_cheat_enabled());
+    EXPECT_TRUE(overlay->IsVisible());
+    ASSERT_TRUE(game.Run(1.2f));
+    auto fps = overlay->GetChildAs<Core::CText>("FpsLabel");
+    auto textures = overlay->GetChildAs<Core::CText>("TexturesCounter");
+    ASSERT_TRUE(fps && textures);
+    EXPECT_EQ(fps->GetText().rfind(L"FPS: ", 0), 0u) << "no frame rate";
+    EXPECT_EQ(textures->GetText().rfind(L"Textures: ", 0), 0u) << "no texture count";
+    EXPECT_NE(textures->GetText(), L"Textures: 0");
+
+    // Off again: the overlay's script hides it, and its keys do nothing.
+    TypeCode(game);
+    ASSERT_TRUE(game.Step());
+    EXPECT_FALSE(overlay->IsVisible());
+    game.PressKey(SDLK_F7);
+    ASSERT_TRUE(game.Step());
+    EXPECT_NE(g_Setting().User().ConfirmQuitGame, asks);
+}
+
+TEST_F(FirstScreens, TheDebugCodeShowsTheOverlay) { E2E_RUN_ISOLATED(TheDebugCodeShowsTheOverlay); }
+
+// The window manager resizes the window on its own time, and the driver's buffer follows at
+// a presented frame: passes of the loop for a second of real time.
+void SettleWindow(E2E::GameSession& game) {
+    for (int pass = 0; pass < 20; ++pass) {
+        ASSERT_TRUE(game.Step());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// On a 1280 by 1024 screen a player who keeps the aspect sees the title between black bars
+// after Alt+Enter, and clicks still hit the buttons; Alt+Enter brings the window back.
+void AltEnterLetterboxesTheTitle() {
+    PrivateXServer server(1280, 1024);
+    ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, true);
+    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_FALSE(get_fullscreen());
+
+    game.PressKey(SDLK_RETURN, KMOD_LALT);
+    SettleWindow(game);
+    EXPECT_TRUE(get_fullscreen());
+    EXPECT_TRUE(g_Setting().User().FullScreen);
+    const E2E::Frame frame = game.ReadFrame();
+    ASSERT_EQ(frame.width, 1280);
+    ASSERT_EQ(frame.height, 1024);
+    // Black bars of 152 pixels above and below, the title between them.
+    auto lit = [&](int x, int y) {
+        const std::uint8_t* p = &frame.rgba[(std::size_t(y) * frame.width + x) * 4];
+        return int(p[0]) + p[1] + p[2] > 24;
+    };
+    int litInBars = 0;
+    int litBetween = 0;
+    for (int x = 0; x < 1280; x += 16) {
+        for (int y : {0, 75, 150, 873, 950, 1023}) litInBars += lit(x, y);
+        for (int y : {160, 300, 512, 700, 860}) litBetween += lit(x, y);
+    }
+    EXPECT_EQ(litInBars, 0) << "the bars are not black";
+    EXPECT_GT(litBetween, 5 * 80 * 95 / 100) << "the title does not fill the space between the bars";
+
+    game.Click(kHowToButton);
+    ASSERT_TRUE(game.Run(0.8f));
+    EXPECT_EQ(game.TopLayer(), "howto_layer") << "the click missed the button";
+
+    game.PressKey(SDLK_RETURN, KMOD_LALT);
+    SettleWindow(game);
+    EXPECT_FALSE(get_fullscreen());
+    EXPECT_FALSE(g_Setting().User().FullScreen);
+    const E2E::Frame window = game.ReadFrame();
+    EXPECT_EQ(window.width, 1366);
+    EXPECT_EQ(window.height, 768);
+    EXPECT_GT(window.LitShare(), 0.95);
+}
+
+TEST_F(FirstScreens, AltEnterLetterboxesTheTitle) { E2E_RUN_ISOLATED(AltEnterLetterboxesTheTitle); }
 
 // A broken or missing content file is reported with its path, and the game still starts
 // and runs its loop.
@@ -123,6 +314,10 @@ const BrokenFile kBrokenFiles[] = {
     {"BrokenAtlas", "art/ui/gems_atlas.xml", false, "<TextureAtlas imagePath=", "art/ui/gems_atlas.xml",
      "Error parsing xml", true},
     {"MissingLayerScript", "data/scripts/howto.script", true, "", "data/scripts/howto.script", "", true},
+    {"MissingWalkGrid", "data/levels/persgrid.tmx", true, "", "data/levels/persgrid.tmx",
+     "Failed to open TMX(Tiled map) file", true},
+    {"BrokenWalkGrid", "data/levels/persgrid.tmx", false, "<map width=", "data/levels/persgrid.tmx", "Could not read",
+     true},
 };
 
 void PrintTo(const BrokenFile& file, std::ostream* os) { *os << file.name; }

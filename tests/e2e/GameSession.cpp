@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
+#include "app/DebugMode.h"
 #include "app/EventPump.h"
 #include "app/Globals.h"
+#include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
@@ -34,6 +36,13 @@ constexpr Uint32 kSyntheticMouse = 0x5E57;
 
 int OnlySyntheticMouse(void*, SDL_Event* event) {
     switch (event->type) {
+        case SDL_WINDOWEVENT:
+            // Focus moves between the windows of tests running side by side on one X
+            // server; only the test's own focus events (marked the same way) pass.
+            if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event->window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                return event->window.data1 == Sint32(kSyntheticMouse);
+            return 1;
         case SDL_MOUSEMOTION:
             return event->motion.which == kSyntheticMouse;
         case SDL_MOUSEBUTTONDOWN:
@@ -175,6 +184,7 @@ bool GameSession::Step(std::uint32_t ms) {
         return false;
     }
     g_Ticks += ms;
+    if (is_cheat_enabled()) app_->UpdateDebugOverlay();
     app_->Frame();
     return true;
 }
@@ -216,6 +226,22 @@ void PushButton(Uint32 type, glm::ivec2 window) {
 }
 }  // namespace
 
+void GameSession::SetFocus(bool focused) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.data1 = Sint32(kSyntheticMouse);
+    SDL_PushEvent(&event);
+}
+
+void GameSession::PressKey(SDL_Keycode key, Uint16 modifiers) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
 void GameSession::Press(glm::ivec2 layout) { PushButton(SDL_MOUSEBUTTONDOWN, LayoutToWindow(layout)); }
 void GameSession::Release(glm::ivec2 layout) { PushButton(SDL_MOUSEBUTTONUP, LayoutToWindow(layout)); }
 
@@ -236,8 +262,10 @@ Frame GameSession::ReadFrame() const {
 }
 
 std::string GameSession::TopLayer() const {
-    if (g_LayerStack.empty() || !g_LayerStack.back()) return {};
-    return g_LayerStack.back()->GetName();
+    for (auto it = g_LayerStack.rbegin(); it != g_LayerStack.rend(); ++it) {
+        if (*it && (*it)->GetName() != "debug_layer") return (*it)->GetName();
+    }
+    return {};
 }
 
 std::string CopyGameFolder() {
@@ -246,6 +274,16 @@ std::string CopyGameFolder() {
     std::filesystem::copy(STONEROW_GAME_DIR, dir, std::filesystem::copy_options::recursive, error);
     EXPECT_FALSE(error) << "copying " << STONEROW_GAME_DIR << ": " << error.message();
     return dir;
+}
+
+void UsePlayerProfile(bool fullscreen, bool keepAspect) {
+    Setting& s = g_Setting();
+    ASSERT_TRUE(s.AddUser(L"Tester", false));
+    UserSetting& user = s.Profiles.at(L"Tester");
+    EXPECT_TRUE(user.ConfirmQuitGame);
+    user.FullScreen = fullscreen;
+    user.WideScreen = keepAspect;
+    ASSERT_TRUE(s.ChangeUser(L"Tester", true));
 }
 
 }  // namespace E2E

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -56,8 +57,8 @@ public:
     // False when the window could not be opened.
     bool Start();
 
-    // One pass of the main loop (event pump, then the frame) with `ms` milliseconds of
-    // game time. False once the pump has ended the loop.
+    // One pass of the main loop (event pump, the debug overlay in debug mode, then the
+    // frame) with `ms` milliseconds of game time. False once the pump has ended the loop.
     bool Step(std::uint32_t ms = 16);
     // Passes of the main loop covering `seconds`; false as soon as the loop ends.
     bool Run(float seconds);
@@ -68,10 +69,14 @@ public:
     void Release(glm::ivec2 layout);
     // Move, press, one pass, release, one pass.
     void Click(glm::ivec2 layout);
+    // The window losing or gaining the keyboard focus, and a key press, through the queue.
+    void SetFocus(bool focused);
+    void PressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
 
     // The frame drawn by the last pass.
     Frame ReadFrame() const;
-    // Name of the topmost layer on the stack, empty when the stack is empty.
+    // Name of the topmost layer on the stack below the debug overlay (which lies over every
+    // screen), empty when there is none.
     std::string TopLayer() const;
     bool LoopEnded() const { return ended_; }
 
@@ -84,6 +89,10 @@ private:
     bool started_ = false;
     bool ended_ = false;
 };
+
+// A player's profile, made current as the player screens do; every player asks before
+// quitting. It stays in the window unless the test asks for fullscreen.
+void UsePlayerProfile(bool fullscreen, bool keepAspect);
 
 // Copies the staged game folder into a new temporary folder and returns its path.
 std::string CopyGameFolder();

@@ -1,7 +1,8 @@
 // The options screen in the real game: the title's "Options" alpha button cross-fades under
 // the pointer and leads to the options screen, which shows the profile; dragging the music
-// slider changes the playing music's volume and the profile together; "Back" is locked while
-// the screen fades in and then returns to the title.
+// slider changes the playing music's volume and the profile together; "Ask before quitting"
+// decides whether "Quit" asks; "Back" is locked while the screen fades in and then returns to
+// the title. The quit confirmation's "Don't ask again" stops the question.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,7 @@ constexpr glm::ivec2 kDefaultsButton{660, 706};
 constexpr glm::ivec2 kConfirmQuitBox{1080, 550};
 constexpr glm::ivec2 kDontAskBox{790, 770};
 constexpr glm::ivec2 kStayButton{960, 515};
+constexpr glm::ivec2 kQuitButton{960, 795};
 constexpr glm::ivec2 kAway{200, 1000};
 
 template <class T>
@@ -50,6 +52,7 @@ protected:
 void OptionsFromTheTitleAndBack() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
     ASSERT_TRUE(game.Run(0.2f));
     ASSERT_EQ(game.TopLayer(), "title_layer");
     auto title = Core::GetLayer("title_layer");
@@ -71,7 +74,7 @@ void OptionsFromTheTitleAndBack() {
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "options_layer");
 
-    // The controls show the profile (a new player's: music 40, others 80, cursor on).
+    // The controls show the profile (a new player's: music 40, others 80, cursor on, asks).
     auto music = OptionsControl<Core::CSlider>("slider_music");
     auto musicBar = OptionsControl<Core::CProgressBar>("bar_music");
     ASSERT_TRUE(music && musicBar);
@@ -143,6 +146,7 @@ void OptionsFromTheTitleAndBack() {
     EXPECT_TRUE(cursors->IsGroupEnabled());
 
     // "Ask before quitting" is the profile's question before quitting.
+    ASSERT_TRUE(user.ConfirmQuitGame);
     game.Click(kConfirmQuitBox);
     EXPECT_FALSE(user.ConfirmQuitGame);
     game.Click(kConfirmQuitBox);
@@ -158,27 +162,30 @@ void OptionsFromTheTitleAndBack() {
     ASSERT_TRUE(game.Run(0.8f));
     EXPECT_EQ(game.TopLayer(), "title_layer");
     EXPECT_FALSE(LayersController::HasLayer("options_layer"));
+
+    // Asked before quitting: "Quit" shows the confirmation.
+    game.Click(kQuitButton);
+    ASSERT_TRUE(game.Run(0.6f)) << "the game ended without asking";
+    EXPECT_EQ(game.TopLayer(), "confirmexit_layer");
 }
 
 TEST_F(OptionsScreen, OptionsFromTheTitleAndBack) { E2E_RUN_ISOLATED(OptionsFromTheTitleAndBack); }
 
-// The quit confirmation as the game shows it when the player asks before quitting: told
-// "ShowDontShowAgain" "true", it offers "Don't ask again", which clears the question.
+// A player asked before quitting is offered "Don't ask again"; checked, it clears the
+// question, and the next "Quit" ends the game at once.
 void DontAskAgainClearsTheQuestion() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
     ASSERT_TRUE(game.Run(0.2f));
     auto confirm = Core::GetLayer("confirmexit_layer");
     ASSERT_TRUE(confirm);
     auto row = confirm->GetControl("dont_ask_row");
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->IsVisible()) << "offered before the game asks";
-    ASSERT_TRUE(g_Setting().User().ConfirmQuitGame);
 
-    confirm->PostMessage(Message("SetParentGroup", "title_group"));
-    confirm->PostMessage(Message("ShowDontShowAgain", "true"));
-    make_transition_rubber("title_group", "confirmexit_group", false, 0.3f, true);
-    ASSERT_TRUE(game.Run(0.6f));
+    game.Click(kQuitButton);
+    ASSERT_TRUE(game.Run(0.6f)) << "the game ended without asking";
     ASSERT_EQ(game.TopLayer(), "confirmexit_layer");
     EXPECT_TRUE(row->IsVisible());
     auto box = row->GetChildAs<Core::CCheckBox>("chk_dont_ask");
@@ -188,12 +195,13 @@ void DontAskAgainClearsTheQuestion() {
     EXPECT_TRUE(box->IsChecked());
     EXPECT_FALSE(g_Setting().User().ConfirmQuitGame);
 
-    // "Stay" goes back; offered without the box next time ("false"), the row stays hidden.
+    // "Stay" goes back; the next "Quit" does not ask.
     game.Click(kStayButton);
     ASSERT_TRUE(game.Run(0.6f));
     EXPECT_EQ(game.TopLayer(), "title_layer");
-    confirm->PostMessage(Message("ShowDontShowAgain", "false"));
-    EXPECT_FALSE(row->IsVisible());
+    game.Click(kQuitButton);
+    EXPECT_FALSE(game.Run(0.6f)) << "the game asked again";
+    EXPECT_TRUE(game.LoopEnded());
 }
 
 TEST_F(OptionsScreen, DontAskAgainClearsTheQuestion) { E2E_RUN_ISOLATED(DontAskAgainClearsTheQuestion); }

@@ -270,6 +270,42 @@ TEST_F(GpuTest, ViewportIsAFractionOfTheWindow) {
     EXPECT_EQ(Pixel(40, 15)[0], 0);
 }
 
+// The window's viewport (a letterbox) survives a pass into a render target, which is drawn
+// whole; a new swap chain shows the whole window until the viewport is set again.
+TEST_F(GpuTest, TheWindowKeepsItsViewportAcrossARenderTarget) {
+    Texture* target = Core::CreateRenderTarget(16, 16);
+    ASSERT_NE(target, nullptr);
+    Core::SetViewport(0.0f, 0.25f, 1.0f, 0.5f);  // rows 16..47
+    ASSERT_TRUE(Core::BeginRender(target));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::SetProjectionTransform(glm::ortho(0.0f, 16.0f, 16.0f, 0.0f, -100.0f, 100.0f));
+    DrawQuad(0, 0, 16, 16, 0xffff0000u);
+    Core::EndRender();
+    Core::LockTexture(target, true);
+    ASSERT_NE(target->lockBits, nullptr);
+    EXPECT_EQ((target->lockBits + 15 * target->lockPitch)[15 * 4 + 2], 255) << "the target was not drawn whole";
+    Core::UnlockTexture(target);
+
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    UsePixelProjection();
+    DrawQuad(0, 0, kSize, kSize, 0xffffffffu);
+    Core::EndRender();
+    EXPECT_EQ(Pixel(32, 15)[0], 0);
+    EXPECT_EQ(Pixel(32, 16)[0], 255);
+    EXPECT_EQ(Pixel(32, 47)[0], 255);
+    EXPECT_EQ(Pixel(32, 48)[0], 0);
+
+    Core::RecreateSwapChain();
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    DrawQuad(0, 0, kSize, kSize, 0xffffffffu);
+    Core::EndRender();
+    EXPECT_EQ(Pixel(32, 0)[0], 255);
+    EXPECT_EQ(Pixel(32, 63)[0], 255);
+    Core::DestroyRenderTarget(target);
+}
+
 TEST_F(GpuTest, RenderTargetKeepsRowsFromTheTop) {
     Texture* target = Core::CreateRenderTarget(16, 16);
     ASSERT_NE(target, nullptr);

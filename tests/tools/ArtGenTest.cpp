@@ -14,25 +14,10 @@
 
 namespace {
 
+using tooltest::Image;
+using tooltest::Load;
 using tooltest::RunTool;
 using tooltest::Scratch;
-
-struct Image {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgba;
-  const unsigned char* At(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-};
-
-Image Load(const std::string& path) {
-  Image img;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 4);
-  if (data) {
-    img.rgba.assign(data, data + size_t(img.w) * size_t(img.h) * 4);
-    stbi_image_free(data);
-  }
-  return img;
-}
 
 class ArtGenTest : public ::testing::Test {
  protected:

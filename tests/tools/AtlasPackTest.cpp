@@ -23,11 +23,8 @@ namespace {
 using tooltest::RunTool;
 using tooltest::Scratch;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgba;
-  unsigned char* At(int x, int y) { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-};
+using Picture = tooltest::Image;
+using tooltest::Load;
 
 // A picture whose every pixel is distinct (from its position and a seed), inside a
 // transparent border of `border` pixels.
@@ -46,17 +43,6 @@ Picture MakePicture(int w, int h, int seed, int border = 0) {
 
 void Save(const Picture& p, const std::string& path) {
   ASSERT_TRUE(stbi_write_png(path.c_str(), p.w, p.h, 4, p.rgba.data(), p.w * 4));
-}
-
-Picture Load(const std::string& path) {
-  Picture p;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
-  if (data) {
-    p.rgba.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
-    stbi_image_free(data);
-  }
-  return p;
 }
 
 struct Part {

@@ -61,23 +61,6 @@ BakedFont ParseFont(std::string text) {
   return font;
 }
 
-struct Page {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgba;
-  int Alpha(int x, int y) const { return rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]; }
-};
-
-Page LoadPage(const std::string& path) {
-  Page p;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
-  if (data) {
-    p.rgba.assign(data, data + size_t(p.w) * size_t(p.h) * 4);
-    stbi_image_free(data);
-  }
-  return p;
-}
-
 class FontBakeTest : public ::testing::Test {
  protected:
   Scratch scratch;
@@ -94,7 +77,7 @@ TEST_F(FontBakeTest, LatinOneGlyphsLieApartInsideOnePageWithTheirInk) {
     auto r = Bake(std::string("name body\nttf ") + kSans + "\nsize 24\noutline " + std::to_string(outline) + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     BakedFont font = ParseFont(tooltest::ReadAll(scratch.Path("out/body.xml")));
-    Page page = LoadPage(scratch.Path("out/body_0.png"));
+    const tooltest::Image page = tooltest::Load(scratch.Path("out/body_0.png"));
     ASSERT_FALSE(page.rgba.empty()) << "the page is NAME_0.png next to the XML";
 
     // One page, key "0"; every metric the game reads is present and sensible.
@@ -126,7 +109,7 @@ TEST_F(FontBakeTest, LatinOneGlyphsLieApartInsideOnePageWithTheirInk) {
       int ink = 0, firstColumnInk = 0;
       for (int y = 0; y < fh; ++y)
         for (int x = 0; x < g.w; ++x)
-          if (page.Alpha(g.x + x, g.y + y) > 60) {
+          if (page.At(g.x + x, g.y + y)[3] > 60) {
             ++ink;
             if (x == 0) ++firstColumnInk;
           }

@@ -1,0 +1,181 @@
+// The game's own maps as the build stages them: the level loads with its layers, properties
+// and quads, the debug field loads the walk grid, and the Tiled editor's own renderer reads
+// every staged map and draws each cell with the tile our loader finds there.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Texture.h"
+#include "platform/GpuFixture.h"
+#include "media/TMXLoader.h"
+#include "media/TestField.h"
+#include "media/TiledMap.h"
+#include "ui/ControlFactory.h"
+#include "tools/ToolTestSupport.h"
+#include "ui/UiTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGame = STONEROW_GAME_DIR;
+const fs::path kContent = fs::path(STONEROW_TEST_DATA) / ".." / ".." / "content";
+
+// Runs the test body inside the staged game folder, where content paths resolve, with the
+// render device open so that tileset images load.
+class InGameFolder : public GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        old_ = fs::current_path();
+        fs::current_path(kGame);
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        GpuTest::TearDown();
+    }
+
+private:
+    fs::path old_;
+};
+
+using tooltest::Image;
+
+TEST_F(InGameFolder, TheFirstLevelLoadsWithItsLayersPropertiesAndQuads) {
+    testing::internal::CaptureStdout();
+    TiledMap map("data/levels/level_1.tmx");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "TMXLoader: layers-5, tilesets-1, not-empty tiles-178\n");
+    const std::shared_ptr<TMXLoader> loader = map.GetLoader();
+    EXPECT_EQ(loader->GetWidth(), 12);
+    EXPECT_EQ(loader->GetHeight(), 9);
+    std::vector<std::string> names, subIndexes;
+    for (TileLayerData& layer : loader->GetLayers()) {
+        names.push_back(layer.properties.getPropertyValue("LayerName"));
+        subIndexes.push_back(layer.properties.getPropertyValue("LayerSubIndex"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Ground", "Main", "Main", "Obstacle", "TreasureChests"}));
+    EXPECT_EQ(subIndexes, (std::vector<std::string>{"0", "0", "-2", "1", "0"}));
+    // Start at cell (6, 4) in the middle of the screen, three minutes, background 1.
+    EXPECT_EQ(map.GetStartingPoint(), glm::vec2(960 - 6 * 76, 540 - 4 * 76));
+    EXPECT_FLOAT_EQ(map.GetTimer(), 180.0f);
+    EXPECT_EQ(map.GetBackground(), 1);
+    // The tileset: 6 by 2 tiles of 76 pixels with margin and spacing, its image loaded.
+    const TileSetData& tiles = *loader->GetTileSets().at(0);
+    EXPECT_EQ(tiles.imagePath, "art/tiles/level_tiles.png");
+    EXPECT_EQ(tiles.columns, 6);
+    EXPECT_EQ(tiles.rows, 2);
+    ASSERT_NE(tiles.texture, nullptr);
+    ASSERT_NE(tiles.texture->texture, nullptr);
+    EXPECT_EQ(tiles.texture->texture->levelWidth, 468);
+    EXPECT_EQ(*tiles.tileProperties.at(5).Find("chip_type"), "random_chip");
+    EXPECT_EQ(*tiles.tileProperties.at(12).Find("ChestType"), "Item");
+    // Border stones are flipped along the right and bottom edges; the flags stay in the ids.
+    EXPECT_EQ(loader->GetLayers()[0].rows[0][11], 0x80000004u);
+    EXPECT_EQ(loader->GetLayers()[0].rows[8][0], 0x40000004u);
+    // Every one of the twelve tiles is used once at least, flipped or not.
+    EXPECT_EQ(map.GetTileGeometryCount(), 12u);
+    EXPECT_EQ(map.GetTileGeometry(9)->va()[0].uv, glm::vec2((1 + 2 * 78) / 468.f, (1 + 78) / 156.f));
+}
+
+TEST_F(InGameFolder, TheDebugFieldLoadsTheWalkGrid) {
+    Core::RegisterControlFactories();
+    uitest::Xml xml(R"(<TestField name="field"><position x="10" y="20"/></TestField>)");
+    testing::internal::CaptureStdout();
+    auto control = Core::CreateControl("TestField", xml.root());
+    const std::string out = testing::internal::GetCapturedStdout();
+    auto field = std::dynamic_pointer_cast<CTestField>(control);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(out, "TMXLoader: layers-1, tilesets-1, not-empty tiles-1147\n");
+    // The shared attributes are not read: no name, no position.
+    EXPECT_EQ(field->GetName(), "");
+    EXPECT_EQ(field->GetPosition(), glm::vec2(0, 0));
+    const std::vector<std::uint32_t>& cells = field->GetGrid()->GetCells();
+    ASSERT_EQ(cells.size(), 88u * 100u);
+    EXPECT_EQ(cells[0], 1u);                 // the fence around the village
+    EXPECT_EQ(cells[30 * 88 + 44], 2u);      // a waypoint
+    EXPECT_EQ(cells[99 * 88 + 44], 4u);      // the way out
+    EXPECT_EQ(cells[50 * 88 + 50], 0u);      // open ground
+}
+
+// Runs the Tiled editor's renderer on a map; true when it read the map and wrote the picture.
+bool Rasterize(const fs::path& map, const fs::path& out) {
+    const std::string command =
+        "QT_QPA_PLATFORM=offscreen tmxrasterizer '" + map.string() + "' '" + out.string() + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0 && fs::is_regular_file(out);
+}
+
+// The editor opens every map source as written (their tileset images exist only in the
+// staged folder, so only the reading is checked here).
+TEST(TiledContent, TheEditorReadsEveryMapSource) {
+    const fs::path out = fs::temp_directory_path() / ("stonerow_source_" + std::to_string(::getpid()) + ".png");
+    int sources = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kContent / "data")) {
+        if (entry.path().extension() != ".tmx") continue;
+        ++sources;
+        EXPECT_TRUE(Rasterize(entry.path(), out)) << entry.path();
+        fs::remove(out);
+    }
+    EXPECT_GE(sources, 2);
+}
+
+// Every map the build stages is read by the Tiled editor's renderer, which must draw each
+// cell with the tile our loader found there: the topmost non-empty layer's tile, matched
+// pixel for pixel at the cell's centre against the tileset image.
+TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
+    std::vector<fs::path> maps;
+    for (const auto& entry : fs::recursive_directory_iterator(kContent / "data"))
+        if (entry.path().extension() == ".tmx") maps.push_back(kGame / fs::relative(entry.path(), kContent));
+    maps.push_back(kGame / "data/levels/persgrid.tmx");
+    ASSERT_GE(maps.size(), 3u);
+    const fs::path out = fs::temp_directory_path() / ("stonerow_raster_" + std::to_string(::getpid()) + ".png");
+    for (const fs::path& map : maps) {
+        SCOPED_TRACE(map.string());
+        ASSERT_TRUE(fs::is_regular_file(map));
+        ASSERT_TRUE(Rasterize(map, out)) << "tmxrasterizer cannot read the map";
+        const Image raster = tooltest::Load(out.string());
+        fs::remove(out);
+        ASSERT_FALSE(raster.rgba.empty());
+
+        TMXLoader loader;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(loader.Open(map.string()));
+        testing::internal::GetCapturedStdout();
+        const TileSetData& tiles = *loader.GetTileSets().at(0);
+        const Image sheet = tooltest::Load((kGame / tiles.imagePath).string());
+        ASSERT_FALSE(sheet.rgba.empty());
+        ASSERT_EQ(raster.w, loader.GetWidth() * tiles.tileWidth);
+        ASSERT_EQ(raster.h, loader.GetHeight() * tiles.tileHeight);
+        int compared = 0;
+        for (int y = 0; y < loader.GetHeight(); ++y) {
+            for (int x = 0; x < loader.GetWidth(); ++x) {
+                std::uint32_t id = 0;
+                for (const TileLayerData& layer : loader.GetLayers())
+                    if (layer.rows[y][x] != 0) id = layer.rows[y][x];
+                if (id & kTileFlipFlags) continue;  // the centre of a flipped tile moves by a pixel
+                const int cx = x * tiles.tileWidth + tiles.tileWidth / 2, cy = y * tiles.tileHeight + tiles.tileHeight / 2;
+                const unsigned char* got = raster.At(cx, cy);
+                if (id == 0) {
+                    EXPECT_EQ(got[3], 0) << x << "," << y;
+                    continue;
+                }
+                const int n = int(id - tiles.firstGid);
+                const int sx = tiles.margin + (n % tiles.columns) * (tiles.tileWidth + tiles.spacing) + tiles.tileWidth / 2;
+                const int sy = tiles.margin + (n / tiles.columns) * (tiles.tileHeight + tiles.spacing) + tiles.tileHeight / 2;
+                const unsigned char* want = sheet.At(sx, sy);
+                for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 2) << x << "," << y << " id " << id;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 0);
+    }
+}
+
+}  // namespace
