@@ -5,12 +5,9 @@
 #include <memory>
 #include <string>
 
-#include <filesystem>
-
 #include "ButtonTestSupport.h"
 #include "UiTestSupport.h"
 #include "core/Layer.h"
-#include "media/SoundTestSupport.h"
 #include "ui/ButtonAlpha.h"
 #include "ui/ControlFactory.h"
 
@@ -123,13 +120,8 @@ TEST_F(ButtonAlphaTest, APressIsTakenOnlyAfterAMoveAndClicksOnceOnRelease) {
 }
 
 TEST_F(ButtonAlphaTest, APressPlaysItsSoundOnce) {
-  char pattern[] = "/tmp/stonerow_alpha_click_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::create_directories(dir / "audio");
-  std::filesystem::current_path(dir);
-  ASSERT_TRUE(soundtest::WriteOgg("audio/click.ogg", 1.0f));
+  uitest::ClickSoundFolder folder;
+  ASSERT_TRUE(folder.Ready());
   auto b = Make(R"(<ButtonAlpha name="s"><position x="100" y="100"/><sound id="click"/>
     <Objects><Sprite name="normal"><texture id="bt_normal" htt="Texture"/></Sprite></Objects></ButtonAlpha>)");
   b->MouseMove(kOn);
@@ -138,9 +130,6 @@ TEST_F(ButtonAlphaTest, APressPlaysItsSoundOnce) {
   EXPECT_FALSE(b->MouseDown(kOn, 0));  // Down, not Over: a second press is not taken
   b->MouseUp(kOn, 0);
   EXPECT_EQ(g_GameSound().CountPlayingSound("click"), 1);
-  ShutdownGameSound();
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ButtonAlphaTest, LeavingWhilePressedLosesTheClick) {
