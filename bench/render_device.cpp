@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <glm/gtc/matrix_transform.hpp>
 
+#include "BenchDevice.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 
@@ -17,16 +17,7 @@ namespace {
 void QuadsPerFrame(benchmark::State& state) {
     const int quads = int(state.range(0));
     const int textureCount = int(state.range(1));
-    Core::RenderDeviceParams params;
-    params.title = "bench";
-    params.width = 1366;
-    params.height = 768;
-    params.vsync = false;
-    if (!Core::InitRenderDevice(params)) {
-        state.SkipWithError("no render device");
-        return;
-    }
-    Core::SetProjectionTransform(glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f));
+    if (!bench::OpenLayoutDevice(state)) return;
     std::vector<Texture*> textures;
     std::vector<std::uint8_t> pixels(64 * 64 * 4, 200);
     for (int i = 0; i < textureCount; ++i) {

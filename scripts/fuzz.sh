@@ -18,10 +18,13 @@ fi
 cmake --build "$BUILD" --target $(printf 'fuzz_%s ' "${targets[@]}")
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Targets whose corpus also starts from the game's own content files.
+declare -A CONTENT_CORPUS=([effect_reader]=content/effects)
 status=0
 for t in "${targets[@]}"; do
   work=$(mktemp -d)
   [ -d "tests/fuzz/corpus/$t" ] && cp -r "tests/fuzz/corpus/$t/." "$work/"
+  [ -n "${CONTENT_CORPUS[$t]:-}" ] && cp "${CONTENT_CORPUS[$t]}"/* "$work/"
   echo "== $t (${SECONDS_EACH}s)"
   if ! "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -max_len=20000 "$work" >/dev/null 2>"$work.log"; then
     echo "FAILED: $t (log: $work.log)"; status=1

@@ -24,6 +24,7 @@
 #include "core/RenderDevice.h"
 #include "core/TextureRegistry.h"
 #include "media/GameSound.h"
+#include "media/ParticleSystem.h"
 #include "media/TextDatabase.h"
 #include "platform/os/WindowIcon.h"
 #include "script/ScriptHost.h"
@@ -102,10 +103,13 @@ void Application::Init() {
     Core::LoadObjectTemplates("data/rtm_anims.xml");
     Core::LoadTextList("");
     LoadDialogTable();
+    InitParticles();
     // The script interface, then the main script: the test level is set up before
     // "showSplash" shows the first screens, and one frame follows.
     if (Core::LoadMainScript([] { g_Setting().ApplyTestLevelArgument(); })) Frame();
 }
+
+void Application::InitParticles() { Core::InitParticleSystem(); }
 
 void Application::Shutdown() {
     // Saving does nothing unless the settings were loaded, so a window that failed to open
@@ -119,7 +123,8 @@ void Application::Shutdown() {
     Core::ClearLayerRegistry();
     Core::ClearFontRegistry();
     g_CursorRoot.reset();
-    // The particle manager is destroyed last.
+    // The particle manager goes last: the nodes that owned its copies are gone by now.
+    Core::ShutdownParticleSystem();
 }
 
 void Application::Frame() {
@@ -138,7 +143,7 @@ void Application::Frame() {
         dt *= g_TimeScale;
         m_LastUpdateDelta = dt;
         LayersController::Update(dt);
-        // The particles are updated here, between the layers and the sound system.
+        Core::UpdateParticleSystem(dt * 1000.0f);
         g_GameSound().Update(dt);
     }
     LayersController::Render();

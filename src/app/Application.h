@@ -17,6 +17,8 @@ public:
     int Run();
     // The initialisation sequence after the window is open.
     void Init();
+    // The particle manager with its hooks into the textures and the render device.
+    void InitParticles();
     // The shutdown sequence.
     void Shutdown();
     // One frame: draw setup, elapsed time, update (unless paused), render, present.

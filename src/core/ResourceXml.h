@@ -7,6 +7,8 @@
 
 #include <rapidxml.hpp>
 
+#include "platform/os/XmlDepth.h"
+
 namespace Core {
 
 // Value of attribute `name` (case-sensitive); empty when absent.
@@ -20,11 +22,9 @@ bool XmlHasAttr(const rapidxml::xml_node<>* node, const char* name);
 // are none. Values beyond the int range are clamped.
 int ParseLeadingInt(const std::string& text);
 
-// The XML parser descends one level of recursion per nested element, so a hostile file of
-// a few hundred kilobytes could exhaust the stack. Readers check the nesting first: true
-// when no element of the zero-terminated text lies deeper than kMaxXmlDepth.
-inline constexpr int kMaxXmlDepth = 512;
-bool XmlDepthWithinLimit(const char* text);
+// The nesting check every reader runs before parsing (see platform/os/XmlDepth.h).
+using Os::kMaxXmlDepth;
+using Os::XmlDepthWithinLimit;
 
 // Parses `text` in place like doc.parse<0>, after the depth check; a text nested too
 // deeply throws rapidxml::parse_error("elements nested too deeply").

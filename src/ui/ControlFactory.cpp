@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
+#include "media/Emitter.h"
 #include "media/TestField.h"
 #include "ui/Button.h"
 #include "ui/ButtonAlpha.h"
@@ -40,6 +41,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("Slider", &CreateWithLoadFromXml<CSlider>);
     RegisterControlFactory("RadioGroup", &CreateWithLoadFromXml<CRadioGroup>);
     RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
+    RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
     RegisterControlFactory("PopupButton", &CreateWithLoadFromXml<CPopupButton>);
 }
 

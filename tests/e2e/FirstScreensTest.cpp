@@ -318,6 +318,8 @@ const BrokenFile kBrokenFiles[] = {
      "Failed to open TMX(Tiled map) file", true},
     {"BrokenWalkGrid", "data/levels/persgrid.tmx", false, "<map width=", "data/levels/persgrid.tmx", "Could not read",
      true},
+    {"BrokenEffect", "effects/ButtonSparkle.ptc", false, "<Effects><Emitter name=\"ButtonSparkle\">",
+     "effects/ButtonSparkle.ptc", "does not read", true},
 };
 
 void PrintTo(const BrokenFile& file, std::ostream* os) { *os << file.name; }

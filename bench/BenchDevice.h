@@ -1,0 +1,27 @@
+#pragma once
+// Opens the render device for a benchmark: a 1366 x 768 window without vertical sync and the
+// frame's 1920 x 1080 layout projection. Needs a display (xvfb-run, or SDL_VIDEODRIVER=offscreen);
+// without one the benchmark is skipped with an error.
+
+#include <benchmark/benchmark.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "core/RenderDevice.h"
+
+namespace bench {
+
+inline bool OpenLayoutDevice(benchmark::State& state) {
+    Core::RenderDeviceParams params;
+    params.title = "bench";
+    params.width = 1366;
+    params.height = 768;
+    params.vsync = false;
+    if (!Core::InitRenderDevice(params)) {
+        state.SkipWithError("no render device");
+        return false;
+    }
+    Core::SetProjectionTransform(glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f));
+    return true;
+}
+
+}  // namespace bench
