@@ -9,35 +9,10 @@
 #include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "core/Tween.h"
+#include "media/Emitter.h"
 #include "media/GameSound.h"
 
 namespace Core {
-
-namespace {
-
-// The "Emitter" element of that name among the "Objects" children, read as data.
-CButtonAlpha::EmitterXml ReadEmitterXml(XmlNode* xml, const char* name) {
-  CButtonAlpha::EmitterXml data;
-  XmlNode* objects = xml ? xml->first_node("Objects") : nullptr;
-  if (!objects) return data;
-  for (XmlNode* child = objects->first_node("Emitter"); child; child = child->next_sibling("Emitter")) {
-    if (XmlAttr(child, "name") != name) continue;
-    data.present = true;
-    data.emitterId = XmlAttr(child, "emitterid");
-    if (XmlNode* position = child->first_node("position"))
-      data.position = {ParseLeadingInt(XmlAttr(position, "x")), ParseLeadingInt(XmlAttr(position, "y"))};
-    auto flag = [&](const char* attribute, bool whenAbsent) {
-      return XmlHasAttr(child, attribute) ? XmlAttr(child, attribute) == "true" : whenAbsent;
-    };
-    data.looped = flag("looped", true);
-    data.random = flag("random", true);
-    data.paused = flag("paused", false);
-    break;
-  }
-  return data;
-}
-
-}  // namespace
 
 CButtonAlpha::CButtonAlpha(const std::string& name, XmlNode* xml) : CControl(name, xml) {
   if (!xml) return;
@@ -60,8 +35,8 @@ void CButtonAlpha::InitFromXml(const std::shared_ptr<CButtonAlpha>& self, XmlNod
     if (!part) missing += std::string(missing.empty() ? "" : ", ") + partName;
   }
   if (!missing.empty()) LogPrint("ButtonAlpha %s has no part %s\n", GetName().c_str(), missing.c_str());
-  m_OverEmitter = ReadEmitterXml(xml, "OverEmitter");
-  m_NormalEmitter = ReadEmitterXml(xml, "NormalEmitter");
+  m_OverEmitter = GetChildAs<CEmitter>("OverEmitter");
+  m_NormalEmitter = GetChildAs<CEmitter>("NormalEmitter");
 
   if (m_Down) m_Down->SetOpacity(0.0f);
   if (m_Over) m_Over->SetOpacity(0.0f);
@@ -77,6 +52,8 @@ void CButtonAlpha::FadePart(const std::shared_ptr<CNode>& part, float target) {
 void CButtonAlpha::ShowNormal() {
   m_State = Normal;
   ClearActions();
+  if (m_OverEmitter) m_OverEmitter->SetStopped(true);
+  if (m_NormalEmitter) m_NormalEmitter->SetStopped(false);
   FadePart(m_Over, 0.0f);
   FadePart(m_Down, 0.0f);
 }
@@ -84,6 +61,8 @@ void CButtonAlpha::ShowNormal() {
 void CButtonAlpha::ShowOver() {
   m_State = Over;
   ClearActions();
+  if (m_OverEmitter) m_OverEmitter->SetStopped(false);
+  if (m_NormalEmitter) m_NormalEmitter->SetStopped(true);
   FadePart(m_Over, 1.0f);
   FadePart(m_Down, 0.0f);
 }

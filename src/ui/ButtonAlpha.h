@@ -3,21 +3,19 @@
 // images lie on top of each other, "normal", "over" and "down"; the button fades the over
 // image in while the pointer is over it and the down image while it is pressed, each fade
 // linear over the button's speed, from wherever the image stands. It runs its fades on its
-// own action worker, stepped by its update. A release after a press posts
-// {button name, custom message} to every layer; "SetTimeOut" locks it for some seconds.
-//
-// The "OverEmitter" and "NormalEmitter" children of the layer file (particle effects shown
-// while the pointer is over the button, or away from it) are read and kept as data here;
-// the effect nodes are not built by this class yet.
+// own action worker, stepped by its update. Its particle-effect children "OverEmitter" and
+// "NormalEmitter" run while the pointer is over the button and while it is away. A release
+// after a press posts {button name, custom message} to every layer; "SetTimeOut" locks it for
+// some seconds.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include <glm/vec2.hpp>
-
 #include "core/Action.h"
 #include "ui/Control.h"
+
+class CEmitter;
 
 namespace Core {
 
@@ -26,24 +24,14 @@ class CButtonAlpha : public CControl, public CActionWorker {
   // The numbering of the push button's states.
   enum State : int32_t { Normal = 0, Over = 1, Down = 2, Disabled = 3 };
 
-  // What the layer file says about one of the two particle effects (an "Emitter" element
-  // among the "Objects" children, found by its name).
-  struct EmitterXml {
-    bool present = false;
-    std::string emitterId;  // attribute "emitterid": the effect's name
-    glm::ivec2 position{0, 0};
-    bool looped = true;     // each attribute is true only when it reads exactly "true";
-    bool random = true;     // absent: looped and random true, paused false
-    bool paused = false;
-  };
-
   // After the common attributes: the sound id from child "sound" (default "button_click").
   CButtonAlpha(const std::string& name, XmlNode* xml);
   ~CButtonAlpha() override;
 
   // The factory's second step: "Objects" children, no own geometry, "speed", the three parts
   // (a missing one is reported once with the button's name and every fade skips it), the
-  // emitter data, over and down parts made transparent, child "message" (command).
+  // two particle effects (optional), over and down parts made transparent, child "message"
+  // (command).
   void InitFromXml(const std::shared_ptr<CButtonAlpha>& self, XmlNode* xml);
 
   // The child controls, then the button's fades and timed lock. A press whose release can no
@@ -66,7 +54,9 @@ class CButtonAlpha : public CControl, public CActionWorker {
   // after the wait has run out; "Disable" or "Enable" meanwhile drops the pending enabling).
   void ReceiveMessage(const Message& message) override;
 
+  // Normal: the over effect stops, the normal one runs; the over and down parts fade out.
   void ShowNormal();
+  // Over: the over effect runs, the normal one stops; the over part fades in, down out.
   void ShowOver();
   void Press();
   void Disable();
@@ -79,8 +69,8 @@ class CButtonAlpha : public CControl, public CActionWorker {
   const std::shared_ptr<CNode>& GetNormalPart() const { return m_Normal; }
   const std::shared_ptr<CNode>& GetOverPart() const { return m_Over; }
   const std::shared_ptr<CNode>& GetDownPart() const { return m_Down; }
-  const EmitterXml& GetOverEmitterXml() const { return m_OverEmitter; }
-  const EmitterXml& GetNormalEmitterXml() const { return m_NormalEmitter; }
+  const std::shared_ptr<CEmitter>& GetOverEmitter() const { return m_OverEmitter; }
+  const std::shared_ptr<CEmitter>& GetNormalEmitter() const { return m_NormalEmitter; }
 
  private:
   // Starts a linear fade of the part from its opacity now to `target` (nothing without part).
@@ -94,8 +84,8 @@ class CButtonAlpha : public CControl, public CActionWorker {
   State m_State = Normal;
   std::string m_SoundId = "button_click";
   std::string m_CustomMessage = "press";
-  EmitterXml m_OverEmitter;
-  EmitterXml m_NormalEmitter;
+  std::shared_ptr<CEmitter> m_OverEmitter;
+  std::shared_ptr<CEmitter> m_NormalEmitter;
   float m_Speed = 0.3f;
 };
 

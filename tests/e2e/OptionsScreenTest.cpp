@@ -15,6 +15,7 @@
 #include "core/RenderDevice.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "media/Emitter.h"
 #include "media/GameSound.h"
 #include "ui/ButtonAlpha.h"
 #include "ui/CheckBox.h"
@@ -60,13 +61,26 @@ void OptionsFromTheTitleAndBack() {
     ASSERT_TRUE(options) << "the title has no Options alpha button";
     const E2E::Frame before = game.ReadFrame();
 
-    // Under the pointer the over picture fades in over the button's speed.
+    // The sparkle waits until the pointer comes.
+    auto sparkle = options->GetOverEmitter();
+    ASSERT_TRUE(sparkle && sparkle->GetEmitter()) << "the Options button has no sparkle";
+    EXPECT_EQ(sparkle->GetEmitter()->ParticleCount(), 0);
+
+    // Under the pointer the over picture fades in over the button's speed, and it sparkles.
     game.MoveTo(kOptionsButton);
     ASSERT_TRUE(game.Step());
     EXPECT_EQ(options->GetState(), Core::CButtonAlpha::Over);
     ASSERT_TRUE(game.Run(0.4f));
     EXPECT_FLOAT_EQ(options->GetOverPart()->GetOpacity(), 1.0f);
     EXPECT_GT(game.ReadFrame().MeanDifference(before, 760, 610, 400, 110), 4.0) << "no over picture";
+    EXPECT_GT(sparkle->GetEmitter()->ParticleCount(), 0) << "no sparkle under the pointer";
+    // Away from it the sparkle stops, and comes back with the pointer.
+    game.MoveTo(kAway);
+    ASSERT_TRUE(game.Step());
+    EXPECT_EQ(sparkle->GetEmitter()->ParticleCount(), 0);
+    game.MoveTo(kOptionsButton);
+    ASSERT_TRUE(game.Run(0.2f));
+    EXPECT_GT(sparkle->GetEmitter()->ParticleCount(), 0);
     game.Press(kOptionsButton);
     ASSERT_TRUE(game.Step());
     EXPECT_EQ(options->GetState(), Core::CButtonAlpha::Down);

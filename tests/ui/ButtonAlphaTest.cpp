@@ -1,13 +1,18 @@
-// The alpha button: its parts and emitter data from the layer file, linear cross-fades from
-// where a part stands, one click per press and release, the timed lock, and presses whose
-// release the button cannot see.
+// The alpha button: its parts from the layer file, linear cross-fades from where a part
+// stands, its two particle effects following the pointer, one click per press and release,
+// the timed lock, and presses whose release the button cannot see.
 
 #include <memory>
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+
 #include "ButtonTestSupport.h"
 #include "UiTestSupport.h"
 #include "core/Layer.h"
+#include "media/Emitter.h"
+#include "media/ParticleSystem.h"
 #include "ui/ButtonAlpha.h"
 #include "ui/ControlFactory.h"
 
@@ -25,7 +30,6 @@ constexpr const char* kAlpha = R"(<ButtonAlpha name="alpha" speed="0.4"><positio
     <Sprite name="normal"><texture id="bt_normal" htt="Texture"/></Sprite>
     <Sprite name="over"><texture id="bt_over"/></Sprite>
     <Sprite name="down"><texture id="bt_down"/></Sprite>
-    <Emitter name="OverEmitter" emitterid="ButtonSparkle" looped="True" paused="true"><position x="20" y="8"/></Emitter>
   </Objects></ButtonAlpha>)";
 
 const glm::ivec2 kOn{110, 110};
@@ -50,7 +54,7 @@ class ButtonAlphaTest : public ButtonFixture {
   }
 };
 
-TEST_F(ButtonAlphaTest, ReadsItsPartsSpeedMessageAndEmitterData) {
+TEST_F(ButtonAlphaTest, ReadsItsPartsSpeedAndMessage) {
   auto b = Make();
   ASSERT_TRUE(b);
   EXPECT_EQ(b->GetGeometry(), nullptr);
@@ -62,15 +66,8 @@ TEST_F(ButtonAlphaTest, ReadsItsPartsSpeedMessageAndEmitterData) {
   EXPECT_FLOAT_EQ(b->GetNormalPart()->GetOpacity(), 1.0f);
   EXPECT_FLOAT_EQ(Over(b), 0.0f);
   EXPECT_FLOAT_EQ(Down(b), 0.0f);
-
-  const CButtonAlpha::EmitterXml& over = b->GetOverEmitterXml();
-  EXPECT_TRUE(over.present);
-  EXPECT_EQ(over.emitterId, "ButtonSparkle");
-  EXPECT_EQ(over.position, glm::ivec2(20, 8));
-  EXPECT_FALSE(over.looped);  // only "true" is true
-  EXPECT_TRUE(over.random);
-  EXPECT_TRUE(over.paused);
-  EXPECT_FALSE(b->GetNormalEmitterXml().present);
+  EXPECT_FALSE(b->GetOverEmitter());
+  EXPECT_FALSE(b->GetNormalEmitter());
 
   auto plain = Make(R"(<ButtonAlpha name="p"><Objects><Sprite name="normal"/></Objects></ButtonAlpha>)");
   EXPECT_FLOAT_EQ(plain->GetSpeed(), 0.3f);
@@ -117,6 +114,51 @@ TEST_F(ButtonAlphaTest, APressIsTakenOnlyAfterAMoveAndClicksOnceOnRelease) {
   EXPECT_NEAR(Down(b), 0.0f, 1e-5f);
   b->MouseUp(kOn, 0);
   EXPECT_EQ(Clicks().size(), 1u);
+}
+
+TEST_F(ButtonAlphaTest, TheOverEffectRunsWhileThePointerIsOverTheButton) {
+  const std::filesystem::path old = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("alpha_fx_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "effects");
+  std::filesystem::current_path(dir);
+  std::ofstream("effects/Spark.ptc") << R"(<Effects><Emitter name="Spark"><Particles burst="1" life="60"/></Emitter></Effects>)";
+  Core::InitParticleSystem();
+  {
+    // The over effect waits frozen (nothing emitted yet); the normal one runs.
+    auto b = Make(R"(<ButtonAlpha name="fx"><position x="100" y="100"/><sound id=""/><Objects>
+      <Sprite name="normal"><texture id="bt_normal" htt="Texture"/></Sprite>
+      <Sprite name="over"/><Sprite name="down"/>
+      <Emitter name="OverEmitter" emitterid="Spark" paused="true"/>
+      <Emitter name="NormalEmitter" emitterid="Spark"/>
+      <Sprite name="spare"/></Objects></ButtonAlpha>)");
+    ASSERT_TRUE(b->GetOverEmitter() && b->GetOverEmitter()->GetEmitter());
+    ASSERT_TRUE(b->GetNormalEmitter() && b->GetNormalEmitter()->GetEmitter());
+    auto over = [&] { return b->GetOverEmitter()->GetEmitter()->GetState(); };
+    auto normal = [&] { return b->GetNormalEmitter()->GetEmitter()->GetState(); };
+    EXPECT_EQ(over(), 3);
+    EXPECT_EQ(normal(), 1);
+    b->MouseMove(kOn);
+    EXPECT_EQ(over(), 1);
+    EXPECT_EQ(normal(), 0);
+    ASSERT_TRUE(b->MouseDown(kOn, 0));  // a press leaves the effects as they are
+    EXPECT_EQ(over(), 1);
+    b->MouseUp(kOn, 0);
+    b->MouseMove(kOff);
+    EXPECT_EQ(over(), 0);
+    EXPECT_EQ(normal(), 1);
+    b->ReceiveMessage(Message("Disable", ""));
+    EXPECT_EQ(normal(), 1);
+
+    // A child of that name that is no particle effect is not taken for one.
+    auto odd = Make(R"(<ButtonAlpha name="odd"><Objects><Sprite name="normal"/><Sprite name="over"/>
+      <Sprite name="down"/><Sprite name="OverEmitter"/></Objects></ButtonAlpha>)");
+    EXPECT_FALSE(odd->GetOverEmitter());
+    odd->ShowOver();
+    odd->ShowNormal();
+  }
+  Core::ShutdownParticleSystem();
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ButtonAlphaTest, APressPlaysItsSoundOnce) {
