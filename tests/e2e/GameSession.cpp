@@ -149,12 +149,30 @@ GameSession::GameSession(const std::string& gameDir) {
 }
 
 GameSession::~GameSession() {
-    if (started_) app_->Shutdown();
+    Shutdown();
     app_.reset();
     if (!saveDir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(saveDir_, ignored);
     }
+}
+
+void GameSession::CloseWindow() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+void GameSession::Shutdown() {
+    if (started_) app_->Shutdown();
+    started_ = false;
+}
+
+std::string GameSession::SaveFolder() const {
+    const std::string folder = saveDir_ + "/Stonerow/";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
 }
 
 bool GameSession::Start() {

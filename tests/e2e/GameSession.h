@@ -73,6 +73,14 @@ public:
     void SetFocus(bool focused);
     void PressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
 
+    // The window's close button: an SDL_QUIT event through SDL's event queue.
+    void CloseWindow();
+    // The shutdown the program runs once its main loop has ended (saving the profiles);
+    // the session's save folder stays until the session is destroyed.
+    void Shutdown();
+    // The private save folder ("<XDG_DATA_HOME>/Stonerow/"), there before Start.
+    std::string SaveFolder() const;
+
     // The frame drawn by the last pass.
     Frame ReadFrame() const;
     // Name of the topmost layer on the stack below the debug overlay (which lies over every
