@@ -66,11 +66,11 @@ xdotool key --window "$win" alt+Return
 sleep "$DELAY"
 if [ "$SCREEN" = options ]; then
   # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between
-  # bars of 152 pixels: the "Options" button's centre (960, 665) lies at (640, 595). A move
+  # bars of 152 pixels: the "Options" button's centre (960, 625) lies at (640, 569). A move
   # first, so the button turns Over and takes the press.
-  xdotool mousemove 640 595
+  xdotool mousemove 640 569
   sleep 0.3
-  xdotool mousemove 641 596
+  xdotool mousemove 641 570
   sleep 0.5
   xdotool click 1
   sleep 0.3

@@ -39,6 +39,8 @@ void RegisterScriptSettings(asIScriptEngine* engine);
 void RegisterScriptButton(asIScriptEngine* engine);
 // UI controls: "Slider", "ProgressBar", "CheckBox" and "RadioGroup" with their cast pairs.
 void RegisterScriptValueControls(asIScriptEngine* engine);
+// UI controls: the handle type "Label", its text, and "GetTextById".
+void RegisterScriptLabel(asIScriptEngine* engine);
 // The sound: "GameSound" and "g_GameSound()".
 void RegisterScriptSound(asIScriptEngine* engine);
 // "str_startWith" and "str_endsWith".

@@ -29,8 +29,8 @@
 namespace {
 
 // Button centres on the 1920 x 1080 layout (data/layers/menu.xml).
-constexpr glm::ivec2 kHowToButton{960, 535};
-constexpr glm::ivec2 kQuitButton{960, 795};
+constexpr glm::ivec2 kHowToButton{960, 505};
+constexpr glm::ivec2 kQuitButton{960, 745};
 constexpr glm::ivec2 kBackButton{960, 845};
 constexpr glm::ivec2 kConfirmStayButton{960, 515};
 constexpr glm::ivec2 kConfirmLeaveButton{960, 675};
@@ -63,11 +63,11 @@ void TitleHowToAndBackThenQuit() {
     ASSERT_TRUE(game.Step());
     ASSERT_TRUE(game.Step());
     const E2E::Frame over = game.ReadFrame();
-    EXPECT_GT(over.MeanDifference(title, 760, 480, 400, 110), 4.0) << "no over image";
+    EXPECT_GT(over.MeanDifference(title, 760, 450, 400, 110), 4.0) << "no over image";
     game.Press(kHowToButton);
     ASSERT_TRUE(game.Step());
     const E2E::Frame down = game.ReadFrame();
-    EXPECT_GT(down.MeanDifference(over, 760, 480, 400, 110), 4.0) << "no down image";
+    EXPECT_GT(down.MeanDifference(over, 760, 450, 400, 110), 4.0) << "no down image";
     if (g_GameSound().IsAudioAvailable()) {
         EXPECT_TRUE(g_GameSound().IsSoundCached("button_click")) << "the click sound was not played";
     }

@@ -48,8 +48,9 @@ struct Frame {
 
 class GameSession {
 public:
-    // Works in `gameDir` (becomes the working directory) with a private save folder.
-    explicit GameSession(const std::string& gameDir);
+    // Works in `gameDir` (becomes the working directory) with a private save folder, or
+    // with `saveDir` when given (kept afterwards, so a later session finds the profiles).
+    explicit GameSession(const std::string& gameDir, const std::string& saveDir = "");
     ~GameSession();
 
     // The start-up as the program runs it: window, layer-object factories, Init (settings,
@@ -94,6 +95,7 @@ public:
 private:
     std::unique_ptr<Application> app_;
     std::string saveDir_;
+    bool keepSaveDir_ = false;
     bool started_ = false;
     bool ended_ = false;
 };

@@ -26,7 +26,7 @@
 namespace {
 
 // Layout points (data/layers/menu.xml, data/layers/options.xml).
-constexpr glm::ivec2 kOptionsButton{960, 665};
+constexpr glm::ivec2 kOptionsButton{960, 625};
 constexpr glm::ivec2 kBackButton{960, 855};
 // The music slider's track runs from x 550 to 950 at y 339 (volume 0 to 100).
 constexpr int kTrackLeft = 550;
@@ -36,7 +36,7 @@ constexpr glm::ivec2 kDefaultsButton{660, 706};
 constexpr glm::ivec2 kConfirmQuitBox{1080, 550};
 constexpr glm::ivec2 kDontAskBox{790, 770};
 constexpr glm::ivec2 kStayButton{960, 515};
-constexpr glm::ivec2 kQuitButton{960, 795};
+constexpr glm::ivec2 kQuitButton{960, 745};
 constexpr glm::ivec2 kAway{200, 1000};
 
 template <class T>
@@ -72,7 +72,7 @@ void OptionsFromTheTitleAndBack() {
     EXPECT_EQ(options->GetState(), Core::CButtonAlpha::Over);
     ASSERT_TRUE(game.Run(0.4f));
     EXPECT_FLOAT_EQ(options->GetOverPart()->GetOpacity(), 1.0f);
-    EXPECT_GT(game.ReadFrame().MeanDifference(before, 760, 610, 400, 110), 4.0) << "no over picture";
+    EXPECT_GT(game.ReadFrame().MeanDifference(before, 760, 570, 400, 110), 4.0) << "no over picture";
     EXPECT_GT(sparkle->GetEmitter()->ParticleCount(), 0) << "no sparkle under the pointer";
     // Away from it the sparkle stops, and comes back with the pointer.
     game.MoveTo(kAway);
