@@ -22,23 +22,8 @@ DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 case "$SCREEN" in title|options) ;; *) echo "unknown screen: $SCREEN (title or options)" >&2; exit 2 ;; esac
 
-scripts/deps.sh
-missing=()
-command -v import >/dev/null || missing+=(imagemagick)
-command -v xdotool >/dev/null || missing+=(xdotool)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
-fi
-cmake --build "$BUILD" --target stonerow content
-
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-mkdir -p "$TMP/data" "$TMP/run" "$(dirname "$OUT")"
-chmod 700 "$TMP/run"
+source scripts/shot_prepare.sh
+mkdir -p "$(dirname "$OUT")"
 
 cat > "$TMP/shot.sh" <<'INNER'
 #!/usr/bin/env bash
