@@ -4,7 +4,9 @@
 # waits for the title screen, presses F8 (debug key: keep the aspect) and Alt+Enter (desktop
 # fullscreen) and writes a PNG of the screen: the title between black bars.
 #
-#   scripts/screenshot.sh [output.png]       (default: docs/title.png)
+#   scripts/screenshot.sh [output.png]           (default: docs/title.png)
+#   scripts/screenshot.sh output.png options     the options screen: clicks the title's
+#                                                "Options" button first (with xdotool)
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -17,6 +19,8 @@ ROOT=$PWD
 OUT=$(realpath -m "${1:-docs/title.png}")
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
+SCREEN=${2:-title}
+case "$SCREEN" in title|options) ;; *) echo "unknown screen: $SCREEN (title or options)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -45,6 +49,20 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "
 xdotool key --window "$win" F8
 xdotool key --window "$win" alt+Return
 sleep "$DELAY"
+if [ "$SCREEN" = options ]; then
+  # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between
+  # bars of 152 pixels: the "Options" button's centre (960, 625) lies at (640, 569). A move
+  # first, so the button turns Over and takes the press.
+  xdotool mousemove 640 569
+  sleep 0.3
+  xdotool mousemove 641 570
+  sleep 0.5
+  xdotool click 1
+  sleep 0.3
+  # The pointer rests over the volumes (layout 600, 420), so the "Defaults" button shows too.
+  xdotool mousemove 400 432
+  sleep 2
+fi
 import -window root "$OUT"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
@@ -52,7 +70,7 @@ kill "$wm" 2>/dev/null || true
 INNER
 chmod +x "$TMP/shot.sh"
 
-env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" \
+env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" SCREEN="$SCREEN" \
     XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$TMP/shot.sh"

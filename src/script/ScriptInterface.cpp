@@ -60,6 +60,7 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptActions(engine);
   RegisterScriptSettings(engine);
   RegisterScriptButton(engine);
+  RegisterScriptValueControls(engine);
   RegisterScriptLabel(engine);
   RegisterScriptSound(engine);
   RegisterScriptStringTests(engine);

@@ -37,6 +37,8 @@ void RegisterScriptActions(asIScriptEngine* engine);
 void RegisterScriptSettings(asIScriptEngine* engine);
 // UI controls: the handle type "Button" and its cast pair with "Control".
 void RegisterScriptButton(asIScriptEngine* engine);
+// UI controls: "Slider", "ProgressBar", "CheckBox" and "RadioGroup" with their cast pairs.
+void RegisterScriptValueControls(asIScriptEngine* engine);
 // UI controls: the handle type "Label", its text, and "GetTextById".
 void RegisterScriptLabel(asIScriptEngine* engine);
 // The sound: "GameSound" and "g_GameSound()".

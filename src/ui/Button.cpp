@@ -106,12 +106,7 @@ void CButton::CancelPress() {
 
 bool CButton::IsEnabledInTree() const { return m_Enabled && AreAncestorsEnabled(); }
 
-bool CButton::AreAncestorsEnabled() const {
-  for (auto node = GetParent(); node; node = node->GetParent()) {
-    if (auto control = std::dynamic_pointer_cast<CControl>(node); control && !control->GetEnable()) return false;
-  }
-  return true;
-}
+bool CButton::AreAncestorsEnabled() const { return AreAncestorControlsEnabled(*this); }
 
 void CButton::Render() {
   if (m_Pressed && !AreAncestorsEnabled()) CancelPress();

@@ -181,6 +181,21 @@ std::shared_ptr<CControl> CControl::GetChildUnchecked(const std::string& name) {
     return std::static_pointer_cast<CControl>(GetChild(name));
 }
 
+bool AreAncestorControlsEnabled(const CNode& node) {
+    for (auto parent = node.GetParent(); parent; parent = parent->GetParent()) {
+        if (auto control = std::dynamic_pointer_cast<CControl>(parent); control && !control->GetEnable()) return false;
+    }
+    return true;
+}
+
+bool IsVisibleInTree(const CNode& node) {
+    if (!node.IsVisible()) return false;
+    for (auto parent = node.GetParent(); parent; parent = parent->GetParent()) {
+        if (!parent->IsVisible()) return false;
+    }
+    return true;
+}
+
 void CreateObjectsFromXml(const std::shared_ptr<CNode>& parent, XmlNode* objects) {
     if (!parent || !objects) return;
     for (XmlNode* child = objects->first_node(); child; child = child->next_sibling()) {

@@ -78,6 +78,11 @@ void LoadControlObjects(const std::shared_ptr<T>& parent, XmlNode* xml) {
 // and attaches what comes back to parent, in document order.
 void CreateObjectsFromXml(const std::shared_ptr<CNode>& parent, XmlNode* objects);
 
+// Every control above the node is enabled, so a release can still reach it.
+bool AreAncestorControlsEnabled(const CNode& node);
+// The node and every node above it are visible.
+bool IsVisibleInTree(const CNode& node);
+
 template <class T>
 std::shared_ptr<T> CControl::GetChildAs(const std::string& name) {
     return std::dynamic_pointer_cast<T>(GetChild(name));

@@ -7,7 +7,13 @@
 #include "media/Emitter.h"
 #include "media/TestField.h"
 #include "ui/Button.h"
+#include "ui/ButtonAlpha.h"
+#include "ui/CheckBox.h"
 #include "ui/Image.h"
+#include "ui/PopupButton.h"
+#include "ui/ProgressBar.h"
+#include "ui/RadioGroup.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
 
 namespace Core {
@@ -37,8 +43,14 @@ void RegisterControlFactories() {
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
+    RegisterControlFactory("ButtonAlpha", &CreateWithInitFromXml<CButtonAlpha>);
+    RegisterControlFactory("CheckBox", &CreateWithLoadFromXml<CCheckBox>);
+    RegisterControlFactory("ProgressBar", &CreateWithLoadFromXml<CProgressBar>);
+    RegisterControlFactory("Slider", &CreateWithLoadFromXml<CSlider>);
+    RegisterControlFactory("RadioGroup", &CreateWithLoadFromXml<CRadioGroup>);
     RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
     RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
+    RegisterControlFactory("PopupButton", &CreateWithLoadFromXml<CPopupButton>);
     if (g_GameRegistrar) g_GameRegistrar();
 }
 

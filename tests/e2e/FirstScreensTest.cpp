@@ -31,7 +31,7 @@
 namespace {
 
 // Button centres on the 1920 x 1080 layout (data/layers/menu.xml).
-constexpr glm::ivec2 kHowToButton{960, 595};
+constexpr glm::ivec2 kHowToButton{960, 505};
 constexpr glm::ivec2 kQuitButton{960, 745};
 constexpr glm::ivec2 kBackButton{960, 845};
 constexpr glm::ivec2 kConfirmStayButton{960, 515};
@@ -65,11 +65,11 @@ void TitleHowToAndBackThenQuit() {
     ASSERT_TRUE(game.Step());
     ASSERT_TRUE(game.Step());
     const E2E::Frame over = game.ReadFrame();
-    EXPECT_GT(over.MeanDifference(title, 760, 540, 400, 110), 4.0) << "no over image";
+    EXPECT_GT(over.MeanDifference(title, 760, 450, 400, 110), 4.0) << "no over image";
     game.Press(kHowToButton);
     ASSERT_TRUE(game.Step());
     const E2E::Frame down = game.ReadFrame();
-    EXPECT_GT(down.MeanDifference(over, 760, 540, 400, 110), 4.0) << "no down image";
+    EXPECT_GT(down.MeanDifference(over, 760, 450, 400, 110), 4.0) << "no down image";
     if (g_GameSound().IsAudioAvailable()) {
         EXPECT_TRUE(g_GameSound().IsSoundCached("button_click")) << "the click sound was not played";
     }
@@ -152,22 +152,11 @@ void TheDebugFieldLoadsTheWalkGrid() {
 
 TEST_F(FirstScreens, TheDebugFieldLoadsTheWalkGrid) { E2E_RUN_ISOLATED(TheDebugFieldLoadsTheWalkGrid); }
 
-// A player's profile, made current as the player screens do; every player asks before
-// quitting. It stays in the window unless the test asks for fullscreen.
-void UsePlayerProfile(bool fullscreen, bool keepAspect) {
-    Setting& s = g_Setting();
-    ASSERT_TRUE(s.AddUser(L"Tester", false));
-    UserSetting& user = s.Profiles.at(L"Tester");
-    EXPECT_TRUE(user.ConfirmQuitGame);
-    user.FullScreen = fullscreen;
-    user.WideScreen = keepAspect;
-    ASSERT_TRUE(s.ChangeUser(L"Tester", true));
-}
 
 void QuitAsksAPlayerWhoCanStayOrLeave() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
-    UsePlayerProfile(false, false);
+    E2E::UsePlayerProfile(false, false);
     ASSERT_TRUE(game.Run(0.2f));
     ASSERT_EQ(game.TopLayer(), "title_layer");
     const E2E::Frame title = game.ReadFrame();
@@ -293,7 +282,7 @@ void AltEnterLetterboxesTheTitle() {
     ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
-    UsePlayerProfile(false, true);
+    E2E::UsePlayerProfile(false, true);
     ASSERT_TRUE(game.Run(0.2f));
     ASSERT_FALSE(get_fullscreen());
 

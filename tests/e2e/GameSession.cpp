@@ -15,6 +15,7 @@
 #include "app/DebugMode.h"
 #include "app/EventPump.h"
 #include "app/Globals.h"
+#include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
@@ -294,6 +295,16 @@ std::string CopyGameFolder() {
     std::filesystem::copy(STONEROW_GAME_DIR, dir, std::filesystem::copy_options::recursive, error);
     EXPECT_FALSE(error) << "copying " << STONEROW_GAME_DIR << ": " << error.message();
     return dir;
+}
+
+void UsePlayerProfile(bool fullscreen, bool keepAspect) {
+    Setting& s = g_Setting();
+    ASSERT_TRUE(s.AddUser(L"Tester", false));
+    UserSetting& user = s.Profiles.at(L"Tester");
+    EXPECT_TRUE(user.ConfirmQuitGame);
+    user.FullScreen = fullscreen;
+    user.WideScreen = keepAspect;
+    ASSERT_TRUE(s.ChangeUser(L"Tester", true));
 }
 
 }  // namespace E2E

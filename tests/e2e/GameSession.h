@@ -100,6 +100,10 @@ private:
     bool ended_ = false;
 };
 
+// A player's profile, made current as the player screens do; every player asks before
+// quitting. It stays in the window unless the test asks for fullscreen.
+void UsePlayerProfile(bool fullscreen, bool keepAspect);
+
 // Copies the staged game folder into a new temporary folder and returns its path.
 std::string CopyGameFolder();
 

@@ -25,7 +25,7 @@ namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
 // (277, 156) and its buttons are 240 x 60).
-constexpr glm::ivec2 kPuzzlesButton{960, 895};
+constexpr glm::ivec2 kPuzzlesButton{960, 865};
 constexpr glm::ivec2 kHelpButton{497, 931};
 constexpr glm::ivec2 kResetButton{797, 931};
 constexpr glm::ivec2 kSkipButton{1097, 931};

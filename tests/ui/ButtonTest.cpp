@@ -7,7 +7,6 @@
 #include "ButtonTestSupport.h"
 #include "UiTestSupport.h"
 #include "core/Layer.h"
-#include "media/SoundTestSupport.h"
 #include "ui/Button.h"
 #include "ui/ControlFactory.h"
 
@@ -235,13 +234,8 @@ TEST_F(ButtonTest, APressUnderADisabledLayerOrPanelEndsWithoutAClick) {
 }
 
 TEST_F(ButtonTest, GoingDownPlaysTheClickSoundOnce) {
-  char pattern[] = "/tmp/stonerow_click_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::create_directories(dir / "audio");
-  std::filesystem::current_path(dir);
-  ASSERT_TRUE(soundtest::WriteOgg("audio/click.ogg", 1.0f));
+  uitest::ClickSoundFolder folder;
+  ASSERT_TRUE(folder.Ready());
   auto b = Make(R"(<Button name="ok"><position x="100" y="100"/>
     <states normal="bt_normal" down="bt_down"/><sound id="click"/></Button>)");
   ASSERT_TRUE(b->MouseDown(kOn, 0));
@@ -249,9 +243,6 @@ TEST_F(ButtonTest, GoingDownPlaysTheClickSoundOnce) {
   EXPECT_EQ(g_GameSound().CountPlayingSound("click"), 1);
   b->MouseUp(kOn, 0);
   EXPECT_EQ(g_GameSound().CountPlayingSound("click"), 1);
-  ShutdownGameSound();
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ButtonTest, TheFactoryBuildsButtonsAndTheirChildren) {

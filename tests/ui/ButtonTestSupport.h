@@ -19,6 +19,7 @@
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
 #include "media/GameSound.h"
+#include "media/SoundTestSupport.h"
 #include "platform/gpu/Gpu.h"
 
 namespace uitest {
@@ -84,6 +85,34 @@ struct ButtonImages {
     std::filesystem::remove_all(images.folder);
     return images;
   }
+};
+
+// A temporary working folder holding "audio/click.ogg" (one second), for the click sound of a
+// button; the old working folder and a fresh sound system come back at the end.
+class ClickSoundFolder {
+ public:
+  ClickSoundFolder() : old_(std::filesystem::current_path()) {
+    char pattern[] = "/tmp/stonerow_click_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir_ = pattern;
+    std::filesystem::create_directories(dir_ / "audio");
+    std::filesystem::current_path(dir_);
+    written_ = soundtest::WriteOgg("audio/click.ogg", 1.0f);
+  }
+  ~ClickSoundFolder() {
+    ShutdownGameSound();
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  ClickSoundFolder(const ClickSoundFolder&) = delete;
+  ClickSoundFolder& operator=(const ClickSoundFolder&) = delete;
+  bool Ready() const { return written_; }
+
+ private:
+  std::filesystem::path old_;
+  std::filesystem::path dir_;
+  bool written_ = false;
 };
 
 // A layer on the stack that records every message posted to the layers.
