@@ -7,10 +7,9 @@
 #include "media/Emitter.h"
 #include "media/TestField.h"
 #include "ui/Button.h"
+#include "ui/FramedAnim.h"
 #include "ui/Image.h"
-#include "ui/Text.h"
-#include "ui/Button.h"
-#include "ui/Image.h"
+#include "ui/Layout1D.h"
 #include "ui/Text.h"
 
 namespace Core {
@@ -32,8 +31,10 @@ void RegisterControlFactories() {
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
+    RegisterControlFactory("List1D", &CreateWithChildren<CLayout1D>);
     RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
     RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
+    RegisterControlFactory("FramedAnim", &CreateWithoutSecondStep<CFramedAnim>);
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {
