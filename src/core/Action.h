@@ -35,12 +35,13 @@ class CActionBase {
   std::shared_ptr<CActionBase> AddNext(const std::shared_ptr<CActionBase>& next);
 
   bool IsFinished() const { return m_finished; }
+  // Ends the action: its worker finishes it at its next pass. Actions call it themselves;
+  // an owner calls it to cut one short.
+  void SetFinished() { m_finished = true; }
 
   const std::list<std::shared_ptr<CActionBase>>& GetNextActions() const { return m_next; }
 
  protected:
-  void SetFinished() { m_finished = true; }
-
   bool m_finished = false;
 
  private:

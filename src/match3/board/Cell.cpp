@@ -1,0 +1,180 @@
+#include "match3/board/Cell.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/Constants.h"
+#include "core/ActionRandom.h"
+#include "core/Geometry.h"
+#include "media/Emitter.h"
+
+namespace Match {
+namespace {
+
+constexpr float kShakeStep = 0.02f;  // seconds between two jitter offsets
+
+glm::vec2 CellSize() { return {static_cast<float>(kCellWidth), static_cast<float>(kCellHeight)}; }
+
+// T(position) R(rotation) S(scale) T(-pivot): the sprite's centre lands on position.
+glm::mat4 PlaceSprite(const glm::vec2& position, float rotation, const glm::vec2& scale,
+                      const glm::vec2& pivot) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(position, 0.0f));
+    m = glm::rotate(m, glm::radians(rotation), glm::vec3(0.0f, 0.0f, 1.0f));
+    m = glm::scale(m, glm::vec3(scale, 1.0f));
+    return glm::translate(m, glm::vec3(-pivot, 0.0f));
+}
+
+const glm::vec2 kCellPivot{static_cast<float>(kHalfCellWidth), static_cast<float>(kHalfCellHeight)};
+const glm::vec2 kTilePivot{static_cast<float>(kHalfChipWidth), static_cast<float>(kHalfChipHeight)};
+
+// Drops an effect whose emitter has reported the end of its effect.
+void UpdateEffect(std::shared_ptr<CEmitter>& effect, float dt) {
+    if (!effect) return;
+    effect->Update(dt);
+    if (effect->IsFinished()) effect.reset();
+}
+
+}  // namespace
+
+Cell::Cell(int x, int y) {
+    Reset();
+    boardPos = {x, y};
+    key = CellKey(x, y);
+    updateCellTransform();
+}
+
+Cell::~Cell() = default;
+
+void Cell::Reset() {
+    visible = true;
+    explored = false;
+    chipOffset = {0.0f, 0.0f};
+    chipScale = {1.0f, 1.0f};
+    chipRotation = 0.0f;
+    chipAlpha = 1.0f;
+    fadeAlpha = 1.0f;
+    cellOffset = {0.0f, 0.0f};
+    boardPos = {0, 0};
+    cellType = CT_Empty;
+    obstacleid = -1;
+    areaIndex = -1;
+    chipType = 0;
+    tileType = TT_Normal_1;
+    tileTransform.reset();
+    hiddenItem = -1;
+    locked = false;
+    enabled = false;
+    highlighted = false;
+    inWave = false;
+    chipAttributes.clear();
+    tileAttributes.clear();
+    geometryTransition.reset();
+    ownLayer.reset();
+    fade.reset();
+    shake.reset();
+    borderLayers.clear();
+    borderEmbellishmentLayers.clear();
+    overlayGeometries.clear();
+    tileMatrix = glm::mat4(1.0f);
+    chipMatrix = glm::mat4(1.0f);
+    cellMatrix = glm::mat4(1.0f);
+    chipEffect.reset();
+    cellEffect.reset();
+    hoverAction = nullptr;
+    squeezeAction = nullptr;
+    key = 0;
+}
+
+glm::vec2 Cell::GetPixelPosition() const { return glm::vec2(boardPos) * CellSize(); }
+
+namespace {
+
+std::unique_ptr<CellLayer> MakeLayer(const Cell& cell, Core::Geometry* geometry, int areaIndex, float rotation,
+                                     const glm::vec2& scale) {
+    auto layer = std::make_unique<CellLayer>();
+    layer->geometry = geometry;
+    layer->shown = areaIndex < 1;
+    layer->areaIndex = areaIndex;
+    layer->rotation = rotation;
+    layer->scale = scale;
+    layer->transform =
+        PlaceSprite(cell.cellOffset + glm::vec2(cell.boardPos) * CellSize(), rotation, scale, kCellPivot);
+    return layer;
+}
+
+}  // namespace
+
+void Cell::setCellGeometry(Core::Geometry* geometry, int index, float rotation, const glm::vec2& scale) {
+    ownLayer = MakeLayer(*this, geometry, index, rotation, scale);
+    updateCellTransform();
+}
+
+void Cell::setBorderGeometry(Core::Geometry* geometry, int index, float rotation, const glm::vec2& scale) {
+    borderLayers.push_back(MakeLayer(*this, geometry, index, rotation, scale));
+}
+
+void Cell::setBorderEmbelishmentGeometry(Core::Geometry* geometry, int index, float rotation,
+                                         const glm::vec2& scale) {
+    borderEmbellishmentLayers.push_back(MakeLayer(*this, geometry, index, rotation, scale));
+}
+
+void Cell::setTileTransformData(float rotation, const glm::vec2& scale) {
+    tileTransform = std::make_unique<TileTransformData>(TileTransformData{rotation, scale});
+}
+
+void Cell::updateCellTransform() {
+    const float rotation = ownLayer ? ownLayer->rotation : 0.0f;
+    const glm::vec2 scale = ownLayer ? ownLayer->scale : glm::vec2(1.0f, 1.0f);
+    cellMatrix = PlaceSprite(cellOffset + glm::vec2(boardPos) * CellSize(), rotation, scale, kCellPivot);
+}
+
+void Cell::updateChipTransform() {
+    const glm::vec2 centre = chipOffset + glm::vec2(boardPos) * CellSize();
+    chipMatrix = PlaceSprite(centre, chipRotation, chipScale, kCellPivot);
+    if (chipEffect) chipEffect->SetPosition(centre);
+}
+
+void Cell::updateTileTransform() {
+    const float rotation = tileTransform ? tileTransform->rotation : 0.0f;
+    const glm::vec2 scale = tileTransform ? tileTransform->scale : glm::vec2(1.0f, 1.0f);
+    tileMatrix = PlaceSprite(cellOffset + glm::vec2(boardPos) * CellSize(), rotation, scale, kTilePivot);
+}
+
+void Cell::SwapChip(Cell& other) {
+    std::swap(chipType, other.chipType);
+    std::swap(chipAttributes, other.chipAttributes);
+    std::swap(chipEffect, other.chipEffect);
+    chipOffset = {0.0f, 0.0f};
+    other.chipOffset = {0.0f, 0.0f};
+    updateChipTransform();
+    other.updateChipTransform();
+}
+
+void Cell::Update(float dt) {
+    UpdateEffect(chipEffect, dt);
+    UpdateEffect(cellEffect, dt);
+
+    if (fade) {
+        fade->elapsed = std::min(fade->elapsed + dt, fade->duration);
+        const float t = fade->duration > 0.0f ? fade->elapsed / fade->duration : 1.0f;
+        fade->value = (1.0f - t) * fade->from + t * fade->to;
+        fadeAlpha = fade->value;
+        if (fade->elapsed >= fade->duration) fade.reset();
+    }
+
+    if (!shake) return;
+    shake->remaining = std::max(shake->remaining - dt, 0.0f);
+    shake->accumulator += dt;
+    if (shake->accumulator >= kShakeStep) {
+        shake->x = RandomFloat(-shake->amplitude, shake->amplitude);
+        shake->y = RandomFloat(-shake->amplitude, shake->amplitude);
+        shake->accumulator = 0.0f;
+    }
+    chipOffset = {shake->x, shake->y};
+    if (shake->remaining <= 0.0f) {
+        chipOffset = {0.0f, 0.0f};
+        shake.reset();
+    }
+    updateChipTransform();
+}
+
+}  // namespace Match

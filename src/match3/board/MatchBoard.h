@@ -1,0 +1,234 @@
+#pragma once
+// Match::CMatchBoard: the playing field of one level. It owns the level's strategies and its
+// match rule, runs the board's animations on its own action worker and the power-ups on a
+// second one (the panel worker), tracks the cell under the mouse, decides selection and
+// swaps, runs the refresh step that turns settled cells into matches and cascades, hands
+// matches and board values to every strategy, and switches between its states (play, the
+// interface hiding and showing, won, failed, the level intro).
+//
+// The match layer object makes a board for every level and drives it once per frame with
+// Update. When it drops or replaces a board it calls TearDown, which empties the program's
+// cell table and the cursor's power-up picture once; a board kept alive afterwards (a script
+// may hold it) touches nothing global when it is finally destroyed.
+//
+// Named layers and controls it reaches, each skipped when absent: "tutorials_layer" (tips),
+// "debug_layer" with the text "ActionsLabel", and "match3_ui" with "Resources",
+// "TopEffectsNode", "MiniMap" and "PowerUpNotifier".
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "core/Action.h"
+#include "match3/board/BoardStrategy.h"
+#include "match3/board/BoardValueType.h"
+
+class CEmitter;
+
+namespace Core {
+class CNode;
+}
+
+namespace Match {
+
+struct Cell;
+
+// The chip-moving cell actions in flight: while above 0 the board settles every frame.
+inline constinit int RunningCellActionCount = 0;
+
+enum GameBoardState : int {
+    GBS_Normal = 0,
+    GBS_HidingUI = 1,    // the interface and then the board fade out; Invisible follows
+    GBS_Invisible = 2,
+    GBS_ShowingUI = 3,   // the interface and the board fade in; Normal follows
+    GBS_Failed = 4,
+    GBS_Win = 5,
+    GBS_LevelIntro = 6,  // while the level intro runs; scripts do not name it
+};
+
+// What the board holds back. Every pause but BPT_None also refuses selection and swaps.
+enum BoardPauseType : int {
+    BPT_None = 0,
+    BPT_Actions = 1,    // neither action worker advances
+    BPT_Strategys = 2,  // no refresh step, rule or strategy update, no cell pass
+    BPT_Input = 3,      // the match layer passes no mouse event to its mouse state
+    BPT_Interface = 4,
+    BPT_Match = 5,
+    BPT_StrategysInterface = 6,
+    BPT_All = 7,
+};
+
+// A rectangle of cells, first and last column and row included.
+struct CellWindow {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+class CMatchBoard : public CActionWorker {
+public:
+    // The back, effects and top nodes are made here, in that order.
+    CMatchBoard();
+    // Runs TearDown when nobody did.
+    ~CMatchBoard();
+
+    // The end of the board's level, in this order: the power-up cursor goes; the running
+    // power-ups finish; the notifier drops its icons; the selection pulse is released; the
+    // board's own actions finish; hover, selection and swap pair are forgotten; the
+    // strategies are released; the cell table is emptied; board effects and the nodes'
+    // children go; the hint particles and the match rule are released. Only the first call
+    // acts.
+    void TearDown();
+    bool IsTornDown() const { return m_TornDown; }
+
+    // ---- strategies and board values ----
+    void AddStrategy(const std::shared_ptr<IBoardStrategy>& strategy);
+    const std::vector<std::shared_ptr<IBoardStrategy>>& GetStrategies() const { return m_Strategies; }
+    void SetMatchStrategy(const std::shared_ptr<IMatchStrategy>& rule) { m_MatchRule = rule; }
+    std::shared_ptr<IMatchStrategy> GetMatchStrategy() const { return m_MatchRule; }
+    // Every strategy's OnBoardValue, in order, before it returns; re-entrant.
+    void SetBoardValue(int type, int id, float value, const glm::ivec2& pos);
+    // Every strategy's OnMatch; then the match sound "match_create_{n}" (n = the match count
+    // so far, at most 8) and, for a swap's match, "OnMatch" to "tutorials_layer".
+    void OnMatch(int kind, glm::ivec2 pos, const CellList& cells);
+    void ResetMatchCounter() { m_MatchCounter = 0; }
+    int GetMatchCounter() const { return m_MatchCounter; }
+
+    // ---- frame ----
+    // Hover tracking; unless BPT_Strategys: the refresh step when due, the rule's and the
+    // strategies' updates and the cell pass over the update window; unless BPT_Actions: both
+    // action workers; the debug counter; the board effects.
+    void Update(const float& dt);
+    // A refresh step is due; type 2 (a swap's) is not replaced by a later 1 until it has run.
+    void Refresh(int type);
+    bool IsRefreshPending() const { return m_RefreshPending; }
+    int GetRefreshType() const { return m_RefreshType; }
+    // Lets the rule settle the board and reports the new matches; when nothing is left to
+    // match and nothing moves, ends the move (BVT_BoardSettled, BVT_BigCascade for 8 or
+    // more matches, the glowing-piece tip).
+    void ResolveRefresh();
+
+    // ---- states and pauses ----
+    void SetState(GameBoardState state);
+    GameBoardState GetState() const { return m_State; }
+    void SetPause(BoardPauseType pause) { m_Pause = pause; }
+    BoardPauseType GetPause() const { return m_Pause; }
+    // A 0.5 s fade of the board's alpha from 0 to 1 (or, once after SetSkipFade, a wait of
+    // as long), as a parallel action; returns it.
+    ActionPtr FadeIn();
+    void SetSkipFade(bool skip) { m_SkipFade = skip; }
+    float GetAlpha() const { return m_Alpha; }
+
+    // ---- cells ----
+    Cell* GetCell(int x, int y) const;
+    // The cell whose 76-pixel square holds the board pixel; points left of or above the map
+    // hit none.
+    Cell* GetCellAtPixel(int x, int y) const;
+    Cell* GetCellOnMouse() const { return GetCellAtPixel(m_MousePosition.x, m_MousePosition.y); }
+    // The cell's chip type, -1 without cell or chip.
+    int GetChipTypeAt(int x, int y) const;
+    // The nearest visible cell with chip type 5, ring by ring up to 12 cells away (each ring:
+    // top row, bottom row, left column, right column); null when none.
+    Cell* FindNearestType5Chip(int x, int y) const;
+    std::vector<glm::ivec2> GetRuneCellPositions() const;
+    // The pixel position of the cell with that key, searched in the view window less two
+    // cells on every side; (-1, -1) when absent or not a glowing piece.
+    glm::vec2 FindTutorialCellPosition(int key) const;
+
+    // ---- selection and swaps ----
+    // Refused (false) while paused or without rule; otherwise the rule's IsSelectable
+    // decides, and a refused cell clears the selection.
+    bool SelectCell(Cell* cell);
+    Cell* GetSelectedCell() const { return m_SelectedCell; }
+    // Refused while paused, without rule or when the rule's CanSwap refuses. Otherwise the
+    // pair becomes the last swap and the selection is cleared; true.
+    bool TrySwap(Cell* a, Cell* b);
+    // Whether exchanging the two gems makes a match holding a or b; the gems are put back.
+    bool SwapMakesMatch(Cell* a, Cell* b);
+    const std::vector<Cell*>& GetSwapPair() const { return m_SwapPair; }
+    glm::ivec2 GetLastSwapPosition() const { return m_LastSwapPosition; }
+
+    // ---- view ----
+    // Map size in cells (the pixel size follows).
+    void SetMapSize(int width, int height);
+    glm::ivec2 GetMapSize() const { return m_MapSize; }
+    glm::vec2 GetMapPixelSize() const { return m_MapPixelSize; }
+    // The cells on screen; the update window is it grown by 2, clamped to the map.
+    void SetViewWindow(int x0, int y0, int x1, int y1);
+    const CellWindow& GetViewWindow() const { return m_ViewWindow; }
+    const CellWindow& GetUpdateWindow() const { return m_UpdateWindow; }
+    bool IsCellInWindow(const Cell* cell) const;
+    bool IsCellInView(const Cell* cell, int margin) const;
+    // In view and not under one of the interface's panels at the window's edges.
+    bool IsCellInOpenView(const Cell* cell, int margin) const;
+    void SetOffset(float x, float y) { m_Offset = {x, y}; }
+    glm::vec2 GetOffset() const { return m_Offset; }
+    void SetScale(float sx, float sy) { m_Scale = {sx, sy}; }
+    glm::vec2 GetScale() const { return m_Scale; }
+    // offset x scale - (scale - 1) x half the layout: the zoom keeps the layout's centre.
+    glm::vec2 GetZoomedOffset() const;
+
+    // ---- mouse ----
+    void SetMousePosition(int x, int y) { m_MousePosition = {x, y}; }
+    glm::ivec2 GetMousePosition() const { return m_MousePosition; }
+    void SetHoverEffectsOff(bool off) { m_HoverEffectsOff = off; }
+    Cell* GetHoveredCell() const { return m_HoveredCell; }
+    void SetActivePowerUp(int id) { m_ActivePowerUp = id; }
+    int GetActivePowerUp() const { return m_ActivePowerUp; }
+
+    // ---- nodes, effects, workers ----
+    const std::shared_ptr<Core::CNode>& GetBackNode() const { return m_BackNode; }
+    const std::shared_ptr<Core::CNode>& GetEffectsNode() const { return m_EffectsNode; }
+    const std::shared_ptr<Core::CNode>& GetTopNode() const { return m_TopNode; }
+    std::vector<std::shared_ptr<CEmitter>>& GetBoardEffects() { return m_BoardEffects; }
+    CActionWorker& GetPanelWorker() { return m_PanelWorker; }
+    void SetHintParticles(const std::shared_ptr<CEmitter>& a, const std::shared_ptr<CEmitter>& b);
+    void ShowHintParticles(float ax, float ay, float bx, float by);
+    void HideHintParticles();
+
+    std::wstring levelDesignErrorText;
+
+private:
+    void DispatchHover();
+    void CellPass(float dt);
+    void UpdateDebugCounter();
+    void UpdateBoardEffects(float dt);
+    // Flags the running selection pulse as finished and releases it.
+    void DropSelectionAction();
+
+    int m_MatchCounter = 0;
+    bool m_HoverEffectsOff = false;
+    bool m_RefreshPending = true;
+    bool m_SkipFade = false;
+    float m_Alpha = 1.0f;
+    glm::ivec2 m_MousePosition{0, 0};
+    glm::ivec2 m_LastSwapPosition{0, 0};
+    std::vector<Cell*> m_SwapPair;
+    glm::vec2 m_MapPixelSize{0.0f, 0.0f};
+    glm::vec2 m_Offset{0.0f, 0.0f};
+    CellWindow m_ViewWindow{0, 0, 26, 14};
+    CellWindow m_UpdateWindow{0, 0, 0, 0};
+    glm::vec2 m_Scale{1.0f, 1.0f};
+    glm::ivec2 m_MapSize{0, 0};
+    Cell* m_HoveredCell = nullptr;
+    Cell* m_SelectedCell = nullptr;
+    BoardPauseType m_Pause = BPT_None;
+    GameBoardState m_State = GBS_Normal;
+    std::vector<std::shared_ptr<IBoardStrategy>> m_Strategies;
+    int m_RefreshType = RF_None;
+    ActionPtr m_SelectionAction;
+    std::shared_ptr<IMatchStrategy> m_MatchRule;
+    std::shared_ptr<Core::CNode> m_BackNode;
+    std::shared_ptr<Core::CNode> m_EffectsNode;
+    std::shared_ptr<Core::CNode> m_TopNode;
+    std::vector<std::shared_ptr<CEmitter>> m_BoardEffects;
+    int m_ActivePowerUp = 0;
+    CActionWorker m_PanelWorker;
+    std::shared_ptr<CEmitter> m_HintA;
+    std::shared_ptr<CEmitter> m_HintB;
+    std::size_t m_MostActions = 0;  // for the debug counter
+    bool m_TornDown = false;
+};
+
+}  // namespace Match
