@@ -40,18 +40,6 @@ class LayoutTextBindingTest : public scripttest::ScriptFixture {
     g_Control.reset();
     ScriptFixture::TearDown();
   }
-  // Runs "bool test() { <body> }"; false when it did not build or ended in an exception.
-  bool Eval(const std::string& body) {
-    const std::string module = "eval" + std::to_string(counter_++);
-    if (Build(module, "bool test() {\n" + body + "\n}\n") != Core::ScriptBuildResult::Built) {
-      ADD_FAILURE() << "does not build: " << body;
-      return false;
-    }
-    return Core::CallScriptFunctionBool(Core::FindScriptFunction(module, "test"));
-  }
-
- private:
-  int counter_ = 0;
 };
 
 TEST_F(LayoutTextBindingTest, ALayoutHandleCountsItsElementsAndScrollsToAnId) {
