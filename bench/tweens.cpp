@@ -11,7 +11,7 @@
 #include "core/Interpolation.h"
 #include "core/Node.h"
 #include "core/Tween.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 namespace {
 

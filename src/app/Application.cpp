@@ -82,6 +82,18 @@ int Application::Run() {
     return 0;
 }
 
+void Application::InstallSettingHooks() {
+    // Applying the profile reaches the sound system through these hooks.
+    SettingHooks& hooks = g_Setting().Hooks();
+    hooks.SetMusicVolume = [](int percent) { g_GameSound().SetMusicVolume(percent); };
+    hooks.SetSoundVolume = [](int percent) { g_GameSound().SetSoundVolume(percent); };
+    hooks.SetAmbientVolume = [](int percent) { g_GameSound().SetAmbientVolume(percent); };
+    hooks.SetVoiceVolume = [](int percent) { g_GameSound().SetVoiceVolume(percent); };
+    // Without it the saved music volume stays 0 and the end of a dialog's ducking would
+    // ramp the music and the ambients down to silence.
+    hooks.SetPlayerMusicVolume = [](float percent) { g_GameSound().SetSavedMusicVolume(percent); };
+}
+
 void Application::Init() {
     // Each step runs even when an earlier one failed.
     if (TTF_Init() == -1) std::printf("SDL_ttf could not initialize! SDL_ttf Error: %s\n", SDL_GetError());
@@ -89,13 +101,9 @@ void Application::Init() {
     // Fonts named by the font lists are made by the font class from here on.
     Core::InstallFontBackend();
 
-    // Applying the profile reaches the sound system through these hooks.
-    SettingHooks& hooks = g_Setting().Hooks();
-    hooks.SetMusicVolume = [](int percent) { g_GameSound().SetMusicVolume(percent); };
-    hooks.SetSoundVolume = [](int percent) { g_GameSound().SetSoundVolume(percent); };
-    hooks.SetAmbientVolume = [](int percent) { g_GameSound().SetAmbientVolume(percent); };
-    hooks.SetVoiceVolume = [](int percent) { g_GameSound().SetVoiceVolume(percent); };
+    InstallSettingHooks();
     // Applying the profile (and the options screen) switch the window through these.
+    SettingHooks& hooks = g_Setting().Hooks();
     hooks.SetFullscreen = &SetFullscreen;
     hooks.ApplyAspectRatio = &ApplyAspectRatio;
     g_Setting().Load();

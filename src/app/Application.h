@@ -17,6 +17,9 @@ public:
     int Run();
     // The initialisation sequence after the window is open.
     void Init();
+    // Connects the settings to the sound system: the four volume setters and the player's
+    // music volume that un-ducking returns to. Init does it before loading the settings.
+    static void InstallSettingHooks();
     // The particle manager with its hooks into the textures and the render device.
     void InitParticles();
     // The shutdown sequence.

@@ -49,6 +49,7 @@ void IDataInputStream::ReadString(std::string& out) {
   // the end, so the stream is failed exactly as with the full length.
   const uint64_t remaining = RemainingBytes();
   const size_t have = static_cast<size_t>(n < remaining ? n : remaining);
+  if (n > have) NoteOverclaim();
   out.resize(have);
   if (have) Read(out.data(), have);
   if (n > have) {
@@ -63,6 +64,7 @@ void IDataInputStream::ReadWString(std::wstring& out) {
   if (n == 0) return;
   const uint64_t remaining = RemainingBytes() / 2;
   const size_t have = static_cast<size_t>(n < remaining ? n : remaining);
+  if (n > have) NoteOverclaim();
   std::u16string units;
   units.reserve(have);
   for (size_t i = 0; i < have; ++i) units.push_back(static_cast<char16_t>(ReadUInt16()));
@@ -121,8 +123,10 @@ size_t CDataInputStream::Read(void* buffer, size_t n) {
 bool CDataInputStream::Open(const std::string& path) {
   bytes_.clear();
   pos_ = 0;
+  ClearOverclaim();
   open_ = Os::ReadWholeFile(path, bytes_);
   failed_ = !open_;
+  ResetMemoryBudget();
   return open_;
 }
 
@@ -141,8 +145,10 @@ bool CDataInputStream::Open(const std::wstring& path) {
 void CDataInputStream::OpenMemory(std::string bytes) {
   bytes_ = std::move(bytes);
   pos_ = 0;
+  ClearOverclaim();
   open_ = true;
   failed_ = false;
+  ResetMemoryBudget();
 }
 
 size_t CDataInputStream::Skip(size_t n) {
@@ -156,17 +162,21 @@ size_t CDataInputStream::Skip(size_t n) {
   return reads;
 }
 
-bool CDataInputStream::ReadCount(uint32_t& count, size_t minBytesEach) {
+bool CDataInputStream::ReadCount(uint32_t& count, size_t minBytesEach, size_t memoryEach) {
   count = ReadUInt32();
   if (failed_) {
     count = 0;
     return false;
   }
   if (minBytesEach == 0) minBytesEach = 1;
-  if (count > Remaining() / minBytesEach) {
+  const bool fitsData = count <= Remaining() / minBytesEach;
+  const bool fitsMemory = memoryEach == 0 || count <= memoryBudget_ / memoryEach;
+  if (!fitsData || !fitsMemory) {
+    NoteOverclaim();
     count = 0;
     return false;
   }
+  memoryBudget_ -= uint64_t(count) * memoryEach;
   return true;
 }
 

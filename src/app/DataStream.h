@@ -53,11 +53,19 @@ class IDataInputStream {
   void ReadString(std::string& out);
   // Units are 16-bit; a surrogate pair becomes one code point.
   void ReadWString(std::wstring& out);
+  // True once a string length or a count claimed more than the bytes that remained: the
+  // data is damaged (a lying length), not merely read to its end.
+  bool Overclaimed() const { return overclaimed_; }
 
  protected:
   ~IDataInputStream() = default;
+  void NoteOverclaim() { overclaimed_ = true; }
+  void ClearOverclaim() { overclaimed_ = false; }
   // How many bytes may still come (readers cap string lengths with it).
   virtual uint64_t RemainingBytes() const = 0;
+
+ private:
+  bool overclaimed_ = false;
 };
 
 // The typed writes, built on Write alone.
@@ -98,19 +106,43 @@ class CDataInputStream final : public IDataInputStream, public CInputStream {
   // True once a read has met the end of the data (or the open failed).
   bool Failed() const { return failed_; }
   uint64_t Remaining() const { return failed_ ? 0 : bytes_.size() - pos_; }
-  // Reads a u32 count whose elements take at least minBytesEach bytes each. False (count 0)
-  // when the count cannot fit in the bytes that remain: the data is cut or damaged.
-  bool ReadCount(uint32_t& count, size_t minBytesEach);
+  // Reads a u32 count whose elements take at least minBytesEach bytes each in the data and
+  // memoryEach bytes each in memory. False (count 0) when the count cannot fit in the bytes
+  // that remain, or when its elements would take the memory budget past its end
+  // (Overclaimed then holds), or when the data ended before the count. The budget, set when
+  // the data is opened, is kMemoryPerByte times the data's size plus kMemorySlack, and every
+  // count read draws on it, so what a reader builds stays in proportion to the data however
+  // the counts lie (an empty string is one byte of data and a whole string object in memory).
+  bool ReadCount(uint32_t& count, size_t minBytesEach, size_t memoryEach = 0);
+  uint64_t MemoryBudgetLeft() const { return memoryBudget_; }
+
+  static constexpr uint64_t kMemoryPerByte = 8;
+  static constexpr uint64_t kMemorySlack = 1u << 20;
 
  protected:
   uint64_t RemainingBytes() const override { return Remaining(); }
 
  private:
+  void ResetMemoryBudget() { memoryBudget_ = bytes_.size() * kMemoryPerByte + kMemorySlack; }
+
   std::string bytes_;
   size_t pos_ = 0;
   bool open_ = false;
   bool failed_ = false;
+  uint64_t memoryBudget_ = kMemorySlack;
 };
+
+// What one element of a container costs in memory, for ReadCount's memoryEach: the value
+// itself (ElementMemory, vectors), or the value with a node's links and its bucket
+// (NodeMemory, hashed and ordered containers).
+template <class Container>
+constexpr size_t ElementMemory() {
+  return sizeof(typename Container::value_type);
+}
+template <class Container>
+constexpr size_t NodeMemory() {
+  return sizeof(typename Container::value_type) + 3 * sizeof(void*);
+}
 
 class CDataOutputStream final : public IDataOutputStream, public COutputStream {
  public:

@@ -48,7 +48,11 @@ void LoadDialogTable() { LoadDialogFile("Data/Dialogs.xml"); }
 void LoadDialogFile(const std::string& path) {
   std::string text;
   rapidxml::xml_document<> doc;
-  if (!Core::ReadXmlDataFile(text, doc, path)) return;
+  if (!Core::ReadXmlDataFile(text, doc, path)) {
+    // A missing file was named already; one that is there but does not parse is named here.
+    if (Os::PathExists(path)) Core::LogPrint("Could not read %s\n", path.c_str());
+    return;
+  }
   rapidxml::xml_node<>* root = doc.first_node("DIALOGSDataList");
   if (!root) return;
   const DialogTextFunctions& fn = Functions();

@@ -10,6 +10,8 @@ namespace {
 
 using Core::CDataInputStream;
 using Core::IDataOutputStream;
+using Core::ElementMemory;
+using Core::NodeMemory;
 
 // Smallest encoded size of each record, for the count checks.
 constexpr size_t kMinDialog = 5, kMinLine = 3, kMinPath = 5, kMinPoint = 9, kMinItem = 6,
@@ -52,11 +54,11 @@ void WriteTriple(IDataOutputStream& out, const UpgradeTriple& t) {
 bool ReadTables(CDataInputStream& in, GameDatabase& db) {
   uint32_t n;
   // 1 dialogs
-  if (!in.ReadCount(n, kMinDialog)) return false;
+  if (!in.ReadCount(n, kMinDialog, NodeMemory<decltype(db.Dialogs)>())) return false;
   for (uint32_t i = 0; i < n; ++i) {
     DialogEntry e;
     uint32_t lines;
-    if (!in.ReadCount(lines, kMinLine)) return false;
+    if (!in.ReadCount(lines, kMinLine, ElementMemory<decltype(e.Lines)>())) return false;
     e.Lines.resize(lines);
     for (auto& l : e.Lines) {
       in.ReadWString(l.Commands);
@@ -69,11 +71,11 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     db.Dialogs[id] = std::move(e);
   }
   // 2 fly paths
-  if (!in.ReadCount(n, kMinPath)) return false;
+  if (!in.ReadCount(n, kMinPath, NodeMemory<decltype(db.FlyPaths)>())) return false;
   for (uint32_t i = 0; i < n; ++i) {
     FlyPath p;
     uint32_t points;
-    if (!in.ReadCount(points, kMinPoint)) return false;
+    if (!in.ReadCount(points, kMinPoint, ElementMemory<decltype(p.Points)>())) return false;
     p.Points.resize(points);
     for (auto& pt : p.Points) {
       in.ReadUInt8();
@@ -86,14 +88,14 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     db.FlyPaths[name] = std::move(p);
   }
   // 3 items and power-ups
-  if (!in.ReadCount(n, kMinItem)) return false;
+  if (!in.ReadCount(n, kMinItem, ElementMemory<decltype(db.Items)>())) return false;
   db.Items.resize(n);
   for (auto& it : db.Items) {
     in.ReadString(it.Name);
     in.ReadString(it.Second);
     it.Number = in.ReadInt32();
   }
-  if (!in.ReadCount(n, kMinPowerUp)) return false;
+  if (!in.ReadCount(n, kMinPowerUp, ElementMemory<decltype(db.PowerUps)>())) return false;
   db.PowerUps.resize(n);
   for (auto& p : db.PowerUps) {
     p.Flag1 = in.ReadUInt8() != 0;
@@ -107,7 +109,7 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     in.ReadString(p.IconName);
   }
   // 4 click records
-  if (!in.ReadCount(n, kMinClick)) return false;
+  if (!in.ReadCount(n, kMinClick, NodeMemory<decltype(db.ClickRecords)>())) return false;
   for (uint32_t i = 0; i < n; ++i) {
     ClickRecord c;
     in.ReadString(c.Names);
@@ -124,13 +126,13 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     db.ClickRecords[key] = std::move(c);
   }
   // 5 item groups and quests
-  if (!in.ReadCount(n, kMinGroup)) return false;
+  if (!in.ReadCount(n, kMinGroup, ElementMemory<decltype(db.ItemGroups)>())) return false;
   db.ItemGroups.resize(n);
   for (auto& g : db.ItemGroups) {
     in.ReadString(g.Key);
     in.ReadString(g.Members);
   }
-  if (!in.ReadCount(n, kMinQuest)) return false;
+  if (!in.ReadCount(n, kMinQuest, ElementMemory<decltype(db.QuestRecords)>())) return false;
   db.QuestRecords.resize(n);
   for (auto& q : db.QuestRecords) {
     in.ReadString(q.DescriptionTextId);
@@ -139,7 +141,7 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     in.ReadString(q.QuestGiverId);
     in.ReadString(q.TitleTextId);
     uint32_t r;
-    if (!in.ReadCount(r, kMinRequired)) return false;
+    if (!in.ReadCount(r, kMinRequired, ElementMemory<decltype(q.RequiredItems)>())) return false;
     q.RequiredItems.resize(r);
     for (auto& ri : q.RequiredItems) {
       in.ReadString(ri.ItemId);
@@ -148,7 +150,7 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     q.Reward = in.ReadInt32();
   }
   // 6 resource kinds
-  if (!in.ReadCount(n, kMinResource)) return false;
+  if (!in.ReadCount(n, kMinResource, ElementMemory<decltype(db.ResourceInfos)>())) return false;
   db.ResourceInfos.resize(n);
   for (auto& r : db.ResourceInfos) {
     in.ReadString(r.Name);
@@ -156,12 +158,12 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     in.ReadString(r.Second);
   }
   // 7 tributes
-  if (!in.ReadCount(n, kMinTribute)) return false;
+  if (!in.ReadCount(n, kMinTribute, ElementMemory<decltype(db.Tributes)>())) return false;
   db.Tributes.resize(n);
   for (auto& t : db.Tributes) {
     t.Number = in.ReadInt32();
     uint32_t r;
-    if (!in.ReadCount(r, kMinRequired)) return false;
+    if (!in.ReadCount(r, kMinRequired, ElementMemory<decltype(t.RequiredItems)>())) return false;
     t.RequiredItems.resize(r);
     for (auto& ri : t.RequiredItems) {
       ri.Count = in.ReadInt32();
@@ -169,7 +171,7 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     }
   }
   // 8 upgrades
-  if (!in.ReadCount(n, kMinUpgrade)) return false;
+  if (!in.ReadCount(n, kMinUpgrade, ElementMemory<decltype(db.Upgrades)>())) return false;
   db.Upgrades.resize(n);
   for (auto& u : db.Upgrades) {
     u.Value1 = in.ReadInt32();
@@ -179,11 +181,11 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     u.Value3 = in.ReadInt32();
     ReadTriple(in, u.Triple);
     uint32_t v;
-    if (!in.ReadCount(v, 4)) return false;
+    if (!in.ReadCount(v, 4, ElementMemory<decltype(u.Costs)>())) return false;
     u.Costs.resize(v);
     for (auto& c : u.Costs) c = in.ReadInt32();
     uint32_t x;
-    if (!in.ReadCount(x, kMinTriple)) return false;
+    if (!in.ReadCount(x, kMinTriple, ElementMemory<decltype(u.Triples)>())) return false;
     u.Triples.resize(x);
     for (auto& t : u.Triples) ReadTriple(in, t);
   }

@@ -1,7 +1,5 @@
 #include "app/Globals.h"
 
-#include <cmath>
-
 #include "core/Node.h"
 
 constinit ViewportRect g_Viewport{};
@@ -18,10 +16,11 @@ constexpr float kScaleY = 1.0f;
 
 glm::ivec2 GetLayoutSize() { return {1920, 1080}; }
 
-// Rounds to the nearest whole unit, halves upward. (Rounding by truncation would move
-// whole negative values, -390 to -389.)
+// Adds a half and truncates toward zero, as CNode::SetPositionCenter snaps, so a layout
+// position and a centred one agree: a half goes up for positive values, and a whole
+// negative value moves up by one (-390 becomes -389), as the layouts were made for.
 glm::vec2 ScalePointF(float x, float y) {
-    return {std::floor(x * kScaleX + 0.5f), std::floor(y * kScaleY + 0.5f)};
+    return {float(int(x * kScaleX + 0.5f)), float(int(y * kScaleY + 0.5f))};
 }
 
 glm::vec2 ScalePoint(const glm::vec2& point) { return ScalePointF(point.x, point.y); }

@@ -34,7 +34,7 @@ extern constinit bool g_Paused;
 glm::ivec2 GetLayoutSize();
 
 // Snap a point to whole layout units: each component times its content-scale factor k
-// (which is 1), rounded to the nearest whole number, halves upward.
+// (which is 1), plus a half, truncated toward zero (as CNode::SetPositionCenter snaps).
 glm::vec2 ScalePoint(const glm::vec2& point);
 glm::vec2 ScalePointI(int x, int y);
 glm::vec2 ScalePointF(float x, float y);

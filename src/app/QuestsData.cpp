@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "platform/os/Path.h"
-#include "village/Items.h"
+#include "app/Items.h"
 
 namespace {
 
@@ -40,7 +40,11 @@ void CQuestsData::LoadQuestsIfEmpty() {
 void CQuestsData::LoadQuestsXml(const std::string& path) {
   std::string text;
   rapidxml::xml_document<> doc;
-  if (!Core::ReadXmlDataFile(text, doc, path)) return;
+  if (!Core::ReadXmlDataFile(text, doc, path)) {
+    // A missing file was named already; one that is there but does not parse is named here.
+    if (Os::PathExists(path)) Core::LogPrint("Could not read %s\n", path.c_str());
+    return;
+  }
   rapidxml::xml_node<>* root = doc.first_node();
   if (!root) return;
   auto& records = g_GameDatabase().QuestRecords;

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "app/Constants.h"
 #include "app/DataStream.h"
@@ -24,7 +26,7 @@
 #include "core/WideString.h"
 #include "platform/os/Path.h"
 #include "platform/os/SaveFolder.h"
-#include "village/Items.h"
+#include "app/Items.h"
 
 namespace {
 
@@ -163,19 +165,22 @@ bool Setting::ChangeUser(const std::wstring& name, bool apply) {
 
 bool Setting::DeleteUser(const std::wstring& name) {
   if (name.empty() || Profiles.find(name) == Profiles.end()) return false;
+  // The profile is erased before the change of player saves, so the saved file never lists
+  // a deleted player (a crash before the next save cannot bring it back).
+  Profiles.erase(name);
   if (name == CurrentUserName) {
     std::vector<std::wstring> others;
     GetUserNames(others, false);
-    std::erase(others, name);
-    ChangeUser(others.empty() ? std::wstring() : others.front(), false);
+    // The first other player, else a profile with the empty name when there is one.
+    if (!ChangeUser(others.empty() ? std::wstring() : others.front(), false)) {
+      // The last player is gone: the current profile becomes a reset one with the empty name.
+      CurrentUserName.clear();
+      ResetUser(CurrentUserName);
+      Save();
+      PostToLayer("village_ui", "UserChanged");
+    }
   }
   // Deleting another player leaves the current one as it was.
-  Profiles.erase(name);
-  if (Profiles.find(CurrentUserName) == Profiles.end()) {
-    // The last player is gone: the current profile becomes a reset one with the empty name.
-    CurrentUserName.clear();
-    ResetUser(CurrentUserName);
-  }
   return true;
 }
 
@@ -196,18 +201,48 @@ void Setting::ApplyUserSettings() {
 void Setting::Load() { LoadFrom("gamedata.bin", GetSaveFolder() + "Setting"); }
 
 void Setting::LoadFrom(const std::string& gameDataPath, const std::string& settingsPath) {
+  // Only this instance writes the save folder (single-instance lock), so a temporary file of
+  // the settings file found now belongs to a save that was cut short.
+  const size_t slash = settingsPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : settingsPath.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? settingsPath : settingsPath.substr(slash + 1);
+  for (const std::string& stale : Os::RemoveStaleTemporaries(folder, name))
+    Core::LogPrint("Removed %s, left by an interrupted save\n", stale.c_str());
+
   Core::CDataInputStream in;
   if (in.Open(gameDataPath)) g_GameDatabase().Load(in, Profiles, CurrentUserName);
-  LoadProfiles(settingsPath, true);
+  const ProfileReadResult read = LoadProfiles(settingsPath, true);
+  // The player's data is never lost to damage: the file goes aside before any save can
+  // replace it, and the game goes on with what could be read.
+  if (read != ProfileReadResult::Complete && read != ProfileReadResult::NotRead) KeepDamagedFile(settingsPath);
   QuestsData->LoadQuestsIfEmpty();
   ApplyUserSettings();
   loaded_ = true;
 }
 
+std::string Setting::KeepDamagedFile(const std::string& path) {
+  char stamp[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  const std::string base = path + ".damaged-" + stamp;
+  std::string kept = base;
+  for (int n = 2; Os::PathExists(kept); ++n) kept = base + "-" + std::to_string(n);
+  if (std::rename(Os::ResolvePath(path).c_str(), kept.c_str()) != 0) {
+    Core::LogPrint("Could not keep the damaged settings file %s aside as %s\n", path.c_str(), kept.c_str());
+    return std::string();
+  }
+  Core::LogPrint("The settings file %s did not load; it is kept as %s\n", path.c_str(), kept.c_str());
+  return kept;
+}
+
 ProfileReadResult Setting::LoadProfiles(const std::string& path, bool checkVersion) {
   Core::CDataInputStream in;
   if (!in.Open(path)) return ProfileReadResult::NotRead;
-  if (checkVersion && in.ReadUInt32() != kFileVersion) return ProfileReadResult::NotRead;
+  if (checkVersion && in.ReadUInt32() != kFileVersion) {
+    Core::LogPrint("The settings file %s has another version and was ignored\n", path.c_str());
+    return ProfileReadResult::OtherVersion;
+  }
   const ProfileReadResult r = ReadProfileBlock(in, Profiles, CurrentUserName);
   if (r == ProfileReadResult::Damaged)
     Core::LogPrint("The settings file %s is damaged and was ignored\n", path.c_str());

@@ -46,7 +46,8 @@ enum class ProfileReadResult {
   Complete,   // every record and the current name were read
   Truncated,  // the data ended inside a record: the whole records before it were kept
   Damaged,    // nothing usable (an impossible count or no whole record): nothing was changed
-  NotRead,    // the file could not be opened or has another version
+  NotRead,    // the file could not be opened
+  OtherVersion,  // the file does not start with this version's number: nothing was read
 };
 
 class Setting {
@@ -83,8 +84,15 @@ class Setting {
 
   // Start-up loading: "gamedata.bin", then the settings file in the save folder, then the
   // quest file when the database brought no quests, then the current profile is applied.
+  // Temporary files that interrupted saves left beside the settings file are removed first,
+  // and a settings file that exists but does not load whole is kept aside (KeepDamagedFile)
+  // before anything can be saved over it.
   void Load();
   void LoadFrom(const std::string& gameDataPath, const std::string& settingsPath);
+  // Renames a settings file that did not load to "<path>.damaged-<date and time>" (with a
+  // number added when that name is taken) and logs both paths. Returns the new path, empty
+  // when the file could not be moved.
+  static std::string KeepDamagedFile(const std::string& path);
   // True once Load has run. Save writes nothing before that, so a start-up that failed before
   // loading cannot overwrite the stored profiles with an empty state.
   bool WasLoaded() const { return loaded_; }

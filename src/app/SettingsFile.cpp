@@ -1,10 +1,14 @@
 #include "app/SettingsFile.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "app/DataStream.h"
 
 namespace {
+
+using Core::ElementMemory;
+using Core::NodeMemory;
 
 // Raw 4-byte fields (floats and a few 32-bit values) travel in memory order, bit for bit.
 void WriteRawFloat(Core::IDataOutputStream& out, float v) {
@@ -32,7 +36,7 @@ void WriteIntList(Core::IDataOutputStream& out, const std::vector<int32_t>& v) {
 
 bool ReadIntList(Core::CDataInputStream& in, std::vector<int32_t>& v) {
   uint32_t n;
-  if (!in.ReadCount(n, 4)) return false;
+  if (!in.ReadCount(n, 4, sizeof(int32_t))) return false;
   v.resize(n);
   for (auto& x : v) x = in.ReadInt32();
   return !in.Failed();
@@ -60,14 +64,14 @@ void WriteNamedState(Core::IDataOutputStream& out, const NamedState& s) {
 bool ReadNamedState(Core::CDataInputStream& in, NamedState& s) {
   in.ReadString(s.Name);
   uint32_t a;
-  if (!in.ReadCount(a, 17)) return false;
+  if (!in.ReadCount(a, 17, NodeMemory<decltype(s.Items)>())) return false;
   for (uint32_t i = 0; i < a; ++i) {
     NamedStateItem item;
     in.ReadString(item.Name);
     item.Value1 = in.ReadInt32();
     item.Value2 = in.ReadInt32();
     uint32_t n;
-    if (!in.ReadCount(n, 1)) return false;
+    if (!in.ReadCount(n, 1, ElementMemory<decltype(item.Strings)>())) return false;
     item.Strings.resize(n);
     for (auto& str : item.Strings) in.ReadString(str);
     item.Value3 = in.ReadInt32();
@@ -75,7 +79,7 @@ bool ReadNamedState(Core::CDataInputStream& in, NamedState& s) {
     s.Items[item.Name] = std::move(item);
   }
   uint32_t b;
-  if (!in.ReadCount(b, 17)) return false;
+  if (!in.ReadCount(b, 17, NodeMemory<decltype(s.Quads)>())) return false;
   for (uint32_t i = 0; i < b; ++i) {
     NamedStateQuad quad;
     in.ReadString(quad.Name);
@@ -169,18 +173,18 @@ void WriteUserSetting(Core::IDataOutputStream& out, const UserSetting& u) {
 
 bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
   uint32_t n;
-  if (!in.ReadCount(n, 8)) return false;
+  if (!in.ReadCount(n, 8, NodeMemory<decltype(u.Lists)>())) return false;
   for (uint32_t i = 0; i < n; ++i) {
     const int32_t key = in.ReadInt32();
     uint32_t m;
-    if (!in.ReadCount(m, 2)) return false;
+    if (!in.ReadCount(m, 2, sizeof(int16_t))) return false;
     auto& list = u.Lists[key];
     list.resize(m);
     for (auto& v : list) v = static_cast<int16_t>(in.ReadUInt16());
   }
   if (!ReadIntList(in, u.ResourcesAtLevelStart)) return false;
   u.AmbientVolume = ReadRawFloat(in);
-  if (!in.ReadCount(n, 16)) return false;
+  if (!in.ReadCount(n, 16, ElementMemory<decltype(u.Quests)>())) return false;
   u.Quests.resize(n);
   for (auto& q : u.Quests) {
     q.Unused = in.ReadInt32();
@@ -190,21 +194,21 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
   }
   if (!ReadIntList(in, u.Resources)) return false;
   for (auto* set : {&u.ShownIds, &u.MinigamesSeen}) {
-    if (!in.ReadCount(n, 1)) return false;
+    if (!in.ReadCount(n, 1, NodeMemory<std::unordered_set<std::string>>())) return false;
     for (uint32_t i = 0; i < n && !in.Failed(); ++i) {
       std::string s;
       in.ReadString(s);
       set->insert(std::move(s));
     }
   }
-  if (!in.ReadCount(n, 5)) return false;
+  if (!in.ReadCount(n, 5, NodeMemory<decltype(u.SpareIntTexts)>())) return false;
   for (uint32_t i = 0; i < n && !in.Failed(); ++i) {
     const int32_t key = in.ReadInt32();
     in.ReadString(u.SpareIntTexts[key]);
   }
   u.AutoAdvanceDialogues = ReadBool(in);
   u.SpareFlag1 = ReadBool(in);
-  if (!in.ReadCount(n, 8)) return false;
+  if (!in.ReadCount(n, 8, NodeMemory<decltype(u.SpareIntValues)>())) return false;
   for (uint32_t i = 0; i < n; ++i) {
     const int32_t key = in.ReadInt32();
     u.SpareIntValues[key] = in.ReadInt32();
@@ -218,7 +222,7 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
   u.CustomCursor = ReadBool(in);
   in.ReadString(u.CustomCursorName);
   u.EnableTutorial = ReadBool(in);
-  if (!in.ReadCount(n, 10)) return false;
+  if (!in.ReadCount(n, 10, NodeMemory<decltype(u.NamedStates)>())) return false;
   for (uint32_t i = 0; i < n; ++i) {
     NamedState s;
     if (!ReadNamedState(in, s)) return false;
@@ -231,7 +235,7 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
   u.LastQuestOnLevel = in.ReadInt32();
   u.LevelWin = ReadBool(in);
   u.LockPickingLevel = in.ReadInt32();
-  if (!in.ReadCount(n, 6)) return false;
+  if (!in.ReadCount(n, 6, ElementMemory<decltype(u.SpareResourceInfos)>())) return false;
   u.SpareResourceInfos.resize(n);
   for (auto& r : u.SpareResourceInfos) {
     in.ReadString(r.Name);
@@ -267,14 +271,26 @@ void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& 
   out.WriteWString(currentName);
 }
 
+size_t MinimumUserSettingBytes() {
+  // An empty profile writes every count as 0 and every string empty: the smallest record.
+  static const size_t bytes = [] {
+    Core::CDataOutputStream out;
+    out.OpenMemory();
+    WriteUserSetting(out, UserSetting{});
+    return out.Bytes().size();
+  }();
+  return bytes;
+}
+
 ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles,
                                    std::wstring& currentName) {
-  const uint32_t count = in.ReadUInt32();
-  if (in.Failed()) return ProfileReadResult::Damaged;  // not even the count is there
+  uint32_t count = 0;
+  // A count of more profiles than the bytes can hold, or a string or list longer than them,
+  // is damage rather than a cut: nothing of such a block is trusted.
+  if (!in.ReadCount(count, MinimumUserSettingBytes(), NodeMemory<Setting::ProfileMap>()))
+    return ProfileReadResult::Damaged;
   Setting::ProfileMap read;
   bool whole = true;
-  // Each record that reads whole has consumed bytes, so the loop ends with the data even for
-  // an impossible count.
   for (uint32_t i = 0; i < count; ++i) {
     UserSetting user;
     if (!ReadUserSetting(in, user)) {
@@ -284,9 +300,11 @@ ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileM
     std::wstring key = user.Name;
     read[key] = std::move(user);
   }
+  if (in.Overclaimed()) return ProfileReadResult::Damaged;
   std::wstring name;
   if (whole) {
     in.ReadWString(name);
+    if (in.Overclaimed()) return ProfileReadResult::Damaged;
     if (!in.Failed()) {
       profiles = std::move(read);
       currentName = std::move(name);

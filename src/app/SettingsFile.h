@@ -3,6 +3,7 @@
 // name) used by the settings file "Setting" (after the u32 version 76) and by the last section
 // of "gamedata.bin".
 
+#include <cstddef>
 #include <string>
 
 #include "app/Setting.h"
@@ -19,8 +20,12 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& user);
 
 void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& profiles,
                        const std::wstring& currentName);
+// Bytes of the smallest possible record (every count 0, every string empty).
+size_t MinimumUserSettingBytes();
+
 // Reads a profile block. Complete: profiles and name replaced. Truncated: the whole records
 // read are stored (the current name is kept when it names one of them, else the first kept
-// profile becomes current). Damaged: nothing changed.
+// profile becomes current). Damaged (no whole record, or a count or string length that claims
+// more than the bytes that remain): nothing changed.
 ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles,
                                    std::wstring& currentName);

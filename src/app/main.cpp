@@ -3,10 +3,14 @@
 
 #include "app/Application.h"
 #include "app/Setting.h"
+#include "frontend/GameControlFactories.h"
 #include "platform/os/SingleInstance.h"
+#include "ui/ControlFactory.h"
 
 int main(int argc, char** argv) {
     if (Os::IsAnotherInstanceRunning()) return 0;
+    // The entry point ties the game to the engine: the factory learns the game's types.
+    Core::SetGameControlFactoryRegistrar(&RegisterGameControlFactories);
     int result = 0;
     {
         Application application;

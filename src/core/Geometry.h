@@ -11,13 +11,15 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/gpu/GpuTypes.h"
+
 struct Texture;
 struct TexturePart;
 
 namespace Core {
 
 struct TextureSlot;
-struct BatchVertex;
+using Gpu::BatchVertex;
 
 // Hit-test type of a geometry (script enumeration "HTT").
 enum class HTT : int32_t {

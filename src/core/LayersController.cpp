@@ -156,7 +156,10 @@ void Update(float dt) {
     const std::shared_ptr<LayerTransition> t = g_Transitions.front();
     t->elapsed += dt;
     if (t->effect) t->effect->Update(dt);
-    if (t->elapsed / t->duration > 0.5f && !t->switched) {
+    // A transition of no time is past its half-way point at once, even in a frame of no
+    // time (0 / 0 would never compare above a half, and the transition would end unswitched).
+    const bool pastHalfWay = t->duration > 0.0f ? t->elapsed / t->duration > 0.5f : true;
+    if (pastHalfWay && !t->switched) {
         SwitchGroups(*t);
         t->switched = true;
     }

@@ -12,4 +12,11 @@ struct Message {
     Message() = default;
     Message(std::string command_, std::string message_)
         : command(std::move(command_)), message(std::move(message_)) {}
+
+    // True when the command equals the text exactly (the message is not looked at).
+    bool compare(const std::string& command_) const { return command == command_; }
+    // True when the command equals the first text and the message the second.
+    bool compare(const std::string& command_, const std::string& message_) const {
+        return command == command_ && message == message_;
+    }
 };

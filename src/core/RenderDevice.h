@@ -11,36 +11,19 @@
 #include <SDL.h>
 #include <glm/mat4x4.hpp>
 
+#include "platform/gpu/GpuTypes.h"
+
 struct Texture;
 
 namespace Core {
 
-// The vertex of the batch and of every geometry's transformed vertices (24 bytes).
-struct BatchVertex {
-    float x, y, z;
-    std::uint32_t color;  // ARGB: alpha in the high byte, then red, green, blue
-    float u, v;
-};
-static_assert(sizeof(BatchVertex) == 24, "BatchVertex must stay 24 bytes");
-
-// The batch's primitive kinds. Other values are stored but draw nothing.
-enum PrimitiveKind : int {
-    PrimLineList = 0,
-    PrimLineStrip = 1,
-    PrimTriangleList = 2,
-    PrimIndexedTriangleList = 3,
-    PrimTriangleStrip = 4,
-    PrimTriangleFan = 5,
-};
-
-// Blend modes for Core::SetBlendMode.
-enum BlendMode : int {
-    BlendAddColor = 0,  // normal alpha blend, colour = texture + diffuse
-    BlendAlpha = 1,     // normal alpha blend (the state after start-up)
-    BlendMultiply = 2,
-    BlendAdd = 3,
-    BlendCopy = 4,
-};
+// The vertex, primitive kinds and blend modes are the device's own types (platform/gpu),
+// used here under the engine's names.
+using Gpu::BatchVertex;
+using Gpu::PrimitiveKind;
+using enum Gpu::PrimitiveKind;
+using Gpu::BlendMode;
+using enum Gpu::BlendMode;
 
 struct RenderDeviceParams {
     const char* title = "";

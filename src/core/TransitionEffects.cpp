@@ -66,10 +66,11 @@ CFadeEffect::CFadeEffect(float duration) : CTransitionEffect(duration) {
     }
 }
 
-// The black texture is not destroyed with the effect: a transition may still be pending when
-// the render device has shut down (shutdown leaves pending transitions as they are), and the
-// device releases every texture itself.
-CFadeEffect::~CFadeEffect() = default;
+// The black texture goes with the effect, so a session of transitions does not pile them up.
+// A transition may still be pending when the render device has shut down (shutdown leaves
+// pending transitions as they are); the device has released the texture then, and
+// DestroyTexture leaves a record that is no longer listed alone.
+CFadeEffect::~CFadeEffect() { Core::DestroyTexture(m_BlackTexture); }
 
 void CFadeEffect::Update(float dt) {
     CTransitionEffect::Update(dt);

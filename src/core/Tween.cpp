@@ -5,7 +5,7 @@
 
 #include "core/Geometry.h"
 #include "core/Node.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 namespace {
 
@@ -75,11 +75,10 @@ void CFlyAction::Update(const float& dt) {
   if (m_scale) m_scale->Evaluate(scale, e);
   node.SetScale(scale);
 
-  // Degrees. The call is bound to the node's own setter: a minigame component overrides
-  // SetRotation with a radian setter, which must not receive degrees.
+  // Degrees, through the virtual setter like the other channels.
   float rotation = node.GetRotation();
   if (m_rotation) m_rotation->Evaluate(rotation, e);
-  node.Core::CNode::SetRotation(rotation);
+  node.SetRotation(rotation);
 
   float opacity = node.GetOpacity();
   if (m_opacity) m_opacity->Evaluate(opacity, e);
@@ -174,7 +173,7 @@ void CRotateAction::Update(const float& dt) {
   bool finished = false;
   const float e = m_clock.Step(dt, true, finished);
   if (finished) SetFinished();
-  if (m_target) m_target->SetRotation(Mix(m_from, m_to, e));
+  if (m_target) m_target->SetRotationRadians(Mix(m_from, m_to, e));
 }
 
 ActionPtr MakeMoveAction(const std::shared_ptr<CMinigameComponent>& target, float duration,

@@ -111,7 +111,7 @@ class COpacityAction : public CActionBase {
   std::shared_ptr<CMinigameComponent> m_target;
 };
 
-// Rotation in radians (the component's SetRotation unit).
+// Rotation in radians (through the component's SetRotationRadians).
 class CRotateAction : public CActionBase {
  public:
   CRotateAction(const std::shared_ptr<CMinigameComponent>& target, float duration, float from, float to);

@@ -111,6 +111,8 @@ class CGameSound : public CActionWorker {
   // volume is above it (remembering that volume); !duck: ramp back to the remembered one.
   void DuckMusic(bool duck, float seconds, float levelPercent);
   void InitPrevMusicVolume();
+  // The player's music volume (percent) that un-ducking returns to; applying a profile sets it.
+  void SetSavedMusicVolume(float percent) { m_SavedMusicVolume = percent; }
 
   // ---- random ambients ----
   void PlayRandomAmbients(const std::string& list);

@@ -61,6 +61,7 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptSettings(engine);
   RegisterScriptLayoutAndText(engine);
   RegisterScriptButton(engine);
+  RegisterScriptLabel(engine);
   RegisterScriptSound(engine);
   RegisterScriptStringTests(engine);
   RegisterScriptWindowQueries(engine);

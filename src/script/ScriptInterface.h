@@ -40,6 +40,8 @@ void RegisterScriptSettings(asIScriptEngine* engine);
 void RegisterScriptLayoutAndText(asIScriptEngine* engine);
 // UI controls: the handle type "Button" and its cast pair with "Control".
 void RegisterScriptButton(asIScriptEngine* engine);
+// UI controls: the handle type "Label", its text, and "GetTextById".
+void RegisterScriptLabel(asIScriptEngine* engine);
 // The sound: "GameSound" and "g_GameSound()".
 void RegisterScriptSound(asIScriptEngine* engine);
 // "str_startWith" and "str_endsWith".

@@ -29,17 +29,14 @@ void MessageConstructBoth(asIScriptGeneric* gen) {
 
 void MessageDestruct(asIScriptGeneric* gen) { MessageValue::Destroy(gen->GetObject()); }
 
-// True when the command equals the text exactly.
 void MessageCompare(asIScriptGeneric* gen) {
   const Message self = MessageValue::Load(gen->GetObject());
-  gen->SetReturnByte(self.command == StringValue::Load(gen->GetArgObject(0)) ? 1 : 0);
+  gen->SetReturnByte(self.compare(StringValue::Load(gen->GetArgObject(0))) ? 1 : 0);
 }
 
-// True when the command equals the first text and the message the second.
 void MessageCompareBoth(asIScriptGeneric* gen) {
   const Message self = MessageValue::Load(gen->GetObject());
-  const bool same = self.command == StringValue::Load(gen->GetArgObject(0)) &&
-                    self.message == StringValue::Load(gen->GetArgObject(1));
+  const bool same = self.compare(StringValue::Load(gen->GetArgObject(0)), StringValue::Load(gen->GetArgObject(1)));
   gen->SetReturnByte(same ? 1 : 0);
 }
 
@@ -67,7 +64,9 @@ void RegisterScriptMessage(asIScriptEngine* engine) {
   auto method = [&](const char* decl, asGENFUNC_t fn) {
     CheckScriptRegistration(engine->RegisterObjectMethod(kType, decl, asFUNCTION(fn), asCALL_GENERIC), decl, kType);
   };
-  method("bool compare(const string &in)", &MessageCompare);
+  // Both const, so a handler's "const Message &in" can call them (the type has no copy to
+  // make for a non-const call).
+  method("bool compare(const string &in) const", &MessageCompare);
   method("bool compare(const string &in, const string &in) const", &MessageCompareBoth);
 }
 

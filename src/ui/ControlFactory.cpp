@@ -14,6 +14,14 @@
 
 namespace Core {
 
+namespace {
+
+void (*g_GameRegistrar)() = nullptr;
+
+}  // namespace
+
+void SetGameControlFactoryRegistrar(void (*registrar)()) { g_GameRegistrar = registrar; }
+
 std::map<std::string, ControlFactory>& ControlFactoryMap() {
     static std::map<std::string, ControlFactory> map;
     return map;
@@ -35,6 +43,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
     RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
     RegisterControlFactory("FramedAnim", &CreateWithoutSecondStep<CFramedAnim>);
+    if (g_GameRegistrar) g_GameRegistrar();
 }
 
 bool ReadControlName(XmlNode* xml, std::string& name) {

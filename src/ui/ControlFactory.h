@@ -19,9 +19,14 @@ std::map<std::string, ControlFactory>& ControlFactoryMap();
 // Enters (or replaces) one type name.
 void RegisterControlFactory(const std::string& type, ControlFactory factory);
 
-// Enters every type name whose class exists, in the fixed registration order. Called once at
-// start-up, before the first layer file is read.
+// Enters every type name whose class exists, in the fixed registration order, then runs the
+// game's registrar (below). Called once at start-up, before the first layer file is read.
 void RegisterControlFactories();
+
+// The game's own layer-object types (the puzzles' host, ...) live above the engine; the
+// game installs a function that registers them (RegisterGameControlFactories) before
+// start-up, and RegisterControlFactories calls it after the engine's types.
+void SetGameControlFactoryRegistrar(void (*registrar)());
 
 // Not registered: prints "Can't create " + type and returns empty. Otherwise the creator's
 // result for the element.

@@ -36,8 +36,9 @@ TEST(Constants, LayoutSizes) {
     EXPECT_EQ(kChipHeight, 84.0f);
     EXPECT_EQ(kVillagerWalkSpeed, 370.0f);
     EXPECT_EQ(kHalfRootOfThree, float(std::sqrt(3.0) / 2.0));
-    // The quest panel's shift is a snapped point, as the panel makes it.
-    EXPECT_EQ(ScalePointF(kQuestPanelShiftX, kQuestPanelShiftY), glm::vec2(-390.0f, 0.0f));
+    // The quest panel's shift is a snapped point, as the panel makes it: a half added and
+    // truncated toward zero, so -390 becomes -389.
+    EXPECT_EQ(ScalePointF(kQuestPanelShiftX, kQuestPanelShiftY), glm::vec2(-389.0f, 0.0f));
 }
 
 }  // namespace

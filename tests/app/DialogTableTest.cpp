@@ -1,5 +1,9 @@
+#include <functional>
+#include <utility>
+
 #include "SettingTestUtil.h"
 #include "app/DialogTable.h"
+#include "app/QuestsData.h"
 
 class DialogTableTest : public PersistTest {
  protected:
@@ -53,4 +57,27 @@ TEST_F(DialogTableTest, BadFilesAddNothingOrStopAtTheBadLine) {
   LoadDialogFile(Path("badutf8.xml"));
   EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs.count(L"A"), 1u);
+}
+
+// A dialog or quest file that does not parse is reported by its path, once; a missing one is
+// named once too.
+TEST_F(DialogTableTest, UnreadableDialogAndQuestFilesAreNamed) {
+  WriteFile("Dialogs.xml", "<DIALOGSDataList><Data id=\"Intro\"");
+  WriteFile("quests.xml", "<Quests><Data>");
+  const std::pair<std::string, std::function<void(const std::string&)>> readers[] = {
+      {"Dialogs.xml", [](const std::string& path) { LoadDialogFile(path); }},
+      {"quests.xml", [](const std::string& path) { g_Setting().GetQuestsData()->LoadQuestsXml(path); }},
+      {"missing.xml", [](const std::string& path) { LoadDialogFile(path); }},
+  };
+  for (const auto& [name, read] : readers) {
+    const std::string path = Path(name);
+    testing::internal::CaptureStdout();
+    read(path);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const size_t at = log.find(path);
+    EXPECT_NE(at, std::string::npos) << name << ": " << log;
+    EXPECT_EQ(log.find(path, at + 1), std::string::npos) << name << " named twice: " << log;
+  }
+  EXPECT_TRUE(g_GameDatabase().Dialogs.empty());
+  EXPECT_TRUE(g_GameDatabase().QuestRecords.empty());
 }

@@ -128,10 +128,18 @@ TEST_F(PumpTest, MotionIsDroppedWhilePaused) {
 
 TEST(Layout, SizeAndPointSnapping) {
     EXPECT_EQ(GetLayoutSize(), glm::ivec2(1920, 1080));
+    // A half is added, then the value is truncated toward zero.
     EXPECT_EQ(ScalePoint({1.5f, 2.4f}), glm::vec2(2, 2));
-    EXPECT_EQ(ScalePointF(-0.5f, -1.2f), glm::vec2(0, -1));
-    EXPECT_EQ(ScalePointF(-1.6f, 0.49f), glm::vec2(-2, 0));
-    EXPECT_EQ(ScalePointI(-390, 7), glm::vec2(-390, 7));
+    EXPECT_EQ(ScalePointF(-0.5f, -1.2f), glm::vec2(0, 0));
+    EXPECT_EQ(ScalePointF(-1.6f, 0.49f), glm::vec2(-1, 0));
+    EXPECT_EQ(ScalePointI(-390, 7), glm::vec2(-389, 7));
+    // A node without a size, centred on a point, lands where the point snaps.
+    for (const glm::vec2& point : {glm::vec2(-390, -7.6f), glm::vec2(-0.5f, 12.5f), glm::vec2(3.2f, -1.5f)}) {
+        auto node = Core::CreateNode();
+        node->SetGeometry(nullptr);
+        node->SetPositionCenter(point);
+        EXPECT_EQ(node->GetPosition(), ScalePoint(point)) << point.x << ", " << point.y;
+    }
 }
 
 }  // namespace

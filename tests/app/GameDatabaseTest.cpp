@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "SettingTestUtil.h"
 #include "app/DataStream.h"
@@ -108,6 +110,33 @@ TEST_F(GameDatabaseTest, DamagedFilesAreRefused) {
     EXPECT_TRUE(db.Items.empty() && db.Dialogs.empty() && db.PowerUps.empty());
     EXPECT_EQ(profiles.size(), 1u);
     EXPECT_EQ(name, L"Kept");
+  }
+}
+
+// Records that are cheap on disk and dear in memory (three empty strings for a dialog line)
+// are refused once they would cost several times the file.
+TEST_F(GameDatabaseTest, MemoryStaysProportionalToTheFile) {
+  constexpr size_t kElements = 1u << 18;
+  const std::pair<const char*, std::function<void(GameDatabase&)>> shapes[] = {
+      {"empty dialog lines", [](GameDatabase& db) { db.Dialogs[L"D"].Lines.resize(kElements * 4); }},
+      {"empty items", [](GameDatabase& db) { db.Items.resize(kElements); }},
+      {"empty resource kinds", [](GameDatabase& db) { db.ResourceInfos.resize(kElements); }},
+  };
+  for (const auto& [what, fill] : shapes) {
+    std::string bytes;
+    {
+      GameDatabase written;
+      fill(written);
+      bytes = WriteDb(written);
+    }
+    Core::CDataInputStream in;
+    in.OpenMemory(bytes);
+    GameDatabase db;
+    Setting::ProfileMap profiles;
+    std::wstring name;
+    const size_t before = AllocatedBytes();
+    EXPECT_FALSE(db.Load(in, profiles, name)) << what;
+    EXPECT_LE(AllocatedBytes() - before, 10 * bytes.size() + (2u << 20)) << what;
   }
 }
 

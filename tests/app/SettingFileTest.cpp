@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "SettingTestUtil.h"
@@ -72,9 +73,20 @@ UserSetting FullProfile(const std::wstring& name) {
 
 bool SameFloatBits(float a, float b) { return std::memcmp(&a, &b, 4) == 0; }
 
+
 }  // namespace
 
-class SettingFileTest : public PersistTest {};
+class SettingFileTest : public PersistTest {
+ protected:
+  // Makes "Ann" the only and current profile, saves it to `file` and returns the bytes.
+  std::string SaveAnn(const std::string& file) {
+    Setting& s = g_Setting();
+    s.Profiles = {{L"Ann", FullProfile(L"Ann")}};
+    s.CurrentUserName = L"Ann";
+    EXPECT_TRUE(s.SaveTo(Path(file)));
+    return ReadFile(file);
+  }
+};
 
 TEST_F(SettingFileTest, EmptySaveIsNineBytes) {
   ASSERT_TRUE(g_Setting().SaveTo(Path("Setting")));
@@ -113,7 +125,7 @@ TEST_F(SettingFileTest, OtherVersionsAndMissingFilesLeaveTheProfiles) {
   s.Profiles[L"FromDatabase"].Name = L"FromDatabase";
   s.CurrentUserName = L"FromDatabase";
   WriteFile("v75", std::string("\x4B\0\0\0\0\0\0\0\0", 9));
-  EXPECT_EQ(s.LoadProfiles(Path("v75"), true), ProfileReadResult::NotRead);
+  EXPECT_EQ(s.LoadProfiles(Path("v75"), true), ProfileReadResult::OtherVersion);
   EXPECT_EQ(s.LoadProfiles(Path("missing"), true), ProfileReadResult::NotRead);
   EXPECT_EQ(s.Profiles.size(), 1u);
   EXPECT_EQ(s.CurrentUserName, L"FromDatabase");
@@ -139,7 +151,11 @@ TEST_F(SettingFileTest, ImpossibleCountsAreRefusedWithoutAllocating) {
 
 TEST_F(SettingFileTest, CutFileKeepsTheWholeRecordsBeforeTheCut) {
   Setting& s = g_Setting();
-  for (const wchar_t* name : {L"Ann", L"Bob", L"Cy"}) s.Profiles[name] = FullProfile(name);
+  // Records long enough that a cut after the first still leaves room for the count of three.
+  for (const wchar_t* name : {L"Ann", L"Bob", L"Cy"}) {
+    s.Profiles[name] = FullProfile(name);
+    s.Profiles[name].SpareIntTexts[7] = std::string(1000, 'n');
+  }
   s.CurrentUserName = L"Cy";
   ASSERT_TRUE(s.SaveTo(Path("Setting")));
   const std::string full = ReadFile("Setting");
@@ -157,13 +173,13 @@ TEST_F(SettingFileTest, CutFileKeepsTheWholeRecordsBeforeTheCut) {
   }
   const Setting::ProfileMap original = s.Profiles;
 
-  // Cuts around every record end and at a spread of points inside the records.
-  std::vector<size_t> cuts;
-  for (size_t cut = 8; cut < full.size(); cut += 11) cuts.push_back(cut);
+  // Cuts around every record end fall inside fixed-width fields (the closing flag, the next
+  // record's first count): the whole records before the cut are kept. (After the last record
+  // comes the current name, whose length would claim the missing bytes.)
+  std::vector<size_t> cuts = {8, 9};
   for (size_t end : ends)
     for (size_t cut : {end - 1, end, end + 1})
-      if (cut < full.size()) cuts.push_back(cut);
-  cuts.push_back(full.size() - 1);
+      if (cut < full.size() && (end != ends.back() || cut <= end)) cuts.push_back(cut);
   for (size_t cut : cuts) {
     s.Profiles = {{L"Old", UserSetting{}}};
     s.CurrentUserName = L"Cy";
@@ -180,6 +196,37 @@ TEST_F(SettingFileTest, CutFileKeepsTheWholeRecordsBeforeTheCut) {
     ASSERT_EQ(s.Profiles.size(), whole) << cut;
     for (size_t i = 0; i < whole; ++i) ASSERT_TRUE(s.Profiles.at(order[i]) == original.at(order[i])) << cut;
     ASSERT_EQ(s.Profiles.count(s.CurrentUserName), 1u) << cut;  // current always names a kept profile
+  }
+}
+
+// A count of profiles, a list or a string longer than the bytes that follow is a lie, not a
+// cut: the block is refused whole, even after records that read well.
+TEST_F(SettingFileTest, ClaimsBeyondTheBytesAreDamageNotACut) {
+  Setting& s = g_Setting();
+  const std::string full = SaveAnn("Setting");
+  const size_t record = full.size() - 8 - 7;  // version, count; name "Ann" at the end
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string manyProfiles = full;
+  manyProfiles[4] = '\x40';  // 64 profiles, one of them there
+  std::string longName = full.substr(0, full.size() - 7) + "\x7F" + std::string("A\0", 2);
+  // Two profiles: the first whole, the second's first shown id claims 127 bytes of 2.
+  std::string longString = full.substr(0, 8 + record) + std::string(20, '\0') + std::string("\x01\0\0\0\x7F" "ab", 7);
+  longString[4] = '\x02';
+  const Case cases[] = {
+      {"a profile count beyond the bytes", manyProfiles},
+      {"a current name longer than the bytes", longName},
+      {"a string beyond the bytes after a whole record", longString},
+  };
+  for (const Case& c : cases) {
+    s.Profiles = {{L"Old", UserSetting{}}};
+    s.CurrentUserName = L"Old";
+    WriteFile("Setting", c.bytes);
+    EXPECT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Damaged) << c.what;
+    EXPECT_EQ(s.Profiles.size(), 1u) << c.what;
+    EXPECT_EQ(s.CurrentUserName, L"Old") << c.what;
   }
 }
 
@@ -201,23 +248,48 @@ TEST_F(SettingFileTest, SaveWritesNothingBeforeLoadAndReportsWriteErrors) {
   ::unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
-  Setting& s = g_Setting();
+namespace {
+
+// Version `counter` of six profiles: every profile carries the counter and a long text made
+// from it, so a file mixing two versions differs from each of them.
+void MakeSaveVersion(Setting& s, int counter) {
   for (int i = 0; i < 6; ++i) {
-    UserSetting u = FullProfile(L"P" + std::to_wstring(i));
-    u.SpareIntTexts[1] = std::string(20000, 'x');
-    s.Profiles[u.Name] = u;
+    UserSetting& u = s.Profiles[L"P" + std::to_wstring(i)];
+    if (u.Name.empty()) u = FullProfile(L"P" + std::to_wstring(i));
+    u.Tutorial30Counter = counter;
+    u.SpareIntTexts[1] = std::string(60000, static_cast<char>('a' + (counter + i) % 26)) + std::to_string(counter);
   }
+}
+
+std::string SaveVersionBytes(Setting& s, int counter) {
+  MakeSaveVersion(s, counter);
+  Core::CDataOutputStream out;
+  out.OpenMemory();
+  out.WriteUInt32(Setting::kFileVersion);
+  WriteProfileBlock(out, s.Profiles, s.CurrentUserName);
+  return out.Bytes();
+}
+
+}  // namespace
+
+TEST_F(SettingFileTest, KilledMidSaveLeavesExactlyOneWholeVersion) {
+  Setting& s = g_Setting();
+  MakeSaveVersion(s, 0);
   // Kill times spread over about two saves (a save is dominated by flushing to disk).
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(s.SaveTo(Path("Setting")));
   const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-  const int maxDelay = static_cast<int>(std::clamp<long long>(saveUs.count() * 2, 2000, 150000));
+  const int maxDelay = static_cast<int>(std::clamp<long long>(saveUs.count() * 2, 2000, 300000));
   std::mt19937 rng(1234);
+  // Rounds go on until enough kills have landed inside a save (a temporary file was left),
+  // so a loaded machine needs more rounds rather than a weaker check.
+  constexpr size_t kInterruptedWanted = 5;
+  constexpr int kMaxRounds = 400;
   size_t interrupted = 0;
-  for (int round = 0; round < 45; ++round) {
+  int round = 0;
+  for (; round < kMaxRounds && interrupted < kInterruptedWanted; ++round) {
     // The child reports once it is saving in a loop, so that a slow start under load does
-    // not make every kill land before the first save.
+    // not make every kill land before the first save. Each save writes the next version.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -226,7 +298,10 @@ TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
       ::close(ready[0]);
       const char byte = 1;
       if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
-      for (;;) g_Setting().SaveTo(Path("Setting"));
+      for (int counter = 1;; ++counter) {
+        MakeSaveVersion(g_Setting(), counter);
+        g_Setting().SaveTo(Path("Setting"));
+      }
     }
     ::close(ready[1]);
     char byte = 0;
@@ -236,13 +311,189 @@ TEST_F(SettingFileTest, KilledMidSaveNeverLosesProfiles) {
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+
+    // The file on disk is one whole version, byte for byte: the one its counter names.
     Setting loaded;
     ASSERT_EQ(loaded.LoadProfiles(Path("Setting"), true), ProfileReadResult::Complete) << round;
     ASSERT_EQ(loaded.Profiles.size(), 6u) << round;
+    const int counter = loaded.Profiles.at(L"P0").Tutorial30Counter;
+    ASSERT_GE(counter, 0) << round;
+    ASSERT_TRUE(ReadFile("Setting") == SaveVersionBytes(s, counter)) << "round " << round << ": not version " << counter;
+
     // A save cut off by the kill leaves its unfinished temporary file next to "Setting".
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
     interrupted = files - 1;
   }
-  EXPECT_GT(interrupted, 0u) << "no kill landed inside a save";
+  EXPECT_GE(interrupted, kInterruptedWanted) << "only " << interrupted << " of " << round << " kills landed inside a save";
+}
+
+// Whatever its counts say, a file costs memory in proportion to its size: shapes that are cheap
+// on disk and dear in memory (a byte for an empty string object) are refused as damaged once
+// they would cost several times the file, and what is read stays within that.
+TEST_F(SettingFileTest, MemoryStaysProportionalToTheFile) {
+  constexpr size_t kElements = 1u << 18;
+  struct Shape {
+    const char* what;
+    std::function<void(Setting::ProfileMap&)> fill;
+    ProfileReadResult expected;
+  };
+  const Shape shapes[] = {
+      {"empty strings of a named item",
+       [](Setting::ProfileMap& m) {
+         NamedState& state = m[L"A"].NamedStates["s"];
+         state.Name = "s";
+         state.Items["i"] = NamedStateItem{"i", 0, 0, std::vector<std::string>(kElements * 4), 0};
+       },
+       ProfileReadResult::Damaged},
+      {"empty resource infos", [](Setting::ProfileMap& m) { m[L"A"].SpareResourceInfos.resize(kElements); },
+       ProfileReadResult::Damaged},
+      {"empty named states",
+       [](Setting::ProfileMap& m) {
+         for (size_t i = 0; i < kElements / 4; ++i) m[L"A"].NamedStates[std::to_string(i)].Name = std::to_string(i);
+       },
+       ProfileReadResult::Damaged},
+      {"empty texts",
+       [](Setting::ProfileMap& m) {
+         for (size_t i = 0; i < kElements; ++i) m[L"A"].SpareIntTexts[static_cast<int32_t>(i)] = "";
+       },
+       ProfileReadResult::Damaged},
+      // Shapes that cost a few times their bytes are data like any other.
+      {"shown ids",
+       [](Setting::ProfileMap& m) {
+         for (size_t i = 0; i < kElements; ++i) m[L"A"].ShownIds.insert(std::to_string(i));
+       },
+       ProfileReadResult::Complete},
+      {"empty profiles",
+       [](Setting::ProfileMap& m) {
+         for (size_t i = 0; i < kElements / 16; ++i) m[std::to_wstring(i)].Name = std::to_wstring(i);
+       },
+       ProfileReadResult::Complete},
+  };
+  for (const Shape& shape : shapes) {
+    std::string bytes;
+    size_t profiles = 0;
+    {
+      Setting::ProfileMap written;
+      shape.fill(written);
+      profiles = written.size();
+      Core::CDataOutputStream out;
+      out.OpenMemory();
+      WriteProfileBlock(out, written, L"");
+      bytes = out.Bytes();
+    }
+    Core::CDataInputStream in;
+    in.OpenMemory(bytes);
+    Setting::ProfileMap read;
+    std::wstring name;
+    const size_t before = AllocatedBytes();
+    EXPECT_EQ(ReadProfileBlock(in, read, name), shape.expected) << shape.what;
+    const size_t used = AllocatedBytes() - before;
+    EXPECT_LE(used, 10 * bytes.size() + (2u << 20)) << shape.what << ": " << bytes.size() << " bytes of file";
+    if (shape.expected == ProfileReadResult::Complete) {
+      EXPECT_EQ(read.size(), profiles) << shape.what;
+    }
+  }
+}
+
+// A settings file that does not load whole is moved aside, byte for byte, before the start-up
+// can save over it; the next save then writes a fresh file beside it.
+TEST_F(SettingFileTest, StartUpKeepsAFileThatDidNotLoadAside) {
+  const std::string good = SaveAnn("good");
+  std::mt19937 rng(7);
+  std::string noise(3000, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  std::string otherVersion = good;
+  otherVersion[0] = '\x4D';
+  std::string manyProfiles = good;
+  manyProfiles[4] = '\x40';
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case damaged[] = {
+      {"random bytes", noise},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"cut inside the last record", good.substr(0, good.size() - 8)},
+      {"another version", otherVersion},
+      {"more profiles than bytes", manyProfiles},
+      {"empty", ""},
+  };
+  for (const Case& c : damaged) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    WriteFile("Setting", c.bytes);
+    Setting local;
+    local.LoadFrom(Path("no-gamedata.bin"), Path("Setting"));
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("Setting.damaged-", 0) == 0) kept.push_back(e.path().filename());
+    ASSERT_EQ(kept.size(), 1u) << c.what;
+    EXPECT_EQ(ReadFile(kept[0]), c.bytes) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(Path("Setting"))) << c.what;
+    ASSERT_TRUE(local.SaveTo(Path("Setting")));
+    EXPECT_EQ(ReadFile(kept[0]), c.bytes) << c.what;
+  }
+
+  // A file that loads, and a missing one, stay where they are.
+  for (bool present : {true, false}) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (present) WriteFile("Setting", good);
+    Setting local;
+    local.LoadFrom(Path("no-gamedata.bin"), Path("Setting"));
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, present ? 1u : 0u);
+    if (present) {
+      EXPECT_EQ(local.Profiles.count(L"Ann"), 1u);
+    }
+  }
+
+  // Two damaged starts in the same second keep both files.
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  for (const char* bytes : {"first", "second"}) {
+    WriteFile("Setting", bytes);
+    Setting local;
+    local.LoadFrom(Path("no-gamedata.bin"), Path("Setting"));
+  }
+  std::vector<std::string> contents;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) contents.push_back(ReadFile(e.path().filename()));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
+}
+
+// Temporary files of interrupted saves go at start-up; anything else in the folder stays.
+TEST_F(SettingFileTest, StartUpRemovesOnlyStaleTemporariesOfTheSettingsFile) {
+  const char* stale[] = {".Setting.a1B2c3", ".Setting.ZZZZZZ"};
+  const char* others[] = {".Setting.abc12", ".Setting.abc1234", ".Setting.ab-c12", "Setting.abc123",
+                          ".Other.abc123", ".Setting.", "notes.txt"};
+  for (const char* name : stale) WriteFile(name, "stale");
+  for (const char* name : others) WriteFile(name, "mine");
+  std::filesystem::create_directories(Path(".Setting.dir123"));
+  Setting local;
+  local.LoadFrom(Path("no-gamedata.bin"), Path("Setting"));
+  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+  for (const char* name : others) EXPECT_EQ(ReadFile(name), "mine") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(Path(".Setting.dir123")));
+}
+
+// The file saved when the current player is deleted no longer lists that player.
+TEST_F(SettingFileTest, DeletingTheCurrentPlayerSavesWithoutIt) {
+  ASSERT_EQ(::setenv("XDG_DATA_HOME", dir_.c_str(), 1), 0);
+  Setting local;
+  local.LoadFrom(Path("no-gamedata.bin"), Path("no-Setting"));
+  for (const wchar_t* name : {L"Ann", L"Bob"}) local.AddUser(name, false);
+  local.CurrentUserName = L"Ann";
+  const std::string saved = Path("Stonerow/Setting");
+  for (const wchar_t* name : {L"Ann", L"Bob"}) {
+    ASSERT_TRUE(local.DeleteUser(name));
+    Setting reread;
+    ASSERT_EQ(reread.LoadProfiles(saved, true), ProfileReadResult::Complete);
+    EXPECT_EQ(reread.Profiles.count(name), 0u) << "the saved file still lists the deleted player";
+    EXPECT_EQ(reread.CurrentUserName, local.CurrentUserName);
+  }
+  EXPECT_EQ(local.CurrentUserName, L"");
+  ::unsetenv("XDG_DATA_HOME");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,6 +13,13 @@
 
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
+
+// Bytes the allocator holds now: the sanitizer's count in a sanitizer build, else glibc's.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+inline size_t AllocatedBytes() {
+  if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+  return mallinfo2().uordblks;
+}
 
 class PersistTest : public ::testing::Test {
  protected:

@@ -2,6 +2,9 @@
 
 #include "LayerTestSupport.h"
 
+#include "core/RenderDevice.h"
+#include "core/Texture.h"
+#include "platform/GpuFixture.h"
 #include "core/TransitionEffects.h"
 
 namespace {
@@ -130,6 +133,37 @@ TEST_F(LayersControllerTest, FadeTransitionSwitchesStrictlyPastHalfWayAndEndsOnT
 
     LayersController::Update(0.25f);
     EXPECT_TRUE(g_Transitions.empty());
+}
+
+// The first frame after start-up has no time; a transition of no time made before it still
+// switches the groups in it.
+TEST_F(LayersControllerTest, TransitionOfNoTimeSwitchesInAFrameOfNoTime) {
+    LoadLayers(R"(<Layer name="menu" group="g1"/><Layer name="game" group="g2"/>)");
+    push_layer("menu");
+    make_transition_fade("g1", "g2", true, 0.0f);
+    LayersController::Update(0.0f);
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"game"});
+    EXPECT_TRUE(g_Transitions.empty());
+}
+
+// A fade's black texture lives as long as its transition, and a fade still pending when the
+// device shuts down goes quietly afterwards.
+TEST_F(LayersControllerTest, FadeTransitionFreesItsTextureWhenItEnds) {
+    ASSERT_TRUE(OpenTestDevice(32, 18));
+    LoadLayers(R"(<Layer name="menu" group="g1"/><Layer name="game" group="g2"/>)");
+    push_layer("menu");
+    const int before = Core::GetTextureListSize();
+    for (int round = 0; round < 3; ++round) {
+        make_transition_fade(round % 2 ? "g2" : "g1", round % 2 ? "g1" : "g2", true, 0.2f);
+        EXPECT_EQ(Core::GetTextureListSize(), before + 1);
+        for (int frame = 0; frame < 5 && !g_Transitions.empty(); ++frame) LayersController::Update(0.1f);
+        ASSERT_TRUE(g_Transitions.empty());
+        EXPECT_EQ(Core::GetTextureListSize(), before) << "round " << round;
+    }
+    make_transition_fade("g2", "g1", true, 0.2f);
+    Core::ShutdownRenderDevice();
+    g_Transitions.clear();
+    EXPECT_EQ(Core::GetTextureListSize(), 0);
 }
 
 TEST_F(LayersControllerTest, TransitionFromTheCurrentGroupLeavesThatGroup) {

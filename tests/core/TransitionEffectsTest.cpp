@@ -13,6 +13,7 @@
 #include "core/Node.h"
 #include "core/RenderDevice.h"
 #include "core/TransitionEffects.h"
+#include "platform/GpuFixture.h"
 
 namespace {
 
@@ -152,12 +153,7 @@ TEST(TransitionEffectsTest, NothingEffectBringsEnteringLayersBackFullyVisible) {
 
 // The fade draws a black full-screen quad over whatever is on screen.
 TEST(TransitionEffectsTest, FadeQuadDarkensTheScreen) {
-    Core::RenderDeviceParams params;
-    params.title = "fade test";
-    params.width = 48;
-    params.height = 27;
-    params.vsync = false;
-    ASSERT_TRUE(Core::InitRenderDevice(params));
+    ASSERT_TRUE(OpenTestDevice(48, 27));
     {
         CFadeEffect fade(1.0f);
         auto redAfterFade = [&]() {

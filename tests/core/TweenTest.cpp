@@ -10,7 +10,7 @@
 #include "core/Interpolation.h"
 #include "core/Node.h"
 #include "core/Tween.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 namespace {
 
@@ -127,8 +127,7 @@ TEST(FlyAction, OpacityOnlyRewritesTheOtherChannelsUnchanged) {
 }
 
 TEST(FlyAction, RotatesAComponentInDegrees) {
-  // The component's own SetRotation takes radians; the fly action works in the node's
-  // degrees and must not go through it.
+  // The fly action turns any node in degrees through the node's virtual setter.
   auto component = std::make_shared<CMinigameComponent>();
   auto turn = DoRotate(component, 1.0f, DoLine(0.0f, 90.0f), false);
   turn->Update(1.0f);

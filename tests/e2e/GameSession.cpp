@@ -19,6 +19,7 @@
 #include "core/LayersController.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
+#include "frontend/GameControlFactories.h"
 #include "ui/ControlFactory.h"
 
 namespace E2E {
@@ -138,22 +139,41 @@ double Frame::MeanDifference(const Frame& other, int x, int y, int w, int h) con
     return count ? sum / double(count) : 0.0;
 }
 
-GameSession::GameSession(const std::string& gameDir) {
+GameSession::GameSession(const std::string& gameDir, const std::string& saveDir) {
     std::error_code error;
     std::filesystem::current_path(gameDir, error);
     EXPECT_FALSE(error) << "cannot enter the game folder " << gameDir;
     // The profiles are read from and saved to a private folder.
-    saveDir_ = MakeTempFolder("stonerow_e2e_save_");
+    keepSaveDir_ = !saveDir.empty();
+    saveDir_ = keepSaveDir_ ? saveDir : MakeTempFolder("stonerow_e2e_save_");
     setenv("XDG_DATA_HOME", saveDir_.c_str(), 1);
 }
 
 GameSession::~GameSession() {
-    if (started_) app_->Shutdown();
+    Shutdown();
     app_.reset();
-    if (!saveDir_.empty()) {
+    if (!saveDir_.empty() && !keepSaveDir_) {
         std::error_code ignored;
         std::filesystem::remove_all(saveDir_, ignored);
     }
+}
+
+void GameSession::CloseWindow() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+void GameSession::Shutdown() {
+    if (started_) app_->Shutdown();
+    started_ = false;
+}
+
+std::string GameSession::SaveFolder() const {
+    const std::string folder = saveDir_ + "/Stonerow/";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
 }
 
 bool GameSession::Start() {
@@ -171,6 +191,7 @@ bool GameSession::Start() {
     if (!Core::InitRenderDevice(params)) return false;
     started_ = true;
     SDL_SetEventFilter(&OnlySyntheticMouse, nullptr);
+    Core::SetGameControlFactoryRegistrar(&RegisterGameControlFactories);
     Core::RegisterControlFactories();
     app_->Init();
     return true;

@@ -48,8 +48,9 @@ struct Frame {
 
 class GameSession {
 public:
-    // Works in `gameDir` (becomes the working directory) with a private save folder.
-    explicit GameSession(const std::string& gameDir);
+    // Works in `gameDir` (becomes the working directory) with a private save folder, or
+    // with `saveDir` when given (kept afterwards, so a later session finds the profiles).
+    explicit GameSession(const std::string& gameDir, const std::string& saveDir = "");
     ~GameSession();
 
     // The start-up as the program runs it: window, layer-object factories, Init (settings,
@@ -73,6 +74,14 @@ public:
     void SetFocus(bool focused);
     void PressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
 
+    // The window's close button: an SDL_QUIT event through SDL's event queue.
+    void CloseWindow();
+    // The shutdown the program runs once its main loop has ended (saving the profiles);
+    // the session's save folder stays until the session is destroyed.
+    void Shutdown();
+    // The private save folder ("<XDG_DATA_HOME>/Stonerow/"), there before Start.
+    std::string SaveFolder() const;
+
     // The frame drawn by the last pass.
     Frame ReadFrame() const;
     // Name of the topmost layer on the stack below the debug overlay (which lies over every
@@ -86,6 +95,7 @@ public:
 private:
     std::unique_ptr<Application> app_;
     std::string saveDir_;
+    bool keepSaveDir_ = false;
     bool started_ = false;
     bool ended_ = false;
 };

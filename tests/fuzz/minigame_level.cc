@@ -1,5 +1,6 @@
 // Minigame level files: arbitrary bytes read as a level file through the shared reader. What
-// was read is written back and read again, and must come back the same.
+// was read is written back and read again, and must come back the same. The glyphs record
+// reads the same bytes and always ends with a grid the play area holds.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "ResourceFuzzSupport.h"
 #include "minigames/MinigameLevelFile.h"
+#include "minigames/glyphs/GlyphsData.h"
 
 namespace {
 
@@ -45,6 +47,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = GetMinigameLevelPath(kGlyphsLevelPrefix, 1);
   if (!fuzz::WriteFile("Data/MinigameLevels/Glyphs_1", data, size)) return 0;
+  const CGlyphsData glyphs(1);
+  if (glyphs.width < 1 || glyphs.width > CGlyphsData::kMaxWidth || glyphs.height < 1 ||
+      glyphs.height > CGlyphsData::kMaxHeight || glyphs.cells.size() != size_t(glyphs.width) * size_t(glyphs.height))
+    __builtin_trap();
   CMinigameLevelFile file;
   if (!file.Read(path)) {
     if (!file.GetRoot().attributes.empty() || !file.GetChildren().empty()) __builtin_trap();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SoundTestSupport.h"
+#include "app/Application.h"
 #include "app/Setting.h"
 #include "core/Random.h"
 
@@ -299,6 +300,27 @@ TEST_F(SoundTest, DuckingRampsTheMusicToTheLevelAndBack) {
   sound.Update(0.6f);
   EXPECT_EQ(sound.GetVolume(Core::kSoundMusic), 102);
   EXPECT_EQ(sound.GetVolume(Core::kSoundAmbient), 102);
+}
+
+// The application's hooks carry the profile's music volume to the sound system, so the end of
+// a ducking that never started (the profile was already below the level) returns to it.
+TEST_F(SoundTest, ApplyingAProfileGivesUnduckingThePlayersVolume) {
+  Core::CGameSound& sound = g_GameSound();
+  Setting& setting = g_Setting();
+  const SettingHooks saved = setting.Hooks();
+  Application::InstallSettingHooks();
+  setting.User().MusicVolume = 60.0f;
+  setting.ApplyUserSettings();
+  const int applied = sound.GetVolume(Core::kSoundMusic);
+  ASSERT_GT(applied, 0);
+
+  sound.DuckMusic(true, 0.5f, 70.0f);  // the player's 60 is below 70: nothing to duck
+  sound.DuckMusic(false, 0.5f, 0.0f);
+  sound.Update(0.0f);
+  sound.Update(0.6f);
+  EXPECT_EQ(sound.GetVolume(Core::kSoundMusic), applied);
+  EXPECT_EQ(sound.GetVolume(Core::kSoundAmbient), applied);
+  setting.Hooks() = saved;
 }
 
 TEST_F(SoundTest, PauseStopsAndResumesEveryChannelAndTheMusic) {

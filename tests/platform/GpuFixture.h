@@ -10,17 +10,22 @@
 
 #include "core/RenderDevice.h"
 
+// Opens the render device on a test window of that size, without vsync.
+inline bool OpenTestDevice(int width, int height) {
+    Core::RenderDeviceParams params;
+    params.title = "test";
+    params.width = width;
+    params.height = height;
+    params.vsync = false;
+    return Core::InitRenderDevice(params);
+}
+
 class GpuTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 64;
 
     void SetUp() override {
-        Core::RenderDeviceParams params;
-        params.title = "test";
-        params.width = kSize;
-        params.height = kSize;
-        params.vsync = false;
-        ASSERT_TRUE(Core::InitRenderDevice(params));
+        ASSERT_TRUE(OpenTestDevice(kSize, kSize));
         UsePixelProjection();
     }
     void TearDown() override { Core::ShutdownRenderDevice(); }

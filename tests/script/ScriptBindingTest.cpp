@@ -35,6 +35,7 @@ TEST_F(ScriptBindingTest, ScriptExpressionsGiveTheEnginesResults) {
       // messages
       "Message m(\"show\"); return m.compare(\"show\") && m.compare(\"show\", \"\") && !m.compare(\"Show\");",
       "Message m(\"a\", \"b\"); Message e; return m.command == \"a\" && m.message == \"b\" && e.command == \"\";",
+      "const Message m(\"show\", \"x\"); return m.compare(\"show\") && !m.compare(\"x\") && m.compare(\"show\", \"x\");",
       // conversions
       "return convert_string_to_int(\"12abc\") == 12 && convert_string_to_int(\"abc\") == 0"
       " && convert_string_to_int(\"  -7\") == -7;",

@@ -185,12 +185,33 @@ TEST_F(ScriptHostTest, LayerMessagePostedFromReceiveMessageRunsInASecondContext)
   Core::ClearLayerRegistry();
 }
 
+// What a host function saw when it asked for a context while its own script was running.
+struct ContextProbe {
+  asIScriptContext* running = nullptr;
+  asIScriptContext* handedOut = nullptr;
+  asEContextState handedOutState = asEXECUTION_ERROR;
+};
+ContextProbe g_Probe;
+void ProbeContext() {
+  g_Probe.running = asGetActiveContext();
+  g_Probe.handedOut = Core::GetScriptContext();
+  if (g_Probe.handedOut) g_Probe.handedOutState = g_Probe.handedOut->GetState();
+}
+
 TEST_F(ScriptHostTest, ContextInUseIsNeverHandedOut) {
-  asIScriptContext* first = Core::GetScriptContext();
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(Core::GetScriptContext(), first);  // not executing: handed out again
-  EXPECT_EQ(Core::GetScriptContextPoolSize(), 1u);
-  EXPECT_EQ(first->GetState(), asEXECUTION_UNINITIALIZED);
+  ASSERT_GE(engine->RegisterGlobalFunction("void probe_context()", asFUNCTION(ProbeContext), asCALL_CDECL), 0);
+  ASSERT_EQ(Build("probe", "bool probe() { probe_context(); return true; }"), Core::ScriptBuildResult::Built);
+  g_Probe = ContextProbe{};
+  EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("probe", "probe")));
+  // While the pooled context executed the script, asking for one gave another, idle one.
+  ASSERT_NE(g_Probe.running, nullptr);
+  ASSERT_NE(g_Probe.handedOut, nullptr);
+  EXPECT_NE(g_Probe.handedOut, g_Probe.running);
+  EXPECT_NE(g_Probe.handedOutState, asEXECUTION_ACTIVE);
+  EXPECT_EQ(Core::GetScriptContextPoolSize(), 2u);
+  // Once the script has returned, the first context is free again and comes first.
+  EXPECT_EQ(Core::GetScriptContext(), g_Probe.running);
+  EXPECT_EQ(Core::GetScriptContextPoolSize(), 2u);
 }
 
 TEST(ScriptHostLifetime, NothingIsAvailableWithoutAnEngine) {

@@ -109,11 +109,12 @@ TEST_F(SettingsBindingTest, ProfileFieldsAreReadAndWrittenInPlaceThroughUser) {
                      " + ',' + s.GetLevelName();"),
             "dt-1sn,data/levels/level_9.tmx");
 
-  // Layout points come back whole, with the run's content scale of 1.
+  // Layout points come back whole (plus a half, truncated toward zero: -4 gives -3), with the
+  // run's content scale of 1.
   EXPECT_EQ(EvalText("vec2 p = vec2_scale(3, -4); vec2 k = GlobalContentScale();"
                      " return convert_int_to_string(int(p.x)) + ',' + convert_int_to_string(int(p.y))"
                      " + ',' + convert_int_to_string(int(k.x * 10)) + ',' + convert_int_to_string(int(k.y * 10));"),
-            "3,-4,10,10");
+            "3,-3,10,10");
 }
 
 TEST_F(SettingsBindingTest, SetCustomCursorShowsOrHidesTheCursorNode) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,24 @@ TEST_F(ArtGenTest, ShapesArePaintedWhereTheDescriptionPutsThem) {
   Image white = Load(scratch.Path("out/white.png"));
   ASSERT_EQ(white.w, 64);
   for (size_t i = 0; i < white.rgba.size(); ++i) ASSERT_EQ(white.rgba[i], 255) << "byte " << i;
+}
+
+TEST_F(ArtGenTest, AJpgNameIsWrittenAsJpeg) {
+  auto r = Draw("image back.jpg 64 32\nfill #2040C0\nrect 32 0 32 32 #F0E0A0\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  std::ifstream in(scratch.Path("out/back.jpg"), std::ios::binary);
+  unsigned char magic[3] = {};
+  in.read(reinterpret_cast<char*>(magic), 3);
+  EXPECT_EQ(magic[0], 0xFF);  // JPEG start-of-image marker, then a segment marker
+  EXPECT_EQ(magic[1], 0xD8);
+  EXPECT_EQ(magic[2], 0xFF);
+  Image img = Load(scratch.Path("out/back.jpg"));
+  ASSERT_EQ(img.w, 64);
+  ASSERT_EQ(img.h, 32);
+  // Lossy, but the two halves keep their colours and the picture is opaque.
+  EXPECT_NEAR(img.At(10, 16)[2], 0xC0, 12);
+  EXPECT_NEAR(img.At(50, 16)[0], 0xF0, 12);
+  EXPECT_EQ(img.At(10, 16)[3], 255);
 }
 
 TEST_F(ArtGenTest, StrokesEraseAndClipChangeOnlyTheirPixels) {

@@ -25,6 +25,7 @@
 // the shape's edge; "soft=N" blurs the edge over N pixels (shadows, glows); "opacity=F";
 // "clip=X0:Y0:X1:Y1" draws only inside that rectangle; "erase=1" cuts the shape out of what
 // is drawn already (the paint is then ignored).
+// A NAME ending in ".jpg" is written as JPEG (quality 92, alpha dropped) instead of PNG.
 // "atlas PATH" lines are read by the build, not by this program.
 //
 // Every shape is drawn from its signed distance, so edges are anti-aliased. Output depends
@@ -365,9 +366,12 @@ class Generator {
     std::filesystem::path path = outDir_ / name_;
     std::filesystem::create_directories(path.parent_path());
     std::vector<unsigned char> bytes = canvas_->ToBytes(dither_);
-    if (!stbi_write_png(path.string().c_str(), canvas_->Width(), canvas_->Height(), 4, bytes.data(),
-                        canvas_->Width() * 4))
-      Fail("cannot write " + path.string());
+    const std::string ext = path.extension().string();
+    const bool jpeg = ext == ".jpg" || ext == ".jpeg";
+    const int ok = jpeg ? stbi_write_jpg(path.string().c_str(), canvas_->Width(), canvas_->Height(), 4, bytes.data(), 92)
+                        : stbi_write_png(path.string().c_str(), canvas_->Width(), canvas_->Height(), 4, bytes.data(),
+                                         canvas_->Width() * 4);
+    if (!ok) Fail("cannot write " + path.string());
     canvas_.reset();
   }
 

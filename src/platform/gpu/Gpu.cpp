@@ -193,19 +193,19 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     glBindVertexArray(g_State.vertexArray);
     glGenBuffers(1, &g_State.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * sizeof(Core::BatchVertex)), nullptr,
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * sizeof(BatchVertex)), nullptr,
                  GL_STREAM_DRAW);
-    const GLsizei stride = sizeof(Core::BatchVertex);
+    const GLsizei stride = sizeof(BatchVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Core::BatchVertex, x)));
+                          reinterpret_cast<void*>(offsetof(BatchVertex, x)));
     // The ARGB colour lies in memory as B, G, R, A.
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Core::BatchVertex, color)));
+                          reinterpret_cast<void*>(offsetof(BatchVertex, color)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Core::BatchVertex, u)));
+                          reinterpret_cast<void*>(offsetof(BatchVertex, u)));
     glGenBuffers(1, &g_State.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_State.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity * sizeof(std::uint16_t)),
@@ -417,7 +417,7 @@ void SetView(const glm::mat4& matrix) {
     if (g_State.context) UpdateMatrixUniform();
 }
 
-bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
+bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount) {
     if (!g_State.context || vertexCount > g_State.vertexCapacity ||
         indexCount > g_State.indexCapacity)
@@ -436,9 +436,9 @@ bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
     if (count <= 0) return false;
     // Orphan the buffer (discard) and write this batch.
     glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_State.vertexCapacity * sizeof(Core::BatchVertex)),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_State.vertexCapacity * sizeof(BatchVertex)),
                  nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexCount * sizeof(Core::BatchVertex)),
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexCount * sizeof(BatchVertex)),
                     vertices);
     if (kind == 3) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,

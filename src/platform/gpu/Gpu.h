@@ -15,7 +15,7 @@
 #include <SDL.h>
 #include <glm/mat4x4.hpp>
 
-#include "core/RenderDevice.h"
+#include "platform/gpu/GpuTypes.h"
 
 namespace Gpu {
 
@@ -70,7 +70,7 @@ void SetProjection(const glm::mat4& matrix);
 void SetView(const glm::mat4& matrix);
 
 // Draws one batch. Returns false (and draws nothing) when it holds no whole primitive.
-bool Draw(int kind, const Core::BatchVertex* vertices, unsigned vertexCount,
+bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount);
 
 void Present(SDL_Window* window);

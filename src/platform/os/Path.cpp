@@ -120,13 +120,53 @@ bool MakeDirectories(const std::string& path) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// Temporary files of an atomic write: "." + name + "." + six characters of mkstemp.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; }
+constexpr size_t kTemporarySuffixLength = 6;
+
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = TemporaryPrefix(name);
+  if (entry.size() != prefix.size() + kTemporarySuffixLength || entry.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  for (size_t i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  std::vector<std::string> removed;
+  std::string dir = ResolvePath(Normalise(folder));
+  if (dir.empty()) dir = ".";
+  if (dir.back() != '/') dir += '/';
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return removed;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string entry = e->d_name;
+    if (!IsTemporaryOf(entry, name)) continue;
+    const std::string path = dir + entry;
+    struct stat st;
+    // Only regular files: a folder or a link of that name is not ours.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) removed.push_back(path);
+  }
+  ::closedir(d);
+  return removed;
+}
+
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
   const std::string p = Normalise(path);
   const size_t slash = p.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : ResolvePath(p.substr(0, slash));
   const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
   const std::string target = ResolvePath(dir + "/" + name);
-  std::string tmpl = dir + "/." + name + ".XXXXXX";
+  std::string tmpl = dir + "/" + TemporaryPrefix(name) + "XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   const int fd = ::mkstemp(buf.data());

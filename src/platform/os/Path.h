@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Os {
 
@@ -26,6 +27,12 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // folder is written, flushed and synced, then renamed over the old one. False on any error;
 // the old file then stays as it was.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+
+// Removes the temporary files that WriteFileAtomic left in `folder` for the file named
+// `name` (".<name>.XXXXXX", six letters or digits) when a crash cut its write short. Nothing
+// else is touched. Call it only while no write of that file can be running (single instance).
+// Returns the paths removed.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder, const std::string& name);
 
 // Creates a folder and its parents (through the resolver). True when it exists afterwards.
 bool MakeDirectories(const std::string& path);

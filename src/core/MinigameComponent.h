@@ -2,8 +2,9 @@
 // The sprite node of every minigame piece (and of dialog portraits, splash pictures and the
 // menu clouds): a scene node that shows at most one picture, from an image file, a named
 // surface of the texture list or an atlas frame, and optionally a text label child. It keeps
-// rotation in radians on its own setters and offers virtual setters that the component
-// tweens (MakeMoveAction, MakeScaleAction, MakeOpacityAction, MakeRotateAction) drive.
+// rotation in degrees like every node, offers radian setters beside them, and virtual setters
+// that the component tweens (MakeMoveAction, MakeScaleAction, MakeOpacityAction,
+// MakeRotateAction) drive.
 //
 // Owners draw components explicitly, in a fixed order, through DrawIfVisible.
 
@@ -58,10 +59,10 @@ class CMinigameComponent : public Core::CNode {
   virtual void SetY(float y);
   virtual float GetRotationRadians() const;
   virtual float GetRotationDegrees() const;
-  // Radians, stored as degrees on the node. Note: this overrides the node's SetRotation,
-  // whose unit is degrees; code that turns a component through a Core::CNode pointer must
-  // call Core::CNode::SetRotation explicitly (the fly action does).
-  void SetRotation(float radians) override;
+  // Radians, stored as degrees on the node (the rotate tween's unit). The node's virtual
+  // SetRotation keeps its degrees on a component too, so code that turns any node through a
+  // Core::CNode pointer turns a component the same.
+  virtual void SetRotationRadians(float radians);
   virtual void SetRotationDegrees(float degrees);
   void SetOpacity(float opacity) override;
   virtual float GetOpacity() const;

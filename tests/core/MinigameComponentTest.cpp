@@ -12,7 +12,7 @@
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 #include "ui/Text.h"
 
 namespace {
@@ -103,14 +103,19 @@ TEST(MinigameComponent, MissingAtlasOrFrameLeavesTheComponentWithoutPicture) {
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
-TEST(MinigameComponent, RotationIsSetInRadiansAndStoredInDegrees) {
+TEST(MinigameComponent, RotationIsStoredInDegreesWhateverTheSetter) {
   CMinigameComponent component;
-  component.SetRotation(static_cast<float>(M_PI / 2));
+  component.SetRotationRadians(static_cast<float>(M_PI / 2));
   EXPECT_FLOAT_EQ(component.GetRotationDegrees(), 90.0f);
   EXPECT_FLOAT_EQ(component.Core::CNode::GetRotation(), 90.0f);
   EXPECT_NEAR(component.GetRotationRadians(), M_PI / 2, 1e-6);
   component.SetRotationDegrees(-45.0f);
   EXPECT_NEAR(component.GetRotationRadians(), -M_PI / 4, 1e-6);
+  // Generic code turns a component through a node pointer in the node's unit, degrees.
+  Core::CNode& node = component;
+  node.SetRotation(30.0f);
+  EXPECT_FLOAT_EQ(component.GetRotationDegrees(), 30.0f);
+  EXPECT_FLOAT_EQ(node.GetRotation(), 30.0f);
 }
 
 TEST(MinigameComponent, SingleAxisSettersKeepTheOtherCoordinate) {

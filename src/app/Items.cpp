@@ -1,4 +1,4 @@
-#include "village/Items.h"
+#include "app/Items.h"
 
 #include <algorithm>
 #include <cctype>

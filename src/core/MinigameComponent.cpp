@@ -1,4 +1,4 @@
-#include "minigames/MinigameComponent.h"
+#include "core/MinigameComponent.h"
 
 #include "core/Atlas.h"
 #include "core/FontList.h"
@@ -107,7 +107,7 @@ float CMinigameComponent::GetRotationRadians() const {
 
 float CMinigameComponent::GetRotationDegrees() const { return Core::CNode::GetRotation(); }
 
-void CMinigameComponent::SetRotation(float radians) {
+void CMinigameComponent::SetRotationRadians(float radians) {
   // radians x 180 in single precision, divided by pi in double precision.
   Core::CNode::SetRotation(static_cast<float>(static_cast<double>(radians * 180.0f) / kPi));
 }

@@ -2,7 +2,7 @@
 
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
-#include "village/Items.h"
+#include "app/Items.h"
 
 class ItemsTest : public ::testing::Test {
  protected:

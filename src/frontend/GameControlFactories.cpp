@@ -1,0 +1,7 @@
+#include "frontend/GameControlFactories.h"
+
+#include "minigames/MinigameFactories.h"
+
+void RegisterGameControlFactories() {
+  RegisterMinigameControlFactories();
+}

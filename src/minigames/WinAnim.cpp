@@ -1,0 +1,61 @@
+#include "minigames/WinAnim.h"
+
+#include "core/FontList.h"
+#include "core/Geometry.h"
+#include "core/Tween.h"
+#include "media/GameSound.h"
+#include "media/TextDatabase.h"
+#include "ui/Text.h"
+
+namespace {
+
+constexpr const char* kCaptionFont = "BmLinuxBiolinumG";
+
+}  // namespace
+
+CWinAnim::CWinAnim() = default;
+
+CWinAnim::~CWinAnim() {
+  // Running tweens hold the caption; they go before the pieces.
+  ClearActions();
+}
+
+void CWinAnim::Build() {
+  m_caption = std::make_shared<CMinigameComponent>();
+  attach_node(m_caption);
+  m_label = std::make_shared<Core::CText>();
+  m_label->SetText(Core::GetTextById(L"UI.WinMinigame"));
+  m_label->SetFont(get_font(kCaptionFont));
+  if (Core::Geometry* g = m_label->GetGeometry()) g->set_htt(Core::HTT::None);
+  m_caption->attach_node(m_label);
+  m_caption->SetOpacity(0.0f);
+}
+
+void CWinAnim::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
+
+void CWinAnim::ShowWin() {
+  PlayEffect("puzzle_completed");
+  if (m_label) m_label->SetText(Core::GetTextById(L"UI.WinMinigame"));
+  Play();
+}
+
+void CWinAnim::ShowLose() {
+  if (m_label) m_label->SetText(Core::GetTextById(L"UI.LooseMinigame"));
+  Play();
+}
+
+void CWinAnim::Play() {
+  ClearActions();
+  if (!m_caption) return;
+  m_caption->SetOpacity(1.0f);
+  m_caption->SetScale(glm::vec2(0.0f, 0.0f));
+  AddParallelAction(MakeScaleAction(m_caption, 0.5f, glm::vec2(0.0f, 0.0f), glm::vec2(0.8f, 0.8f)));
+  ActionPtr wait = MakeWaitAction(0.5f);
+  wait->AddNext(MakeScaleAction(m_caption, 3.0f, glm::vec2(0.8f, 0.8f), glm::vec2(1.0f, 1.0f)));
+  AddParallelAction(wait);
+}
+
+void CWinAnim::Update(float dt) {
+  if (m_label) m_label->Update(dt);
+  UpdateActions(dt);
+}
