@@ -44,7 +44,8 @@ const Row kRows[] = {
     {"Message", "void f()"},
     {"Message", "string command"},
     {"Message", "string message"},
-    {"Message", "bool compare(const string &in)"},
+    // const, so that a handler receiving a "const Message &in" can call it
+    {"Message", "bool compare(const string &in) const"},
     {"Message", "bool compare(const string &in, const string &in) const"},
     // Textures, atlases and fonts
     {"type", "Texture"},
