@@ -9,10 +9,18 @@ namespace {
 
 int g_RefusedDeclarations = 0;
 
+std::vector<ScriptDeclaration>& Accepted() {
+  static std::vector<ScriptDeclaration> accepted;
+  return accepted;
+}
+
 }  // namespace
 
 int CheckScriptRegistration(int result, const char* declaration, const char* typeName) {
-  if (result >= 0) return result;
+  if (result >= 0) {
+    Accepted().push_back({typeName ? typeName : "", declaration ? declaration : ""});
+    return result;
+  }
   ++g_RefusedDeclarations;
   if (typeName != nullptr) {
     LogSdl("Script declaration refused (%d): %s: %s", result, typeName, declaration ? declaration : "");
@@ -24,7 +32,12 @@ int CheckScriptRegistration(int result, const char* declaration, const char* typ
 
 int GetRefusedScriptDeclarationCount() { return g_RefusedDeclarations; }
 
-void ResetRefusedScriptDeclarationCount() { g_RefusedDeclarations = 0; }
+void ResetRefusedScriptDeclarationCount() {
+  g_RefusedDeclarations = 0;
+  Accepted().clear();
+}
+
+const std::vector<ScriptDeclaration>& GetRegisteredScriptDeclarations() { return Accepted(); }
 
 void RaiseScriptException(const char* text) {
   if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);

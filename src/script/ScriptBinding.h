@@ -29,6 +29,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "script/AngelScript.h"
 
@@ -44,8 +45,20 @@ int CheckScriptRegistration(int result, const char* declaration, const char* typ
 
 // Refused declarations since the engine was created.
 int GetRefusedScriptDeclarationCount();
-// Starts counting again (done when an engine is created).
+// Starts counting again and forgets the accepted declarations (done when an engine is
+// created).
 void ResetRefusedScriptDeclarationCount();
+
+// One accepted registration as CheckScriptRegistration saw it: the type part ("" for a
+// global function, "type" or "enum" for a type, else the type the member belongs to) and
+// the declaration text, character for character.
+struct ScriptDeclaration {
+  std::string typeName;
+  std::string declaration;
+};
+// The accepted registrations since the engine was created, in registration order (the
+// interface's own record, which tests hold against the declarations scripts are written to).
+const std::vector<ScriptDeclaration>& GetRegisteredScriptDeclarations();
 
 // Raises a script exception on the active context (nothing when no script is running).
 void RaiseScriptException(const char* text);

@@ -59,6 +59,7 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptLayers(engine);
   RegisterScriptActions(engine);
   RegisterScriptSettings(engine);
+  RegisterScriptLayoutAndText(engine);
   RegisterScriptButton(engine);
   RegisterScriptValueControls(engine);
   RegisterScriptLabel(engine);

@@ -35,6 +35,9 @@ void RegisterScriptLayers(asIScriptEngine* engine);
 void RegisterScriptActions(asIScriptEngine* engine);
 // The settings object, the current profile, the resource kinds and the active-quest queries.
 void RegisterScriptSettings(asIScriptEngine* engine);
+// UI controls, first: "Layout1D" and "Text" with their cast pairs, "set_text" and the label
+// functions "setLabelTextWithData" and "setLabelTextWithOtherId".
+void RegisterScriptLayoutAndText(asIScriptEngine* engine);
 // UI controls: the handle type "Button" and its cast pair with "Control".
 void RegisterScriptButton(asIScriptEngine* engine);
 // UI controls: "Slider", "ProgressBar", "CheckBox" and "RadioGroup" with their cast pairs.

@@ -9,7 +9,9 @@
 #include "ui/Button.h"
 #include "ui/ButtonAlpha.h"
 #include "ui/CheckBox.h"
+#include "ui/FramedAnim.h"
 #include "ui/Image.h"
+#include "ui/Layout1D.h"
 #include "ui/PopupButton.h"
 #include "ui/ProgressBar.h"
 #include "ui/RadioGroup.h"
@@ -43,6 +45,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("Label", &CreateWithChildren<CText>);
     RegisterControlFactory("LabelTTF", &CreateWithChildren<CText>);
     RegisterControlFactory("Button", &CreateWithChildren<CButton>);
+    RegisterControlFactory("List1D", &CreateWithChildren<CLayout1D>);
     RegisterControlFactory("ButtonAlpha", &CreateWithInitFromXml<CButtonAlpha>);
     RegisterControlFactory("CheckBox", &CreateWithLoadFromXml<CCheckBox>);
     RegisterControlFactory("ProgressBar", &CreateWithLoadFromXml<CProgressBar>);
@@ -50,6 +53,7 @@ void RegisterControlFactories() {
     RegisterControlFactory("RadioGroup", &CreateWithLoadFromXml<CRadioGroup>);
     RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
     RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
+    RegisterControlFactory("FramedAnim", &CreateWithoutSecondStep<CFramedAnim>);
     RegisterControlFactory("PopupButton", &CreateWithLoadFromXml<CPopupButton>);
     if (g_GameRegistrar) g_GameRegistrar();
 }

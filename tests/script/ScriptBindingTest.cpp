@@ -24,22 +24,7 @@ namespace {
 
 using scripttest::ScriptFixture;
 
-class ScriptBindingTest : public ScriptFixture {
- protected:
-  // Builds "bool test() { <body> }" and runs it; false when it did not build or ended in
-  // an exception.
-  bool Eval(const std::string& body) {
-    const std::string module = "eval" + std::to_string(counter_++);
-    if (Build(module, "bool test() {\n" + body + "\n}\n") != Core::ScriptBuildResult::Built) {
-      ADD_FAILURE() << "does not build: " << body;
-      return false;
-    }
-    return Core::CallScriptFunctionBool(Core::FindScriptFunction(module, "test"));
-  }
-
- private:
-  int counter_ = 0;
-};
+using ScriptBindingTest = ScriptFixture;
 
 TEST_F(ScriptBindingTest, ScriptExpressionsGiveTheEnginesResults) {
   const char* cases[] = {

@@ -84,6 +84,16 @@ class ScriptFixture : public ::testing::Test {
     WriteScript(module + ".script", text);
     return Core::BuildScriptModule(module, "data/scripts/" + module + ".script");
   }
+  // Builds "bool test() { <body> }" as a module of its own and runs it; false when it did
+  // not build or ended in an exception.
+  bool Eval(const std::string& body) {
+    const std::string module = "eval" + std::to_string(evalCounter_++);
+    if (Build(module, "bool test() {\n" + body + "\n}\n") != Core::ScriptBuildResult::Built) {
+      ADD_FAILURE() << "does not build: " << body;
+      return false;
+    }
+    return Core::CallScriptFunctionBool(Core::FindScriptFunction(module, "test"));
+  }
   // Runs a function of a module without arguments; the context that ran it.
   asIScriptContext* Run(const std::string& module, const char* function) {
     return Core::CallScriptFunction(Core::FindScriptFunction(module, function));
@@ -93,6 +103,7 @@ class ScriptFixture : public ::testing::Test {
   LogCapture log;
 
  private:
+  int evalCounter_ = 0;
   std::filesystem::path oldDir_;
   std::filesystem::path dir_;
 };
