@@ -1,5 +1,6 @@
 #include "minigames/castle/CastleData.h"
 
+#include <initializer_list>
 #include <set>
 #include <utility>
 
@@ -19,6 +20,13 @@ bool ReadFields(const CMinigameLevelFile& file, const MinigameLevelElement& elem
   return true;
 }
 
+// Appends an element of that name with the attributes in their order.
+void WriteFields(MinigameLevelElement& parent, const char* name,
+                 std::initializer_list<std::pair<const char*, int>> fields) {
+  MinigameLevelElement& element = parent.AddChild(name);
+  for (const auto& [key, value] : fields) element.SetAttribute(key, value);
+}
+
 }  // namespace
 
 bool CCastleItemData::ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element) {
@@ -26,11 +34,7 @@ bool CCastleItemData::ReadXml(const CMinigameLevelFile& file, const MinigameLeve
 }
 
 void CCastleItemData::WriteXml(MinigameLevelElement& parent) const {
-  MinigameLevelElement& element = parent.AddChild("Item");
-  element.SetAttribute("type", type);
-  element.SetAttribute("number", number);
-  element.SetAttribute("x", x);
-  element.SetAttribute("y", y);
+  WriteFields(parent, "Item", {{"type", type}, {"number", number}, {"x", x}, {"y", y}});
 }
 
 bool CCastleRuleData::ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element) {
@@ -41,14 +45,8 @@ bool CCastleRuleData::ReadXml(const CMinigameLevelFile& file, const MinigameLeve
 }
 
 void CCastleRuleData::WriteXml(MinigameLevelElement& parent) const {
-  MinigameLevelElement& element = parent.AddChild("Rule");
-  element.SetAttribute("tAB", relationAB);
-  element.SetAttribute("tBC", relationBC);
-  element.SetAttribute("iA", a);
-  element.SetAttribute("iB", b);
-  element.SetAttribute("iC", c);
-  element.SetAttribute("x", x);
-  element.SetAttribute("y", y);
+  WriteFields(parent, "Rule",
+              {{"tAB", relationAB}, {"tBC", relationBC}, {"iA", a}, {"iB", b}, {"iC", c}, {"x", x}, {"y", y}});
 }
 
 CCastleData::CCastleData(int level) : level(level) {
