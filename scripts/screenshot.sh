@@ -18,23 +18,8 @@ OUT=$(realpath -m "${1:-docs/title.png}")
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 
-scripts/deps.sh
-missing=()
-command -v import >/dev/null || missing+=(imagemagick)
-command -v xdotool >/dev/null || missing+=(xdotool)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
-fi
-cmake --build "$BUILD" --target stonerow content
-
-TMP=$(mktemp -d)
-trap 'rm -rf "$TMP"' EXIT
-mkdir -p "$TMP/data" "$TMP/run" "$(dirname "$OUT")"
-chmod 700 "$TMP/run"
+source scripts/shot_prepare.sh
+mkdir -p "$(dirname "$OUT")"
 
 cat > "$TMP/shot.sh" <<'INNER'
 #!/usr/bin/env bash

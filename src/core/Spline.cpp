@@ -148,3 +148,25 @@ std::vector<glm::vec2> GetFlyPathPoints(const std::string& name) {
   }
   return points;
 }
+
+// ---- flights between two points ----
+
+std::shared_ptr<DoLineSplineStrategy> MakeFlyPathStrategy(const glm::vec2& start, const glm::vec2& end,
+                                                          const std::vector<glm::vec2>& points) {
+  auto strategy = std::make_shared<DoLineSplineStrategy>();
+  strategy->SetStart(start);
+  strategy->SetEnd(end);
+  const glm::vec2 axis = end - start;
+  strategy->SetAxis(axis);
+  strategy->SetNormalFromAxis();
+  strategy->SetBaseAngle(std::atan2(axis.x, axis.y));
+  // The length first: SetPoints derives the segment step from it.
+  strategy->SetLength(1.0f);
+  strategy->SetPoints(points);
+  return strategy;
+}
+
+std::shared_ptr<DoLineSplineStrategy> MakeFlyPathStrategy(const glm::vec2& start, const glm::vec2& end,
+                                                          const std::string& pathName) {
+  return MakeFlyPathStrategy(start, end, GetFlyPathPoints(pathName));
+}

@@ -118,3 +118,13 @@ void SetFlyPathSource(FlyPathSource source);
 // and is reported once per name ("Can't find fly path : <name> \n"); the table is left as
 // it was. An empty list flies straight from start to end (SetPoints).
 std::vector<glm::vec2> GetFlyPathPoints(const std::string& name);
+
+// A flight from start to end shaped by fly-path control points (u along the line from start
+// to end, v across it, both in units of its length): path length 1, so a move action's
+// progress runs the whole path; the base angle is atan2 of the line's x and y. Fewer than two
+// points fly straight.
+std::shared_ptr<DoLineSplineStrategy> MakeFlyPathStrategy(const glm::vec2& start, const glm::vec2& end,
+                                                          const std::vector<glm::vec2>& points);
+// The same along the named fly path (GetFlyPathPoints: a missing name flies straight).
+std::shared_ptr<DoLineSplineStrategy> MakeFlyPathStrategy(const glm::vec2& start, const glm::vec2& end,
+                                                          const std::string& pathName);

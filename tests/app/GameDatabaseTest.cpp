@@ -153,6 +153,9 @@ TEST_F(GameDatabaseTest, BuiltGameDataHasTheFirstContent) {
     EXPECT_EQ(key, path.Name);
     EXPECT_GE(path.Points.size(), 2u) << key;
   }
+  // The glowing groups' flights pick one of three paths.
+  for (const char* key : {"ChipGlowingMove1", "ChipGlowingMove2", "ChipGlowingMove3"})
+    EXPECT_TRUE(db.FlyPaths.contains(key)) << key;
   ASSERT_EQ(db.PowerUps.size(), 8u);
   for (int type = 0; type < 8; ++type) {
     ASSERT_NE(db.FindPowerUpByType(type), nullptr) << type;

@@ -15,21 +15,6 @@
 
 namespace {
 
-// The strategy as a fly-path builder sets it up: start, end, axis, normal, base angle,
-// length 1, then the points.
-std::shared_ptr<DoLineSplineStrategy> MakePath(glm::vec2 start, glm::vec2 end,
-                                               const std::vector<glm::vec2>& points) {
-  auto s = std::make_shared<DoLineSplineStrategy>();
-  s->SetStart(start);
-  s->SetEnd(end);
-  s->SetAxis(end - start);
-  s->SetNormalFromAxis();
-  s->SetBaseAngle(std::atan2((end - start).x, (end - start).y));
-  s->SetLength(1.0f);
-  s->SetPoints(points);
-  return s;
-}
-
 glm::vec2 PositionAt(DoBaseStrategy<glm::vec2>& s, float t) {
   glm::vec2 v(-1.0f, -1.0f);
   EXPECT_TRUE(s.Evaluate(v, t));
@@ -78,7 +63,7 @@ TEST(Spline, WithoutPointsReturnsTheLastResult) {
 }
 
 TEST(LineSpline, StraightPathRunsFromStartToEnd) {
-  auto s = MakePath({100, 100}, {300, 200}, {{0, 0}, {1, 0}});
+  auto s = MakeFlyPathStrategy({100, 100}, {300, 200}, {{0, 0}, {1, 0}});
   ExpectNear(PositionAt(*s, 0.0f), {100, 100}, "start");
   ExpectNear(PositionAt(*s, 0.5f), {200, 150}, "midpoint");
   ExpectNear(PositionAt(*s, 1.0f), {300, 200}, "end");
@@ -89,7 +74,7 @@ TEST(LineSpline, StraightPathRunsFromStartToEnd) {
 }
 
 TEST(LineSpline, SecondCoordinateBendsAlongTheNormal) {
-  auto s = MakePath({10, 20}, {110, 20}, {{0, 0}, {0.5f, 0.5f}, {1, 0}});
+  auto s = MakeFlyPathStrategy({10, 20}, {110, 20}, {{0, 0}, {0.5f, 0.5f}, {1, 0}});
   // start + axis x 0.5 + normal x 0.5 with axis (100, 0) and normal (0, 100).
   ExpectNear(PositionAt(*s, 0.5f), {60, 70}, "t = 0.5");
 }
@@ -119,7 +104,7 @@ TEST(LineSpline, EndFollowsAMovingTargetButTheBaseAngleDoesNot) {
 }
 
 TEST(LineSpline, AngleIsTwoPiMinusTangentAnglePlusBase) {
-  auto s = MakePath({0, 0}, {0, 100}, {{0, 0}, {1, 0}});
+  auto s = MakeFlyPathStrategy({0, 0}, {0, 100}, {{0, 0}, {1, 0}});
   // The straight path's tangent points along +x: spline angle atan2(dx > 0, 0) = pi / 2;
   // base angle atan2(0, 100) = 0.
   float angle = 0.0f;
@@ -130,7 +115,7 @@ TEST(LineSpline, AngleIsTwoPiMinusTangentAnglePlusBase) {
 TEST(LineSpline, PathsOfFewerThanTwoPointsFlyStraightToTheEnd) {
   const std::vector<std::vector<glm::vec2>> shortPaths = {{}, {{0.3f, 0.8f}}};
   for (const auto& points : shortPaths) {
-    auto s = MakePath({0, 0}, {40, 20}, points);
+    auto s = MakeFlyPathStrategy({0, 0}, {40, 20}, points);
     EXPECT_EQ(s->GetPoints().size(), 2u);
     ExpectNear(PositionAt(*s, 0.0f), {0, 0}, "start");
     ExpectNear(PositionAt(*s, 0.5f), {20, 10}, "midpoint");
@@ -141,7 +126,7 @@ TEST(LineSpline, PathsOfFewerThanTwoPointsFlyStraightToTheEnd) {
 TEST(LineSpline, DrivesAMoveActionToTheEndPoint) {
   auto node = Core::CreateNode();
   CActionWorker worker;
-  worker.AddAction(DoMove(node, 1.0f, MakePath({0, 0}, {50, -50}, {{0, 0}, {0.5f, 0.2f}, {1, 0}}), true));
+  worker.AddAction(DoMove(node, 1.0f, MakeFlyPathStrategy({0, 0}, {50, -50}, {{0, 0}, {0.5f, 0.2f}, {1, 0}}), true));
   for (int i = 0; i < 4; ++i) worker.UpdateActions(0.25f);
   ExpectNear(node->GetPosition(), {50, -50}, "landed");
 }
@@ -164,5 +149,27 @@ TEST(FlyPaths, MissingNameIsReportedOnceAndNotAdded) {
   EXPECT_EQ(out, "Can't find fly path : NoSuchPath \n");
   EXPECT_EQ(table.size(), 1u);
 
+  SetFlyPathSource(nullptr);
+}
+
+TEST(FlyPaths, AFlightByNameBendsAcrossItsLineByTheShareOfItsLength) {
+  SetFlyPathSource([](const std::string& name, std::vector<glm::vec2>& points) {
+    if (name != "Arc") return false;
+    points = {{0, 0}, {0.5f, 0.5f}, {1, 0}};
+    return true;
+  });
+  auto arc = MakeFlyPathStrategy({100, 0}, {100, 200}, "Arc");
+  EXPECT_FLOAT_EQ(arc->GetLength(), 1.0f);
+  EXPECT_FLOAT_EQ(arc->GetStep(), 0.5f);
+  EXPECT_FLOAT_EQ(arc->GetBaseAngle(), std::atan2(0.0f, 200.0f));
+  ExpectNear(PositionAt(*arc, 0.0f), {100, 0}, "start");
+  // Half way along the line and half its length to the side of the normal (-axis.y, axis.x).
+  ExpectNear(PositionAt(*arc, 0.5f), {0, 100}, "middle");
+  ExpectNear(PositionAt(*arc, 1.0f), {100, 200}, "end");
+
+  testing::internal::CaptureStdout();
+  auto straight = MakeFlyPathStrategy({0, 0}, {40, 0}, "NoSuchArc");
+  testing::internal::GetCapturedStdout();
+  ExpectNear(PositionAt(*straight, 0.5f), {20, 0}, "a missing path flies straight");
   SetFlyPathSource(nullptr);
 }

@@ -55,13 +55,17 @@ void CheckContentTexts() {
 
     LoadDialogTable();
     const auto& dialogs = g_GameDatabase().Dialogs;
-    const auto it = dialogs.find(L"QuarryWelcome");
+    const auto it = dialogs.find(L"IntroDialogue");
     ASSERT_NE(it, dialogs.end()) << "Data/Dialogs.xml was not read";
-    ASSERT_EQ(it->second.Lines.size(), 3u);
-    EXPECT_EQ(it->second.Lines[0].Speaker, L"OLDMASON");
+    ASSERT_EQ(it->second.Lines.size(), 7u);
+    EXPECT_EQ(it->second.Lines[0].Speaker, L"YSOLDE");
+    EXPECT_EQ(it->second.Lines[0].Commands, L"background:valley;show:right");
+    EXPECT_TRUE(it->second.Lines[0].Text.starts_with(L"Welcome to Stonerow, {0}."));
+    EXPECT_EQ(it->second.Lines[1].Text, L"...");
+    EXPECT_EQ(it->second.Lines[5].Text, L"");  // a line without text
     for (const DialogLine& line : it->second.Lines) {
+        EXPECT_EQ(line.Text.find(L"INTRO."), std::wstring::npos) << "unresolved: " << Core::WideToUtf8(line.Text);
         EXPECT_EQ(line.Text.find(L"DIALOG."), std::wstring::npos) << "unresolved: " << Core::WideToUtf8(line.Text);
-        EXPECT_FALSE(line.Text.empty());
     }
 }
 

@@ -283,7 +283,7 @@ Frame GameSession::ReadFrame() const {
 
 std::string GameSession::TopLayer() const {
     for (auto it = g_LayerStack.rbegin(); it != g_LayerStack.rend(); ++it) {
-        if (*it && (*it)->GetName() != "debug_layer") return (*it)->GetName();
+        if (*it && (*it)->GetGroup() != "debug_group") return (*it)->GetName();
     }
     return {};
 }

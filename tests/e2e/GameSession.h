@@ -84,8 +84,8 @@ public:
 
     // The frame drawn by the last pass.
     Frame ReadFrame() const;
-    // Name of the topmost layer on the stack below the debug overlay (which lies over every
-    // screen), empty when there is none.
+    // Name of the topmost layer on the stack below the debug layers (group "debug_group",
+    // which lie over every screen), empty when there is none.
     std::string TopLayer() const;
     bool LoopEnded() const { return ended_; }
 

@@ -36,13 +36,15 @@ public:
     void Update(Match::CMatchBoard&, const float&) override { log.push_back(name + " update"); }
     void OnBoardValue(Match::CMatchBoard& board, int type, int id, float value, const glm::ivec2& pos) override {
         log.push_back(name + " value " + std::to_string(type));
-        values.push_back({type, pos});
+        values.push_back({type, pos, id, value});
         if (onValue) onValue(board, type);
     }
 
     struct Value {
         int type;
         glm::ivec2 pos;
+        int id;
+        float value;
     };
     std::string name;
     Log& log;

@@ -19,7 +19,9 @@ TEST_F(SoundGameContentTest, StagedSoundsLoadByName) {
   if (!std::filesystem::exists(game / "audio")) GTEST_SKIP() << "game folder not staged: " << game;
   std::filesystem::current_path(game);
   Core::CGameSound& sound = g_GameSound();
-  for (const char* name : {"button_click", "chime", "swoosh", "gem_pop", "ambient_fountain", "ambient_bird_singing"}) {
+  for (const char* name : {"button_click", "chime", "swoosh", "gem_pop", "ambient_fountain", "ambient_bird_singing",
+                           "swipe", "dirt_destroy", "grass_destroy", "sand_destroy", "crate_destroy",
+                           "rune_rock_destroy", "glowing_gem_fly_together", "create_glowing_gem"}) {
     EXPECT_TRUE(std::filesystem::exists(game / sound.MakeSoundPath(name))) << name;
     EXPECT_TRUE(sound.PreloadSound(name)) << name;
   }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,16 +95,16 @@ TEST_F(InGameFolder, TheDebugFieldLoadsTheWalkGrid) {
     const std::string out = testing::internal::GetCapturedStdout();
     auto field = std::dynamic_pointer_cast<CTestField>(control);
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(out, "TMXLoader: layers-1, tilesets-1, not-empty tiles-1147\n");
+    EXPECT_EQ(out, "TMXLoader: layers-3, tilesets-1, not-empty tiles-8900\n");
     // The shared attributes are not read: no name, no position.
     EXPECT_EQ(field->GetName(), "");
     EXPECT_EQ(field->GetPosition(), glm::vec2(0, 0));
     const std::vector<std::uint32_t>& cells = field->GetGrid()->GetCells();
     ASSERT_EQ(cells.size(), 88u * 100u);
-    EXPECT_EQ(cells[0], 1u);                 // the fence around the village
-    EXPECT_EQ(cells[30 * 88 + 44], 2u);      // a waypoint
-    EXPECT_EQ(cells[99 * 88 + 44], 4u);      // the way out
-    EXPECT_EQ(cells[50 * 88 + 50], 0u);      // open ground
+    EXPECT_EQ(cells[0], 1u);                 // outside the village
+    EXPECT_EQ(cells[35 * 88 + 35], 2u);      // a waypoint
+    EXPECT_EQ(cells[10 * 88 + 5], 4u);       // the north road's way out
+    EXPECT_EQ(cells[45 * 88 + 40], 0u);      // open ground
 }
 
 // Runs the Tiled editor's renderer on a map; true when it read the map and wrote the picture.
@@ -151,8 +153,14 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
         const TileSetData& tiles = *loader.GetTileSets().at(0);
         const Image sheet = tooltest::Load((kGame / tiles.imagePath).string());
         ASSERT_FALSE(sheet.rgba.empty());
-        ASSERT_EQ(raster.w, loader.GetWidth() * tiles.tileWidth);
-        ASSERT_EQ(raster.h, loader.GetHeight() * tiles.tileHeight);
+        // An isometric map (the walk grid) puts cell (x, y) at ((x - y) / 2, (x + y) / 2) tiles
+        // from the top corner of its diamond.
+        std::ifstream source(map);
+        const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        const bool iso = text.find("orientation=\"isometric\"") != std::string::npos;
+        const int mapW = loader.GetWidth(), mapH = loader.GetHeight();
+        ASSERT_EQ(raster.w, iso ? (mapW + mapH) * tiles.tileWidth / 2 : mapW * tiles.tileWidth);
+        ASSERT_EQ(raster.h, iso ? (mapW + mapH) * tiles.tileHeight / 2 : mapH * tiles.tileHeight);
         int compared = 0;
         for (int y = 0; y < loader.GetHeight(); ++y) {
             for (int x = 0; x < loader.GetWidth(); ++x) {
@@ -160,7 +168,8 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
                 for (const TileLayerData& layer : loader.GetLayers())
                     if (layer.rows[y][x] != 0) id = layer.rows[y][x];
                 if (id & kTileFlipFlags) continue;  // the centre of a flipped tile moves by a pixel
-                const int cx = x * tiles.tileWidth + tiles.tileWidth / 2, cy = y * tiles.tileHeight + tiles.tileHeight / 2;
+                const int cx = iso ? (x - y + mapH) * tiles.tileWidth / 2 : x * tiles.tileWidth + tiles.tileWidth / 2;
+                const int cy = iso ? (x + y + 1) * tiles.tileHeight / 2 : y * tiles.tileHeight + tiles.tileHeight / 2;
                 const unsigned char* got = raster.At(cx, cy);
                 if (id == 0) {
                     EXPECT_EQ(got[3], 0) << x << "," << y;

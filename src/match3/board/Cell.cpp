@@ -79,8 +79,8 @@ void Cell::Reset() {
     cellMatrix = glm::mat4(1.0f);
     chipEffect.reset();
     cellEffect.reset();
-    hoverAction = nullptr;
-    squeezeAction = nullptr;
+    hoverAction.reset();
+    squeezeAction.reset();
     key = 0;
 }
 

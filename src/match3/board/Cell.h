@@ -189,8 +189,10 @@ struct Cell {
     glm::mat4 cellMatrix{1.0f};
     std::shared_ptr<CEmitter> chipEffect;
     std::shared_ptr<CEmitter> cellEffect;
-    CActionBase* hoverAction = nullptr;    // not owned
-    CActionBase* squeezeAction = nullptr;  // not owned
+    // The hover pulse and the landing squash running on the chip, so that the board can end
+    // the one and taking the chip can stop the other; the worker owns the actions.
+    std::weak_ptr<CActionBase> hoverAction;
+    std::weak_ptr<CActionBase> squeezeAction;
     int key = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "match3/board/Cell.h"
+#include "match3/board/CellMouseActions.h"
 #include "match3/board/GameField.h"
 #include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/panels/MatchPanels.h"
@@ -175,9 +176,23 @@ void CMatchBoard::Update(const float& dt) {
 void CMatchBoard::DispatchHover() {
     Cell* under = GetCellOnMouse();
     if (under == m_HoveredCell) return;
-    if (m_HoveredCell) SetBoardValue(BVT_HoverCellLeft, 0, 0.0f, m_HoveredCell->boardPos);
+    if (m_HoveredCell) {
+        SetBoardValue(BVT_HoverCellLeft, 0, 0.0f, m_HoveredCell->boardPos);
+        if (Pulses(m_HoveredCell)) StartHover(m_HoveredCell, std::make_shared<CDefaultMouseLeaveCellAction>(m_HoveredCell));
+    }
     m_HoveredCell = under;
+    if (under && Pulses(under)) StartHover(under, std::make_shared<CDefaultMouseEnterCellAction>(under));
     SetBoardValue(BVT_HoverCellChanged, 0, 0.0f, under ? under->boardPos : glm::ivec2(-1, -1));
+}
+
+bool CMatchBoard::Pulses(const Cell* cell) const {
+    return !cell->locked && cell->enabled && cell->HasChip() && !m_HoverEffectsOff;
+}
+
+void CMatchBoard::StartHover(Cell* cell, const ActionPtr& action) {
+    // The running pulse ends where it is; the new one starts from the chip's offset now.
+    if (auto running = cell->hoverAction.lock()) running->SetFinished();
+    AddParallelAction(action);
 }
 
 void CMatchBoard::CellPass(float dt) {
@@ -335,6 +350,7 @@ bool CMatchBoard::SelectCell(Cell* cell) {
     if (m_MatchRule && m_MatchRule->IsSelectable(*this, cell)) {
         m_SelectedCell = cell;
         DropSelectionAction();
+        m_SelectionAction = AddParallelAction(std::make_shared<CDefaultSelectCellAction>(cell));
         return true;
     }
     m_SelectedCell = nullptr;
@@ -356,7 +372,8 @@ bool CMatchBoard::TrySwap(Cell* a, Cell* b) {
     if (m_Pause != BPT_None || !m_MatchRule || !m_MatchRule->CanSwap(*this, a, b)) return false;
     m_SwapPair = {a, b};
     m_LastSwapPosition = a->boardPos;
-    SwapMakesMatch(a, b);
+    // Without a match the chips swing there and back.
+    AddParallelAction(std::make_shared<CCellSwapAction>(*this, a, b, !SwapMakesMatch(a, b)));
     m_SelectedCell = nullptr;
     DropSelectionAction();
     return true;

@@ -138,11 +138,13 @@ public:
 
     // ---- selection and swaps ----
     // Refused (false) while paused or without rule; otherwise the rule's IsSelectable
-    // decides, and a refused cell clears the selection.
+    // decides: a selected cell's chip pulses until the selection ends, and a refused cell
+    // clears the selection.
     bool SelectCell(Cell* cell);
     Cell* GetSelectedCell() const { return m_SelectedCell; }
     // Refused while paused, without rule or when the rule's CanSwap refuses. Otherwise the
-    // pair becomes the last swap and the selection is cleared; true.
+    // pair becomes the last swap, the chips swing into each other's place (or, when that
+    // makes no match, there and back) and the selection is cleared; true.
     bool TrySwap(Cell* a, Cell* b);
     // Whether exchanging the two gems makes a match holding a or b; the gems are put back.
     bool SwapMakesMatch(Cell* a, Cell* b);
@@ -190,7 +192,12 @@ public:
     std::wstring levelDesignErrorText;
 
 private:
+    // Reports the cell left and the cell entered, and starts their hover pulses.
     void DispatchHover();
+    // A hovered chip rises only when it is free, enabled and the pulses are not switched off.
+    bool Pulses(const Cell* cell) const;
+    // Ends the cell's running hover pulse and starts the next.
+    void StartHover(Cell* cell, const ActionPtr& action);
     void CellPass(float dt);
     void UpdateDebugCounter();
     void UpdateBoardEffects(float dt);

@@ -1,0 +1,8 @@
+#include "story/StoryFactories.h"
+
+#include "story/dialogs/DialogsOnScreen.h"
+#include "ui/ControlFactory.h"
+
+void RegisterStoryControlFactories() {
+  Core::RegisterControlFactory("DialogsOnScreen", &Core::CreateWithChildren<CDialogsOnScreen>);
+}

@@ -1,0 +1,100 @@
+// The debug views in the running game: F9 shows the walk grid, two clicks plan a route that
+// is drawn; F10 plays the dialogs with portraits and the speech scroll; both keys do nothing
+// once the debug mode is off.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "app/DebugMode.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/WideString.h"
+#include "e2e/GameSession.h"
+#include "story/dialogs/DialogsOnScreen.h"
+#include "village/characters/Grid.h"
+#include "village/characters/WalkGridView.h"
+
+namespace {
+
+class DebugViews : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+std::shared_ptr<Core::CLayer> ViewsLayer() { return Core::GetLayer("debug_views_layer"); }
+
+void WalkGridRouteIsDrawn() {
+  E2E::GameSession game(STONEROW_GAME_DIR);
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.Run(0.3f));
+  auto view = ViewsLayer() ? ViewsLayer()->GetChildAs<CWalkGridView>("walk_grid_view") : nullptr;
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->IsVisible());
+
+  game.PressKey(SDLK_F9);
+  ASSERT_TRUE(game.Run(0.2f));
+  ASSERT_TRUE(view->IsVisible());
+  const CGrid* grid = view->GetGrid();
+  ASSERT_NE(grid, nullptr);
+  // From beside the west exit to beside the east exit, across the green.
+  const glm::ivec2 from = grid->FindFreeCellsAround(grid->CellsWithValue(kGridExit).back(), 0, kGridBlocked, 2, 2).front();
+  const glm::ivec2 to = grid->FindFreeCellsAround({70, 15}, 0, kGridBlocked, 2, 2).front();
+  game.Click(glm::ivec2(view->CellCentre(from)));
+  game.Click(glm::ivec2(view->CellCentre(to)));
+  ASSERT_TRUE(game.Run(0.2f));
+  ASSERT_TRUE(view->RouteFound()) << Core::WideToUtf8(view->GetStatus());
+  const E2E::Frame frame = game.ReadFrame();
+  // Open ground is green, the start cyan, the route's cells white.
+  const glm::ivec3 ground = frame.Pixel(glm::ivec2(view->CellCentre({40, 45})));
+  EXPECT_GT(ground.y, ground.x + 30) << ground.x << "," << ground.y << "," << ground.z;
+  const glm::ivec3 start = frame.Pixel(glm::ivec2(view->CellCentre(from)));
+  EXPECT_TRUE(start.y > 200 && start.z > 200 && start.x < 100) << start.x << "," << start.y << "," << start.z;
+  glm::ivec2 cell = from;
+  int white = 0;
+  for (size_t i = 0; i + 1 < view->GetRoute().size(); ++i) {
+    CGrid::StepCell(view->GetRoute()[i], cell);
+    const glm::ivec3 p = frame.Pixel(glm::ivec2(view->CellCentre(cell)));
+    white += p.x > 200 && p.y > 200 && p.z > 200;
+  }
+  EXPECT_GE(white, static_cast<int>(view->GetRoute().size()) / 2);
+
+  game.PressKey(SDLK_F9);
+  ASSERT_TRUE(game.Run(0.1f));
+  EXPECT_FALSE(view->IsVisible());
+  EXPECT_EQ(game.TopLayer(), "title_layer");
+}
+
+void DialogsPlayOnScreenOnlyInDebugMode() {
+  E2E::GameSession game(STONEROW_GAME_DIR);
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.Run(0.3f));
+  auto stage = ViewsLayer() ? ViewsLayer()->GetChildAs<CDialogsOnScreen>("dialogs_on_screen") : nullptr;
+  ASSERT_NE(stage, nullptr);
+  game.PressKey(SDLK_F10);
+  ASSERT_TRUE(game.Run(0.2f));
+  ASSERT_TRUE(stage->IsVisible());
+  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue, phrase 1 of 7"));
+  const E2E::Frame before = game.ReadFrame();
+  game.Click({960, 500});
+  ASSERT_TRUE(game.Run(0.2f));
+  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue, phrase 2 of 7"));
+  // Qoren's portrait now stands in the left slot.
+  EXPECT_GT(game.ReadFrame().MeanDifference(before, 100, 450, 400, 300), 10.0);
+
+  // With the debug mode off the views close and the keys do nothing.
+  for (const wchar_t c : std::wstring(DebugMode::kAccessCode)) game.PressKey(SDLK_a + (c - L'A'));
+  ASSERT_TRUE(game.Run(0.2f));
+  ASSERT_FALSE(GetDebugMode().IsEnabled());
+  EXPECT_FALSE(stage->IsVisible());
+  game.PressKey(SDLK_F10);
+  game.PressKey(SDLK_F9);
+  ASSERT_TRUE(game.Run(0.2f));
+  EXPECT_FALSE(stage->IsVisible());
+  EXPECT_FALSE(ViewsLayer()->GetChildAs<CWalkGridView>("walk_grid_view")->IsVisible());
+}
+
+}  // namespace
+
+TEST_F(DebugViews, WalkGridRouteIsDrawn) { E2E_RUN_ISOLATED(WalkGridRouteIsDrawn); }
+TEST_F(DebugViews, DialogsPlayOnScreenOnlyInDebugMode) { E2E_RUN_ISOLATED(DialogsPlayOnScreenOnlyInDebugMode); }
