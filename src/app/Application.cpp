@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include <SDL.h>
@@ -26,6 +27,7 @@
 #include "media/GameSound.h"
 #include "media/ParticleSystem.h"
 #include "media/TextDatabase.h"
+#include "platform/os/Memory.h"
 #include "platform/os/WindowIcon.h"
 #include "script/ScriptHost.h"
 #include "ui/ControlFactory.h"
@@ -73,9 +75,19 @@ int Application::Run() {
         // Every layer-object type name is known before any layer file is read.
         Core::RegisterControlFactories();
         Init();
+        // The title's first frame is on screen now; the start-up measurement waits for this.
+        if (std::getenv("STONEROW_REPORT_FIRST_FRAME")) {
+            std::printf("First frame presented\n");
+            std::fflush(stdout);
+        }
+        // The start-up's decoding and file buffers are freed by now; hand them back.
+        Os::ReleaseFreedMemory();
+        // Where the swap does not wait for the display, the loop waits itself.
+        m_Limiter.Configure(Core::GetDisplayRefreshRate(), Core::IsSwapSynchronised());
         while (PollEvents()) {
             if (is_cheat_enabled()) UpdateDebugOverlay();
             Frame();
+            m_Limiter.Wait();
         }
     }
     Shutdown();

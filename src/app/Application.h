@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/FrameClock.h"
+#include "app/FrameLimiter.h"
 
 class Application {
 public:
@@ -44,5 +45,6 @@ private:
     int m_FrameCount = 0;
     FrameClock::TickSource m_Ticks;
     FrameClock m_Clock;
+    FrameLimiter m_Limiter;
     float m_LastUpdateDelta = 0.0f;
 };

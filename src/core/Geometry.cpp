@@ -120,7 +120,6 @@ void Geometry::render() {
     DrawPrimitives(batch_.data(), static_cast<unsigned>(batch_.size()),
                    indices_.empty() ? nullptr : indices_.data(),
                    static_cast<unsigned>(indices_.size()), static_cast<PrimitiveKind>(primitiveKind_));
-    SetTexture(nullptr);
 }
 
 int Geometry::GetTextureAlpha(float u, float v) const {
@@ -132,11 +131,7 @@ int Geometry::GetTextureAlpha(float u, float v) const {
     // column or row instead of memory past the image.
     const int px = PixelIndex(tex->levelWidth, uv.x);
     const int py = PixelIndex(tex->levelHeight, uv.y);
-    LockTexture(tex, true);
-    int alpha = 0;
-    if (tex->lockBits) alpha = tex->lockBits[static_cast<size_t>(py) * tex->lockPitch + px * 4 + 3];
-    UnlockTexture(tex);
-    return alpha;
+    return Core::GetTextureAlpha(tex, px, py);
 }
 
 bool Geometry::HitTest(const glm::vec2& p) const {

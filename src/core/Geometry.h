@@ -115,7 +115,8 @@ public:
     // Widens r by the x and y of every batch vertex; an empty batch leaves r unchanged.
     virtual void GetBounds(BoundsRect& r) const;
 
-    // Appends the batch vertices to the render batch with the texture and blend mode.
+    // Appends the batch vertices to the render batch with the texture and blend mode; the
+    // texture stays bound, so the next geometry of the same texture joins the same draw.
     void render();
 
     // Alpha (0-255) of the texture pixel under a local texture coordinate; 0 without a

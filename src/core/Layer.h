@@ -54,7 +54,8 @@ public:
     int GetRenderOrder() const { return m_RenderOrder; }
 
     // The layer module's function of that name, null when there is no module or no such
-    // function. Found functions are cached; misses are asked again next time.
+    // function. Lookups in the built module are cached, misses included; without a module
+    // the name is asked again next time.
     asIScriptFunction* GetScriptFunction(const std::string& name);
 
 private:

@@ -26,7 +26,10 @@ struct DeviceState {
     unsigned indexCount = 0;
     int kind = PrimTriangleList;
     Texture* texture = nullptr;
+    int filter = 0;       // sampler states of the bound texture
+    int addressMode = 0;
     Texture* target = nullptr;
+    bool batching = true;  // false: every call is drawn on its own
     int blendMode = BlendAlpha;
     std::uint64_t drawCalls = 0;
     // The window's viewport as fractions of its size (a letterbox in fullscreen); set again
@@ -113,6 +116,8 @@ bool CreateDeviceResources() {
     s.indexCount = 0;
     s.kind = PrimTriangleList;
     s.texture = nullptr;
+    s.filter = 0;
+    s.addressMode = 0;
     Gpu::BindTexture(nullptr, 1, 0);
     return true;
 }
@@ -166,27 +171,49 @@ void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
         LogPrint("Start before rendering\n");
         return;
     }
-    if (kind == PrimIndexedTriangleList && (!indices || indexCount == 0))
+    const bool indexed = kind == PrimIndexedTriangleList;
+    if (indexed && (!indices || indexCount == 0)) {
         LogPrint("Failed processing indexed vertices\n");
+        return;
+    }
     if (!vertices) return;
-    if (!indices) indexCount = 0;
+    // Only the indexed kind reads indices; each call adds whole triangles only, so that a
+    // stray index never shifts the triangles of the calls batched after it.
+    if (!indexed) indexCount = 0;
+    // An index past the call's vertices would make the driver read outside the buffer.
+    for (unsigned i = 0; i < indexCount; ++i) {
+        if (indices[i] >= vertexCount) {
+            LogPrint("Index %u past the %u vertices of a draw\n", unsigned(indices[i]),
+                     vertexCount);
+            return;
+        }
+    }
+    if (vertexCount == 0) return;
+    // Triangle lists join the indexed batch with indices of their own, so sprites and quads
+    // of one texture draw in one call whichever kind they were built as.
+    const bool list = kind == PrimTriangleList;
+    const int batchKind = list ? int(PrimIndexedTriangleList) : int(kind);
+    const unsigned added = list ? vertexCount / 3 * 3 : indexCount / 3 * 3;
     // A call larger than the buffers could never fit, even after a flush.
     if (vertexCount > kBatchVertexCapacity || indexCount > kBatchIndexCapacity) {
         LogPrint("Too many vertices or indices in one draw (%u, %u)\n", vertexCount, indexCount);
         return;
     }
     if (s.vertexCount + vertexCount > kBatchVertexCapacity ||
-        s.indexCount + indexCount > kBatchIndexCapacity || int(kind) != s.kind)
+        s.indexCount + added > kBatchIndexCapacity || batchKind != s.kind)
         FlushBatch();
-    if (indexCount > 0) {
-        std::uint16_t* out = s.indices + s.indexCount;
-        const unsigned base = s.vertexCount;
-        for (unsigned i = 0; i < indexCount; ++i) out[i] = std::uint16_t(indices[i] + base);
-        s.indexCount += indexCount;
+    std::uint16_t* out = s.indices + s.indexCount;
+    const unsigned base = s.vertexCount;
+    if (list) {
+        for (unsigned i = 0; i < added; ++i) out[i] = std::uint16_t(base + i);
+    } else {
+        for (unsigned i = 0; i < added; ++i) out[i] = std::uint16_t(indices[i] + base);
     }
+    s.indexCount += added;
     std::memcpy(s.vertices + s.vertexCount, vertices, vertexCount * sizeof(BatchVertex));
     s.vertexCount += vertexCount;
-    s.kind = kind;
+    s.kind = batchKind;
+    if (!s.batching) FlushBatch();
 }
 
 void FlushBatch() {
@@ -195,6 +222,11 @@ void FlushBatch() {
     if (Gpu::Draw(s.kind, s.vertices, s.vertexCount, s.indices, s.indexCount)) ++s.drawCalls;
     s.vertexCount = 0;
     s.indexCount = 0;
+}
+
+void SetBatching(bool on) {
+    FlushBatch();
+    State().batching = on;
 }
 
 void SetBlendMode(int mode) {
@@ -207,13 +239,24 @@ void SetBlendMode(int mode) {
 
 void SetTexture(Texture* texture) {
     DeviceState& s = State();
-    if (texture == s.texture) return;
+    // The sampler states travel with the texture: the same texture with another filter or
+    // address mode is a change too.
+    const int filter = texture ? texture->filter : 0;
+    const int address = texture ? texture->addressMode : 0;
+    if (texture == s.texture && filter == s.filter && address == s.addressMode) return;
     FlushBatch();
     s.texture = texture;
+    s.filter = filter;
+    s.addressMode = address;
     if (texture)
         Gpu::BindTexture(texture->gpu, texture->filter, texture->addressMode);
     else
         Gpu::BindTexture(nullptr, 1, 0);
+}
+
+void DrawPendingUses(const Texture* texture) {
+    const DeviceState& s = State();
+    if (texture && (texture == s.texture || texture == s.target)) FlushBatch();
 }
 
 void SetProjectionTransform(const glm::mat4& matrix) {
@@ -261,6 +304,16 @@ bool IsWideScreen() {
 
 SDL_Window* GetRenderWindow() { return State().window; }
 
+bool IsSwapSynchronised() { return State().open && Gpu::IsSwapSynchronised(); }
+
+int GetDisplayRefreshRate() {
+    const DeviceState& s = State();
+    if (!s.window) return 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(s.window, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void ShutdownRenderDevice() {
     DeviceState& s = State();
     DestroyAllTextures();
@@ -272,9 +325,12 @@ void ShutdownRenderDevice() {
     s.vertexCount = 0;
     s.indexCount = 0;
     s.texture = nullptr;
+    s.filter = 0;
+    s.addressMode = 0;
     s.target = nullptr;
     s.blendMode = BlendAlpha;
     s.kind = PrimTriangleList;
+    s.batching = true;
     s.viewport[0] = s.viewport[1] = 0.0f;
     s.viewport[2] = s.viewport[3] = 1.0f;
     SDL_Quit();

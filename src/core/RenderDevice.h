@@ -2,8 +2,12 @@
 // The render device: the only path to the screen. A set of free functions over one
 // program-wide device state. It opens the SDL window with an OpenGL context, collects every
 // draw call into one batch (one dynamic vertex buffer of 4000 vertices, one 16-bit index
-// buffer of 6000 indices) and flushes the batch when the primitive kind, texture, blend mode
-// or a transform changes, when the buffers would overflow and at the end of the scene.
+// buffer of 6000 indices) and flushes the batch when the primitive kind, texture (with its
+// filter and address mode), blend mode or a transform changes, when the buffers would
+// overflow, before a texture in use is written and at the end of the scene. Consecutive
+// draws that share these states become one draw call, in drawing order, so the frame is the
+// same as when every call is drawn on its own. Triangle lists and indexed triangle lists
+// batch together.
 
 #include <cstdint>
 #include <vector>
@@ -53,11 +57,20 @@ void EndRender();
 // Shows the window's frame, unless a scene is still open.
 void PresentFrame();
 
-// Appends to the batch. Indices are 0-based on the caller's side.
+// Appends to the batch. Indices are 0-based on the caller's side and read only for the
+// indexed kind, whole triangles only. Refused with one message each: the indexed kind
+// without indices ("Failed processing indexed vertices") and an index that reaches past the
+// call's vertices.
 void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
                     const std::uint16_t* indices, unsigned indexCount, PrimitiveKind kind);
 // Draws and empties the batch (only while a scene is open).
 void FlushBatch();
+// On (the default): consecutive calls that share the states join one batch. Off: every
+// call is drawn on its own, for comparing frames in tests and benchmarks.
+void SetBatching(bool on);
+// Draws what is batched when it reads or writes the texture (the bound texture or the
+// current render target), before the texture's pixels change or are read back.
+void DrawPendingUses(const Texture* texture);
 
 void SetBlendMode(int mode);
 // Binds a texture (with its filter and address mode); null unbinds.
@@ -73,6 +86,10 @@ void RecreateSwapChain();
 // True when the window's width / height is greater than 1.4.
 bool IsWideScreen();
 SDL_Window* GetRenderWindow();
+// Whether presenting waits for the display (vsync asked for and the driver took it).
+bool IsSwapSynchronised();
+// The refresh rate of the window's display in Hz, 0 when unknown.
+int GetDisplayRefreshRate();
 // Releases every texture, the device and the window, and quits SDL.
 void ShutdownRenderDevice();
 

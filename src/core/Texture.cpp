@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <stb/stb_image.h>
@@ -32,12 +33,13 @@ std::vector<Texture*>& DestroyedRecords() {
     return *list;
 }
 
-Texture* MakeTexture(int width, int height, bool renderTarget) {
+Texture* MakeTexture(int width, int height, bool renderTarget,
+                     const std::uint8_t* rgba = nullptr) {
     auto* texture = new Texture;
     texture->width = width;
     texture->height = height;
     texture->name = "Manual texture";
-    texture->gpu = Gpu::CreateTexture(width, height, renderTarget);
+    texture->gpu = Gpu::CreateTexture(width, height, renderTarget, rgba, true);
     if (!texture->gpu) {
         LogPrint("Can't create texture (%dx%d)\n", width, height);
         delete texture;
@@ -79,28 +81,57 @@ Texture* CreateRenderTarget(int width, int height) {
     return texture;
 }
 
-Texture* LoadTextureFile(const std::string& path) {
+namespace {
+
+// Decodes PNG, JPEG, ... bytes into the image (R, G, B, A, as the device takes them). Leaves
+// the pixels null when the bytes do not decode.
+void DecodeInto(const std::uint8_t* data, std::size_t length, DecodedImage& image) {
+    if (!data || length == 0 || length > std::size_t(INT32_MAX)) return;
+    int channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(data, int(length), &image.width, &image.height, &channels, 4);
+    if (!pixels) return;
+    image.rgba.reset(pixels);
+}
+
+}  // namespace
+
+DecodedImage DecodeImageFile(const std::string& path) {
+    DecodedImage image;
     std::string bytes;
-    if (!Os::ReadWholeFile(path, bytes)) {
+    if (!Os::ReadWholeFile(path, bytes)) return image;
+    image.fileFound = true;
+    DecodeInto(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    return image;
+}
+
+void DecodedImage::FreePixels::operator()(std::uint8_t* pixels) const { stbi_image_free(pixels); }
+
+Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
+    if (!image.fileFound) {
         if (path.find(".ttf") == std::string::npos)
             LogPrint("Can't create texture (\"%s\") file does not exist.\n", path.c_str());
         return nullptr;
     }
-    if (bytes.size() > std::size_t(INT32_MAX)) return nullptr;
-    Texture* texture = CreateTextureFromImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                              int(bytes.size()));
-    if (texture) texture->name = path;
+    if (!image.rgba) return nullptr;
+    Texture* texture = MakeTexture(image.width, image.height, false, image.rgba.get());
+    if (!texture) return nullptr;
+    TextureList().push_back(texture);
+    texture->name = path;
     return texture;
+}
+
+Texture* LoadTextureFile(const std::string& path) {
+    return CreateTextureFromDecoded(path, DecodeImageFile(path));
 }
 
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     if (!data || length <= 0) return nullptr;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
-    if (!pixels) return nullptr;
-    Texture* texture = CreateTexture(width, height);
-    if (texture) UploadTexturePixels(texture, 0, 0, width, height, pixels);
-    stbi_image_free(pixels);
+    DecodedImage image;
+    DecodeInto(data, std::size_t(length), image);
+    if (!image.rgba) return nullptr;
+    Texture* texture = MakeTexture(image.width, image.height, false, image.rgba.get());
+    if (texture) TextureList().push_back(texture);
     return texture;
 }
 
@@ -114,40 +145,86 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
     const long long x1 = std::min<long long>((long long)x + width, gpu->width);
     const long long y1 = std::min<long long>((long long)y + height, gpu->height);
     if (x0 >= x1 || y0 >= y1) return;
-    const std::size_t pitch = std::size_t(gpu->width) * 4;
+    DrawPendingUses(texture);
+    const std::size_t w = std::size_t(x1 - x0);
+    // Into the full copy when the texture keeps one, else into a scratch rectangle; the
+    // alpha plane follows either way.
+    const bool full = !gpu->pixels.empty();
+    std::vector<std::uint8_t> scratch;
+    if (!full) scratch.resize(w * std::size_t(y1 - y0) * 4);
     for (long long ty = y0; ty < y1; ++ty) {
         const std::uint8_t* src =
             rgba + (std::size_t(ty - y) * std::size_t(width) + std::size_t(x0 - x)) * 4;
-        std::uint8_t* dst = gpu->pixels.data() + std::size_t(ty) * pitch + std::size_t(x0) * 4;
-        for (long long tx = x0; tx < x1; ++tx, src += 4, dst += 4) {
+        std::uint8_t* dst = full ? gpu->pixels.data() + (std::size_t(ty) * std::size_t(gpu->width) + std::size_t(x0)) * 4
+                                 : scratch.data() + std::size_t(ty - y0) * w * 4;
+        std::uint8_t* alpha = gpu->alpha.empty() ? nullptr
+                                                 : gpu->alpha.data() + std::size_t(ty) * std::size_t(gpu->width) + std::size_t(x0);
+        for (std::size_t i = 0; i < w; ++i, src += 4, dst += 4) {
             dst[0] = src[2];
             dst[1] = src[1];
             dst[2] = src[0];
             dst[3] = src[3];
+            if (alpha) alpha[i] = src[3];
         }
     }
-    Gpu::UploadTexture(gpu, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+    if (full)
+        Gpu::UploadTexture(gpu, int(x0), int(y0), int(w), int(y1 - y0));
+    else
+        Gpu::UploadTexturePixels(gpu, int(x0), int(y0), int(w), int(y1 - y0), scratch.data());
 }
 
 void LockTexture(Texture* texture, bool readOnly) {
     if (!texture) return;
-    if (!texture->gpu) {
+    Gpu::Texture* gpu = texture->gpu;
+    if (!gpu) {
         texture->lockBits = nullptr;
         texture->lockPitch = 0;
         return;
     }
-    // A render target's pixels live on the device; bring them into the CPU copy first.
-    if (texture->gpu->framebuffer) Gpu::DownloadTexture(texture->gpu);
-    texture->gpu->lockedReadOnly = readOnly;
-    texture->lockBits = texture->gpu->pixels.data();
-    texture->lockPitch = texture->gpu->width * 4;
+    if (gpu->framebuffer) {
+        // A render target's pixels live on the device; bring them into the CPU copy, with
+        // what is batched for it drawn first.
+        DrawPendingUses(texture);
+        Gpu::DownloadTexture(gpu);
+    } else if (gpu->pixels.empty()) {
+        // Read back once: a read-only lock borrows the copy until the unlock; a writable
+        // one keeps it for good (and it replaces the alpha plane).
+        Gpu::DownloadTexture(gpu);
+        gpu->temporaryCopy = readOnly;
+    }
+    if (!readOnly && gpu->temporaryCopy) gpu->temporaryCopy = false;
+    if (!readOnly && !gpu->pixels.empty()) std::vector<std::uint8_t>().swap(gpu->alpha);
+    gpu->lockedReadOnly = readOnly;
+    texture->lockBits = gpu->pixels.empty() ? nullptr : gpu->pixels.data();
+    texture->lockPitch = gpu->pixels.empty() ? 0 : gpu->width * 4;
 }
 
 void UnlockTexture(Texture* texture) {
     if (!texture || !texture->gpu) return;
-    if (!texture->gpu->lockedReadOnly)
-        Gpu::UploadTexture(texture->gpu, 0, 0, texture->gpu->width, texture->gpu->height);
-    texture->gpu->lockedReadOnly = false;
+    Gpu::Texture* gpu = texture->gpu;
+    if (!gpu->lockedReadOnly) {
+        DrawPendingUses(texture);
+        Gpu::UploadTexture(gpu, 0, 0, gpu->width, gpu->height);
+    }
+    gpu->lockedReadOnly = false;
+    if (gpu->temporaryCopy) {
+        std::vector<std::uint8_t>().swap(gpu->pixels);
+        gpu->temporaryCopy = false;
+    }
+}
+
+int GetTextureAlpha(Texture* texture, int x, int y) {
+    if (!texture || !texture->gpu) return 0;
+    const Gpu::Texture* gpu = texture->gpu;
+    if (x < 0 || y < 0 || x >= gpu->width || y >= gpu->height) return 0;
+    const std::size_t at = std::size_t(y) * std::size_t(gpu->width) + std::size_t(x);
+    if (!gpu->pixels.empty() && !gpu->framebuffer) return gpu->pixels[at * 4 + 3];
+    if (!gpu->alpha.empty()) return gpu->alpha[at];
+    // A render target: read back.
+    LockTexture(texture, true);
+    const int alpha = texture->lockBits ? texture->lockBits[at * 4 + 3] : 0;
+    UnlockTexture(texture);
+    return alpha;
 }
 
 void DestroyTexture(Texture* texture) {

@@ -4,10 +4,14 @@
 // `Core::TextureSlot`, a cell that is never freed, so a texture released and loaded again
 // under the same key reaches every holder through the same cell.
 //
-// Pixels are kept in a CPU copy in B, G, R, A byte order (so a lock reads what was written)
-// and mirrored into an OpenGL texture.
+// Pixels live in an OpenGL texture, uploaded once when the texture is made. On the CPU side a
+// texture keeps what locks and hit tests need: its alpha plane until it is first locked for
+// writing, a full copy in B, G, R, A byte order (so a lock reads what was written) from then
+// on. A read-only lock of a texture without a full copy reads it back for the time of the
+// lock.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Gpu {
@@ -46,6 +50,25 @@ Texture* CreateTexture(int width, int height);
 // The texture's name becomes the path. Null when the file is missing or cannot be decoded.
 Texture* LoadTextureFile(const std::string& path);
 
+// An image file read and decoded, not yet a texture: pixels R, G, B, A, rows packed.
+struct DecodedImage {
+    struct FreePixels {
+        void operator()(std::uint8_t* pixels) const;
+    };
+    bool fileFound = false;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint8_t, FreePixels> rgba;  // null when the file did not decode
+};
+
+// Reads and decodes an image file. Touches no texture, list or device and writes nothing,
+// so it may run on a worker thread.
+DecodedImage DecodeImageFile(const std::string& path);
+
+// The second half of LoadTextureFile, on the main thread: the message for a missing file,
+// then the texture (named after the path) made from the decoded pixels in one upload.
+Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image);
+
 // Decodes an image held in memory (PNG, JPEG, ...) into a new texture. Null on failure.
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length);
 
@@ -55,9 +78,13 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
                          const std::uint8_t* rgba);
 
 // Makes the pixels reachable through texture->lockBits / lockPitch until UnlockTexture.
-// A writable lock sends the pixels to the device on unlock.
+// A writable lock sends the pixels to the device on unlock and keeps the full copy.
 void LockTexture(Texture* texture, bool readOnly);
 void UnlockTexture(Texture* texture);
+
+// Alpha (0-255) of pixel (x, y), 0 outside the image or without pixels; read from the CPU
+// side without a lock (a render target is read back).
+int GetTextureAlpha(Texture* texture, int x, int y);
 
 // Releases the device texture of a texture in the texture list, resets the record to an
 // empty texture and removes it from the list. The record itself stays allocated. A record

@@ -71,10 +71,9 @@ bool RegisterScriptInterface() {
 asIScriptContext* GetScriptContext() {
   if (g_ScriptEngine == nullptr) return nullptr;
   for (asIScriptContext* ctx : g_ContextPool) {
-    if (ctx->GetState() != asEXECUTION_ACTIVE) {
-      ctx->Unprepare();
-      return ctx;
-    }
+    // Not unprepared: preparing it again replaces its last call, and preparing the same
+    // function again (an entry point called every frame) skips most of the set-up.
+    if (ctx->GetState() != asEXECUTION_ACTIVE) return ctx;
   }
   asIScriptContext* ctx = g_ScriptEngine->CreateContext();
   if (ctx == nullptr) return nullptr;
@@ -144,8 +143,12 @@ void ScriptFunctionCache::SetModuleName(std::string moduleName) {
 
 asIScriptFunction* ScriptFunctionCache::Find(std::string_view name) {
   if (auto it = functions_.find(name); it != functions_.end()) return it->second;
-  asIScriptFunction* fn = FindScriptFunction(moduleName_, name);
-  if (fn != nullptr) functions_.emplace(std::string(name), fn);
+  asIScriptModule* module = FindScriptModule(moduleName_);
+  if (module == nullptr) return nullptr;  // built later, perhaps: asked again next time
+  asIScriptFunction* fn = module->GetFunctionByName(std::string(name).c_str());
+  // A module never gains functions, so a miss is remembered too (a layer without "update"
+  // asks every frame).
+  functions_.emplace(std::string(name), fn);
   return fn;
 }
 

@@ -32,7 +32,8 @@ bool RegisterScriptInterface();
 // The engine, or null before RegisterScriptInterface / after ShutdownScriptEngine.
 asIScriptEngine* GetScriptEngine();
 
-// A context that is not executing and holds no prepared call. Contexts in use (executing)
+// A context that is not executing, ready to be prepared (it may still hold its last call and
+// result until then; Prepare replaces them). Contexts in use (executing)
 // are never handed out, so a nested call (script -> engine -> script) gets its own; the
 // pool only grows, to the deepest nesting reached. Null when there is no engine.
 asIScriptContext* GetScriptContext();
@@ -82,8 +83,9 @@ class ScriptFunctionCache {
   void SetModuleName(std::string moduleName);
   const std::string& ModuleName() const { return moduleName_; }
 
-  // Cached function, else looked up in the module (stored when found); null when the
-  // engine, the module or the function does not exist.
+  // Cached function, else looked up in the module and stored, a miss included (a built
+  // module never gains functions; rebuilding it goes with Clear). Null when the engine, the
+  // module or the function does not exist; a missing module is asked again next time.
   asIScriptFunction* Find(std::string_view name);
 
   void Clear() { functions_.clear(); }

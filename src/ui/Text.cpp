@@ -458,7 +458,6 @@ void CText::Render() {
                 DrawPrimitives(batch.data() + q0 * 4, static_cast<unsigned>(n * 4), drawIndices_.data(),
                                static_cast<unsigned>(n * 6), PrimIndexedTriangleList);
             }
-            SetTexture(nullptr);
         }
     } else if (g) {
         g->render();

@@ -2,8 +2,13 @@
 // tests open a small window: under Xvfb, or through SDL's offscreen driver when there is
 // no display).
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <stb/stb_image_write.h>
 
 #include "core/RenderDevice.h"
 #include "core/Resources.h"
@@ -146,6 +151,53 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
     EXPECT_EQ(EndOutput(),
               "Failed to open file : no_textures.xml \nunexpected end of data\nCould not read textures_broken.xml\n");
     EXPECT_EQ(Core::GetSurface("a").texture, nullptr);
+}
+
+// The list's images are decoded ahead on worker threads; each still lands in its own slot,
+// and the messages come in list order, a missing file's among the others.
+TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
+    char pattern[] = "/tmp/stonerow-list-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::string list = "<Textures>\n";
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) {
+        const int w = i + 1, h = 2 * i + 1;
+        const std::vector<std::uint8_t> rgba = [&] {
+            std::vector<std::uint8_t> p(std::size_t(w * h) * 4);
+            for (std::size_t k = 0; k < p.size(); k += 4) p[k] = std::uint8_t(20 * i), p[k + 3] = 255;
+            return p;
+        }();
+        files.push_back(folder + "/img" + std::to_string(i) + ".png");
+        ASSERT_NE(stbi_write_png(files.back().c_str(), w, h, 4, rgba.data(), w * 4), 0);
+        list += "<texture id=\"ahead" + std::to_string(i) + "\" path=\"" + files.back() + "\"/>\n";
+        if (i == 4) list += "<texture id=\"ahead_missing\" path=\"" + folder + "/none.png\"/>\n";
+        if (i == 6) list += "<texture id=\"ahead2\" path=\"" + files[0] + "\"/>\n";
+    }
+    list += "</Textures>\n";
+    const std::string listPath = folder + "/list.xml";
+    std::ofstream(listPath) << list;
+
+    BeginOutput();
+    EXPECT_TRUE(load_textures(listPath));
+    EXPECT_EQ(EndOutput(), "Can't create texture (\"" + folder + "/none.png\") file does not exist.\n"
+                           "Duplicate texture id ahead2\n");
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        Texture* texture = Core::GetSurface("ahead" + std::to_string(i)).texture->texture;
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->name, files[std::size_t(i)]);
+        EXPECT_EQ(texture->width, i + 1);
+        EXPECT_EQ(texture->height, 2 * i + 1);
+        Core::LockTexture(texture, true);
+        ASSERT_NE(texture->lockBits, nullptr);
+        EXPECT_EQ(texture->lockBits[2], 20 * i);  // red, stored B, G, R, A
+        Core::UnlockTexture(texture);
+    }
+    EXPECT_EQ(Core::GetSurface("ahead_missing").texture->texture, nullptr);
+    for (const std::string& f : files) std::remove(f.c_str());
+    std::remove(listPath.c_str());
+    rmdir(folder.c_str());
 }
 
 TEST_F(ResourceTextures, AtlasLoadBindsTheImageSlot) {

@@ -4,6 +4,7 @@
 // the frame read back from the window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/RenderDevice.h"
 #include "e2e/GameSession.h"
 #include "media/GameSound.h"
 #include "ui/Text.h"
@@ -105,6 +107,36 @@ void TitleHowToAndBackThenQuit() {
 }
 
 TEST_F(FirstScreens, TitleHowToAndBackThenQuit) { E2E_RUN_ISOLATED(TitleHowToAndBackThenQuit); }
+
+// The title frame with consecutive draws joined is the frame with every draw on its own,
+// in fewer draw calls.
+void TitleFrameIsTheSameWithJoinedDraws() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_EQ(game.TopLayer(), "title_layer");
+    // No time passes between the two frames, so only the batching differs.
+    Core::SetBatching(false);
+    std::uint64_t before = Core::GetDrawCallCount();
+    ASSERT_TRUE(game.Step(0));
+    const std::uint64_t separate = Core::GetDrawCallCount() - before;
+    const E2E::Frame expected = game.ReadFrame();
+    Core::SetBatching(true);
+    before = Core::GetDrawCallCount();
+    ASSERT_TRUE(game.Step(0));
+    const std::uint64_t joined = Core::GetDrawCallCount() - before;
+    const E2E::Frame actual = game.ReadFrame();
+    ASSERT_GT(expected.width, 0);
+    EXPECT_GT(actual.LitShare(), 0.95);
+    EXPECT_TRUE(actual.rgba == expected.rgba) << "the joined frame differs";
+    EXPECT_LT(joined, separate);
+    std::printf("title frame: %llu draw calls joined, %llu separate\n",
+                static_cast<unsigned long long>(joined), static_cast<unsigned long long>(separate));
+}
+
+TEST_F(FirstScreens, TitleFrameIsTheSameWithJoinedDraws) {
+    E2E_RUN_ISOLATED(TitleFrameIsTheSameWithJoinedDraws);
+}
 
 // The debug layer's test field loads the walk grid as the layer file is read.
 void TheDebugFieldLoadsTheWalkGrid() {

@@ -8,6 +8,7 @@
 
 #include "GpuFixture.h"
 #include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
 
 namespace {
 
@@ -54,20 +55,31 @@ TEST_F(GpuTest, FlushesOnKindTextureAndBlendChangesOnly) {
     const auto before = Core::GetDrawCallCount();
     DrawQuad(0, 0, 8, 8, 0xffffffffu);
     DrawQuad(8, 8, 16, 16, 0xffffffffu);
+    // An indexed quad joins the triangle lists.
+    const auto quad = Zeros(4);
+    const std::uint16_t quadIndices[] = {0, 1, 2, 0, 2, 3};
+    Core::DrawPrimitives(quad.data(), 4, quadIndices, 6, Core::PrimIndexedTriangleList);
     Core::SetBlendMode(Core::GetBlendMode());  // same mode: costs nothing
     Core::SetTexture(nullptr);                 // same texture: costs nothing
     EXPECT_EQ(Core::GetDrawCallCount(), before);
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 16u);
     Core::SetTexture(texture);
     EXPECT_EQ(Core::GetDrawCallCount(), before + 1);
     DrawQuad(0, 0, 8, 8, 0xffffffffu);
-    Core::SetBlendMode(Core::BlendAdd);
+    Core::SetTexture(texture);  // again: costs nothing
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 1);
+    texture->filter = 0;        // the same texture with another filter is a change
+    Core::SetTexture(texture);
     EXPECT_EQ(Core::GetDrawCallCount(), before + 2);
+    DrawQuad(0, 0, 8, 8, 0xffffffffu);
+    Core::SetBlendMode(Core::BlendAdd);
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 3);
     DrawQuad(0, 0, 8, 8, 0xffffffffu);
     const auto fan = Zeros(4);
     Core::DrawPrimitives(fan.data(), 4, nullptr, 0, Core::PrimTriangleFan);
-    EXPECT_EQ(Core::GetDrawCallCount(), before + 3);
-    Core::EndRender();
     EXPECT_EQ(Core::GetDrawCallCount(), before + 4);
+    Core::EndRender();
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 5);
 }
 
 TEST_F(GpuTest, ABatchWithoutAWholePrimitiveDrawsNothing) {
@@ -100,8 +112,123 @@ TEST_F(GpuTest, RefusesACallLargerThanTheBuffers) {
     EXPECT_THAT(out, HasSubstr("Too many vertices or indices in one draw (4001, 0)"));
     EXPECT_THAT(out, HasSubstr("Too many vertices or indices in one draw (3, 6001)"));
     EXPECT_EQ(Core::GetBatchedVertexCount(), 3u);  // the earlier batch is untouched
-    EXPECT_EQ(Core::GetBatchedIndexCount(), 0u);
+    EXPECT_EQ(Core::GetBatchedIndexCount(), 3u);
     Core::EndRender();
+}
+
+// Indices that reach past the call's vertices would make the driver read outside the
+// buffer; such a call is refused with one message and the batch stays as it was.
+TEST_F(GpuTest, RefusesIndicesPastTheCallsVertices) {
+    struct Case { unsigned vertices; std::vector<std::uint16_t> indices; const char* message; };
+    const Case cases[] = {
+        {4, {0, 1, 4}, "Index 4 past the 4 vertices of a draw\n"},
+        {4, {0, 2, 3, 0, 65535, 1}, "Index 65535 past the 4 vertices of a draw\n"},
+        {0, {0, 0, 0}, "Index 0 past the 0 vertices of a draw\n"},
+        {4, {}, "Failed processing indexed vertices\n"},
+    };
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    const auto before = Core::GetDrawCallCount();
+    DrawQuad(0, 0, 8, 8, 0xffffffffu);
+    // Red quads over the right half, refused one by one.
+    const std::vector<Core::BatchVertex> red = {{32, 0, 0, 0xffff0000u, 0, 0},
+                                                {64, 0, 0, 0xffff0000u, 0, 0},
+                                                {64, 64, 0, 0xffff0000u, 0, 0},
+                                                {32, 64, 0, 0xffff0000u, 0, 0}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        Core::DrawPrimitives(red.data(), c.vertices, c.indices.empty() ? nullptr : c.indices.data(),
+                             unsigned(c.indices.size()), Core::PrimIndexedTriangleList);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_EQ(Core::GetBatchedVertexCount(), 6u);
+        EXPECT_EQ(Core::GetBatchedIndexCount(), 6u);
+    }
+    Core::EndRender();
+    EXPECT_EQ(Core::GetDrawCallCount(), before + 1);
+    EXPECT_EQ(Pixel(4, 4), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(Pixel(48, 32), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+}
+
+// Each call adds whole triangles only: two stray indices of one call never shift the
+// triangles of the call batched after it.
+TEST_F(GpuTest, AStrayIndexNeverShiftsTheNextCallsTriangles) {
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    const auto quad = Quad(0, 0, 16, 16, 0xff00ff00u);
+    const std::uint16_t stray[] = {0, 1, 2, 3, 4};
+    Core::DrawPrimitives(quad.data(), 6, stray, 5, Core::PrimIndexedTriangleList);
+    const std::vector<Core::BatchVertex> red = {{32, 32, 0, 0xffff0000u, 0, 0},
+                                                {64, 32, 0, 0xffff0000u, 0, 0},
+                                                {64, 64, 0, 0xffff0000u, 0, 0},
+                                                {32, 64, 0, 0xffff0000u, 0, 0}};
+    const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    Core::DrawPrimitives(red.data(), 4, indices, 6, Core::PrimIndexedTriangleList);
+    Core::EndRender();
+    EXPECT_EQ(Pixel(12, 3), (std::vector<std::uint8_t>{0, 255, 0, 255}));  // first triangle
+    EXPECT_EQ(Pixel(3, 12), (std::vector<std::uint8_t>{0, 0, 0, 255}));   // never completed
+    EXPECT_EQ(Pixel(36, 60), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(60, 36), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+}
+
+// Batches are appended behind each other in the device's buffers, which are orphaned only
+// when a batch no longer fits; every batch still lands on its own pixels.
+TEST_F(GpuTest, BatchesAreAppendedAndTheBuffersOrphanedOnlyWhenFull) {
+    const std::uint32_t colours[] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::FlushBatch();
+    const unsigned orphans = Gpu::BufferOrphanCount();
+    // Four batches of 1200 vertices (degenerate padding and one quad each), split by blend
+    // changes: three fit behind each other, the fourth starts the vertex buffer over (their
+    // 4800 indices still fit).
+    for (int i = 0; i < 4; ++i) {
+        Core::SetBlendMode(i % 2 ? Core::BlendCopy : Core::BlendAlpha);
+        std::vector<Core::BatchVertex> batch = Zeros(1194);
+        for (auto& v : batch) v.color = 0;
+        const float x = float(i % 2) * 32, y = float(i / 2) * 32;
+        const auto quad = Quad(x, y, x + 32, y + 32, colours[i]);
+        batch.insert(batch.end(), quad.begin(), quad.end());
+        Core::DrawPrimitives(batch.data(), unsigned(batch.size()), nullptr, 0,
+                             Core::PrimTriangleList);
+        Core::FlushBatch();
+        EXPECT_EQ(Gpu::BufferOrphanCount() - orphans, i < 3 ? 0u : 1u) << "batch " << i;
+    }
+    Core::EndRender();
+    EXPECT_EQ(Pixel(16, 16), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(48, 16), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(16, 48), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(48, 48), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+}
+
+// A texture written while quads that show it are still batched: those quads show the old
+// pixels, as when every quad was drawn on its own.
+TEST_F(GpuTest, WritingTheBoundTextureDrawsWhatWasBatchedFirst) {
+    const std::uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    for (const bool throughLock : {false, true}) {
+        Texture* texture = Core::CreateTexture(1, 1);
+        ASSERT_NE(texture, nullptr);
+        Core::UploadTexturePixels(texture, 0, 0, 1, 1, red);
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(0, 0, 0, 255);
+        Core::SetTexture(texture);
+        DrawQuad(0, 0, 32, 64, 0xffffffffu);
+        if (throughLock) {
+            Core::LockTexture(texture, false);
+            ASSERT_NE(texture->lockBits, nullptr);
+            texture->lockBits[0] = 0;    // B, G, R, A
+            texture->lockBits[1] = 255;
+            texture->lockBits[2] = 0;
+            Core::UnlockTexture(texture);
+        } else {
+            Core::UploadTexturePixels(texture, 0, 0, 1, 1, green);
+        }
+        DrawQuad(32, 0, 64, 64, 0xffffffffu);
+        Core::EndRender();
+        EXPECT_EQ(Pixel(16, 32), (std::vector<std::uint8_t>{255, 0, 0, 255})) << throughLock;
+        EXPECT_EQ(Pixel(48, 32), (std::vector<std::uint8_t>{0, 255, 0, 255})) << throughLock;
+        Core::SetTexture(nullptr);
+        Core::DestroyTexture(texture);
+    }
 }
 
 TEST_F(GpuTest, SceneRulesAndTheirMessages) {
@@ -120,7 +247,7 @@ TEST_F(GpuTest, SceneRulesAndTheirMessages) {
     Core::DrawPrimitives(v.data(), 3, nullptr, 0, Core::PrimTriangleList);
     Core::DrawPrimitives(v.data(), 3, nullptr, 0, Core::PrimIndexedTriangleList);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed processing indexed vertices\n");
-    EXPECT_EQ(Core::GetBatchedVertexCount(), 3u);  // the kind change flushed the first call
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 3u);  // refused: only the first call is batched
     Core::EndRender();
 
     // A texture that is not a render target is refused as a target.

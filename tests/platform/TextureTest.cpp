@@ -2,12 +2,14 @@
 // destruction in place.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include <stb/stb_image_write.h>
 
 #include "GpuFixture.h"
 #include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
 
 namespace {
 
@@ -124,6 +126,49 @@ TEST_F(TextureFileTest, LoadsAPngNamedAfterItsPath) {
     EXPECT_EQ(texture->width, 100);
     EXPECT_EQ(texture->height, 50);
     EXPECT_EQ(LockedPixel(texture, 99, 49), (std::vector<std::uint8_t>{50, 100, 200, 25}));
+}
+
+// A loaded image keeps only its alpha plane on the CPU side until it is locked for writing;
+// a read-only lock reads the device's pixels back for its own duration; the hit test's
+// alpha reads agree whichever copy answers them.
+TEST_F(TextureFileTest, ANeverLockedImageKeepsOnlyItsAlphaPlane) {
+    std::vector<std::uint8_t> image(40 * 30 * 4);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t(i * 7 + i / 4);
+    const std::string path = Path("alpha.png");
+    ASSERT_NE(stbi_write_png(path.c_str(), 40, 30, 4, image.data(), 40 * 4), 0);
+    Texture* texture = Core::LoadTextureFile(path);
+    ASSERT_NE(texture, nullptr);
+    auto alphaAt = [&](int x, int y) { return int(image[std::size_t(y * 40 + x) * 4 + 3]); };
+    auto expectAlphas = [&](const char* stage) {
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{39, 0}, std::pair{17, 22}, std::pair{39, 29}})
+            EXPECT_EQ(Core::GetTextureAlpha(texture, x, y), alphaAt(x, y)) << stage << " " << x << "," << y;
+        EXPECT_EQ(Core::GetTextureAlpha(texture, 40, 0), 0) << stage;
+    };
+    EXPECT_TRUE(texture->gpu->pixels.empty());
+    EXPECT_EQ(texture->gpu->alpha.size(), 40u * 30u);
+    expectAlphas("alpha plane");
+
+    // Read-only: the device's pixels for the time of the lock, then nothing kept.
+    EXPECT_EQ(LockedPixel(texture, 17, 22),
+              (std::vector<std::uint8_t>{image[(22 * 40 + 17) * 4 + 2], image[(22 * 40 + 17) * 4 + 1],
+                                         image[(22 * 40 + 17) * 4], image[(22 * 40 + 17) * 4 + 3]}));
+    EXPECT_TRUE(texture->gpu->pixels.empty());
+
+    // An upload into a never-locked texture reaches the device and the alpha plane.
+    const std::uint8_t pixel[4] = {1, 2, 3, 250};
+    Core::UploadTexturePixels(texture, 39, 29, 1, 1, pixel);
+    image[(29 * 40 + 39) * 4 + 3] = 250;
+    expectAlphas("after an upload");
+    EXPECT_EQ(LockedPixel(texture, 39, 29), (std::vector<std::uint8_t>{3, 2, 1, 250}));
+
+    // Writable: the full copy is kept from then on and answers the alpha reads.
+    Core::LockTexture(texture, false);
+    texture->lockBits[3] = 9;
+    Core::UnlockTexture(texture);
+    image[3] = 9;
+    EXPECT_EQ(texture->gpu->pixels.size(), 40u * 30u * 4u);
+    EXPECT_TRUE(texture->gpu->alpha.empty());
+    expectAlphas("full copy");
 }
 
 TEST_F(TextureFileTest, MissingAndUndecodableFiles) {

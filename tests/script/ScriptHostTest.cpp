@@ -124,15 +124,43 @@ TEST_F(ScriptHostTest, RandDrawsFromTheGamesGenerator) {
   EXPECT_EQ(static_cast<int>(Run("r", "run")->GetReturnDWord()), expected2);
 }
 
-TEST_F(ScriptHostTest, EntryPointCacheKeepsOnlyFoundFunctions) {
+TEST_F(ScriptHostTest, EntryPointCacheRemembersMissesOnlyOfABuiltModule) {
   Core::ScriptFunctionCache cache("later");
   EXPECT_EQ(cache.Find("update"), nullptr);  // no module yet
+  EXPECT_EQ(cache.Size(), 0u);
   ASSERT_EQ(Build("later", "void update(float dt) {}"), Core::ScriptBuildResult::Built);
   asIScriptFunction* fn = cache.Find("update");
-  ASSERT_NE(fn, nullptr);  // the miss was not cached
+  ASSERT_NE(fn, nullptr);  // the miss without a module was not kept
   EXPECT_EQ(cache.Find("update"), fn);
   EXPECT_EQ(cache.Find("mouse_down"), nullptr);
-  EXPECT_EQ(cache.Size(), 1u);
+  EXPECT_EQ(cache.Size(), 2u);  // the module's miss is remembered
+  // A rebuilt module goes with a cleared cache, which finds the new entry point.
+  ASSERT_EQ(Build("later", "void update(float dt) {}\nbool mouse_down(ivec2 p) { return true; }"),
+            Core::ScriptBuildResult::Built);
+  cache.Clear();
+  EXPECT_NE(cache.Find("mouse_down"), nullptr);
+}
+
+// A pooled context is prepared again without being unprepared first: each call still runs
+// with its own arguments and gives its own result, whichever function ran before.
+TEST_F(ScriptHostTest, ReusedContextsRunEachCallWithItsOwnArguments) {
+  ASSERT_EQ(Build("again", R"(
+      int twice(int v) { return v * 2; }
+      string label(int v) { return "n" + v; }
+  )"),
+            Core::ScriptBuildResult::Built);
+  asIScriptFunction* twice = Core::FindScriptFunction("again", "twice");
+  asIScriptFunction* label = Core::FindScriptFunction("again", "label");
+  for (int v : {3, 5, 5, -7}) {
+    asIScriptContext* ctx = Core::CallScriptFunction(twice, {Core::ScriptArg::Int(v)});
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(static_cast<int>(ctx->GetReturnDWord()), v * 2);
+    ctx = Core::CallScriptFunction(label, {Core::ScriptArg::Int(v)});
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_NE(ctx->GetAddressOfReturnValue(), nullptr);
+    EXPECT_EQ(*static_cast<std::string*>(ctx->GetAddressOfReturnValue()), "n" + std::to_string(v));
+  }
+  EXPECT_EQ(Core::GetScriptContextPoolSize(), 1u);
 }
 
 TEST_F(ScriptHostTest, CallsSetArgumentsByPositionAndReadBoolResults) {

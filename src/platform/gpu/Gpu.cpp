@@ -72,6 +72,10 @@ struct State {
     GLint addColorLocation = -1;
     unsigned vertexCapacity = 0;
     unsigned indexCapacity = 0;
+    unsigned vertexOffset = 0;  // where the next batch is appended in the dynamic buffers
+    unsigned indexOffset = 0;
+    unsigned orphans = 0;       // times the dynamic buffers were given up for fresh storage
+    bool swapSynchronised = false;  // vsync was asked for and the driver took it
     glm::mat4 projection{1.0f};
     glm::mat4 view{1.0f};
     Texture* target = nullptr;  // null: the window
@@ -157,7 +161,9 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     g_State = State{};
     g_State.context = context;
     SDL_GL_MakeCurrent(window, context);
-    SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+    // Some drivers (Xvfb's among them) refuse a swap interval; the frame loop then paces
+    // itself.
+    g_State.swapSynchronised = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && vsync;
 
     GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
     GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
@@ -241,6 +247,8 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
 
 bool IsOpen() { return g_State.context != nullptr; }
 
+bool IsSwapSynchronised() { return g_State.context && g_State.swapSynchronised; }
+
 void Close() {
     if (!g_State.context) return;
     if (g_State.program) glDeleteProgram(g_State.program);
@@ -266,7 +274,8 @@ void SetFixedStates() {
     SetBlendMode(1);
 }
 
-Texture* CreateTexture(int width, int height, bool renderTarget) {
+Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels,
+                       bool rgbaOrder) {
     if (!g_State.context || width <= 0 || height <= 0) return nullptr;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -274,13 +283,24 @@ Texture* CreateTexture(int width, int height, bool renderTarget) {
     auto* texture = new Texture;
     texture->width = width;
     texture->height = height;
-    texture->pixels.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    // A render target is cleared through its frame buffer below; a plain texture without
+    // contents is sent zeros (GL leaves new storage undefined).
+    std::vector<std::uint8_t> zeros;
+    if (!pixels && !renderTarget) {
+        zeros.assign(count * 4, 0);
+        pixels = zeros.data();
+    }
+    if (!renderTarget) {
+        texture->alpha.resize(count);
+        for (std::size_t i = 0; i < count; ++i) texture->alpha[i] = pixels[i * 4 + 3];
+    }
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &texture->id);
     glBindTexture(GL_TEXTURE_2D, texture->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 texture->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, rgbaOrder ? GL_RGBA : GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
     bool ok = glGetError() == GL_NO_ERROR;
     if (ok && renderTarget) {
@@ -291,6 +311,13 @@ Texture* CreateTexture(int width, int height, bool renderTarget) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->id,
                                0);
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) {
+            GLfloat clear[4] = {};
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     }
     if (!ok) {
@@ -312,25 +339,39 @@ void ReleaseTexture(Texture* texture) {
 }
 
 void UploadTexture(Texture* texture, int x, int y, int width, int height) {
-    if (!g_State.context || !texture || width <= 0 || height <= 0) return;
+    if (!texture || texture->pixels.empty()) return;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->width);
+    UploadTexturePixels(texture, x, y, width, height,
+                        texture->pixels.data() +
+                            (std::size_t(y) * texture->width + std::size_t(x)) * 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
+                         const std::uint8_t* bgra) {
+    if (!g_State.context || !texture || !bgra || width <= 0 || height <= 0) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture->id);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->width);
-    const std::uint8_t* first =
-        texture->pixels.data() + (std::size_t(y) * texture->width + std::size_t(x)) * 4;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, first);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
     glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
 }
 
 void DownloadTexture(Texture* texture) {
-    if (!g_State.context || !texture || !texture->framebuffer) return;
-    GLint previous = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, texture->framebuffer);
-    glReadPixels(0, 0, texture->width, texture->height, GL_BGRA, GL_UNSIGNED_BYTE,
-                 texture->pixels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    if (!g_State.context || !texture || !texture->id) return;
+    texture->pixels.resize(std::size_t(texture->width) * std::size_t(texture->height) * 4);
+    if (texture->framebuffer) {
+        GLint previous = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, texture->framebuffer);
+        glReadPixels(0, 0, texture->width, texture->height, GL_BGRA, GL_UNSIGNED_BYTE,
+                     texture->pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+        return;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texture->pixels.data());
+    glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
 }
 
 void BindTexture(Texture* texture, int filter, int addressMode) {
@@ -417,6 +458,27 @@ void SetView(const glm::mat4& matrix) {
     if (g_State.context) UpdateMatrixUniform();
 }
 
+namespace {
+
+// Maps `bytes` of a dynamic buffer at `offset` for writing and copies `data` there. The
+// range was not drawn from since the buffer was last orphaned, so no wait is needed; when
+// `orphan` is set the whole buffer is given up first and the driver hands out fresh storage
+// while earlier draws still read the old one.
+void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const void* data,
+                  bool orphan) {
+    const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                              (orphan ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT);
+    void* out = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(bytes), access);
+    if (out) {
+        std::memcpy(out, data, bytes);
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, GLintptr(offset), GLsizeiptr(bytes), data);
+    }
+}
+
+}  // namespace
+
 bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount) {
     if (!g_State.context || vertexCount > g_State.vertexCapacity ||
@@ -433,26 +495,40 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
         case 5: mode = GL_TRIANGLE_FAN; count = vertexCount >= 3 ? long(vertexCount) : 0; break;
         default: return false;
     }
-    if (count <= 0) return false;
-    // Orphan the buffer (discard) and write this batch.
-    glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_State.vertexCapacity * sizeof(BatchVertex)),
-                 nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexCount * sizeof(BatchVertex)),
-                    vertices);
-    if (kind == 3) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     GLsizeiptr(g_State.indexCapacity * sizeof(std::uint16_t)), nullptr,
-                     GL_STREAM_DRAW);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(std::uint16_t)),
-                        indices);
-        glDrawRangeElements(GL_TRIANGLES, 0, vertexCount - 1, GLsizei(count), GL_UNSIGNED_SHORT,
-                            nullptr);
-    } else {
-        glDrawArrays(mode, 0, GLsizei(count));
+    if (count <= 0 || !vertices || (kind == 3 && !indices)) return false;
+    // Each batch is appended after the previous ones; a buffer is orphaned only when the
+    // batch no longer fits behind them.
+    const bool orphanVertices = g_State.vertexOffset + vertexCount > g_State.vertexCapacity;
+    if (orphanVertices) {
+        g_State.vertexOffset = 0;
+        ++g_State.orphans;
     }
+    glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
+    WriteDynamic(GL_ARRAY_BUFFER, g_State.vertexOffset * sizeof(BatchVertex),
+                 vertexCount * sizeof(BatchVertex), vertices, orphanVertices);
+    const unsigned firstVertex = g_State.vertexOffset;
+    g_State.vertexOffset += vertexCount;
+    if (kind != 3) {
+        glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
+        return true;
+    }
+    const bool orphanIndices = g_State.indexOffset + unsigned(count) > g_State.indexCapacity;
+    if (orphanIndices) {
+        g_State.indexOffset = 0;
+        ++g_State.orphans;
+    }
+    WriteDynamic(GL_ELEMENT_ARRAY_BUFFER, g_State.indexOffset * sizeof(std::uint16_t),
+                 std::size_t(count) * sizeof(std::uint16_t), indices, orphanIndices);
+    // Indices count from the batch's first vertex.
+    glDrawRangeElementsBaseVertex(
+        GL_TRIANGLES, 0, vertexCount - 1, GLsizei(count), GL_UNSIGNED_SHORT,
+        reinterpret_cast<void*>(std::uintptr_t(g_State.indexOffset) * sizeof(std::uint16_t)),
+        GLint(firstVertex));
+    g_State.indexOffset += unsigned(count);
     return true;
 }
+
+unsigned BufferOrphanCount() { return g_State.orphans; }
 
 void Present(SDL_Window* window) {
     if (g_State.context && window) SDL_GL_SwapWindow(window);

@@ -1,6 +1,6 @@
 #pragma once
 // Our small device over OpenGL 3.3 core: one window frame buffer, one dynamic vertex buffer
-// and one 16-bit index buffer (written with discard), textures with a CPU copy in
+// and one 16-bit index buffer (batches are appended, the buffers orphaned only when full), textures with a CPU copy in
 // B, G, R, A byte order, render targets as frame buffers, and the fixed states the engine
 // uses (blend modes, alpha test, colour operation modulate or add, filter and address
 // modes), transforms, viewport and a read-back of the current target for tests.
@@ -24,8 +24,14 @@ struct Texture {
     unsigned framebuffer = 0;         // GL frame buffer name for render targets, else 0
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels; // CPU copy, width * height * 4 bytes B, G, R, A
+    // Full CPU copy, width * height * 4 bytes B, G, R, A: kept once the texture has been
+    // locked for writing, filled for the time of a read-only lock otherwise, else empty.
+    std::vector<std::uint8_t> pixels;
+    // Alpha plane, width * height bytes, while there is no full copy (plain textures only):
+    // all that the hit test reads.
+    std::vector<std::uint8_t> alpha;
     bool lockedReadOnly = false;
+    bool temporaryCopy = false;       // pixels filled for a read-only lock, freed at unlock
 };
 
 // Sets the window attributes (OpenGL 3.3 core, double buffer) before the window is created.
@@ -35,6 +41,8 @@ void PrepareWindowAttributes();
 bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned indexCapacity,
           std::string& error);
 bool IsOpen();
+// Whether the swap waits for the display: vsync was asked for at Open and the driver took it.
+bool IsSwapSynchronised();
 // Destroys the context and everything made with it (textures must be released first).
 void Close();
 // Renderer, vendor and version lines of the driver.
@@ -45,12 +53,20 @@ std::string VersionName();
 // Fixed states: blending on with mode 1, alpha test on, no culling, no depth test.
 void SetFixedStates();
 
-// Textures. The CPU copy starts zeroed. Null when there is no device or GL refuses.
-Texture* CreateTexture(int width, int height, bool renderTarget);
+// Textures, uploaded once with `pixels` (width * height * 4 bytes, B, G, R, A, or R, G, B, A
+// when `rgbaOrder` is set), or zeroed when it is null. A plain texture keeps its alpha plane,
+// a render target no CPU copy. Null when there is no device or GL refuses.
+Texture* CreateTexture(int width, int height, bool renderTarget,
+                       const std::uint8_t* pixels = nullptr, bool rgbaOrder = false);
 void ReleaseTexture(Texture* texture);
-// Sends the CPU copy's rectangle (clipped by the caller) to the device texture.
+// Sends the full CPU copy's rectangle (clipped by the caller) to the device texture.
 void UploadTexture(Texture* texture, int x, int y, int width, int height);
-// Reads a render target's pixels into its CPU copy.
+// Sends `bgra` (rows of `width` pixels, packed) to a rectangle of the device texture
+// (clipped by the caller); the CPU copies are the caller's.
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
+                         const std::uint8_t* bgra);
+// Reads the device texture (a render target's frame buffer, or a plain texture) into the
+// full CPU copy, which it allocates.
 void DownloadTexture(Texture* texture);
 // Binds a texture to stage 0 (null binds the built-in white texture) and sets the filter
 // (0 point, 1 linear, 2 anisotropic) and address mode (0 clamp, 1 wrap); other filter or
@@ -69,9 +85,13 @@ void SetBlendMode(int mode);
 void SetProjection(const glm::mat4& matrix);
 void SetView(const glm::mat4& matrix);
 
-// Draws one batch. Returns false (and draws nothing) when it holds no whole primitive.
+// Draws one batch, appended behind the batches drawn before it. Returns false (and draws
+// nothing) when it holds no whole primitive. Indexed batches (kind 3) must have every index
+// below vertexCount: the caller checks them.
 bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount);
+// Times the dynamic buffers were orphaned since Open (diagnostics and tests).
+unsigned BufferOrphanCount();
 
 void Present(SDL_Window* window);
 

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Measures the game's start-up beside a bare window-and-context program (bench/bare_window.cpp:
+# an SDL window, an OpenGL 3.3 core context, one shader and one frame), each run several
+# times under one virtual X server with Mesa's software OpenGL, and prints per run:
+#   start-up   wall time from exec to the first presented title frame (the program prints
+#              "First frame presented" when STONEROW_REPORT_FIRST_FRAME is set);
+#   RSS        resident memory (VmRSS) three seconds after that frame;
+#   idle CPU   process CPU time (all threads, the driver's included) over the five seconds
+#              after that, as a share of one core (the game: the idle title screen).
+# Then the median of each figure.
+#
+#   scripts/measure_startup.sh [runs]          (default 5)
+#
+# Environment: STONEROW_BUILD (default build/release; configured with the benchmarks on).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-5}
+BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
+
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=ON
+fi
+cmake --build "$BUILD" --target stonerow content bench_bare_window
+
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+export TMP BUILD RUNS
+
+cat > "$TMP/measure.sh" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# One run of a program: prints "startup_ms rss_kb idle_cpu_percent".
+measure() {
+  local log="$TMP/run.log"
+  : > "$log"
+  mkdir -p "$TMP/data" "$TMP/run" && chmod 700 "$TMP/run"
+  local start=$(date +%s%N)
+  XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" STONEROW_REPORT_FIRST_FRAME=1 \
+    SDL_AUDIODRIVER=dummy "$@" > "$log" 2>&1 &
+  local pid=$!
+  local shown=""
+  for _ in $(seq 1 3000); do
+    if grep -q "First frame presented" "$log"; then shown=$(date +%s%N); break; fi
+    sleep 0.002
+  done
+  if [ -z "$shown" ]; then kill "$pid"; wait "$pid" || true; echo "no frame"; return; fi
+  sleep 3
+  local rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+  local a=$(cpu_ticks "$pid")
+  sleep 5
+  local b=$(cpu_ticks "$pid")
+  kill "$pid"; wait "$pid" || true
+  rm -rf "$TMP/data" "$TMP/run"
+  echo "$(( (shown - start) / 1000000 )) $rss $(( (b - a) * 100 / 5 / ticks ))"
+}
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+for name in bare game; do
+  : > "$TMP/$name.txt"
+  for run in $(seq 1 "$RUNS"); do
+    if [ "$name" = game ]; then
+      r=$(cd "$BUILD/game" && measure "$BUILD/stonerow")
+    else
+      r=$(measure "$BUILD/bench_bare_window")
+    fi
+    echo "$name run $run: start-up ms, RSS kB, idle CPU %: $r"
+    echo "$r" >> "$TMP/$name.txt"
+  done
+done
+for name in bare game; do
+  echo "$name median: start-up $(cut -d' ' -f1 "$TMP/$name.txt" | median) ms," \
+       "RSS $(cut -d' ' -f2 "$TMP/$name.txt" | median) kB," \
+       "idle CPU $(cut -d' ' -f3 "$TMP/$name.txt" | median) % of one core"
+done
+INNER
+chmod +x "$TMP/measure.sh"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$TMP/measure.sh"
