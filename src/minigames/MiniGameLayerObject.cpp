@@ -18,6 +18,7 @@
 #include "core/MinigameComponent.h"
 #include "minigames/MinigameType.h"
 #include "minigames/WinAnim.h"
+#include "minigames/castle/CastleCore.h"
 #include "minigames/glyphs/GlyphsCore.h"
 #include "ui/Text.h"
 
@@ -65,8 +66,11 @@ void LoadAtlas(const char* path) {
 
 }  // namespace
 
-MiniGameCorePtr CreateMinigameCore(int type, int level, bool /*editor*/) {
+MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor) {
   switch (type) {
+    case MGT_Castle:
+      if (editor) return {};  // no castle editor yet
+      return std::make_shared<CCastleCore>(level);
     case MGT_Glyphs:
       return std::make_shared<CGlyphsCore>(level);  // plays and edits
     default:

@@ -133,6 +133,6 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
   std::shared_ptr<Core::CNode> m_savedSunburst;
 };
 
-// The puzzles built so far, by type and editor flag (glyphs plays and edits with one core);
-// null for the others.
+// The puzzles built so far, by type and editor flag (glyphs plays and edits with one core,
+// the castle only plays); null for the others.
 MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor);

@@ -1,6 +1,7 @@
 #include "minigames/MinigameLevelFile.h"
 
 #include <iterator>
+#include <utility>
 
 #include <rapidxml.hpp>
 #include <rapidxml_print.hpp>
@@ -22,6 +23,8 @@ void ReportBrokenLevel(const std::string& path, const std::string& what) {
   Core::LogPrint("Could not read %s\n", path.c_str());
 }
 
+// The element with its subtree; the parse has checked the nesting depth, which bounds the
+// recursion.
 MinigameLevelElement ReadElement(const rapidxml::xml_node<>* node) {
   MinigameLevelElement element;
   // Data and CDATA nodes (stray text) have an empty name and no attributes.
@@ -29,6 +32,10 @@ MinigameLevelElement ReadElement(const rapidxml::xml_node<>* node) {
   for (const rapidxml::xml_attribute<>* a = node->first_attribute(); a; a = a->next_attribute()) {
     element.attributes.emplace_back(std::string(a->name(), a->name_size()),
                                     Core::ParseLeadingInt(std::string(a->value(), a->value_size())));
+  }
+  if (node->type() == rapidxml::node_element) {
+    for (const rapidxml::xml_node<>* child = node->first_node(); child; child = child->next_sibling())
+      element.children.push_back(ReadElement(child));
   }
   return element;
 }
@@ -48,12 +55,16 @@ rapidxml::xml_node<>* BuildNode(rapidxml::xml_document<>& doc, rapidxml::node_ty
   return node;
 }
 
+// A nameless element (stray text in the file it came from) reads as the entry 0, and is
+// written as that entry: an element cannot go without a name.
 rapidxml::xml_node<>* BuildElement(rapidxml::xml_document<>& doc, const std::string& name,
                                    const MinigameLevelElement& element) {
   std::vector<std::pair<std::string, std::string>> attributes;
   attributes.reserve(element.attributes.size());
   for (const auto& [key, value] : element.attributes) attributes.emplace_back(key, ToString<int>(value, -1));
-  return BuildNode(doc, rapidxml::node_element, name, attributes);
+  rapidxml::xml_node<>* node = BuildNode(doc, rapidxml::node_element, name.empty() ? "0" : name, attributes);
+  for (const MinigameLevelElement& child : element.children) node->append_node(BuildElement(doc, child.name, child));
+  return node;
 }
 
 }  // namespace
@@ -75,6 +86,18 @@ void MinigameLevelElement::SetAttribute(const std::string& key, int value) {
     }
   }
   attributes.emplace_back(key, value);
+}
+
+const MinigameLevelElement* MinigameLevelElement::FindChild(const std::string& key) const {
+  for (const MinigameLevelElement& child : children) {
+    if (child.name == key) return &child;
+  }
+  return nullptr;
+}
+
+MinigameLevelElement& MinigameLevelElement::AddChild(const std::string& key) {
+  children.push_back({key, {}, {}});
+  return children.back();
 }
 
 CMinigameLevelFile::CMinigameLevelFile() { m_root.name = kLevelElement; }
@@ -99,9 +122,9 @@ bool CMinigameLevelFile::Read(const std::string& path) {
     return false;
   }
   m_root = ReadElement(level);
-  for (const rapidxml::xml_node<>* child = level->first_node(); child; child = child->next_sibling()) {
-    m_children.push_back(ReadElement(child));
-  }
+  // The root's children are the file's list or records, kept beside it.
+  m_children = std::move(m_root.children);
+  m_root.children.clear();
   return true;
 }
 
@@ -121,23 +144,19 @@ std::vector<int> CMinigameLevelFile::GetIntegerList() const {
   return list;
 }
 
-void CMinigameLevelFile::AddEntry(int value) { m_children.push_back({ToString<int>(value, -1), {}}); }
+void CMinigameLevelFile::AddEntry(int value) { m_children.push_back({ToString<int>(value, -1), {}, {}}); }
 
 MinigameLevelElement& CMinigameLevelFile::AddRecord(const std::string& name) {
-  m_children.push_back({name, {}});
+  m_children.push_back({name, {}, {}});
   return m_children.back();
 }
 
 bool CMinigameLevelFile::Write(const std::string& path) const {
   rapidxml::xml_document<> doc;
   doc.append_node(BuildNode(doc, rapidxml::node_declaration, "", {{"version", "1.0"}, {"encoding", "utf-8"}}));
-  rapidxml::xml_node<>* level = BuildElement(doc, kLevelElement, m_root);
+  rapidxml::xml_node<>* level = BuildElement(doc, kLevelElement, {m_root.name, m_root.attributes, {}});
   doc.append_node(level);
-  for (const MinigameLevelElement& child : m_children) {
-    // A nameless child (stray text in the file it came from) reads as the entry 0, and
-    // is written as that entry: an element cannot go without a name.
-    level->append_node(BuildElement(doc, child.name.empty() ? "0" : child.name, child));
-  }
+  for (const MinigameLevelElement& child : m_children) level->append_node(BuildElement(doc, child.name, child));
 
   std::string text;
   rapidxml::print(std::back_inserter(text), doc, 0);

@@ -8,6 +8,7 @@
 //       <1/>                         an integer list: one empty element per entry,
 //       <0/>                         named by the entry itself, in order
 //       <Item x="3" y="4"/>          or records: elements with integer attributes
+//       <Rules><Rule a="1"/></Rules> records may hold records of their own (castle)
 //   </Level>
 //
 // Names like "1" are not legal in strict XML; our parser and printer accept and produce them.
@@ -38,18 +39,23 @@ inline constexpr const char* kLockpickingLevelPrefix = "Data//MinigameLevels//Lo
 // The prefix followed by the level number ("-3" for -3, "0" for 0, no leading zeros).
 std::string GetMinigameLevelPath(const char* prefix, int level);
 
-// One element of a level file as the records see it: its name and its attributes, values
-// converted to integers, both in document order. Stray text inside "Level" reads as an
-// element without a name and attributes.
+// One element of a level file as the records see it: its name, its attributes (values
+// converted to integers) and its child elements, all in document order. Stray text inside
+// an element reads as a child without a name and attributes.
 struct MinigameLevelElement {
   std::string name;
   std::vector<std::pair<std::string, int>> attributes;
+  std::vector<MinigameLevelElement> children;
 
   // The first attribute of that name; null when there is none.
   const int* FindAttribute(const std::string& key) const;
   // Replaces the value of the first attribute of that name, or appends the attribute (the
   // writer keeps this order).
   void SetAttribute(const std::string& key, int value);
+  // The first child of that exact name; null when there is none.
+  const MinigameLevelElement* FindChild(const std::string& key) const;
+  // Appends a child element of that name and returns it.
+  MinigameLevelElement& AddChild(const std::string& key);
 };
 
 class CMinigameLevelFile {
@@ -58,7 +64,7 @@ class CMinigameLevelFile {
   CMinigameLevelFile();
 
   // Reads the file: "Level" (the first top-level element of that exact name) with its
-  // attributes and its direct children. Values are read as the C library reads a decimal
+  // attributes and its children, each with its own children. Values are read as the C library reads a decimal
   // integer (blanks skipped, optional sign, digits up to the first other character, 0
   // without digits, clamped to the int range); comments, the declaration and whitespace
   // between children are dropped. False, with the level left empty, when the file cannot
@@ -68,7 +74,7 @@ class CMinigameLevelFile {
   bool Read(const std::string& path);
 
   // Writes the declaration (version 1.0, encoding utf-8), then "Level" with its attributes
-  // and children in their order, in the XML printer's default layout (one node per line,
+  // and children (and theirs) in their order, in the XML printer's default layout (one node per line,
   // children indented by a tab, empty elements self-closing, a blank line at the end); a
   // nameless child is written as the entry 0 it reads as. The folder is created when
   // missing; the file is replaced whole through a temporary file, so a failure leaves the

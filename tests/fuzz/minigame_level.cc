@@ -1,6 +1,7 @@
 // Minigame level files: arbitrary bytes read as a level file through the shared reader. What
 // was read is written back and read again, and must come back the same. The glyphs record
-// reads the same bytes and always ends with a grid the play area holds.
+// reads the same bytes and always ends with a grid the play area holds; the castle record
+// always ends with a level that fills the board's places.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "ResourceFuzzSupport.h"
 #include "minigames/MinigameLevelFile.h"
+#include "minigames/castle/CastleData.h"
 #include "minigames/glyphs/GlyphsData.h"
 
 namespace {
@@ -20,13 +22,18 @@ std::string g_dir;
 void RemoveScratch() {
   ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_1").c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_2").c_str());
+  ::unlink((g_dir + "/Data/MinigameLevels/Castle_1").c_str());
   ::rmdir((g_dir + "/Data/MinigameLevels").c_str());
   ::rmdir((g_dir + "/Data").c_str());
   ::rmdir(g_dir.c_str());
 }
 
 bool SameElement(const MinigameLevelElement& a, const MinigameLevelElement& b) {
-  return (a.name == b.name || (a.name.empty() && b.name == "0")) && a.attributes == b.attributes;
+  if (!(a.name == b.name || (a.name.empty() && b.name == "0")) || a.attributes != b.attributes) return false;
+  if (a.children.size() != b.children.size()) return false;
+  for (size_t i = 0; i < a.children.size(); ++i)
+    if (!SameElement(a.children[i], b.children[i])) return false;
+  return true;
 }
 
 }  // namespace
@@ -51,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (glyphs.width < 1 || glyphs.width > CGlyphsData::kMaxWidth || glyphs.height < 1 ||
       glyphs.height > CGlyphsData::kMaxHeight || glyphs.cells.size() != size_t(glyphs.width) * size_t(glyphs.height))
     __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/Castle_1", data, size)) return 0;
+  const CCastleData castle(1);
+  if (!castle.CheckFitsBoard().empty()) __builtin_trap();
   CMinigameLevelFile file;
   if (!file.Read(path)) {
     if (!file.GetRoot().attributes.empty() || !file.GetChildren().empty()) __builtin_trap();

@@ -419,7 +419,7 @@ TEST_F(MinigameHost, LockpickingHidesTheSkipButton) {
 
 TEST_F(MinigameHost, ATypeWithoutAPuzzleIsReportedAndClosedAtOnce) {
   host->SetCoreFactory(&CreateMinigameCore);
-  for (const char* type : {"MGT_AccessArea", "MGT_Castle", "nonsense"}) {
+  for (const char* type : {"MGT_AccessArea", "nonsense"}) {
     SCOPED_TRACE(type);
     popup->messages.clear();
     g_Transitions.clear();

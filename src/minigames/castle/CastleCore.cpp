@@ -1,0 +1,320 @@
+#include "minigames/castle/CastleCore.h"
+
+#include <algorithm>
+
+#include "app/Globals.h"
+#include "core/FontList.h"
+#include "core/Geometry.h"
+#include "core/Node.h"
+#include "core/StringUtils.h"
+#include "core/Tween.h"
+#include "media/GameSound.h"
+#include "minigames/MinigameType.h"
+#include "ui/Text.h"
+
+namespace {
+
+constexpr const char* kBackground = "art/minigames/CastleBack.jpg";
+constexpr const char* kSentenceFont = "BmRoman34";
+constexpr const char* kCheckWinCondition = "CheckWinCondition";
+constexpr float kSwapSeconds = 0.2f;
+constexpr float kPickedAlpha = 0.7f;
+constexpr float kOtherItemsAlpha = 0.5f;
+constexpr float kLabelLayoutSeconds = 0.1f;
+
+bool IsObject(int number) { return number >= kCastleFirstObject; }
+
+// Whether an item of that number may stand in a slot of that kind.
+bool SlotTakes(int kind, int number) {
+  if (kind == CastleCharactersOnly) return !IsObject(number);
+  if (kind == CastleObjectsOnly) return IsObject(number);
+  return true;
+}
+
+}  // namespace
+
+CCastleCore::CCastleCore(int level) : CMiniGameCore(level) {}
+
+CCastleCore::~CCastleCore() {
+  m_ruleLabel.reset();
+  m_items.clear();
+  m_data.reset();
+  m_hoveredItem.reset();
+  m_rules.clear();
+  m_hoveredRule.reset();
+  m_target.reset();
+  m_picked.reset();
+  m_slots.clear();
+}
+
+int CCastleCore::GetType() const { return MGT_Castle; }
+
+void CCastleCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
+
+void CCastleCore::Init() {
+  m_background = std::make_shared<CMinigameComponent>();
+  m_background->SetImage(kBackground);
+  if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
+  attach_node(m_background);
+
+  m_ruleLabel = std::make_shared<Core::CText>();
+  m_ruleLabel->SetFont(get_font(kSentenceFont));
+  m_ruleLabel->SetWidth(340);
+  m_ruleLabel->SetHeight(500);
+  m_ruleLabel->SetScale(glm::vec2(0.7f, 0.7f));
+  m_ruleLabel->SetPosition(ScalePointI(1045, 560));
+  m_ruleLabel->SetText(L"");
+  attach_node(m_ruleLabel);
+  m_ruleLabel->Update(kLabelLayoutSeconds);
+
+  m_data = std::make_shared<CCastleData>(m_level);
+  m_width = m_data->width;
+  m_height = m_data->height;
+
+  BuildBoard();
+  m_rules = BuildRules(*m_data, *this);
+  CheckWinCondition();
+  // A level solved as it opens is won above and stays Won for the host; the pointer is
+  // free again meanwhile.
+  m_finished = false;
+}
+
+void CCastleCore::BuildBoard() {
+  m_slots.assign(m_width, std::vector<CastleSlotPtr>(m_height));
+  for (const CastleSlotPlace& place : kCastleSlotPlaces) {
+    if (place.column >= m_width || place.row >= m_height) continue;
+    auto slot = std::make_shared<CCastleSlot>(place.column, place.row);
+    slot->position = ScalePointI(place.x, place.y);
+    m_slots[place.column][place.row] = slot;
+  }
+  for (const CastleItemDataPtr& record : m_data->items) {
+    // The level record has checked that every item stands on a place of its own.
+    const CastleSlotPtr& slot = m_slots[record->x][record->y];
+    auto item = std::make_shared<CCastleItem>();
+    item->Init(record->number);
+    item->SetPieceScale(glm::vec2(m_restScale, m_restScale));
+    slot->SetItem(item);
+    item->type = record->type;
+    slot->kind = record->type;
+    m_items.push_back(item);
+    attach_node(item);
+  }
+}
+
+std::vector<CastleRulePtr> CCastleCore::BuildRules(const CCastleData& data, Core::CNode& parent) {
+  std::vector<CastleRulePtr> rules;
+  rules.reserve(data.clues.size());
+  for (const CastleRuleDataPtr& record : data.clues) {
+    auto rule = std::make_shared<CCastleRule>();
+    rule->Init(record->relationAB, record->relationBC, record->a, record->b, record->c, record->satisfied);
+    rule->SetPosition(glm::vec2(float(record->x), float(record->y)));
+    parent.attach_node(rule);
+    rules.push_back(rule);
+  }
+  return rules;
+}
+
+CastleSlotPtr CCastleCore::GetSlot(int column, int row) const {
+  if (column < 0 || row < 0 || column >= int(m_slots.size()) || row >= int(m_slots[column].size())) return {};
+  return m_slots[column][row];
+}
+
+std::vector<CastleItemPtr> CCastleCore::BoardItems() const {
+  std::vector<CastleItemPtr> items;
+  for (const auto& column : m_slots)
+    for (const CastleSlotPtr& slot : column)
+      if (slot && slot->item) items.push_back(slot->item);
+  return items;
+}
+
+// ---- board helpers ------------------------------------------------------------------------
+
+glm::ivec2 CCastleCore::FindItemCell(const CastleSlotGrid& grid, int number) {
+  for (const auto& column : grid)
+    for (const CastleSlotPtr& slot : column)
+      if (slot && slot->item && slot->item->number == number) return {slot->column, slot->row};
+  return kCastleNoCell;
+}
+
+CastleSlotPtr CCastleCore::SlotAt(const CastleSlotGrid& grid, const glm::vec2& point) {
+  for (const auto& column : grid)
+    for (const CastleSlotPtr& slot : column)
+      if (slot && slot->item && slot->item->HitTestPoint(point)) return slot;
+  return {};
+}
+
+void CCastleCore::UpdateItemHover(const CastleSlotGrid& grid, CastleItemPtr& hovered, const glm::vec2& point,
+                                  float restScale, float hoverScale) {
+  const CastleSlotPtr slot = SlotAt(grid, point);
+  if (slot) {
+    if (slot->item == hovered) return;
+    if (hovered) hovered->ScaleTo(restScale);
+    slot->item->ScaleTo(hoverScale);
+    hovered = slot->item;
+  } else if (hovered) {
+    hovered->ScaleTo(restScale);
+    hovered.reset();
+  }
+}
+
+void CCastleCore::BringItemToFront(std::vector<CastleItemPtr>& items, const CastleItemPtr& item) {
+  if (const auto it = std::find(items.begin(), items.end(), item); it != items.end()) items.erase(it);
+  items.push_back(item);
+}
+
+// ---- frame ---------------------------------------------------------------------------------
+
+void CCastleCore::Update(float dt) {
+  CMiniGameCore::Update(dt);
+  for (const CastleItemPtr& item : m_items) item->Update(dt);
+}
+
+void CCastleCore::RunDelayedFunctions(float dt) {
+  TickDelayedFunctions(m_delayedFunctions, dt, [this](CDelayedFunction& function) {
+    if (function.name == kCheckWinCondition) CheckWinCondition();
+  });
+}
+
+void CCastleCore::Draw() {
+  if (m_background) m_background->Render();
+  for (const CastleItemPtr& item : m_items) item->DrawIfVisible();
+  if (m_ruleLabel) m_ruleLabel->Render();
+  for (const CastleRulePtr& rule : m_rules) rule->DrawIfVisible();
+}
+
+// ---- pointer -------------------------------------------------------------------------------
+
+bool CCastleCore::MouseDown(const glm::vec2& point) {
+  m_pointer = point;
+  if (m_finished) return false;
+  if (!m_picked) {
+    m_picked = SlotAt(m_slots, point);
+    if (m_picked) {
+      PlayEffect("move_water_pickup");
+      m_picked->item->SetAlpha(kPickedAlpha);
+    }
+    return false;
+  }
+  const CastleSlotPtr hit = SlotAt(m_slots, point);
+  if (hit == m_picked) {
+    m_picked->item->SetAlpha(1.0f);
+    m_picked.reset();
+    PlayEffect("move_water_putdown");
+    return false;
+  }
+  m_target = hit;
+  // The background: the item stays picked.
+  if (!m_target) return false;
+  PlayEffect("move_water_putdown");
+  // Both items must be welcome in the other's slot; a refused swap keeps the pick.
+  if (!SlotTakes(m_target->kind, m_picked->item->number) || !SlotTakes(m_picked->kind, m_target->item->number))
+    return false;
+  m_picked->item->SetAlpha(1.0f);
+  SwapItems(m_picked, m_target);
+  return false;
+}
+
+bool CCastleCore::MouseUp(const glm::vec2& point) {
+  m_pointer = point;
+  return false;
+}
+
+bool CCastleCore::MouseMove(const glm::vec2& point) {
+  m_pointer = point;
+  if (m_finished) return false;
+  UpdateRuleHover(point);
+  UpdateItemHover(m_slots, m_hoveredItem, point, m_restScale, m_hoverScale);
+  return false;
+}
+
+void CCastleCore::SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& target) {
+  // The pointer rests until the evaluation below has run.
+  m_finished = true;
+  PlayEffect("swipe");
+  const CastleItemPtr pickedItem = picked->item;
+  const CastleItemPtr targetItem = target->item;
+  // The clicked item ends on top.
+  BringItemToFront(m_items, pickedItem);
+  BringItemToFront(m_items, targetItem);
+  const glm::vec2 pickedFrom = pickedItem->GetPosition();
+  const glm::vec2 targetFrom = targetItem->GetPosition();
+  // The cells change at once (the clues read them); the pictures glide over.
+  picked->SetItem(targetItem);
+  target->SetItem(pickedItem);
+  AddParallelAction(MakeMoveAction(pickedItem, kSwapSeconds, pickedFrom, target->position));
+  AddParallelAction(MakeMoveAction(targetItem, kSwapSeconds, targetFrom, picked->position));
+  AddDelayedFunction(MakeDelayedFunction(kSwapSeconds, kCheckWinCondition));
+}
+
+// ---- clues ---------------------------------------------------------------------------------
+
+void CCastleCore::CheckWinCondition() {
+  m_picked.reset();
+  for (const CastleRulePtr& rule : m_rules) EvaluateRule(*rule);
+  m_finished = false;
+  if (std::all_of(m_rules.begin(), m_rules.end(), [](const CastleRulePtr& rule) { return rule->IsSatisfied(); }))
+    Win();
+}
+
+void CCastleCore::EvaluateRule(CCastleRule& clue) {
+  const glm::ivec2 a = FindItemCell(m_slots, clue.GetA());
+  const glm::ivec2 b = FindItemCell(m_slots, clue.GetB());
+  bool holds = CastleRelationHolds(clue.GetRelationAB(), a, b);
+  // The second relation counts only after the first holds, and only when it is one.
+  if (clue.HasC() && holds && clue.GetRelationBC() >= 0 && clue.GetRelationBC() < kCastleRelationCount)
+    holds = CastleRelationHolds(clue.GetRelationBC(), b, FindItemCell(m_slots, clue.GetC()));
+  if (clue.IsSatisfied() && !holds) PlayEffect("castle_uncomplete_clue");
+  if (!clue.IsSatisfied() && holds) PlayEffect("castle_complete_clue");
+  clue.SetSatisfied(holds);
+}
+
+std::wstring CCastleCore::RuleSentence(const CCastleRule& clue) {
+  auto name = [](int number) { return GetMinigameText(L"CA_item_" + ToWString<int>(number, -1)); };
+  auto clause = [&](int relation, int first, int second) -> std::wstring {
+    const std::wstring key = CastleRelationKey(relation);
+    return key.empty() ? std::wstring() : FormatWString(GetMinigameText(key), name(first), name(second));
+  };
+  const std::wstring first = clause(clue.GetRelationAB(), clue.GetA(), clue.GetB());
+  const std::wstring second = clue.HasC() ? clause(clue.GetRelationBC(), clue.GetB(), clue.GetC()) : std::wstring();
+  return first + L" " + second;
+}
+
+void CCastleCore::ShowRuleText(const CCastleRule& clue) {
+  m_ruleLabel->SetText(RuleSentence(clue));
+  m_ruleLabel->Update(kLabelLayoutSeconds);
+}
+
+void CCastleCore::UpdateRuleHover(const glm::vec2& point) {
+  CastleRulePtr hit;
+  for (const CastleRulePtr& rule : m_rules) {
+    if (rule->HitTestPoint(point)) {
+      hit = rule;
+      break;
+    }
+  }
+  if (hit == m_hoveredRule) return;
+  const std::vector<CastleItemPtr> items = BoardItems();
+  if (m_hoveredRule) {
+    m_ruleLabel->SetText(L"");
+    m_ruleLabel->Update(kLabelLayoutSeconds);
+    m_hoveredRule->SetHovered(false);
+    for (const CastleItemPtr& item : items) {
+      if (m_hoveredRule->Names(item->number)) item->SetHighlight(false);
+      item->FadeTo(1.0f);
+    }
+    m_hoveredRule.reset();
+  }
+  if (hit) {
+    ShowRuleText(*hit);
+    m_hoveredRule = hit;
+    hit->SetHovered(true);
+    for (const CastleItemPtr& item : items) {
+      if (hit->Names(item->number)) {
+        item->SetAlpha(1.0f);
+        item->SetHighlight(true);
+      } else {
+        item->FadeTo(kOtherItemsAlpha);
+      }
+    }
+  }
+}

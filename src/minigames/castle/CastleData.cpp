@@ -1,0 +1,131 @@
+#include "minigames/castle/CastleData.h"
+
+#include <initializer_list>
+#include <set>
+#include <utility>
+
+#include "core/Log.h"
+#include "core/StringUtils.h"
+#include "minigames/MinigameLevelFile.h"
+#include "minigames/castle/CastleSlot.h"
+
+namespace {
+
+// Reads the attributes into the fields, in order; false at the first missing one (the
+// file reports it).
+bool ReadFields(const CMinigameLevelFile& file, const MinigameLevelElement& element,
+                std::initializer_list<std::pair<const char*, int*>> fields) {
+  for (const auto& [key, field] : fields)
+    if (!file.GetInt(element, key, *field)) return false;
+  return true;
+}
+
+// Appends an element of that name with the attributes in their order.
+void WriteFields(MinigameLevelElement& parent, const char* name,
+                 std::initializer_list<std::pair<const char*, int>> fields) {
+  MinigameLevelElement& element = parent.AddChild(name);
+  for (const auto& [key, value] : fields) element.SetAttribute(key, value);
+}
+
+}  // namespace
+
+bool CCastleItemData::ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element) {
+  return ReadFields(file, element, {{"type", &type}, {"number", &number}, {"x", &x}, {"y", &y}});
+}
+
+void CCastleItemData::WriteXml(MinigameLevelElement& parent) const {
+  WriteFields(parent, "Item", {{"type", type}, {"number", number}, {"x", x}, {"y", y}});
+}
+
+bool CCastleRuleData::ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element) {
+  satisfied = false;
+  return ReadFields(file, element,
+                    {{"tAB", &relationAB}, {"tBC", &relationBC}, {"iA", &a}, {"iB", &b}, {"iC", &c}, {"x", &x},
+                     {"y", &y}});
+}
+
+void CCastleRuleData::WriteXml(MinigameLevelElement& parent) const {
+  WriteFields(parent, "Rule",
+              {{"tAB", relationAB}, {"tBC", relationBC}, {"iA", a}, {"iB", b}, {"iC", c}, {"x", x}, {"y", y}});
+}
+
+CCastleData::CCastleData(int level) : level(level) {
+  if (!Read()) {
+    UseDefault();
+    return;
+  }
+  // The board has twelve fixed places; a level that does not fill them one by one would
+  // leave the puzzle with places it cannot use or items it cannot show.
+  if (const std::string fault = CheckFitsBoard(); !fault.empty()) {
+    Core::LogPrint("Castle level %s does not fit the board (%s); the built-in level is used\n", GetPath().c_str(),
+                   fault.c_str());
+    UseDefault();
+  }
+}
+
+std::string CCastleData::GetPath() const { return GetMinigameLevelPath(kCastleLevelPrefix, level); }
+
+bool CCastleData::Read() {
+  CMinigameLevelFile file;
+  const std::string path = GetPath();
+  if (!file.Read(path)) return false;
+  if (!file.GetInt(file.GetRoot(), "w", width) || !file.GetInt(file.GetRoot(), "h", height)) return false;
+  const MinigameLevelElement* itemList = nullptr;
+  const MinigameLevelElement* ruleList = nullptr;
+  for (const MinigameLevelElement& child : file.GetChildren()) {
+    if (!itemList && child.name == "Items") itemList = &child;
+    if (!ruleList && child.name == "Rules") ruleList = &child;
+  }
+  if (!itemList || !ruleList) {
+    Core::LogPrint("Error parsing xml : no \"%s\" element \n", itemList ? "Rules" : "Items");
+    Core::LogPrint("Could not read %s\n", path.c_str());
+    return false;
+  }
+  for (const MinigameLevelElement& element : itemList->children) {
+    auto item = std::make_shared<CCastleItemData>();
+    if (!item->ReadXml(file, element)) return false;
+    items.push_back(std::move(item));
+  }
+  for (const MinigameLevelElement& element : ruleList->children) {
+    auto clue = std::make_shared<CCastleRuleData>();
+    if (!clue->ReadXml(file, element)) return false;
+    clues.push_back(std::move(clue));
+  }
+  return true;
+}
+
+std::string CCastleData::CheckFitsBoard() const {
+  if (width < kCastleMinWidth || height < kCastleMinHeight)
+    return "a board of " + ToString<int>(width, -1) + " x " + ToString<int>(height, -1) + " has no room for it";
+  std::set<std::pair<int, int>> taken;
+  for (const CastleItemDataPtr& item : items) {
+    const std::string cell = "(" + ToString<int>(item->x, -1) + ", " + ToString<int>(item->y, -1) + ")";
+    if (!IsCastleSlotCell(item->x, item->y)) return "item " + ToString<int>(item->number, -1) + " stands on " + cell;
+    if (!taken.insert({item->x, item->y}).second) return "two items stand on " + cell;
+  }
+  if (int(taken.size()) != kCastleSlotCount) return "a place is left empty";
+  return {};
+}
+
+void CCastleData::UseDefault() {
+  width = kCastleMinWidth;
+  height = kCastleMinHeight;
+  items.clear();
+  clues.clear();
+  int number = 0;
+  // kCastleSlotPlaces lists the places in reading order.
+  for (const CastleSlotPlace& place : kCastleSlotPlaces)
+    items.push_back(std::make_shared<CCastleItemData>(CCastleItemData{2, number++, place.column, place.row}));
+  clues.push_back(std::make_shared<CCastleRuleData>(CCastleRuleData{4, 0, 9, 8, -1, false, 1200, 300}));
+}
+
+bool CCastleData::Save() const {
+  CMinigameLevelFile file;
+  file.GetRoot().SetAttribute("w", width);
+  file.GetRoot().SetAttribute("h", height);
+  MinigameLevelElement& itemList = file.AddRecord("Items");
+  for (const CastleItemDataPtr& item : items) item->WriteXml(itemList);
+  MinigameLevelElement& ruleList = file.AddRecord("Rules");
+  for (const CastleRuleDataPtr& clue : clues) clue->WriteXml(ruleList);
+  return file.Write(GetPath());
+}

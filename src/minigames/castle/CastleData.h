@@ -1,0 +1,86 @@
+#pragma once
+// CCastleData: one castle level as its file holds it: the board size, the items with their
+// types and starting cells, and the clues with their relations and card positions. The
+// castle core reads it when it builds a level; the editor refills it and saves.
+//
+// File "Data//MinigameLevels//Castle_<level>":
+//   <Level w="3" h="5">
+//       <Items>
+//           <Item type="1" number="0" x="1" y="0"/>              one per item, in order
+//       </Items>
+//       <Rules>
+//           <Rule tAB="4" tBC="0" iA="9" iB="8" iC="-1" x="1200" y="300"/>
+//       </Rules>
+//   </Level>
+// Every child of "Items" and "Rules" is read whatever its name; the writer names them
+// "Item" and "Rule".
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMinigameLevelFile;
+struct MinigameLevelElement;
+
+// One item: its slot kind ("type": 0 objects only, 1 characters only, else both; it becomes
+// the kind of the slot it starts in), its number (0..7 characters, 8 and up objects) and its
+// starting cell.
+struct CCastleItemData {
+  int type = 0;
+  int number = 0;
+  int x = 0;
+  int y = 0;
+
+  // False (reported through the file that read it) when an attribute is missing.
+  bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
+  void WriteXml(MinigameLevelElement& parent) const;
+};
+
+// One clue: relations AB and BC, items A, B and C (-1: a clue of two items) and the card's
+// position in the core's space. It always reads as not satisfied.
+struct CCastleRuleData {
+  int relationAB = 0;
+  int relationBC = 0;
+  int a = 0;
+  int b = 0;
+  int c = -1;
+  bool satisfied = false;
+  int x = 0;
+  int y = 0;
+
+  bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
+  void WriteXml(MinigameLevelElement& parent) const;
+};
+
+using CastleItemDataPtr = std::shared_ptr<CCastleItemData>;
+using CastleRuleDataPtr = std::shared_ptr<CCastleRuleData>;
+
+class CCastleData {
+ public:
+  // Reads the level's file. A file that cannot be read, lacks "Level", "Items", "Rules" or an
+  // attribute, or does not fit the board (fewer than 3 columns or 5 rows, an item on a cell
+  // without a place, a place left empty, two items on one cell) is reported with its path
+  // and the built-in level is used.
+  explicit CCastleData(int level);
+
+  // Writes the record as the file above. False (reported) when the file could not be
+  // written; the old file then stays as it was.
+  bool Save() const;
+  std::string GetPath() const;
+  // Whether the items fill the board's twelve places, one each, and nothing else. Empty
+  // when they do; otherwise why not.
+  std::string CheckFitsBoard() const;
+
+  int level;
+  int width = 3;
+  int height = 5;
+  std::vector<CastleItemDataPtr> items;
+  std::vector<CastleRuleDataPtr> clues;
+
+ private:
+  bool Read();
+  // Twelve items of type 2 numbered 0..11 in reading order, one clue: 9 directly above 8.
+  void UseDefault();
+};
+
+using CastleDataPtr = std::shared_ptr<CCastleData>;
