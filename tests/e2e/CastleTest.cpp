@@ -18,7 +18,7 @@ namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
 // (277, 156)).
-constexpr glm::ivec2 kPuzzlesButton{960, 895};
+constexpr glm::ivec2 kPuzzlesButton{960, 865};
 constexpr glm::ivec2 kAside{1700, 250};
 glm::ivec2 CastleButton(int index) { return {1072 + 160 * index, 740}; }
 // Where a cell's item stands on the screen.
