@@ -53,13 +53,8 @@ void CMinigameComponent::SetSurface(const std::string& id, const glm::vec2& pivo
 
 void CMinigameComponent::SetAtlasImage(const std::string& atlasPath, const std::string& frame,
                                        Core::HTT hitTest) {
-  // The atlas lookup prints its own message on a miss; the component is left as it was.
-  Atlas* atlas = get_atlas(atlasPath);
-  if (!atlas) return;
-  const TexturePart* part = atlas->get_part(frame);
+  const TexturePart* part = BuildAtlasQuad(atlasPath, frame);
   if (!part) return;
-  Core::Geometry* geometry = EnsureGeometry();
-  Core::BuildQuadFromTexturePart(geometry, *part);
   // Centre of the packed frame, halves taken as unsigned integers (an odd size drops the
   // half); a frame stored rotated exchanges them.
   const float halfW = static_cast<float>(static_cast<unsigned>(part->w) / 2u);
@@ -70,13 +65,17 @@ void CMinigameComponent::SetAtlasImage(const std::string& atlasPath, const std::
 
 void CMinigameComponent::SetAtlasImageWithPivot(const std::string& atlasPath, const std::string& frame,
                                                 const glm::vec2& pivot, Core::HTT hitTest) {
+  if (BuildAtlasQuad(atlasPath, frame)) FinishPicture(pivot, hitTest);
+}
+
+const TexturePart* CMinigameComponent::BuildAtlasQuad(const std::string& atlasPath, const std::string& frame) {
+  // The atlas lookup prints its own message on a miss; the component is left as it was.
   Atlas* atlas = get_atlas(atlasPath);
-  if (!atlas) return;
+  if (!atlas) return nullptr;
   const TexturePart* part = atlas->get_part(frame);
-  if (!part) return;
-  Core::Geometry* geometry = EnsureGeometry();
-  Core::BuildQuadFromTexturePart(geometry, *part);
-  FinishPicture(pivot, hitTest);
+  if (!part) return nullptr;
+  Core::BuildQuadFromTexturePart(EnsureGeometry(), *part);
+  return part;
 }
 
 void CMinigameComponent::SetMinigameAtlasImage(const std::string& frame, Core::HTT hitTest) {

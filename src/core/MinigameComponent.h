@@ -86,6 +86,9 @@ class CMinigameComponent : public Core::CNode {
   Core::Geometry* EnsureGeometry();
   // Steps 3 to 5: pivot, transform with the world matrix and own opacity, hit-test type.
   void FinishPicture(const glm::vec2& pivot, Core::HTT hitTest);
+  // The quad of an atlas frame in the node's geometry; null (nothing changed) when the atlas
+  // or the frame is missing.
+  const TexturePart* BuildAtlasQuad(const std::string& atlasPath, const std::string& frame);
 
   std::shared_ptr<Core::CText> m_text;
 };
