@@ -14,6 +14,7 @@
 #include "core/MinigameComponent.h"
 #include "core/ResourceXml.h"
 #include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "media/GameSound.h"

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
+#include "../core/FontTestSupport.h"
 #include "ButtonTestSupport.h"
+#include "core/Font.h"
+#include "core/FontList.h"
 #include "UiTestSupport.h"
 #include "ui/CheckBox.h"
 #include "ui/ControlFactory.h"
@@ -260,6 +266,55 @@ TEST_F(ToolTipTest, TheRendererDrawsItsChildrenThenTheRegisteredPanelsInOrder) {
   renderer->Render();
   second->Render();
   EXPECT_EQ(log, (std::vector<std::string>{"child", "first", "second"}));
+}
+
+// A framed panel measures its label: a bitmap font 30 units high.
+class FramedToolTipTextTest : public fonttest::GpuFontTest {
+ protected:
+  void SetUp() override {
+    GpuFontTest::SetUp();
+    Core::RegisterControlFactories();
+    fonttest::BitmapFontSpec tall = fonttest::SolidAsciiFont();
+    tall.fontHeight = 30;
+    fonttest::WriteBitmapFont(dir_, "tall", tall);
+    oldDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    std::ofstream(dir_ + "/fonts.xml") << "<fileset basedir=\".\"><BitmapFonts>"
+                                       << "<font name=\"Tall\" file=\"tall.xml\" preload=\"1\"/>"
+                                       << "</BitmapFonts></fileset>";
+    Core::InstallFontBackend();
+    load_fonts(dir_ + "/fonts.xml");
+    ASSERT_NE(get_font("Tall"), nullptr);
+  }
+  void TearDown() override {
+    Core::ClearFontRegistry();
+    Core::SetFontBackend({});
+    std::filesystem::current_path(oldDir_);
+    GpuFontTest::TearDown();
+  }
+  static std::shared_ptr<CToolTip> Framed(const std::string& h) {
+    Xml xml(R"(<ToolTip name="f"><states back="n.png" leftBorder="o.png" rightBorder="o.png" topBorder="d.png"
+      bottomBorder="d.png" )" + h + R"(/><atlas name=")" + ButtonImages::Get().atlasPath +
+            R"("/><Objects><Label name="Label"><position x="40" y="7"/><font id="Tall"/><text id="AB"/></Label>
+      </Objects></ToolTip>)");
+    return std::dynamic_pointer_cast<CToolTip>(Core::CreateControl("ToolTip", xml.root()));
+  }
+  std::filesystem::path oldDir_;
+};
+
+TEST_F(FramedToolTipTextTest, TheFrameFollowsTheLabelsHeightUnlessHFixesIt) {
+  auto tip = Framed("");
+  ASSERT_TRUE(tip && tip->GetLabel());
+  EXPECT_FLOAT_EQ(tip->GetFrameHeight(), 44.0f);  // 30 + 13 = 43, made even
+  EXPECT_EQ(tip->GetLabel()->GetPosition(), glm::vec2(40, 7));  // measured at (0, 0), put back
+  tip->SetText(L"A\nB");
+  EXPECT_FLOAT_EQ(tip->GetFrameHeight(), 76.0f);  // two rows and their spacing: 62 + 13, even
+  EXPECT_FLOAT_EQ(tip->GetBackImage()->GetScale().y, 76.0f / 8.0f);
+
+  auto fixed = Framed(R"(H="50")");
+  EXPECT_FLOAT_EQ(fixed->GetFrameHeight(), 50.0f);
+  fixed->SetText(L"A\nB\nC");
+  EXPECT_FLOAT_EQ(fixed->GetFrameHeight(), 50.0f);
 }
 
 }  // namespace
