@@ -1,17 +1,18 @@
 // Hover help and the tutorial bubble in the real game: on the options screen a pointer resting
 // on an option box shows its tooltip after the delay, the volumes' names show a framed help,
 // and the value labels follow the sliders; on the how-to screen the bubble appears over the
-// stones on the first visit only, hides when clicked, and the walkers then wave.
+// stones on the first visit only, hides when clicked, and the walkers then wave. (Its chime is
+// checked where time is the test's: the mixer plays in real time, which runs ahead here.)
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/Setting.h"
+#include "core/Atlas.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "e2e/GameSession.h"
-#include "media/GameSound.h"
 #include "ui/CheckBox.h"
 #include "ui/FramedAnim.h"
 #include "ui/Slider.h"
@@ -139,7 +140,6 @@ void TheBubbleShowsOnTheFirstVisitAndHidesWhenClicked() {
     EXPECT_EQ(tip->GetId(), "Tutorial_HowTo");
     EXPECT_TRUE(g_Setting().IsTutorialShowed("Tutorial_HowTo"));
     EXPECT_TRUE(g_Setting().IsTutorialShowing("Tutorial_HowTo"));
-    EXPECT_EQ(g_GameSound().CountPlayingSound("tutorial_appear"), 1);
     ASSERT_TRUE(game.Run(0.8f));
     EXPECT_EQ(tip->GetState(), 1);
     // Above the stones, pointing down at them; its text is white on the dark bubble.

@@ -119,7 +119,8 @@ class ClickSoundFolder {
 // The texture-list entry "white_hole" (64 x 64, in memory) that rectangular hit areas stretch.
 inline void EnsureWhiteHole() {
   static const bool registered = [] {
-    const std::string path = std::filesystem::temp_directory_path() / "stonerow_white_hole.png";
+    // A name relative to the game folder, as content gives it; no file is read.
+    const std::string path = "button_test/white_hole.png";
     Core::GetTextureByPath(path, false)->texture = MakeCpuTexture(64, 64);
     const std::string list = std::filesystem::temp_directory_path() / "stonerow_white_hole_list.xml";
     std::ofstream(list) << "<Textures><texture id=\"white_hole\" path=\"" << path << "\"/></Textures>";

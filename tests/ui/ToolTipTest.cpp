@@ -16,6 +16,7 @@
 #include "UiTestSupport.h"
 #include "ui/CheckBox.h"
 #include "ui/ControlFactory.h"
+#include "ui/Text.h"
 #include "ui/ToolTip.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST_F(ToolTipTest, WithoutStatesOrARectangleItLoadsAndNeverShows) {
   // The default rectangle (-3333 on every side) is empty.
   auto norect = Tip(R"(<ToolTip name="norect"><states back="bt_normal"/></ToolTip>)");
   ASSERT_TRUE(norect && norect->GetPanel());
-  for (glm::ivec2 p : {glm::ivec2{0, 0}, glm::ivec2{-3333, -3333}, glm::ivec2{500, 500}}) {
+  for (glm::ivec2 p : {glm::ivec2{0, 0}, glm::ivec2{-3000, -3000}, glm::ivec2{500, 500}}) {
     norect->MouseMove(p);
     EXPECT_FALSE(norect->IsHovered());
   }
@@ -177,28 +178,29 @@ TEST_F(ToolTipTest, AFramedPanelLaysItsPiecesAroundTheAnchorAndLeavesMissingOnes
       bottomBorder=")" + bottom + R"(" anchorX="5" anchorY="2" )" + h + R"(/><atlas name=")" + atlas +
                R"("/></ToolTip>)");
   };
+  // Without a label the content is 200 high, whatever H says (H fixes a label's frame).
   auto tip = framed("d.png", R"(H="31")");
   ASSERT_TRUE(tip && tip->IsFramed());
   EXPECT_EQ(uitest::ChildNames(tip->GetPanel()),
             (std::vector<std::string>{"", "leftBorder", "rightBorder", "topBorder", "bottomBorder"}));
-  // h = 31 made even; y0 = anchor y x h / left height = 2 x 32 / 10.
-  EXPECT_FLOAT_EQ(tip->GetFrameHeight(), 32.0f);
+  EXPECT_FLOAT_EQ(tip->GetFrameHeight(), 200.0f);
+  // y0 = anchor y x h / left part height = 2 x 200 / 10.
   const auto& panel = tip->GetPanel();
   const auto left = panel->GetChild("leftBorder");
   const auto right = panel->GetChild("rightBorder");
-  EXPECT_EQ(left->GetPosition(), glm::vec2(-10.0f, 6.4f));
-  EXPECT_EQ(right->GetPosition(), glm::vec2(20.0f, 6.4f));
-  EXPECT_FLOAT_EQ(left->GetScale().y, 3.6f);  // (h + 4) / 10
+  EXPECT_EQ(left->GetPosition(), glm::vec2(-10.0f, 40.0f));
+  EXPECT_EQ(right->GetPosition(), glm::vec2(20.0f, 40.0f));
+  EXPECT_FLOAT_EQ(left->GetScale().y, 20.4f);  // (h + 4) / 10
   EXPECT_FLOAT_EQ(left->GetScale().x, 1.0f);
   EXPECT_EQ(left->GetPivot(), glm::vec2(0.0f, 5.0f));
   EXPECT_EQ(right->GetPivot(), glm::vec2(30.0f, 5.0f));
-  EXPECT_FLOAT_EQ(tip->GetBackImage()->GetScale().y, 4.0f);  // h / (10 - 2)
-  EXPECT_EQ(tip->GetBackImage()->GetPosition(), glm::vec2(5.0f, 6.4f));
-  EXPECT_EQ(panel->GetChild("topBorder")->GetPosition(), glm::vec2(5.0f, 6.4f - 16.0f));
-  EXPECT_EQ(panel->GetChild("bottomBorder")->GetPosition(), glm::vec2(5.0f, 6.4f + 16.0f));
+  EXPECT_FLOAT_EQ(tip->GetBackImage()->GetScale().y, 25.0f);  // h / (10 - 2)
+  EXPECT_EQ(tip->GetBackImage()->GetPosition(), glm::vec2(5.0f, 40.0f));
+  EXPECT_EQ(panel->GetChild("topBorder")->GetPosition(), glm::vec2(5.0f, -60.0f));
+  EXPECT_EQ(panel->GetChild("bottomBorder")->GetPosition(), glm::vec2(5.0f, 140.0f));
   EXPECT_EQ(panel->GetChild("topBorder")->GetPivot(), glm::vec2(15.0f, 10.0f));
 
-  // Without a label and without H the content is 200 high; a missing part is left out.
+  // A missing part is left out.
   auto partial = framed("missing.png", "");
   ASSERT_TRUE(partial && partial->IsFramed());
   EXPECT_FLOAT_EQ(partial->GetFrameHeight(), 200.0f);

@@ -11,6 +11,7 @@
 #include "ButtonTestSupport.h"
 #include "UiTestSupport.h"
 #include "app/Setting.h"
+#include "core/MinigameComponent.h"
 #include "ui/ControlFactory.h"
 #include "ui/TutorialTip.h"
 
