@@ -172,6 +172,10 @@ void LoadTextList(const std::string& basePath) {
     }
 }
 
+bool EqualsNoCaseWide(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && ToUpperWide(a) == ToUpperWide(b);
+}
+
 TextEntry GetTextEntry(const std::wstring& key, const std::wstring& group) {
     const std::wstring upperKey = ToUpperWide(key);
     const std::wstring upperGroup = ToUpperWide(group);

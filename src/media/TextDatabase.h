@@ -48,6 +48,10 @@ std::wstring GetTextById(const std::wstring& id);
 // table are copied unchanged (no locale, same length).
 std::wstring ToUpperWide(const std::wstring& text);
 
+// Whether the two texts are equal once both are upper-cased through ToUpperWide (the
+// game's table, valid for every code point, unlike the C library's toupper).
+bool EqualsNoCaseWide(const std::wstring& a, const std::wstring& b);
+
 // Cuts `text` at each occurrence of `delimiter`, at most `maxCuts` times (-1: no limit);
 // the rest stays in the last piece, which is always added (so an empty text gives one
 // empty piece). maxCuts 0 gives an empty vector. An empty delimiter never matches.

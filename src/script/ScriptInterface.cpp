@@ -62,6 +62,7 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptLayoutAndText(engine);
   RegisterScriptButton(engine);
   RegisterScriptValueControls(engine);
+  RegisterScriptTipsAndList(engine);
   RegisterScriptLabel(engine);
   RegisterScriptSound(engine);
   RegisterScriptStringTests(engine);

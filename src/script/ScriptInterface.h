@@ -42,6 +42,8 @@ void RegisterScriptLayoutAndText(asIScriptEngine* engine);
 void RegisterScriptButton(asIScriptEngine* engine);
 // UI controls: "Slider", "ProgressBar", "CheckBox" and "RadioGroup" with their cast pairs.
 void RegisterScriptValueControls(asIScriptEngine* engine);
+// UI controls: "ToolTip", "TutorialTip" and "ListBox" with their cast pairs.
+void RegisterScriptTipsAndList(asIScriptEngine* engine);
 // UI controls: the handle type "Label", its text, and "GetTextById".
 void RegisterScriptLabel(asIScriptEngine* engine);
 // The sound: "GameSound" and "g_GameSound()".

@@ -8,6 +8,8 @@
 #include "core/ResourceXml.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
+#include "ui/ControlFactory.h"
+#include "ui/ToolTip.h"
 
 namespace Core {
 
@@ -71,6 +73,16 @@ void CCheckBox::LoadFromXml(const std::shared_ptr<CCheckBox>& self, XmlNode* xml
   }
   LoadControlObjects(self, xml);
   UpdateLook();
+  // The tooltip answers to the pointer over the box and updates once per frame, as a child.
+  if (XmlNode* tip = xml ? xml->first_node("ToolTip") : nullptr) {
+    std::string tipName;
+    if (ReadControlName(tip, tipName)) {
+      m_ToolTip = std::make_shared<CToolTip>(tipName, tip);
+      m_ToolTip->LoadFromXml(m_ToolTip, tip);
+      m_ToolTip->SetTargetByParentHitTest();
+      attach_node(m_ToolTip);
+    }
+  }
 }
 
 void CCheckBox::UpdateLook() {
@@ -122,6 +134,7 @@ bool CCheckBox::MouseDown(const glm::ivec2& position, int) {
 
 bool CCheckBox::MouseMove(const glm::ivec2& position) {
   if (!m_Enabled) return false;
+  if (m_ToolTip) m_ToolTip->MouseMove(position);
   const bool wasHover = m_Hover;
   m_Hover = HitTest(position.x, position.y);
   if (!wasHover && m_Hover) OnMouseEnter();

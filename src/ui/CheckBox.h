@@ -6,7 +6,8 @@
 // commands and script calls set the state silently.
 //
 // Built as constructor (name, element) followed by LoadFromXml on the same element, by the
-// factory and by the radio group alike.
+// factory and by the radio group alike. A "ToolTip" child element gives the box a tooltip that
+// answers to the pointer being over the box (its hit test).
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@ struct TexturePart;
 namespace Core {
 
 struct TextureSlot;
+class CToolTip;
 
 class CCheckBox : public CControl {
  public:
@@ -29,8 +31,9 @@ class CCheckBox : public CControl {
   ~CCheckBox() override;
 
   // Child "states" (back, check, over: texture-list ids, or part names of the atlases that
-  // child "atlas" names per state), then the "Objects" children. The box draws nothing
-  // itself; only its back image takes hits.
+  // child "atlas" names per state), then the "Objects" children, then the tooltip of a
+  // "ToolTip" child (its last child). The box draws nothing itself; only its back image takes
+  // hits.
   void LoadFromXml(const std::shared_ptr<CCheckBox>& self, XmlNode* xml);
 
   // The child controls; a press that can no longer end on the box (hidden, or a control above
@@ -38,7 +41,8 @@ class CCheckBox : public CControl {
   void Update(float dt) override;
   // A hit starts a press (pointer state pressed) and consumes it.
   bool MouseDown(const glm::ivec2& position, int button) override;
-  // Tracks entering and leaving; never consumes the move.
+  // Hands the move to the tooltip first, then tracks entering and leaving; never consumes
+  // the move.
   bool MouseMove(const glm::ivec2& position) override;
   // No hit test: the pointer state decides. Still pressed: the box toggles, except a checked
   // box that keeps its check (radio group member).
@@ -68,6 +72,7 @@ class CCheckBox : public CControl {
   const std::shared_ptr<CNode>& GetBackImage() const { return m_BackImage; }
   const std::shared_ptr<CNode>& GetCheckImage() const { return m_CheckImage; }
   const std::shared_ptr<CNode>& GetOverImage() const { return m_OverImage; }
+  const std::shared_ptr<CToolTip>& GetToolTip() const { return m_ToolTip; }
 
  private:
   void UpdateLook();
@@ -89,6 +94,7 @@ class CCheckBox : public CControl {
   std::string m_MessagePrefix;
   bool m_Checked = false;
   bool m_KeepChecked = false;
+  std::shared_ptr<CToolTip> m_ToolTip;
 };
 
 // The image of one state named by the attribute `state` of a "states" element: a part of the

@@ -12,11 +12,15 @@
 #include "ui/FramedAnim.h"
 #include "ui/Image.h"
 #include "ui/Layout1D.h"
+#include "ui/ListBox.h"
 #include "ui/PopupButton.h"
 #include "ui/ProgressBar.h"
 #include "ui/RadioGroup.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
+#include "ui/TextBox.h"
+#include "ui/ToolTip.h"
+#include "ui/TutorialTip.h"
 
 namespace Core {
 
@@ -50,10 +54,15 @@ void RegisterControlFactories() {
     RegisterControlFactory("CheckBox", &CreateWithLoadFromXml<CCheckBox>);
     RegisterControlFactory("ProgressBar", &CreateWithLoadFromXml<CProgressBar>);
     RegisterControlFactory("Slider", &CreateWithLoadFromXml<CSlider>);
+    RegisterControlFactory("ToolTip", &CreateWithLoadFromXml<CToolTip>);
+    RegisterControlFactory("TutorialTip", &CreateWithLoadFromXml<CTutorialTip>);
     RegisterControlFactory("RadioGroup", &CreateWithLoadFromXml<CRadioGroup>);
+    RegisterControlFactory("TextBox", &CreateWithLoadFromXml<CTextBox>);
+    RegisterControlFactory("ListBox", &CreateWithLoadFromXml<CListBox>);
     RegisterControlFactory("TestField", &CreateWithChildren<CTestField>);
     RegisterControlFactory("Emitter", &CreateWithChildren<CEmitter>);
     RegisterControlFactory("FramedAnim", &CreateWithoutSecondStep<CFramedAnim>);
+    RegisterControlFactory("ToolTipRenderer", &CreateWithChildren<CToolTipRenderer>);
     RegisterControlFactory("PopupButton", &CreateWithLoadFromXml<CPopupButton>);
     if (g_GameRegistrar) g_GameRegistrar();
 }

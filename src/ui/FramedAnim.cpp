@@ -125,6 +125,12 @@ CFramedAnim::CFramedAnim(const std::string& name, XmlNode* xml) : CControl(name,
         const std::string mask = XmlAttr(xml, "mask");
         const float framerate = static_cast<float>(std::strtod(XmlAttr(xml, "framerate").c_str(), nullptr));
         AddPart(mask, mask, framerate, 0, -1);
+        // Further parts that commands may switch to ("PlayPart"); the first one plays.
+        for (XmlNode* part = xml->first_node("part"); part; part = part->next_sibling("part")) {
+            const std::string prefix = XmlAttr(part, "mask");
+            if (prefix.empty() || prefix == mask) continue;
+            AddPart(prefix, prefix, static_cast<float>(std::strtod(XmlAttr(part, "framerate").c_str(), nullptr)), 0, -1);
+        }
         PlayPart(mask, -1);
         FrameAnimation::SetGeometry(GetGeometry());
         FrameAnimation::Update(0.0f);

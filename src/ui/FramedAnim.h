@@ -15,8 +15,10 @@
 //     <scale x="-1" y="1"/>          (a scale x of -1 mirrors the figure about its origin)
 //   </FramedAnim>
 //
-// "mask" names the one part built from the element and the prefix of its images
-// ("walk_0.png", "walk_1.png", ... up to the first missing one). Such a control shows the
+// "mask" names the part built from the element and the prefix of its images
+// ("walk_0.png", "walk_1.png", ... up to the first missing one). Optional "part" children
+// (<part mask="wave_" framerate="6"/>) add further parts that "PlayPart" can switch to; the
+// "mask" part is the one shown. Such a control shows the
 // first frame of its part and stands still (inactive) until something activates and
 // updates it. Commands: the control base's four, then "PlayPart" (text: a part name,
 // played endlessly), "SetActive", "SetInactive".

@@ -61,9 +61,10 @@ void BannerTwinklesAndHowToBursts() {
     EXPECT_TRUE(burst->IsFinished());
     EXPECT_EQ(burst->GetEmitter()->ParticleCount(), 0);
     const E2E::Frame after = game.ReadFrame();
-    EXPECT_GT(after.MeanDifference(bursting, 700, 340, 520, 360), 2.0) << "no burst was drawn";
+    // The stones and the burst below the tutorial bubble, whose arrow pulses above them.
+    EXPECT_GT(after.MeanDifference(bursting, 700, 490, 520, 210), 2.0) << "no burst was drawn";
     ASSERT_TRUE(game.Run(0.3f));
-    EXPECT_EQ(game.ReadFrame().MeanDifference(after, 700, 340, 520, 360), 0.0);
+    EXPECT_EQ(game.ReadFrame().MeanDifference(after, 700, 490, 520, 210), 0.0);
 
     // Opening the screen again bursts anew.
     game.Click(kBackButton);

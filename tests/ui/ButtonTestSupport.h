@@ -87,17 +87,18 @@ struct ButtonImages {
   }
 };
 
-// A temporary working folder holding "audio/click.ogg" (one second), for the click sound of a
-// button; the old working folder and a fresh sound system come back at the end.
+// A temporary working folder holding "audio/<sound>.ogg" (one second; "click" unless named),
+// for the click sound of a button; the old working folder and a fresh sound system come back
+// at the end.
 class ClickSoundFolder {
  public:
-  ClickSoundFolder() : old_(std::filesystem::current_path()) {
+  explicit ClickSoundFolder(const std::string& sound = "click") : old_(std::filesystem::current_path()) {
     char pattern[] = "/tmp/stonerow_click_XXXXXX";
     if (!mkdtemp(pattern)) return;
     dir_ = pattern;
     std::filesystem::create_directories(dir_ / "audio");
     std::filesystem::current_path(dir_);
-    written_ = soundtest::WriteOgg("audio/click.ogg", 1.0f);
+    written_ = soundtest::WriteOgg("audio/" + sound + ".ogg", 1.0f);
   }
   ~ClickSoundFolder() {
     ShutdownGameSound();
@@ -114,6 +115,21 @@ class ClickSoundFolder {
   std::filesystem::path dir_;
   bool written_ = false;
 };
+
+// The texture-list entry "white_hole" (64 x 64, in memory) that rectangular hit areas stretch.
+inline void EnsureWhiteHole() {
+  static const bool registered = [] {
+    // A name relative to the game folder, as content gives it; no file is read.
+    const std::string path = "button_test/white_hole.png";
+    Core::GetTextureByPath(path, false)->texture = MakeCpuTexture(64, 64);
+    const std::string list = std::filesystem::temp_directory_path() / "stonerow_white_hole_list.xml";
+    std::ofstream(list) << "<Textures><texture id=\"white_hole\" path=\"" << path << "\"/></Textures>";
+    load_textures(list);
+    std::filesystem::remove(list);
+    return true;
+  }();
+  (void)registered;
+}
 
 // A layer on the stack that records every message posted to the layers.
 class MessageRecorder : public Core::CLayer {

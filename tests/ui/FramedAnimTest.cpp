@@ -306,6 +306,26 @@ TEST(FramedAnimTest, TheXmlBuiltControlShowsItsFirstFrameAndWaitsForCommands) {
   EXPECT_TRUE(anim->IsVisible());
 }
 
+TEST(FramedAnimTest, PartChildrenAddPartsThatACommandSwitchesTo) {
+  Core::RegisterControlFactories();
+  uitest::Xml xml("<FramedAnim name=\"walker\" mask=\"walk_\" framerate=\"10\"><atlas name=\"" + WalkAtlas() +
+                  "\"/><part mask=\"run_\" framerate=\"8\"/><part mask=\"walk_\" framerate=\"1\"/>"
+                  "<part framerate=\"5\"/></FramedAnim>");
+  auto anim = std::dynamic_pointer_cast<CFramedAnim>(Core::CreateControl("FramedAnim", xml.root()));
+  ASSERT_NE(anim, nullptr);
+  // The "mask" part shows; the added one waits with its own frames and rate.
+  EXPECT_EQ(anim->GetShownFrame()->name, "walk_0.png");
+  EXPECT_FALSE(anim->IsActive());
+  ASSERT_NE(anim->FindPart("run_"), nullptr);
+  EXPECT_EQ(anim->FindPart("run_")->frames.size(), 4u);
+  EXPECT_FLOAT_EQ(anim->FindPart("run_")->duration, 0.5f);
+  EXPECT_EQ(anim->FindPart("walk_")->frames.size(), 10u);  // a part of the mask's name is not added twice
+  EXPECT_EQ(anim->FindPart(""), nullptr);
+  anim->ReceiveMessage({"PlayPart", "run_"});
+  EXPECT_EQ(anim->GetShownFrame()->name, "run_0.png");
+  EXPECT_TRUE(anim->IsActive());
+}
+
 // A 4 x 4 picture, left half red and right half blue, drawn as a figure and as its mirror.
 class FramedAnimRenderTest : public GpuTest {};
 

@@ -111,16 +111,7 @@ class PopupButtonTest : public ButtonFixture {
   void SetUp() override {
     ButtonFixture::SetUp();
     Core::RegisterControlFactories();
-    static const bool hole = [] {
-      const std::string path = std::filesystem::temp_directory_path() / "stonerow_white_hole.png";
-      Core::GetTextureByPath(path, false)->texture = uitest::MakeCpuTexture(64, 64);
-      const std::string list = std::filesystem::temp_directory_path() / "stonerow_white_hole.xml";
-      std::ofstream(list) << "<Textures><texture id=\"white_hole\" path=\"" << path << "\"/></Textures>";
-      load_textures(list);
-      std::filesystem::remove(list);
-      return true;
-    }();
-    (void)hole;
+    uitest::EnsureWhiteHole();
   }
   // The button's 40 x 20 image at (100, 100); the hit area covers x 50..200, y 50..180.
   std::shared_ptr<CPopupButton> Make(bool withArea = true) {
