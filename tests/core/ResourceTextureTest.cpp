@@ -14,6 +14,7 @@
 #include "core/Resources.h"
 #include "core/ResourceTestSupport.h"
 #include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
 
 namespace {
 
@@ -153,8 +154,8 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
     EXPECT_EQ(Core::GetSurface("a").texture, nullptr);
 }
 
-// The list's images are decoded ahead on worker threads; each still lands in its own slot,
-// and the messages come in list order, a missing file's among the others.
+// The list's entries register in order with their images' sizes, the messages in list order
+// (a missing file's among the others); the pixels are made at each texture's first use.
 TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
     char pattern[] = "/tmp/stonerow-list-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -189,7 +190,9 @@ TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
         EXPECT_EQ(texture->name, files[std::size_t(i)]);
         EXPECT_EQ(texture->width, i + 1);
         EXPECT_EQ(texture->height, 2 * i + 1);
+        EXPECT_TRUE(Gpu::IsDeferred(texture->gpu));
         Core::LockTexture(texture, true);
+        EXPECT_FALSE(Gpu::IsDeferred(texture->gpu));
         ASSERT_NE(texture->lockBits, nullptr);
         EXPECT_EQ(texture->lockBits[2], 20 * i);  // red, stored B, G, R, A
         Core::UnlockTexture(texture);
