@@ -276,14 +276,15 @@ TEST_F(TextureFileTest, AnOpenedImageIsMadeAtItsFirstUse) {
     EXPECT_FALSE(Gpu::IsDeferred(hit->gpu));
     EXPECT_TRUE(Gpu::IsDeferred(drawn->gpu));
 
-    // Drawn in a frame: made before the frame's draws reach the device.
+    // Drawn in a frame: made before the frame's draws reach the device (when the frame is
+    // shown or read back).
     ASSERT_TRUE(Core::BeginRender(nullptr));
     Core::ClearRender(0, 0, 0, 255);
     Core::SetTexture(drawn);
     DrawQuad(0, 0, 16, 16, 0xffffffffu);
     Core::EndRender();
-    EXPECT_FALSE(Gpu::IsDeferred(drawn->gpu));
     EXPECT_EQ(Pixel(8, 8), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_FALSE(Gpu::IsDeferred(drawn->gpu));
     EXPECT_TRUE(drawn->gpu->opaque);
     EXPECT_TRUE(drawn->gpu->alpha.empty());
     EXPECT_EQ(Core::GetTextureAlpha(drawn, 2, 2), 255);
