@@ -497,16 +497,21 @@ TEST_F(GpuTest, AFrameRedrawsAndShowsOnlyWhatChanged) {
         return rgba;
     };
 
-    frame(4);
-    Core::PresentFrame();
-    EXPECT_EQ(Core::GetLastShownPixels(), kSize * kSize);  // the first frame is shown whole
+    // The first frame is swapped, the next one drawn and shown whole.
+    auto settle = [&](float movingX) {
+        for (int i = 0; i < 2; ++i) {
+            frame(movingX);
+            Core::PresentFrame();
+            EXPECT_EQ(Core::GetLastShownPixels(), kSize * kSize);
+        }
+    };
+    settle(4);
     frame(4);
     Core::PresentFrame();
     EXPECT_EQ(Core::GetLastShownPixels(), 0);
     EXPECT_EQ(window(), wholeRedraw(4));
 
-    frame(4);
-    Core::PresentFrame();
+    settle(4);
     frame(12);
     const std::vector<std::uint8_t> moved = window();
     Core::PresentFrame();

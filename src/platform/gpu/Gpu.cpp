@@ -152,7 +152,9 @@ struct State {
     ::Window drawable = 0;
     bool partialAllowed = true;  // SetPartialRedraw
     bool partialRedraw = false;  // allowed, and the window can show part of its back buffer
-    bool showWhole = true;       // the next frame is copied to the window whole
+    // The next frame is shown by a real swap (which also takes a new window size); the back
+    // buffer is then undefined, so the frame after it is drawn and copied whole.
+    bool swapNext = true;
     int shown[4] = {};           // what this frame changed in the back buffer (GL rows)
     FrameRecord frame;        // this frame's window draws
     FrameRecord previous;     // the frame the window's frame buffer holds
@@ -861,7 +863,7 @@ bool SetRenderTarget(Texture* target, int windowWidth, int windowHeight) {
             // A new window size: what was held is drawn, and the next frame is drawn whole.
             DrawFrameNow();
             s.previousValid = false;
-            s.showWhole = true;
+            s.swapNext = true;
         }
         s.windowWidth = windowWidth;
         s.windowHeight = windowHeight;
@@ -1015,25 +1017,29 @@ void Present(SDL_Window* window) {
         return;
     }
     DrawHeldCommands();
-    if (s.showWhole) {
-        s.shown[0] = s.shown[1] = 0;
-        s.shown[2] = s.windowWidth;
-        s.shown[3] = s.windowHeight;
-        s.showWhole = false;
+    const bool swap = s.swapNext;
+    if (swap) {
+        SDL_GL_SwapWindow(window);
+        s.swapNext = false;
+        s.lastRedrawn = (long long)s.windowWidth * s.windowHeight;
+    } else {
+        const int w = s.shown[2] - s.shown[0], h = s.shown[3] - s.shown[1];
+        s.lastRedrawn = w > 0 && h > 0 ? (long long)w * h : 0;
+        // Only what changed goes to the window; the back buffer keeps the whole frame.
+        if (s.lastRedrawn > 0) s.copySubBuffer(s.display, s.drawable, s.shown[0], s.shown[1], w, h);
     }
-    const int w = s.shown[2] - s.shown[0], h = s.shown[3] - s.shown[1];
-    s.lastRedrawn = w > 0 && h > 0 ? (long long)w * h : 0;
-    // Only what changed goes to the window; the back buffer keeps the whole frame.
-    if (s.lastRedrawn > 0) s.copySubBuffer(s.display, s.drawable, s.shown[0], s.shown[1], w, h);
     std::fill(s.shown, s.shown + 4, 0);
     std::swap(s.previous, s.frame);
-    s.previousValid = true;
+    s.previousValid = !swap;
     s.frame.Clear();
     s.issued = 0;
     s.drawAtOnce = false;
 }
 
-void ShowWholeFrame() { g_State.showWhole = true; }
+void ShowWholeFrame() {
+    g_State.swapNext = true;
+    g_State.previousValid = false;
+}
 
 void SetPartialRedraw(bool on) {
     State& s = g_State;
@@ -1045,7 +1051,7 @@ void SetPartialRedraw(bool on) {
     s.previousValid = false;
     s.issued = 0;
     s.drawAtOnce = false;
-    s.showWhole = true;
+    s.swapNext = true;
 }
 
 long long LastRedrawnPixels() { return g_State.lastRedrawn; }

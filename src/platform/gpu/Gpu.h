@@ -128,10 +128,12 @@ unsigned BufferOrphanCount();
 // buffer is never swapped, so it keeps the last frame; the draws of a frame that begins
 // with a clear are held until it is shown (or read back, or a texture they read changes),
 // compared with the frame before, and drawn again only inside the rectangle where the two
-// differ, and only that rectangle is copied to the window. The pixels are those of drawing
-// every frame whole. Elsewhere every draw is made at once and the buffers are swapped.
+// differ, and only that rectangle is copied to the window. The first frame, and the first
+// after the window was exposed or resized, is swapped (and the one after it drawn and copied
+// whole). The pixels are those of drawing every frame whole. Elsewhere every draw is made at
+// once and the buffers are swapped.
 void Present(SDL_Window* window);
-// The next frame is copied to the window whole (the window was exposed or resized).
+// The next frame goes to the window whole (the window was exposed or resized).
 void ShowWholeFrame();
 // Partial redraw allowed (the default) or not (every draw made at once, buffers swapped).
 void SetPartialRedraw(bool on);
