@@ -520,8 +520,7 @@ TEST_F(GpuTest, AFrameRedrawsAndShowsOnlyWhatChanged) {
     EXPECT_LT(shown, 32 * 16);  // around the old and the new place, margins included
     EXPECT_EQ(moved, wholeRedraw(12));
 
-    frame(12);
-    Core::PresentFrame();
+    settle(12);
     const std::uint8_t green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
     Core::UploadTexturePixels(texture, 0, 0, 2, 2, green);
     frame(12);
