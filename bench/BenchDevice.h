@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
 
 namespace bench {
@@ -21,6 +22,7 @@ inline bool OpenLayoutDevice(benchmark::State& state) {
         return false;
     }
     Core::SetProjectionTransform(glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f));
+    Core::SetPartialRedraw(false);  // every frame drawn whole: the drawing is measured
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
+#include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 
@@ -54,6 +55,9 @@ struct Windows {
         params.height = kHeight;
         params.vsync = false;
         if (!Core::InitRenderDevice(params)) return;
+        // Every frame is drawn whole, as SDL's renderer draws it (the benchmark measures the
+        // drawing, not the skipping of an unchanged frame).
+        Core::SetPartialRedraw(false);
         deviceContext = SDL_GL_GetCurrentContext();
         // SDL's renderer makes its own (compatibility) context.
         SDL_GL_ResetAttributes();

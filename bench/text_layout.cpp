@@ -15,6 +15,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/Font.h"
+#include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
 #include "ui/Text.h"
 
@@ -49,6 +50,7 @@ void BM_BoxedParagraphPerFrame(benchmark::State& state) {
         state.SkipWithError("no render device or SDL_ttf");
         return;
     }
+    Core::SetPartialRedraw(false);  // every frame drawn whole: the drawing is measured
     Core::SetProjectionTransform(glm::ortho(0.0f, float(kWidth), float(kHeight), 0.0f, -100.0f, 100.0f));
     {
         auto font = std::make_shared<Core::Font>("bench", kFontFile);

@@ -7,6 +7,7 @@
 #include "app/WindowMode.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
+#include "core/PartialRedraw.h"
 
 glm::ivec2 MapWindowToLayout(int x, int y) {
     if (g_Viewport.width == 0.0f || g_Viewport.height == 0.0f) return {x, y};
@@ -86,6 +87,13 @@ bool PollEvents() {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) OnFocusGained();
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) OnFocusLost();
+                // The window lost what it showed (or shows more of it): the next frame goes
+                // to it whole.
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    Core::ShowWholeFrame();
                 break;
             case SDL_USEREVENT:
                 if (event.user.code == kExitGameRealCode) keep = false;

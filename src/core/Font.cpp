@@ -38,33 +38,23 @@ std::string WithoutExtension(const std::string& path) {
 // (a glyph record near an edge, a page smaller than its description says) gives alpha 0.
 class AlphaReader {
 public:
+    // Reads what the hit test reads (the alpha plane or the CPU copy), with no read-back.
     explicit AlphaReader(Texture* texture) : texture_(texture) {
         if (!texture_) return;
-        LockTexture(texture_, true);
-        if (!texture_->lockBits) return;
-        bits_ = texture_->lockBits;
-        pitch_ = texture_->lockPitch;
-        width_ = std::min(texture_->levelWidth, pitch_ / 4);
+        width_ = texture_->levelWidth;
         height_ = texture_->levelHeight;
     }
-    ~AlphaReader() {
-        if (texture_) UnlockTexture(texture_);
-    }
-    AlphaReader(const AlphaReader&) = delete;
-    AlphaReader& operator=(const AlphaReader&) = delete;
 
     long Width() const { return width_; }
     long Height() const { return height_; }
 
     int Alpha(long x, long y) const {
-        if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-        return bits_[static_cast<size_t>(y) * static_cast<size_t>(pitch_) + static_cast<size_t>(x) * 4 + 3];
+        if (!texture_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return GetTextureAlpha(texture_, static_cast<int>(x), static_cast<int>(y));
     }
 
 private:
     Texture* texture_ = nullptr;
-    const std::uint8_t* bits_ = nullptr;
-    int pitch_ = 0;
     long width_ = 0;
     long height_ = 0;
 };

@@ -1,5 +1,6 @@
 // The render device over our GPU layer: window, batch, states and frame bracketing.
 #include "core/RenderDevice.h"
+#include "core/PartialRedraw.h"
 
 #include <cstring>
 #include <string>
@@ -163,6 +164,15 @@ void PresentFrame() {
     if (s.sceneOpen || !s.open) return;
     Gpu::Present(s.window);
 }
+
+void ShowWholeFrame() { Gpu::ShowWholeFrame(); }
+
+void SetPartialRedraw(bool on) {
+    FlushBatch();
+    Gpu::SetPartialRedraw(on);
+}
+
+long long GetLastShownPixels() { return Gpu::LastRedrawnPixels(); }
 
 void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
                     const std::uint16_t* indices, unsigned indexCount, PrimitiveKind kind) {

@@ -1,5 +1,6 @@
 // Texture records, the texture list and the render-target list.
 #include "core/Texture.h"
+#include "core/TextureOpen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -176,6 +177,58 @@ Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
     return texture;
 }
 
+Texture* OpenTextureFile(const std::string& path) {
+    // Without a device the texture cannot be made either way; the eager path says why.
+    if (!Gpu::IsOpen()) return LoadTextureFile(path);
+    DecodedImage image;
+    std::string bytes;
+    switch (Os::ReadRegularFile(path, kMaxImageFileBytes, bytes)) {
+        case Os::ReadStatus::Missing: return CreateTextureFromDecoded(path, std::move(image));
+        case Os::ReadStatus::NotRegular:
+        case Os::ReadStatus::TooLarge:
+            // The same refusal as loading it at once.
+            return LoadTextureFile(path);
+        case Os::ReadStatus::Ok: break;
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::string why = ImageRefusal(data, bytes.size());
+    if (!why.empty()) {
+        LogPrint("%s", TextureRefusal(path, why).c_str());
+        return nullptr;
+    }
+    int width = 0, height = 0, channels = 0;
+    stbi_info_from_memory(data, int(bytes.size()), &width, &height, &channels);
+    // The file is read and decoded again when the texture is first used, on a worker thread.
+    Gpu::PixelSource source = [path] {
+        DecodedImage decoded = DecodeImageFile(path);
+        Gpu::SourcePixels made;
+        made.width = decoded.width;
+        made.height = decoded.height;
+        if (decoded.rgba) {
+            made.rgba = std::shared_ptr<std::uint8_t>(decoded.rgba.release(), DecodedImage::FreePixels{});
+        } else {
+            made.failure = decoded.fileFound ? decoded.refusal
+                                             : "Can't create texture (\"" + path + "\") file does not exist.\n";
+        }
+        return made;
+    };
+    Gpu::FailureReport report = [](const std::string& line) { LogPrint("%s", line.c_str()); };
+    Gpu::Texture* gpu = Gpu::CreateDeferredTexture(width, height, std::move(source), std::move(report));
+    if (!gpu) {
+        LogPrint("Can't create texture (%dx%d)\n", width, height);
+        return nullptr;
+    }
+    auto* texture = new Texture;
+    texture->width = width;
+    texture->height = height;
+    texture->levelWidth = width;
+    texture->levelHeight = height;
+    texture->gpu = gpu;
+    texture->name = path;
+    TextureList().push_back(texture);
+    return texture;
+}
+
 Texture* LoadTextureFile(const std::string& path) {
     return CreateTextureFromDecoded(path, DecodeImageFile(path));
 }
@@ -203,6 +256,12 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
     const long long y1 = std::min<long long>((long long)y + height, gpu->height);
     if (x0 >= x1 || y0 >= y1) return;
     DrawPendingUses(texture);
+    Gpu::MakeTexture(gpu);
+    // An opaque texture keeps no alpha plane; one comes back for pixels that may not be.
+    if (gpu->opaque && gpu->alpha.empty() && gpu->pixels.empty() && !gpu->framebuffer) {
+        gpu->alpha.assign(std::size_t(gpu->width) * std::size_t(gpu->height), 255);
+        gpu->opaque = false;
+    }
     const std::size_t w = std::size_t(x1 - x0);
     // Into the full copy when the texture keeps one, else into a scratch rectangle; the
     // alpha plane follows either way.
@@ -250,7 +309,10 @@ void LockTexture(Texture* texture, bool readOnly) {
         gpu->temporaryCopy = readOnly;
     }
     if (!readOnly && gpu->temporaryCopy) gpu->temporaryCopy = false;
-    if (!readOnly && !gpu->pixels.empty()) std::vector<std::uint8_t>().swap(gpu->alpha);
+    if (!readOnly && !gpu->pixels.empty()) {
+        std::vector<std::uint8_t>().swap(gpu->alpha);
+        gpu->opaque = false;
+    }
     gpu->lockedReadOnly = readOnly;
     texture->lockBits = gpu->pixels.empty() ? nullptr : gpu->pixels.data();
     texture->lockPitch = gpu->pixels.empty() ? 0 : gpu->width * 4;
@@ -274,9 +336,11 @@ int GetTextureAlpha(Texture* texture, int x, int y) {
     if (!texture || !texture->gpu) return 0;
     const Gpu::Texture* gpu = texture->gpu;
     if (x < 0 || y < 0 || x >= gpu->width || y >= gpu->height) return 0;
+    Gpu::MakeTexture(texture->gpu);
     const std::size_t at = std::size_t(y) * std::size_t(gpu->width) + std::size_t(x);
     if (!gpu->pixels.empty() && !gpu->framebuffer) return gpu->pixels[at * 4 + 3];
     if (!gpu->alpha.empty()) return gpu->alpha[at];
+    if (gpu->opaque && !gpu->framebuffer) return 255;
     // A render target: read back.
     LockTexture(texture, true);
     const int alpha = texture->lockBits ? texture->lockBits[at * 4 + 3] : 0;

@@ -1,12 +1,7 @@
 #include "core/TextureRegistry.h"
 
-#include <algorithm>
 #include <deque>
-#include <exception>
-#include <future>
-#include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,7 +11,7 @@
 #include "core/ResourceXml.h"
 #include "core/Resources.h"
 #include "core/Texture.h"
-#include "platform/os/Path.h"
+#include "core/TextureOpen.h"
 
 namespace {
 
@@ -54,75 +49,20 @@ std::unordered_map<std::string, Core::Surface>& Surfaces() {
     return map;
 }
 
-// Decodes the image files of a texture list ahead of their registration, on worker
-// threads, a few files at a time and in list order, so that the images decode side by side
-// while the textures are still made one by one, in list order, on this thread.
-class ListDecoder {
-public:
-    explicit ListDecoder(std::vector<std::string> paths) : paths_(std::move(paths)) {
-        const unsigned cores = std::thread::hardware_concurrency();
-        window_ = std::clamp(cores, 2u, 8u);
-        jobs_.resize(paths_.size());
-    }
-    ~ListDecoder() {
-        for (auto& job : jobs_)
-            if (job.valid()) job.wait();
-    }
-    ListDecoder(const ListDecoder&) = delete;
-    ListDecoder& operator=(const ListDecoder&) = delete;
-
-    // The decoded file, when the path is one of the list's own files that nobody took yet.
-    bool Take(const std::string& path, Core::DecodedImage& out) {
-        if (next_ >= paths_.size() || paths_[next_] != path) return false;
-        Launch(next_ + window_);
-        out = jobs_[next_].get();
-        ++next_;
-        Launch(next_ + window_);
-        return true;
-    }
-    void Start() { Launch(window_); }
-
-private:
-    void Launch(std::size_t end) {
-        for (; launched_ < std::min(end, paths_.size()); ++launched_)
-            jobs_[launched_] = std::async(std::launch::async, Core::DecodeImageFile, paths_[launched_]);
-    }
-
-    std::vector<std::string> paths_;
-    std::vector<std::future<Core::DecodedImage>> jobs_;
-    std::size_t window_ = 2;
-    std::size_t launched_ = 0;
-    std::size_t next_ = 0;
-};
-
-Core::TextureSlot* RegisterPath(const std::string& path, ListDecoder* decoder) {
+// The path-keyed slot, registered and filled when there is none. The texture's pixels are
+// made when it is first used (Core::OpenTextureFile).
+Core::TextureSlot* RegisterPath(const std::string& path) {
     auto& byPath = PathTextures();
     auto it = byPath.find(path);
     if (it != byPath.end()) return it->second;
     Core::TextureSlot* slot = NewSlot();
     byPath.emplace(path, slot);
-    Core::DecodedImage image;
-    slot->texture = decoder && decoder->Take(path, image)
-                        ? Core::CreateTextureFromDecoded(path, std::move(image))
-                        : Core::LoadTextureFile(path);
+    slot->texture = Core::OpenTextureFile(path);
     return slot;
 }
 
-// Whether the element is an entry that registers a new id; `ids` holds the ids seen so far.
-bool IsNewEntry(const rapidxml::xml_node<>* element, std::unordered_set<std::string>& ids) {
-    if (!Core::XmlHasAttr(element, "path") || !Core::XmlHasAttr(element, "id")) return false;
-    const std::string id = Core::XmlAttr(element, "id");
-    return !Surfaces().count(id) && ids.insert(id).second;
-}
-
-// Whether a path written in a list stays inside the game folder (checked again, with its
-// message, when the entry registers).
-bool StaysInside(const std::string& path) {
-    return !path.empty() && path[0] != '/' && path[0] != '\\' && Os::StaysInsideFolder(path);
-}
-
 void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& group,
-                     ListDecoder& decoder, const std::string& listPath) {
+                     const std::string& listPath) {
     if (!Core::XmlHasAttr(element, "path") || !Core::XmlHasAttr(element, "id")) {
         Core::LogPrint("Can't load texture %s\n", Core::XmlToString(element).c_str());
         return;
@@ -135,7 +75,7 @@ void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& gro
     }
     const std::string path = Core::XmlAttr(element, "path");
     if (!Core::CheckContentPath("", path, listPath)) return;
-    surfaces[id] = Core::Surface{group, RegisterPath(path, &decoder)};
+    surfaces[id] = Core::Surface{group, RegisterPath(path)};
 }
 
 // Calls `visit(element, group)` for every entry of the list, in document order.
@@ -161,7 +101,7 @@ void ForEachEntry(const rapidxml::xml_node<>* root, Visit&& visit) {
 void load_texture(const std::string& path) {
     Core::TextureSlot*& slot = NamedTextures()[path];
     if (!slot) slot = NewSlot();
-    if (!slot->texture) slot->texture = Core::LoadTextureFile(path);
+    if (!slot->texture) slot->texture = Core::OpenTextureFile(path);
 }
 
 Core::TextureSlot* get_texture(const std::string& name) {
@@ -194,19 +134,8 @@ bool load_textures(const std::string& path) {
     if (!Core::ReadXmlListFile(buffer, doc, path)) return false;
     const rapidxml::xml_node<>* root = doc.first_node("Textures");
     if (!root) return true;
-    // First the files that registering the list will load, in the order it loads them...
-    std::vector<std::string> files;
-    std::unordered_set<std::string> ids, paths;
-    ForEachEntry(root, [&](const rapidxml::xml_node<>* e, const std::string&) {
-        if (!IsNewEntry(e, ids)) return;
-        std::string file = Core::XmlAttr(e, "path");
-        if (StaysInside(file) && !PathTextures().count(file) && paths.insert(file).second) files.push_back(std::move(file));
-    });
-    // ...decoded ahead on workers while the entries register in document order.
-    ListDecoder decoder(std::move(files));
-    decoder.Start();
     ForEachEntry(root, [&](const rapidxml::xml_node<>* e, const std::string& group) {
-        RegisterSurface(e, group, decoder, path);
+        RegisterSurface(e, group, path);
     });
     return true;
 }
@@ -214,7 +143,7 @@ bool load_textures(const std::string& path) {
 namespace Core {
 
 TextureSlot* GetTextureByPath(const std::string& path, bool load) {
-    if (load) return RegisterPath(path, nullptr);
+    if (load) return RegisterPath(path);
     auto& byPath = PathTextures();
     auto it = byPath.find(path);
     if (it != byPath.end()) return it->second;

@@ -14,6 +14,7 @@
 #include "core/Resources.h"
 #include "core/ResourceTestSupport.h"
 #include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
 
 namespace {
 
@@ -153,12 +154,15 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
     EXPECT_EQ(Core::GetSurface("a").texture, nullptr);
 }
 
-// The list's images are decoded ahead on worker threads; each still lands in its own slot,
-// and the messages come in list order, a missing file's among the others.
+// The list's entries register in order with their images' sizes, the messages in list order
+// (a missing file's among the others); the pixels are made at each texture's first use.
 TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
     char pattern[] = "/tmp/stonerow-list-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
+    // The list's paths must stay inside the game folder: the folder is the game folder here
+    // (the fixture goes back to its own at the end).
+    ASSERT_EQ(chdir(folder.c_str()), 0);
     std::string list = "<Textures>\n";
     std::vector<std::string> files;
     for (int i = 0; i < 12; ++i) {
@@ -168,19 +172,19 @@ TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
             for (std::size_t k = 0; k < p.size(); k += 4) p[k] = std::uint8_t(20 * i), p[k + 3] = 255;
             return p;
         }();
-        files.push_back(folder + "/img" + std::to_string(i) + ".png");
+        files.push_back("img" + std::to_string(i) + ".png");
         ASSERT_NE(stbi_write_png(files.back().c_str(), w, h, 4, rgba.data(), w * 4), 0);
         list += "<texture id=\"ahead" + std::to_string(i) + "\" path=\"" + files.back() + "\"/>\n";
-        if (i == 4) list += "<texture id=\"ahead_missing\" path=\"" + folder + "/none.png\"/>\n";
+        if (i == 4) list += "<texture id=\"ahead_missing\" path=\"none.png\"/>\n";
         if (i == 6) list += "<texture id=\"ahead2\" path=\"" + files[0] + "\"/>\n";
     }
     list += "</Textures>\n";
-    const std::string listPath = folder + "/list.xml";
+    const std::string listPath = "list.xml";
     std::ofstream(listPath) << list;
 
     BeginOutput();
     EXPECT_TRUE(load_textures(listPath));
-    EXPECT_EQ(EndOutput(), "Can't create texture (\"" + folder + "/none.png\") file does not exist.\n"
+    EXPECT_EQ(EndOutput(), "Can't create texture (\"none.png\") file does not exist.\n"
                            "Duplicate texture id ahead2\n");
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
@@ -189,7 +193,9 @@ TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
         EXPECT_EQ(texture->name, files[std::size_t(i)]);
         EXPECT_EQ(texture->width, i + 1);
         EXPECT_EQ(texture->height, 2 * i + 1);
+        EXPECT_TRUE(Gpu::IsDeferred(texture->gpu));
         Core::LockTexture(texture, true);
+        EXPECT_FALSE(Gpu::IsDeferred(texture->gpu));
         ASSERT_NE(texture->lockBits, nullptr);
         EXPECT_EQ(texture->lockBits[2], 20 * i);  // red, stored B, G, R, A
         Core::UnlockTexture(texture);

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "GpuFixture.h"
+#include "core/PartialRedraw.h"
 #include "core/Texture.h"
 #include "platform/gpu/Gpu.h"
 
@@ -174,6 +175,8 @@ TEST_F(GpuTest, AStrayIndexNeverShiftsTheNextCallsTriangles) {
 // when a batch no longer fits; every batch still lands on its own pixels.
 TEST_F(GpuTest, BatchesAreAppendedAndTheBuffersOrphanedOnlyWhenFull) {
     const std::uint32_t colours[] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+    // Every batch reaches the device as it is flushed.
+    Core::SetPartialRedraw(false);
     ASSERT_TRUE(Core::BeginRender(nullptr));
     Core::ClearRender(0, 0, 0, 255);
     Core::FlushBatch();
@@ -458,3 +461,72 @@ TEST_F(GpuTest, RenderTargetKeepsRowsFromTheTop) {
 }
 
 }  // namespace
+
+// With partial redraw (Xvfb's GLX offers it, and the test device does not wait for vsync) a
+// frame like the one before shows nothing new, and a frame where one quad moved redraws and
+// shows only around it; every pixel is the one a whole redraw gives, also where a textured
+// draw's texture changed between two otherwise equal frames.
+TEST_F(GpuTest, AFrameRedrawsAndShowsOnlyWhatChanged) {
+    Texture* texture = Core::CreateTexture(2, 2);
+    ASSERT_NE(texture, nullptr);
+    const std::uint8_t blue[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    Core::UploadTexturePixels(texture, 0, 0, 2, 2, blue);
+    auto frame = [&](float movingX) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        Core::SetTexture(nullptr);
+        DrawQuad(0, 0, 64, 20, 0xff808080u);
+        Core::SetBlendMode(Core::BlendAdd);  // a batch of its own
+        DrawQuad(movingX, 30, movingX + 8, 38, 0xc0ff0000u);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::SetTexture(texture);
+        DrawQuad(40, 44, 60, 60, 0xffffffffu);
+        Core::SetTexture(nullptr);
+        Core::EndRender();
+    };
+    auto window = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, rgba));
+        return rgba;
+    };
+    auto wholeRedraw = [&](float movingX) {
+        Core::SetPartialRedraw(false);
+        frame(movingX);
+        std::vector<std::uint8_t> rgba = window();
+        Core::SetPartialRedraw(true);
+        return rgba;
+    };
+
+    // The first frame is swapped, the next one drawn and shown whole.
+    auto settle = [&](float movingX) {
+        for (int i = 0; i < 2; ++i) {
+            frame(movingX);
+            Core::PresentFrame();
+            EXPECT_EQ(Core::GetLastShownPixels(), kSize * kSize);
+        }
+    };
+    settle(4);
+    frame(4);
+    Core::PresentFrame();
+    EXPECT_EQ(Core::GetLastShownPixels(), 0);
+    EXPECT_EQ(window(), wholeRedraw(4));
+
+    settle(4);
+    frame(12);
+    const std::vector<std::uint8_t> moved = window();
+    Core::PresentFrame();
+    const long long shown = Core::GetLastShownPixels();
+    EXPECT_GT(shown, 16 * 8);
+    EXPECT_LT(shown, 32 * 16);  // around the old and the new place, margins included
+    EXPECT_EQ(moved, wholeRedraw(12));
+
+    settle(12);
+    const std::uint8_t green[16] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    Core::UploadTexturePixels(texture, 0, 0, 2, 2, green);
+    frame(12);
+    EXPECT_EQ(Pixel(50, 52), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    Core::PresentFrame();
+    EXPECT_GT(Core::GetLastShownPixels(), 0);
+    EXPECT_LT(Core::GetLastShownPixels(), kSize * kSize);
+    EXPECT_EQ(window(), wholeRedraw(12));
+}

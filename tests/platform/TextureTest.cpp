@@ -9,6 +9,7 @@
 
 #include "GpuFixture.h"
 #include "core/Texture.h"
+#include "core/TextureOpen.h"
 #include "platform/gpu/Gpu.h"
 
 namespace {
@@ -242,3 +243,76 @@ TEST_F(TextureTest, DestroyedTextureStaysAsAnEmptyRecordForItsHolders) {
 }
 
 }  // namespace
+
+// A texture opened from a file is there at once with its sizes and its place in the list,
+// but its pixels are made at its first use: a hit test, a lock or a frame that draws it.
+// An opaque image keeps no alpha plane (its alphas read 255) until an upload needs one.
+TEST_F(TextureFileTest, AnOpenedImageIsMadeAtItsFirstUse) {
+    std::vector<std::uint8_t> translucent(6 * 4 * 4), opaque(6 * 4 * 4);
+    for (std::size_t i = 0; i < translucent.size(); i += 4) {
+        translucent[i] = 255, translucent[i + 3] = std::uint8_t(10 + i);  // red, alpha per pixel
+        opaque[i + 1] = 255, opaque[i + 3] = 255;                           // opaque green
+    }
+    const std::string translucentPath = Path("translucent.png"), opaquePath = Path("opaque.png");
+    ASSERT_NE(stbi_write_png(translucentPath.c_str(), 6, 4, 4, translucent.data(), 6 * 4), 0);
+    ASSERT_NE(stbi_write_png(opaquePath.c_str(), 6, 4, 4, opaque.data(), 6 * 4), 0);
+
+    const int listed = Core::GetTextureListSize();
+    Texture* hit = Core::OpenTextureFile(translucentPath);
+    Texture* drawn = Core::OpenTextureFile(opaquePath);
+    ASSERT_NE(hit, nullptr);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(Core::GetTextureListSize(), listed + 2);
+    for (Texture* t : {hit, drawn}) {
+        EXPECT_EQ(t->width, 6);
+        EXPECT_EQ(t->levelWidth, 6);
+        EXPECT_EQ(t->height, 4);
+        EXPECT_EQ(t->levelHeight, 4);
+        EXPECT_TRUE(Gpu::IsDeferred(t->gpu));
+    }
+    EXPECT_EQ(hit->name, translucentPath);
+
+    EXPECT_EQ(Core::GetTextureAlpha(hit, 5, 3), 10 + (3 * 6 + 5) * 4);
+    EXPECT_FALSE(Gpu::IsDeferred(hit->gpu));
+    EXPECT_TRUE(Gpu::IsDeferred(drawn->gpu));
+
+    // Drawn in a frame: made before the frame's draws reach the device (when the frame is
+    // shown or read back).
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::SetTexture(drawn);
+    DrawQuad(0, 0, 16, 16, 0xffffffffu);
+    Core::EndRender();
+    EXPECT_EQ(Pixel(8, 8), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_FALSE(Gpu::IsDeferred(drawn->gpu));
+    EXPECT_TRUE(drawn->gpu->opaque);
+    EXPECT_TRUE(drawn->gpu->alpha.empty());
+    EXPECT_EQ(Core::GetTextureAlpha(drawn, 2, 2), 255);
+    const std::uint8_t pixel[4] = {1, 2, 3, 40};
+    Core::UploadTexturePixels(drawn, 2, 2, 1, 1, pixel);
+    EXPECT_EQ(Core::GetTextureAlpha(drawn, 2, 2), 40);
+    EXPECT_EQ(Core::GetTextureAlpha(drawn, 3, 2), 255);
+}
+
+// Missing and refused files are reported when the texture is opened, as when it is loaded;
+// an image whose header reads well but whose pixels do not decode is reported at its first
+// use and stays transparent.
+TEST_F(TextureFileTest, OpeningReportsBadFilesAtOnceAndUndecodablePixelsAtFirstUse) {
+    const std::string missing = Path("missing.png"), notImage = Path("text.png"),
+                      headerOnly = Path("header.png");
+    WriteBytes(notImage, "not an image at all");
+    WriteBytes(headerOnly, PngHeader(8, 8));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Core::OpenTextureFile(missing), nullptr);
+    EXPECT_EQ(Core::OpenTextureFile(notImage), nullptr);
+    Texture* texture = Core::OpenTextureFile(headerOnly);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Can't create texture (\"" + missing + "\") file does not exist.\n"
+              "Can't create texture (\"" + notImage + "\") : not an image\n");
+    ASSERT_NE(texture, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Core::GetTextureAlpha(texture, 1, 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Can't create texture (\"" + headerOnly + "\") : the image does not decode\n");
+    EXPECT_FALSE(Gpu::IsDeferred(texture->gpu));
+}

@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 #include <cstring>
+#include <future>
+#include <utility>
 
 #include <glm/gtc/type_ptr.hpp>
+
+#include <SDL_syswm.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -56,6 +61,56 @@ void main() {
 }
 )";
 
+using CopySubBuffer = void (*)(Display*, ::Window, int, int, int, int);
+
+// A draw (or a clear) with every state it is drawn with.
+struct Command {
+    bool clear = false;
+    float color[4] = {};
+    GLenum mode = GL_TRIANGLES;
+    bool indexed = false;
+    long count = 0;
+    Texture* texture = nullptr;  // null: the white texture
+    std::uint64_t version = 0;
+    GLint filter = GL_LINEAR;
+    GLint address = GL_CLAMP_TO_EDGE;
+    int blend = 1;
+    glm::mat4 matrix{1.0f};
+    Texture* target = nullptr;   // null: the window
+    int viewport[4] = {};        // x, y (GL, from the bottom), width, height
+    unsigned firstVertex = 0;    // into the frame's vertex and index copies
+    unsigned vertexCount = 0;
+    unsigned firstIndex = 0;
+    unsigned indexCount = 0;
+    int box[4] = {};             // pixels the command may touch: x0, y0, x1, y1 (GL rows)
+};
+
+// The window's draws of one frame, in order, with copies of their vertices and indices.
+struct FrameRecord {
+    std::vector<Command> commands;
+    std::vector<BatchVertex> vertices;
+    std::vector<std::uint16_t> indices;
+    void Clear() {
+        commands.clear();
+        vertices.clear();
+        indices.clear();
+    }
+};
+
+// What the GL context is set to (so that states are set only when they change).
+struct Applied {
+    GLuint framebuffer = ~0u;
+    GLuint texture = 0;
+    GLint filter = GL_LINEAR;
+    GLint address = GL_CLAMP_TO_EDGE;
+    int blend = -1;
+    bool matrixSet = false;
+    glm::mat4 matrix{1.0f};
+    float target[3] = {0.0f, 0.0f, 0.0f};
+    bool targetSet = false;
+    int viewport[4] = {-1, -1, -1, -1};
+};
+
 struct State {
     SDL_GLContext context = nullptr;
     // GL_MAX_TEXTURE_SIZE, read once when the context opens so that image loaders on worker
@@ -67,9 +122,6 @@ struct State {
     GLuint indexBuffer = 0;
     GLuint sampler = 0;
     GLuint whiteTexture = 0;
-    GLuint boundTexture = 0;  // what stage 0 draws with; restored after texture uploads
-    GLint filter = GL_LINEAR;        // sampler states, set only when they change
-    GLint address = GL_CLAMP_TO_EDGE;
     GLint matrixLocation = -1;
     GLint targetLocation = -1;
     GLint addColorLocation = -1;
@@ -79,13 +131,37 @@ struct State {
     unsigned indexOffset = 0;
     unsigned orphans = 0;       // times the dynamic buffers were given up for fresh storage
     bool swapSynchronised = false;  // vsync was asked for and the driver took it
+    // The states the next draw is made with.
     glm::mat4 projection{1.0f};
     glm::mat4 view{1.0f};
+    Texture* texture = nullptr;
+    GLint filter = GL_LINEAR;
+    GLint address = GL_CLAMP_TO_EDGE;
+    int blend = 1;
     Texture* target = nullptr;  // null: the window
     int targetWidth = 0;
     int targetHeight = 0;
-    int viewportWidth = 1;
-    int viewportHeight = 1;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int viewport[4] = {0, 0, 1, 1};  // GL coordinates
+    Applied applied;
+    // Partial redraw: the window's back buffer is never swapped, only the rectangles that
+    // changed are copied to the window (GLX_MESA_copy_sub_buffer), so it keeps the last frame.
+    CopySubBuffer copySubBuffer = nullptr;
+    Display* display = nullptr;
+    ::Window drawable = 0;
+    bool partialAllowed = true;  // SetPartialRedraw
+    bool partialRedraw = false;  // allowed, and the window can show part of its back buffer
+    // The next frame is shown by a real swap (which also takes a new window size); the back
+    // buffer is then undefined, so the frame after it is drawn and copied whole.
+    bool swapNext = true;
+    int shown[4] = {};           // what this frame changed in the back buffer (GL rows)
+    FrameRecord frame;        // this frame's window draws
+    FrameRecord previous;     // the frame the window's frame buffer holds
+    bool previousValid = false;
+    std::size_t issued = 0;   // commands of `frame` already drawn
+    bool drawAtOnce = false;  // the rest of this frame is drawn as it comes
+    long long lastRedrawn = 0;
 };
 
 State g_State;
@@ -104,18 +180,6 @@ GLuint CompileShader(GLenum type, const char* source, std::string& error) {
         return 0;
     }
     return shader;
-}
-
-void UpdateTargetUniform() {
-    const bool window = g_State.target == nullptr;
-    const float ox = 1.0f / float(std::max(g_State.viewportWidth, 1));
-    const float oy = 1.0f / float(std::max(g_State.viewportHeight, 1));
-    glUniform3f(g_State.targetLocation, ox, window ? -oy : oy, window ? 1.0f : -1.0f);
-}
-
-void UpdateMatrixUniform() {
-    const glm::mat4 m = g_State.projection * g_State.view;
-    glUniformMatrix4fv(g_State.matrixLocation, 1, GL_FALSE, glm::value_ptr(m));
 }
 
 std::string GlString(GLenum name) {
@@ -138,6 +202,409 @@ void PinLoadedLibraries() {
         },
         nullptr);
 #endif
+}
+
+// GLX_MESA_copy_sub_buffer on an X11 window, when the display offers it.
+void FindCopySubBuffer(SDL_Window* window) {
+    State& s = g_State;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    if (!query || !copy) return;
+    const char* extensions = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+    s.display = info.info.x11.display;
+    s.drawable = info.info.x11.window;
+    s.copySubBuffer = copy;
+    s.partialRedraw = s.partialAllowed;
+}
+
+std::uint64_t NextVersion() {
+    static std::uint64_t version = 0;
+    return ++version;
+}
+
+// --- Applying the states of a command to the context ---
+
+GLuint WindowFramebuffer();
+
+void ApplyFramebuffer(GLuint framebuffer) {
+    if (g_State.applied.framebuffer == framebuffer) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    g_State.applied.framebuffer = framebuffer;
+}
+
+void ApplyBlend(int mode) {
+    if (g_State.applied.blend == mode) return;
+    switch (mode) {
+        case 0:
+        case 1:
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case 2: glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ONE, GL_ONE); break;
+        case 3: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+        case 4: glBlendFunc(GL_ONE, GL_ZERO); break;
+        default: return;
+    }
+    const bool addWas = g_State.applied.blend == 0;
+    if (g_State.applied.blend < 0 || addWas != (mode == 0))
+        glUniform1i(g_State.addColorLocation, mode == 0 ? 1 : 0);
+    g_State.applied.blend = mode;
+}
+
+void ApplyTexture(const Command& c) {
+    Applied& a = g_State.applied;
+    const GLuint id = c.texture ? c.texture->id : g_State.whiteTexture;
+    if (a.texture != id) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, id);
+        a.texture = id;
+    }
+    if (!c.texture) return;  // the white texture reads the same with any sampler state
+    if (a.filter != c.filter) {
+        glSamplerParameteri(g_State.sampler, GL_TEXTURE_MIN_FILTER, c.filter);
+        glSamplerParameteri(g_State.sampler, GL_TEXTURE_MAG_FILTER, c.filter);
+        a.filter = c.filter;
+    }
+    if (a.address != c.address) {
+        glSamplerParameteri(g_State.sampler, GL_TEXTURE_WRAP_S, c.address);
+        glSamplerParameteri(g_State.sampler, GL_TEXTURE_WRAP_T, c.address);
+        a.address = c.address;
+    }
+}
+
+void ApplyTarget(const Command& c) {
+    Applied& a = g_State.applied;
+    ApplyFramebuffer(c.target ? c.target->framebuffer : WindowFramebuffer());
+    if (!std::equal(c.viewport, c.viewport + 4, a.viewport)) {
+        glViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        std::copy(c.viewport, c.viewport + 4, a.viewport);
+    }
+    // Shift (in clip units per w) that puts pixel centres on whole window coordinates;
+    // render targets are drawn upside down so that their rows are stored from the top.
+    const bool window = c.target == nullptr;
+    const float ox = 1.0f / float(std::max(c.viewport[2], 1));
+    const float oy = 1.0f / float(std::max(c.viewport[3], 1));
+    const float t[3] = {ox, window ? -oy : oy, window ? 1.0f : -1.0f};
+    if (!a.targetSet || !std::equal(t, t + 3, a.target)) {
+        glUniform3f(g_State.targetLocation, t[0], t[1], t[2]);
+        std::copy(t, t + 3, a.target);
+        a.targetSet = true;
+    }
+}
+
+void ApplyDrawStates(const Command& c) {
+    ApplyTarget(c);
+    Applied& a = g_State.applied;
+    if (!a.matrixSet || a.matrix != c.matrix) {
+        glUniformMatrix4fv(g_State.matrixLocation, 1, GL_FALSE, glm::value_ptr(c.matrix));
+        a.matrix = c.matrix;
+        a.matrixSet = true;
+    }
+    ApplyBlend(c.blend);
+    ApplyTexture(c);
+}
+
+// Binds a texture for an upload or a read-back, then puts stage 0 back as it was.
+void BindForTransfer(GLuint id) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, id);
+}
+void RestoreBinding() { glBindTexture(GL_TEXTURE_2D, g_State.applied.texture); }
+
+// --- Making textures ---
+
+// Gives the texture GL storage filled with `pixels` (zeros when null) and keeps its alpha
+// plane. False when GL refuses.
+bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixels, bool rgbaOrder) {
+    const int width = texture->width, height = texture->height;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    // A render target is cleared through its frame buffer below; a plain texture without
+    // contents is sent zeros (GL leaves new storage undefined).
+    std::vector<std::uint8_t> zeros;
+    if (!pixels && !renderTarget) {
+        zeros.assign(count * 4, 0);
+        pixels = zeros.data();
+    }
+    if (!renderTarget) {
+        // An opaque image keeps no plane: every alpha reads 255.
+        bool opaque = true;
+        for (std::size_t i = 0; i < count && opaque; ++i) opaque = pixels[i * 4 + 3] == 255;
+        texture->opaque = opaque;
+        if (!opaque) {
+            texture->alpha.resize(count);
+            for (std::size_t i = 0; i < count; ++i) texture->alpha[i] = pixels[i * 4 + 3];
+        }
+    }
+    glGenTextures(1, &texture->id);
+    BindForTransfer(texture->id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, rgbaOrder ? GL_RGBA : GL_BGRA,
+                 GL_UNSIGNED_BYTE, pixels);
+    RestoreBinding();
+    bool ok = glGetError() == GL_NO_ERROR;
+    if (ok && renderTarget) {
+        GLint previous = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &texture->framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, texture->framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->id,
+                               0);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok) {
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    }
+    texture->version = NextVersion();
+    return ok;
+}
+
+// The second half of making a deferred texture, on the main thread.
+void StoreSourcePixels(Texture* texture, SourcePixels made) {
+    PixelSource source = std::move(texture->source);
+    FailureReport report = std::move(texture->report);
+    texture->source = nullptr;
+    texture->report = nullptr;
+    const bool fits = made.rgba && made.width == texture->width && made.height == texture->height;
+    if (!fits && report) report(made.failure.empty() ? "Can't create texture : the image changed\n" : made.failure);
+    // A texture that cannot be made stays transparent.
+    StoreTexture(texture, false, fits ? made.rgba.get() : nullptr, true);
+}
+
+// Makes the deferred textures among `textures` (each once), their sources side by side.
+void MakeTextures(std::vector<Texture*> textures) {
+    std::sort(textures.begin(), textures.end());
+    textures.erase(std::unique(textures.begin(), textures.end()), textures.end());
+    textures.erase(std::remove_if(textures.begin(), textures.end(),
+                                  [](Texture* t) { return !t || !t->source; }),
+                   textures.end());
+    if (textures.size() == 1) {
+        StoreSourcePixels(textures[0], textures[0]->source());
+        return;
+    }
+    std::vector<std::future<SourcePixels>> made;
+    made.reserve(textures.size());
+    for (Texture* t : textures) made.push_back(std::async(std::launch::async, t->source));
+    for (std::size_t i = 0; i < textures.size(); ++i) StoreSourcePixels(textures[i], made[i].get());
+}
+
+// --- The window's frame ---
+
+// Draws go to the window's back buffer or to a render target's frame buffer.
+GLuint WindowFramebuffer() { return 0; }
+
+void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices);
+
+void IssueCommand(const Command& c, const FrameRecord& record) {
+    if (c.clear) {
+        ApplyFramebuffer(c.target ? c.target->framebuffer : WindowFramebuffer());
+        glClearColor(c.color[0], c.color[1], c.color[2], c.color[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    UploadAndDraw(c, record.vertices.data() + c.firstVertex,
+                  c.indexCount ? record.indices.data() + c.firstIndex : nullptr);
+}
+
+bool SameCommand(const Command& a, const FrameRecord& ra, const Command& b, const FrameRecord& rb) {
+    if (a.clear != b.clear) return false;
+    if (a.clear) return std::equal(a.color, a.color + 4, b.color);
+    return a.mode == b.mode && a.indexed == b.indexed && a.count == b.count &&
+           a.texture == b.texture && a.version == b.version && a.filter == b.filter &&
+           a.address == b.address && a.blend == b.blend && a.matrix == b.matrix &&
+           std::equal(a.viewport, a.viewport + 4, b.viewport) && a.vertexCount == b.vertexCount &&
+           a.indexCount == b.indexCount &&
+           std::memcmp(ra.vertices.data() + a.firstVertex, rb.vertices.data() + b.firstVertex,
+                       a.vertexCount * sizeof(BatchVertex)) == 0 &&
+           std::memcmp(ra.indices.data() + a.firstIndex, rb.indices.data() + b.firstIndex,
+                       a.indexCount * sizeof(std::uint16_t)) == 0;
+}
+
+void Unite(int* damage, const int* box) {
+    if (box[0] >= box[2] || box[1] >= box[3]) return;
+    if (damage[0] >= damage[2] || damage[1] >= damage[3]) {
+        std::copy(box, box + 4, damage);
+        return;
+    }
+    damage[0] = std::min(damage[0], box[0]);
+    damage[1] = std::min(damage[1], box[1]);
+    damage[2] = std::max(damage[2], box[2]);
+    damage[3] = std::max(damage[3], box[3]);
+}
+
+bool Touches(const int* box, const int* damage) {
+    return box[0] < damage[2] && box[2] > damage[0] && box[1] < damage[3] && box[3] > damage[1];
+}
+
+// Where this frame's commands from `first` on differ from the frame the window's frame
+// buffer holds: every pixel outside it is covered by the same draws, in the same order, in
+// both. False when it cannot be told (the whole frame is drawn then).
+bool FindDamage(std::size_t first, int* damage) {
+    const State& s = g_State;
+    const auto& now = s.frame.commands;
+    const auto& before = s.previous.commands;
+    damage[0] = damage[1] = damage[2] = damage[3] = 0;
+    // Only frames that begin with a clear are whole pictures of their own.
+    if (first != 0 || !s.previousValid || now.empty() || before.empty() || !now[0].clear ||
+        !before[0].clear)
+        return false;
+    auto same = [&](std::size_t i, std::size_t j) {
+        return SameCommand(now[i], s.frame, before[j], s.previous);
+    };
+    if (now.size() == before.size()) {
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (same(i, i)) continue;
+            Unite(damage, now[i].box);
+            Unite(damage, before[i].box);
+        }
+        return true;
+    }
+    // Commands added or taken away: what lies between the common beginning and the common
+    // end differs.
+    std::size_t head = 0;
+    while (head < now.size() && head < before.size() && same(head, head)) ++head;
+    std::size_t tail = 0;
+    while (tail < now.size() - head && tail < before.size() - head &&
+           same(now.size() - 1 - tail, before.size() - 1 - tail))
+        ++tail;
+    for (std::size_t i = head; i < now.size() - tail; ++i) Unite(damage, now[i].box);
+    for (std::size_t j = head; j < before.size() - tail; ++j) Unite(damage, before[j].box);
+    return true;
+}
+
+// Draws this frame's held commands: only where they differ from the frame before when that
+// can be told, else all of them.
+void DrawHeldCommands() {
+    State& s = g_State;
+    const std::size_t first = s.issued;
+    if (first >= s.frame.commands.size()) return;
+    int damage[4];
+    const bool partial = FindDamage(first, damage);
+    const int full[4] = {0, 0, s.windowWidth, s.windowHeight};
+    const long long fullArea = (long long)full[2] * full[3];
+    long long area = partial ? (long long)(damage[2] - damage[0]) * (damage[3] - damage[1]) : fullArea;
+    if (partial && (damage[0] >= damage[2] || damage[1] >= damage[3])) area = 0;
+    const bool scissor = partial && area > 0 && area < fullArea;
+    const int* region = partial ? damage : full;
+    std::vector<Texture*> needed;
+    for (std::size_t i = first; i < s.frame.commands.size(); ++i) {
+        const Command& c = s.frame.commands[i];
+        if (!c.clear && c.texture && c.texture->source && (!partial || Touches(c.box, region)))
+            needed.push_back(c.texture);
+    }
+    MakeTextures(std::move(needed));
+    if (area > 0) {
+        if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(damage[0], damage[1], damage[2] - damage[0], damage[3] - damage[1]);
+        }
+        for (std::size_t i = first; i < s.frame.commands.size(); ++i) {
+            const Command& c = s.frame.commands[i];
+            if (!partial || c.clear || Touches(c.box, region)) IssueCommand(c, s.frame);
+        }
+        if (scissor) glDisable(GL_SCISSOR_TEST);
+    }
+    if (area > 0) Unite(s.shown, region);
+    s.issued = s.frame.commands.size();
+}
+
+// Draws what this frame holds and draws the rest of the frame as it comes: something is
+// about to read the window or change pixels a held draw reads.
+void DrawFrameNow() {
+    State& s = g_State;
+    if (!s.partialRedraw || s.frame.commands.empty()) return;
+    DrawHeldCommands();
+    s.drawAtOnce = true;
+}
+
+// Before the pixels of `texture` change (or it goes): the window's held draws that read it
+// are drawn first.
+void BeforeTextureChanges(const Texture* texture) {
+    const State& s = g_State;
+    for (std::size_t i = s.issued; i < s.frame.commands.size(); ++i) {
+        if (s.frame.commands[i].texture == texture) {
+            DrawFrameNow();
+            return;
+        }
+    }
+}
+
+// The pixels the command may touch, in the frame buffer's pixels (GL rows), with a margin
+// for the rasteriser's rounding.
+void BoundCommand(Command& c, const BatchVertex* v, unsigned count) {
+    const int fw = g_State.windowWidth, fh = g_State.windowHeight;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool whole = false;
+    const float ox = 1.0f / float(std::max(c.viewport[2], 1));
+    const float oy = -1.0f / float(std::max(c.viewport[3], 1));
+    for (unsigned i = 0; i < count; ++i) {
+        const glm::vec4 p = c.matrix * glm::vec4(v[i].x, v[i].y, v[i].z, 1.0f);
+        if (!(p.w > 1e-6f) || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+            whole = true;
+            break;
+        }
+        const float nx = p.x / p.w + ox, ny = p.y / p.w + oy;
+        x0 = std::min(x0, nx);
+        x1 = std::max(x1, nx);
+        y0 = std::min(y0, ny);
+        y1 = std::max(y1, ny);
+    }
+    if (whole || count == 0) {
+        c.box[0] = 0, c.box[1] = 0, c.box[2] = fw, c.box[3] = fh;
+        return;
+    }
+    auto toX = [&](float n) { return float(c.viewport[0]) + (n * 0.5f + 0.5f) * float(c.viewport[2]); };
+    auto toY = [&](float n) { return float(c.viewport[1]) + (n * 0.5f + 0.5f) * float(c.viewport[3]); };
+    auto clampTo = [](float value, int limit) {
+        return int(std::clamp(value, -1.0f, float(limit) + 1.0f));
+    };
+    c.box[0] = std::clamp(clampTo(std::floor(toX(x0)), fw) - 2, 0, fw);
+    c.box[1] = std::clamp(clampTo(std::floor(toY(y0)), fh) - 2, 0, fh);
+    c.box[2] = std::clamp(clampTo(std::ceil(toX(x1)), fw) + 2, 0, fw);
+    c.box[3] = std::clamp(clampTo(std::ceil(toY(y1)), fh) + 2, 0, fh);
+}
+
+// A command with the states the next draw is made with.
+Command CurrentCommand() {
+    const State& s = g_State;
+    Command c;
+    c.texture = s.texture;
+    c.version = s.texture ? s.texture->version : 0;
+    c.filter = s.filter;
+    c.address = s.address;
+    c.blend = s.blend;
+    c.matrix = s.projection * s.view;
+    c.target = s.target;
+    std::copy(s.viewport, s.viewport + 4, c.viewport);
+    return c;
+}
+
+// Keeps a window command (with copies of its vertices and indices) for this frame; it is
+// drawn at once when the frame draws as it comes.
+void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* indices) {
+    State& s = g_State;
+    FrameRecord& f = s.frame;
+    if (c.clear) {
+        c.box[0] = 0, c.box[1] = 0;
+        c.box[2] = s.windowWidth, c.box[3] = s.windowHeight;
+    } else {
+        c.firstVertex = unsigned(f.vertices.size());
+        f.vertices.insert(f.vertices.end(), vertices, vertices + c.vertexCount);
+        c.firstIndex = unsigned(f.indices.size());
+        if (c.indexCount) f.indices.insert(f.indices.end(), indices, indices + c.indexCount);
+        BoundCommand(c, vertices, c.vertexCount);
+    }
+    f.commands.push_back(c);
+    if (s.drawAtOnce) {
+        IssueCommand(f.commands.back(), f);
+        s.issued = f.commands.size();
+        Unite(s.shown, f.commands.back().box);
+    }
 }
 
 }  // namespace
@@ -172,6 +639,9 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     // Some drivers (Xvfb's among them) refuse a swap interval; the frame loop then paces
     // itself.
     g_State.swapSynchronised = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && vsync;
+    // Without a swap that waits for the display, the frame is shown by copying what changed
+    // from the back buffer, where the X server's GLX offers it.
+    if (!g_State.swapSynchronised) FindCopySubBuffer(window);
 
     GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
     GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
@@ -240,14 +710,13 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     glBindTexture(GL_TEXTURE_2D, g_State.whiteTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);
-    g_State.boundTexture = g_State.whiteTexture;
+    g_State.applied.texture = g_State.whiteTexture;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     SetRenderTarget(nullptr, w, h);
-    UpdateMatrixUniform();
     SetFixedStates();
     PinLoadedLibraries();
     return true;
@@ -279,6 +748,7 @@ void SetFixedStates() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
+    g_State.applied.blend = -1;
     SetBlendMode(1);
 }
 
@@ -287,63 +757,52 @@ int MaxTextureSize() { return g_State.maxTextureSize; }
 Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels,
                        bool rgbaOrder) {
     if (!g_State.context || width <= 0 || height <= 0) return nullptr;
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (width > maxSize || height > maxSize) return nullptr;
+    if (width > g_State.maxTextureSize || height > g_State.maxTextureSize) return nullptr;
     auto* texture = new Texture;
     texture->width = width;
     texture->height = height;
-    const std::size_t count = std::size_t(width) * std::size_t(height);
-    // A render target is cleared through its frame buffer below; a plain texture without
-    // contents is sent zeros (GL leaves new storage undefined).
-    std::vector<std::uint8_t> zeros;
-    if (!pixels && !renderTarget) {
-        zeros.assign(count * 4, 0);
-        pixels = zeros.data();
-    }
-    if (!renderTarget) {
-        texture->alpha.resize(count);
-        for (std::size_t i = 0; i < count; ++i) texture->alpha[i] = pixels[i * 4 + 3];
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glGenTextures(1, &texture->id);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, rgbaOrder ? GL_RGBA : GL_BGRA,
-                 GL_UNSIGNED_BYTE, pixels);
-    glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
-    bool ok = glGetError() == GL_NO_ERROR;
-    if (ok && renderTarget) {
-        GLint previous = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-        glGenFramebuffers(1, &texture->framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, texture->framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->id,
-                               0);
-        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (ok) {
-            GLfloat clear[4] = {};
-            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glClearColor(clear[0], clear[1], clear[2], clear[3]);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    }
-    if (!ok) {
+    if (!StoreTexture(texture, renderTarget, pixels, rgbaOrder)) {
         ReleaseTexture(texture);
         return nullptr;
     }
     return texture;
 }
 
+Texture* CreateDeferredTexture(int width, int height, PixelSource source, FailureReport report) {
+    if (!g_State.context || width <= 0 || height <= 0 || !source) return nullptr;
+    if (width > g_State.maxTextureSize || height > g_State.maxTextureSize) return nullptr;
+    auto* texture = new Texture;
+    texture->width = width;
+    texture->height = height;
+    texture->source = std::move(source);
+    texture->report = std::move(report);
+    texture->version = NextVersion();
+    return texture;
+}
+
+void MakeTexture(Texture* texture) {
+    if (g_State.context && texture && texture->source) MakeTextures({texture});
+}
+
+bool IsDeferred(const Texture* texture) { return texture && texture->source; }
+
 void ReleaseTexture(Texture* texture) {
     if (!texture) return;
     if (g_State.context) {
-        if (g_State.target == texture) SetRenderTarget(nullptr, g_State.targetWidth, g_State.targetHeight);
-        if (texture->framebuffer) glDeleteFramebuffers(1, &texture->framebuffer);
-        if (texture->id) glDeleteTextures(1, &texture->id);
-        if (g_State.boundTexture == texture->id) BindTexture(nullptr, -1, -1);
+        BeforeTextureChanges(texture);
+        if (g_State.target == texture) SetRenderTarget(nullptr, g_State.windowWidth, g_State.windowHeight);
+        if (g_State.texture == texture) BindTexture(nullptr, -1, -1);
+        if (texture->framebuffer) {
+            if (g_State.applied.framebuffer == texture->framebuffer) g_State.applied.framebuffer = ~0u;
+            glDeleteFramebuffers(1, &texture->framebuffer);
+        }
+        if (texture->id) {
+            if (g_State.applied.texture == texture->id) {
+                glBindTexture(GL_TEXTURE_2D, g_State.whiteTexture);
+                g_State.applied.texture = g_State.whiteTexture;
+            }
+            glDeleteTextures(1, &texture->id);
+        }
     }
     delete texture;
 }
@@ -360,14 +819,18 @@ void UploadTexture(Texture* texture, int x, int y, int width, int height) {
 void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
                          const std::uint8_t* bgra) {
     if (!g_State.context || !texture || !bgra || width <= 0 || height <= 0) return;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
+    MakeTexture(texture);
+    BeforeTextureChanges(texture);
+    BindForTransfer(texture->id);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-    glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
+    RestoreBinding();
+    texture->version = NextVersion();
 }
 
 void DownloadTexture(Texture* texture) {
-    if (!g_State.context || !texture || !texture->id) return;
+    if (!g_State.context || !texture) return;
+    MakeTexture(texture);
+    if (!texture->id) return;
     texture->pixels.resize(std::size_t(texture->width) * std::size_t(texture->height) * 4);
     if (texture->framebuffer) {
         GLint previous = 0;
@@ -378,95 +841,84 @@ void DownloadTexture(Texture* texture) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
         return;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture->id);
+    BindForTransfer(texture->id);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texture->pixels.data());
-    glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
+    RestoreBinding();
 }
 
 void BindTexture(Texture* texture, int filter, int addressMode) {
-    if (!g_State.context) return;
-    glActiveTexture(GL_TEXTURE0);
-    g_State.boundTexture = texture ? texture->id : g_State.whiteTexture;
-    glBindTexture(GL_TEXTURE_2D, g_State.boundTexture);
+    State& s = g_State;
+    s.texture = texture;
     if (!texture) return;
-    if (filter >= 0 && filter <= 2) {
-        const GLint f = filter == 0 ? GL_NEAREST : GL_LINEAR;
-        if (f != g_State.filter) {
-            glSamplerParameteri(g_State.sampler, GL_TEXTURE_MIN_FILTER, f);
-            glSamplerParameteri(g_State.sampler, GL_TEXTURE_MAG_FILTER, f);
-            g_State.filter = f;
-        }
-    }
-    if (addressMode == 0 || addressMode == 1) {
-        const GLint a = addressMode == 0 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-        if (a != g_State.address) {
-            glSamplerParameteri(g_State.sampler, GL_TEXTURE_WRAP_S, a);
-            glSamplerParameteri(g_State.sampler, GL_TEXTURE_WRAP_T, a);
-            g_State.address = a;
-        }
-    }
+    if (filter >= 0 && filter <= 2) s.filter = filter == 0 ? GL_NEAREST : GL_LINEAR;
+    if (addressMode == 0 || addressMode == 1) s.address = addressMode == 0 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
 }
 
 bool SetRenderTarget(Texture* target, int windowWidth, int windowHeight) {
-    if (!g_State.context) return false;
+    State& s = g_State;
+    if (!s.context) return false;
     if (target && !target->framebuffer) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->framebuffer : 0);
-    g_State.target = target;
-    g_State.targetWidth = target ? target->width : windowWidth;
-    g_State.targetHeight = target ? target->height : windowHeight;
-    SetViewport(0, 0, g_State.targetWidth, g_State.targetHeight);
+    if (!target) {
+        if (s.windowWidth != windowWidth || s.windowHeight != windowHeight) {
+            // A new window size: what was held is drawn, and the next frame is drawn whole.
+            DrawFrameNow();
+            s.previousValid = false;
+            s.swapNext = true;
+        }
+        s.windowWidth = windowWidth;
+        s.windowHeight = windowHeight;
+    }
+    s.target = target;
+    s.targetWidth = target ? target->width : windowWidth;
+    s.targetHeight = target ? target->height : windowHeight;
+    SetViewport(0, 0, s.targetWidth, s.targetHeight);
     return true;
 }
 
 void SetViewport(int x, int y, int width, int height) {
-    if (!g_State.context) return;
+    State& s = g_State;
     // Window rows count from the bottom in OpenGL; render targets are drawn upside down so
     // that their stored rows run from the top.
-    const int glY = g_State.target ? y : g_State.targetHeight - y - height;
-    glViewport(x, glY, width, height);
-    g_State.viewportWidth = width;
-    g_State.viewportHeight = height;
-    UpdateTargetUniform();
+    s.viewport[0] = x;
+    s.viewport[1] = s.target ? y : s.targetHeight - y - height;
+    s.viewport[2] = width;
+    s.viewport[3] = height;
 }
 
 void Clear(float r, float g, float b, float a) {
-    if (!g_State.context) return;
-    glClearColor(r, g, b, a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    State& s = g_State;
+    if (!s.context) return;
+    Command c = CurrentCommand();
+    c.clear = true;
+    c.color[0] = r, c.color[1] = g, c.color[2] = b, c.color[3] = a;
+    if (!s.target && s.partialRedraw) {
+        // A clear of the window starts its picture over: when everything before it was drawn,
+        // the frame buffer holds that picture; draws held and never drawn are dropped (the
+        // frame buffer still holds the picture before them).
+        if (!s.frame.commands.empty()) {
+            if (s.issued == s.frame.commands.size()) {
+                std::swap(s.previous, s.frame);
+                s.previousValid = true;
+            }
+            s.frame.Clear();
+            s.issued = 0;
+            s.drawAtOnce = false;
+        }
+        HoldCommand(c, nullptr, nullptr);
+        return;
+    }
+    if (s.target) BeforeTextureChanges(s.target);
+    IssueCommand(c, s.frame);
+    if (s.target) s.target->version = NextVersion();
 }
 
 void SetBlendMode(int mode) {
-    if (!g_State.context) return;
-    switch (mode) {
-        case 0:
-        case 1:
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case 2:
-            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ONE, GL_ONE);
-            break;
-        case 3:
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            break;
-        case 4:
-            glBlendFunc(GL_ONE, GL_ZERO);
-            break;
-        default:
-            return;
-    }
-    glUniform1i(g_State.addColorLocation, mode == 0 ? 1 : 0);
+    if (mode >= 0 && mode <= 4) g_State.blend = mode;
 }
 
-void SetProjection(const glm::mat4& matrix) {
-    g_State.projection = matrix;
-    if (g_State.context) UpdateMatrixUniform();
-}
+void SetProjection(const glm::mat4& matrix) { g_State.projection = matrix; }
 
-void SetView(const glm::mat4& matrix) {
-    g_State.view = matrix;
-    if (g_State.context) UpdateMatrixUniform();
-}
+void SetView(const glm::mat4& matrix) { g_State.view = matrix; }
 
 namespace {
 
@@ -487,78 +939,142 @@ void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const vo
     }
 }
 
+void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
+    State& s = g_State;
+    MakeTexture(c.texture);
+    ApplyDrawStates(c);
+    // Each batch is appended after the previous ones; a buffer is orphaned only when the
+    // batch no longer fits behind them.
+    const bool orphanVertices = s.vertexOffset + c.vertexCount > s.vertexCapacity;
+    if (orphanVertices) {
+        s.vertexOffset = 0;
+        ++s.orphans;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
+    WriteDynamic(GL_ARRAY_BUFFER, s.vertexOffset * sizeof(BatchVertex),
+                 c.vertexCount * sizeof(BatchVertex), vertices, orphanVertices);
+    const unsigned firstVertex = s.vertexOffset;
+    s.vertexOffset += c.vertexCount;
+    if (!c.indexed) {
+        glDrawArrays(c.mode, GLint(firstVertex), GLsizei(c.count));
+        return;
+    }
+    const bool orphanIndices = s.indexOffset + unsigned(c.count) > s.indexCapacity;
+    if (orphanIndices) {
+        s.indexOffset = 0;
+        ++s.orphans;
+    }
+    WriteDynamic(GL_ELEMENT_ARRAY_BUFFER, s.indexOffset * sizeof(std::uint16_t),
+                 std::size_t(c.count) * sizeof(std::uint16_t), indices, orphanIndices);
+    // Indices count from the batch's first vertex.
+    glDrawRangeElementsBaseVertex(
+        GL_TRIANGLES, 0, c.vertexCount - 1, GLsizei(c.count), GL_UNSIGNED_SHORT,
+        reinterpret_cast<void*>(std::uintptr_t(s.indexOffset) * sizeof(std::uint16_t)),
+        GLint(firstVertex));
+    s.indexOffset += unsigned(c.count);
+}
+
 }  // namespace
 
 bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount) {
-    if (!g_State.context || vertexCount > g_State.vertexCapacity ||
-        indexCount > g_State.indexCapacity)
+    State& s = g_State;
+    if (!s.context || vertexCount > s.vertexCapacity || indexCount > s.indexCapacity)
         return false;
-    GLenum mode = GL_TRIANGLES;
+    Command c = CurrentCommand();
     long count = 0;  // vertices or indices to draw, whole primitives only
     switch (kind) {
-        case 0: mode = GL_LINES; count = long(vertexCount / 2) * 2; break;
-        case 1: mode = GL_LINE_STRIP; count = vertexCount >= 2 ? long(vertexCount) : 0; break;
-        case 2: mode = GL_TRIANGLES; count = long(vertexCount / 3) * 3; break;
-        case 3: mode = GL_TRIANGLES; count = vertexCount > 0 ? long(indexCount / 3) * 3 : 0; break;
-        case 4: mode = GL_TRIANGLE_STRIP; count = vertexCount >= 3 ? long(vertexCount) : 0; break;
-        case 5: mode = GL_TRIANGLE_FAN; count = vertexCount >= 3 ? long(vertexCount) : 0; break;
+        case 0: c.mode = GL_LINES; count = long(vertexCount / 2) * 2; break;
+        case 1: c.mode = GL_LINE_STRIP; count = vertexCount >= 2 ? long(vertexCount) : 0; break;
+        case 2: c.mode = GL_TRIANGLES; count = long(vertexCount / 3) * 3; break;
+        case 3: c.mode = GL_TRIANGLES; count = vertexCount > 0 ? long(indexCount / 3) * 3 : 0; break;
+        case 4: c.mode = GL_TRIANGLE_STRIP; count = vertexCount >= 3 ? long(vertexCount) : 0; break;
+        case 5: c.mode = GL_TRIANGLE_FAN; count = vertexCount >= 3 ? long(vertexCount) : 0; break;
         default: return false;
     }
     if (count <= 0 || !vertices || (kind == 3 && !indices)) return false;
-    // Each batch is appended after the previous ones; a buffer is orphaned only when the
-    // batch no longer fits behind them.
-    const bool orphanVertices = g_State.vertexOffset + vertexCount > g_State.vertexCapacity;
-    if (orphanVertices) {
-        g_State.vertexOffset = 0;
-        ++g_State.orphans;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
-    WriteDynamic(GL_ARRAY_BUFFER, g_State.vertexOffset * sizeof(BatchVertex),
-                 vertexCount * sizeof(BatchVertex), vertices, orphanVertices);
-    const unsigned firstVertex = g_State.vertexOffset;
-    g_State.vertexOffset += vertexCount;
-    if (kind != 3) {
-        glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
+    c.indexed = kind == 3;
+    c.count = count;
+    c.vertexCount = vertexCount;
+    c.indexCount = c.indexed ? unsigned(count) : 0;
+    if (!s.target && s.partialRedraw) {
+        HoldCommand(c, vertices, c.indexed ? indices : nullptr);
         return true;
     }
-    const bool orphanIndices = g_State.indexOffset + unsigned(count) > g_State.indexCapacity;
-    if (orphanIndices) {
-        g_State.indexOffset = 0;
-        ++g_State.orphans;
-    }
-    WriteDynamic(GL_ELEMENT_ARRAY_BUFFER, g_State.indexOffset * sizeof(std::uint16_t),
-                 std::size_t(count) * sizeof(std::uint16_t), indices, orphanIndices);
-    // Indices count from the batch's first vertex.
-    glDrawRangeElementsBaseVertex(
-        GL_TRIANGLES, 0, vertexCount - 1, GLsizei(count), GL_UNSIGNED_SHORT,
-        reinterpret_cast<void*>(std::uintptr_t(g_State.indexOffset) * sizeof(std::uint16_t)),
-        GLint(firstVertex));
-    g_State.indexOffset += unsigned(count);
+    if (s.target) BeforeTextureChanges(s.target);
+    UploadAndDraw(c, vertices, indices);
+    if (s.target) s.target->version = NextVersion();
     return true;
 }
 
 unsigned BufferOrphanCount() { return g_State.orphans; }
 
 void Present(SDL_Window* window) {
-    if (g_State.context && window) SDL_GL_SwapWindow(window);
+    State& s = g_State;
+    if (!s.context || !window) return;
+    if (!s.partialRedraw) {
+        SDL_GL_SwapWindow(window);
+        return;
+    }
+    DrawHeldCommands();
+    const bool swap = s.swapNext;
+    if (swap) {
+        SDL_GL_SwapWindow(window);
+        s.swapNext = false;
+        s.lastRedrawn = (long long)s.windowWidth * s.windowHeight;
+    } else {
+        const int w = s.shown[2] - s.shown[0], h = s.shown[3] - s.shown[1];
+        s.lastRedrawn = w > 0 && h > 0 ? (long long)w * h : 0;
+        // Only what changed goes to the window; the back buffer keeps the whole frame.
+        if (s.lastRedrawn > 0) s.copySubBuffer(s.display, s.drawable, s.shown[0], s.shown[1], w, h);
+    }
+    std::fill(s.shown, s.shown + 4, 0);
+    std::swap(s.previous, s.frame);
+    s.previousValid = !swap;
+    s.frame.Clear();
+    s.issued = 0;
+    s.drawAtOnce = false;
 }
 
+void ShowWholeFrame() {
+    g_State.swapNext = true;
+    g_State.previousValid = false;
+}
+
+void SetPartialRedraw(bool on) {
+    State& s = g_State;
+    DrawFrameNow();
+    s.partialAllowed = on;
+    s.partialRedraw = on && s.copySubBuffer;
+    s.frame.Clear();
+    s.previous.Clear();
+    s.previousValid = false;
+    s.issued = 0;
+    s.drawAtOnce = false;
+    s.swapNext = true;
+}
+
+long long LastRedrawnPixels() { return g_State.lastRedrawn; }
+
 bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
+    State& s = g_State;
     rgba.clear();
-    if (!g_State.context || width <= 0 || height <= 0 || x < 0 || y < 0 ||
-        x + width > g_State.targetWidth || y + height > g_State.targetHeight)
+    if (!s.context || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+        x + width > s.targetWidth || y + height > s.targetHeight)
         return false;
     rgba.resize(std::size_t(width) * std::size_t(height) * 4);
-    if (g_State.target) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g_State.target->framebuffer);
+    if (s.target) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.target->framebuffer);
         glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        s.applied.framebuffer = ~0u;
         return true;
     }
+    DrawFrameNow();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(x, g_State.targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+    glReadPixels(x, s.targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
                  rgba.data());
+    s.applied.framebuffer = ~0u;
     // OpenGL gives the bottom row first.
     const std::size_t rowBytes = std::size_t(width) * 4;
     std::vector<std::uint8_t> row(rowBytes);

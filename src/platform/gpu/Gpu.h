@@ -9,6 +9,8 @@
 // coordinate (i, j), rows from the top), so a sprite placed on whole pixels is sharp.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,19 @@
 
 namespace Gpu {
 
+// Pixels made for a deferred texture (possibly on a worker thread): R, G, B, A rows packed,
+// or null with the line to print on the main thread.
+struct SourcePixels {
+    std::shared_ptr<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    std::string failure;
+};
+using PixelSource = std::function<SourcePixels()>;
+using FailureReport = std::function<void(const std::string&)>;
+
 struct Texture {
-    unsigned id = 0;                  // GL texture name
+    unsigned id = 0;                  // GL texture name (0 while deferred)
     unsigned framebuffer = 0;         // GL frame buffer name for render targets, else 0
     int width = 0;
     int height = 0;
@@ -28,10 +41,17 @@ struct Texture {
     // locked for writing, filled for the time of a read-only lock otherwise, else empty.
     std::vector<std::uint8_t> pixels;
     // Alpha plane, width * height bytes, while there is no full copy (plain textures only):
-    // all that the hit test reads.
+    // all that the hit test reads. Empty for an opaque image (`opaque`).
     std::vector<std::uint8_t> alpha;
+    bool opaque = false;              // every alpha is 255 and no plane is kept
     bool lockedReadOnly = false;
     bool temporaryCopy = false;       // pixels filled for a read-only lock, freed at unlock
+    // Changes whenever the pixels do (never repeats, also across textures), so a frame can
+    // tell that a draw reads other pixels than the same draw in the frame before.
+    std::uint64_t version = 0;
+    // Set while deferred: makes the pixels at the first use (MakeTexture).
+    PixelSource source;
+    FailureReport report;
 };
 
 // Sets the window attributes (OpenGL 3.3 core, double buffer) before the window is created.
@@ -58,6 +78,14 @@ void SetFixedStates();
 // a render target no CPU copy. Null when there is no device or GL refuses.
 Texture* CreateTexture(int width, int height, bool renderTarget,
                        const std::uint8_t* pixels = nullptr, bool rgbaOrder = false);
+// A texture of that size whose pixels `source` makes at its first use: when it is drawn
+// (every deferred texture a frame draws is made side by side, the sources on worker
+// threads), uploaded to, read back or made on purpose. A source that fails leaves it
+// transparent and hands its line to `report`. Null without a device.
+Texture* CreateDeferredTexture(int width, int height, PixelSource source, FailureReport report);
+// Makes a deferred texture's pixels now (nothing for any other texture).
+void MakeTexture(Texture* texture);
+bool IsDeferred(const Texture* texture);
 // The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE); 0 without a device.
 int MaxTextureSize();
 void ReleaseTexture(Texture* texture);
@@ -95,7 +123,23 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
 // Times the dynamic buffers were orphaned since Open (diagnostics and tests).
 unsigned BufferOrphanCount();
 
+// Shows the window's frame. Partial redraw (on by default where the swap does not wait for
+// the display and the X server offers GLX_MESA_copy_sub_buffer, as Xvfb's does): the back
+// buffer is never swapped, so it keeps the last frame; the draws of a frame that begins
+// with a clear are held until it is shown (or read back, or a texture they read changes),
+// compared with the frame before, and drawn again only inside the rectangle where the two
+// differ, and only that rectangle is copied to the window. The first frame, and the first
+// after the window was exposed or resized, is swapped (and the one after it drawn and copied
+// whole). The pixels are those of drawing every frame whole. Elsewhere every draw is made at
+// once and the buffers are swapped.
 void Present(SDL_Window* window);
+// The next frame goes to the window whole (the window was exposed or resized).
+void ShowWholeFrame();
+// Partial redraw allowed (the default) or not (every draw made at once, buffers swapped).
+void SetPartialRedraw(bool on);
+// Pixels of the window the last Present copied (0 when nothing changed). Diagnostics and
+// tests.
+long long LastRedrawnPixels();
 
 // Reads a rectangle of the current target, rows from the top, bytes R, G, B, A.
 bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba);
