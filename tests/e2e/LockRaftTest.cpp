@@ -31,7 +31,7 @@ glm::ivec2 RaftButton(int index) { return {114 + 90 * index, 564}; }
 // Seeds under which the simple player (LockpickingPlay.h) opens the lock of level 0, and
 // runs out of moves.
 constexpr uint32_t kOpeningSeed = 4;
-constexpr uint32_t kFailingSeed = 2;
+constexpr uint32_t kFailingSeed = 8;
 
 class LockAndRaft : public ::testing::Test {
 protected:
@@ -100,9 +100,11 @@ void TheLockOpens() {
     const E2E::Frame before = game.ReadFrame();
     PlayLock(game);
     auto core = Puzzle<CLockpickingCore>();
-    ASSERT_EQ(core->GetOutcomeState(), CMiniGameCore::Handled);
+    ASSERT_NE(core->GetOutcomeState(), CMiniGameCore::Running);
     EXPECT_EQ(core->GetTumblerRows()[6], 0);
-    ASSERT_TRUE(game.Run(0.3f));
+    // The host takes the win up once the last pipes have dropped in.
+    ASSERT_TRUE(game.Run(0.6f));
+    EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Handled);
     EXPECT_TRUE(Host()->IsWon());
     EXPECT_EQ(Host()->GetWinAnim()->GetLabel()->GetText(), L"Well done!");
     EXPECT_GT(game.ReadFrame().MeanDifference(before, 800, 470, 350, 120), 8.0) << "no caption was drawn";
@@ -116,9 +118,11 @@ void TheAttemptFailsAndStartsAgain() {
     OpenFromPuzzles(game, LockpickingButton(0), L"Pick the lock!", kFailingSeed);
     PlayLock(game);
     const auto failed = Puzzle<CLockpickingCore>();
-    ASSERT_EQ(failed->GetOutcomeState(), CMiniGameCore::Handled);
+    ASSERT_NE(failed->GetOutcomeState(), CMiniGameCore::Running);
     EXPECT_EQ(failed->GetTumblerRows()[6], 1);
     EXPECT_FALSE(failed->HasMove());
+    ASSERT_TRUE(game.Run(0.1f));
+    EXPECT_EQ(failed->GetOutcomeState(), CMiniGameCore::Handled);
     EXPECT_TRUE(Host()->IsBusy());
     EXPECT_FALSE(Host()->IsWon());
     EXPECT_EQ(Host()->GetWinAnim()->GetLabel()->GetText(), L"Not this time...");

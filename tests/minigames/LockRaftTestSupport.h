@@ -19,6 +19,7 @@
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
+#include "core/TextureRegistry.h"
 #include "minigames/lockpicking/LockpickingCore.h"
 #include "minigames/raftbuilder/RaftBuilderCore.h"
 #include "platform/GpuFixture.h"
@@ -76,11 +77,16 @@ class PuzzleFolder : public ::testing::Test {
     std::filesystem::create_directories(folder_ / "Data/MinigameLevels");
     std::filesystem::create_directory_symlink(std::filesystem::path(STONEROW_GAME_DIR) / "art", folder_ / "art");
     std::filesystem::current_path(folder_);
-    // The registry lives as long as the program; the first test registers the atlases.
+    // The registry lives as long as the program; the first test registers the atlases. The
+    // device of an earlier suite took its textures with it, so each test loads the images
+    // anew (the knots take the pointer by their pictures' pixels).
     testing::internal::CaptureStdout();
     for (const char* atlas : {kLockpickingAtlasPath, kRaftBuilderAtlasPath}) {
       load_atlas(atlas);
-      if (Atlas* a = get_atlas(atlas)) a->load();
+      if (Atlas* a = get_atlas(atlas)) {
+        free_texture(a->imagePath);
+        a->load();
+      }
     }
     testing::internal::GetCapturedStdout();
     Core::SeedRand(seed_);
