@@ -20,6 +20,8 @@
 #include "minigames/WinAnim.h"
 #include "minigames/castle/CastleCore.h"
 #include "minigames/glyphs/GlyphsCore.h"
+#include "minigames/lockpicking/LockpickingCore.h"
+#include "minigames/raftbuilder/RaftBuilderCore.h"
 #include "ui/Text.h"
 
 namespace {
@@ -73,6 +75,11 @@ MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor) {
       return std::make_shared<CCastleCore>(level);
     case MGT_Glyphs:
       return std::make_shared<CGlyphsCore>(level);  // plays and edits
+    case MGT_RaftBuilder:
+      if (editor) return {};  // no raft editor yet
+      return std::make_shared<CRaftBuilderCore>(level);
+    case MGT_Lockpicking:
+      return std::make_shared<CLockpickingCore>(level);  // has no editor: opens to play
     default:
       return {};
   }

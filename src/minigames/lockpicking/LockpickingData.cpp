@@ -1,0 +1,23 @@
+#include "minigames/lockpicking/LockpickingData.h"
+
+#include "core/Log.h"
+#include "minigames/MinigameLevelFile.h"
+
+CLockpickingData::CLockpickingData(int level) : levelNumber(level) {
+  CMinigameLevelFile file;
+  const std::string path = GetPath();
+  if (file.Read(path)) {
+    for (const int row : file.GetIntegerList()) {
+      // The core keeps one entry per board row; a row beyond the board has nowhere to go.
+      if (row < 0 || row >= kLockpickingRows) {
+        Core::LogPrint("Lockpicking level %s : tumbler row %d lies outside 0 to 6 and is skipped\n", path.c_str(),
+                       row);
+        continue;
+      }
+      rows.push_back(row);
+    }
+  }
+  if (rows.empty()) rows.push_back(kLockpickingRows - 1);
+}
+
+std::string CLockpickingData::GetPath() const { return GetMinigameLevelPath(kLockpickingLevelPrefix, levelNumber); }

@@ -1,0 +1,33 @@
+#pragma once
+// CLockpickingData: one lockpicking level as its file holds it: the board rows that carry a
+// tumbler. The lockpicking core reads it when it builds the lock.
+//
+// File "Data//MinigameLevels//Lockpicking_<level>": one empty child of "Level" per tumbler,
+// named by its row (0 the top row, 6 the bottom row):
+//   <Level>
+//       <5/>
+//       <6/>
+//   </Level>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Rows of the lockpicking board.
+inline constexpr int kLockpickingRows = 7;
+
+class CLockpickingData {
+ public:
+  // Reads the level's file. A row outside 0 to 6 is reported with the file's path and
+  // skipped; a file that cannot be read, or that is left without a row, gives the single
+  // bottom row 6.
+  explicit CLockpickingData(int level);
+
+  std::string GetPath() const;
+
+  int levelNumber;
+  // Tumbler rows in file order (a row named twice stays twice).
+  std::vector<int> rows;
+};
+
+using LockpickingDataPtr = std::shared_ptr<CLockpickingData>;

@@ -1,0 +1,82 @@
+#include "minigames/raftbuilder/WirePoint.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/Globals.h"
+#include "core/Atlas.h"
+#include "core/Geometry.h"
+#include "core/Node.h"
+
+namespace {
+
+// A node showing one frame of the raft-builder atlas around the pivot; without the frame it
+// has an empty geometry and draws nothing.
+std::shared_ptr<Core::CNode> MakeSprite(const std::string& frame, const glm::vec2& pivot, Core::HTT hitTest) {
+  std::shared_ptr<Core::CNode> sprite = Core::CreateNode();
+  if (Atlas* atlas = get_atlas(kRaftBuilderAtlasPath))
+    if (const TexturePart* part = atlas->get_part(frame))
+      Core::BuildQuadFromTexturePart(sprite->GetGeometry(), *part);
+  sprite->SetPivot(pivot);
+  if (Core::Geometry* geometry = sprite->GetGeometry()) geometry->set_htt(hitTest);
+  return sprite;
+}
+
+}  // namespace
+
+void CWirePoint::SetData(const WireItemDataPtr& item) {
+  id = item->id;
+  type = item->type;
+  covered = false;
+  movable = type == Movable;
+  if (type == Target) {
+    baseSprite = MakeSprite("RB_PointInactive.png", ScalePointI(44, 21), Core::HTT::Geometry);
+    highlightSprite = MakeSprite("RB_PointActive.png", ScalePointI(26, 28), Core::HTT::Geometry);
+  } else if (type == Movable) {
+    baseSprite = MakeSprite("RB_Point.png", ScalePointI(36, 36), Core::HTT::Texture);
+    highlightSprite = MakeSprite("RB_KnotGlow.png", ScalePointI(41, 41), Core::HTT::Texture);
+  } else {
+    baseSprite = MakeSprite("RB_Point.png", ScalePointI(36, 36), Core::HTT::None);
+    highlightSprite.reset();
+  }
+  attach_node(baseSprite);
+  if (highlightSprite) {
+    highlightSprite->SetOpacity(0.0f);
+    attach_node(highlightSprite);
+  }
+  SetPosition(ScalePointI(item->posX, item->posY));
+}
+
+void CWirePoint::ShowHighlight() {
+  if (!highlightSprite) return;
+  highlightSprite->SetOpacity(1.0f);
+  baseSprite->SetOpacity(0.0f);
+}
+
+void CWirePoint::HideHighlight() {
+  if (!highlightSprite) return;
+  highlightSprite->SetOpacity(0.0f);
+  baseSprite->SetOpacity(1.0f);
+}
+
+bool CWirePoint::TestCover(float x1, float y1, float x2, float y2) {
+  const glm::vec2 p = GetPosition() + glm::vec2(kWireCoverShiftX, kWireCoverShiftY);
+  // Distance of the point from the straight line through both ends.
+  const float cross = std::fabs(x1 * y2 - y1 * x2 + p.y * (x2 - x1) + p.x * (y1 - y2));
+  const float length = float(std::sqrt(double((x2 - x1) * (x2 - x1) + (y1 - y2) * (y1 - y2))));
+  const float distance = cross / length;
+  bool result = !(distance > kWireCoverDistance);
+  if (result) {
+    auto norm = [](float dx, float dy) { return float(std::sqrt(double(dx * dx + dy * dy))); };
+    const float a = norm(p.x - x1, p.y - y1);
+    const float b = norm(p.x - x2, p.y - y2);
+    const float c = norm(x2 - x1, y2 - y1);
+    // An obtuse (or right) angle at an end puts the point beyond that end.
+    if (a >= float(std::sqrt(double(b * b + c * c)))) result = false;
+    else if (b >= float(std::sqrt(double(a * a + c * c)))) result = false;
+  }
+  covered = result;
+  if (highlightSprite) highlightSprite->SetOpacity(covered ? 1.0f : 0.0f);
+  if (baseSprite) baseSprite->SetOpacity(covered ? 0.0f : 1.0f);
+  return covered;
+}
