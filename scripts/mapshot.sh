@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws a level map through the game's level map control, each tile at the map's start point
-# plus its cell, over the 1920 by 1080 layout, and writes it as PNG (docs/level_1.png by
+# plus its cell, over the 1920 by 1080 layout, and writes it as PNG (docs/level_1_map.png by
 # default). The board will place the same tile quads the same way.
 #
 #   scripts/mapshot.sh [map path inside the game folder] [output.png]
@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MAP=${1:-data/levels/level_1.tmx}
-OUT=$(realpath -m "${2:-docs/level_1.png}")
+OUT=$(realpath -m "${2:-docs/level_1_map.png}")
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 
 scripts/deps.sh

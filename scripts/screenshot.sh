@@ -7,6 +7,8 @@
 #   scripts/screenshot.sh [output.png]           (default: docs/title.png)
 #   scripts/screenshot.sh output.png options     the options screen: clicks the title's
 #                                                "Options" button first (with xdotool)
+#   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
+#                                                game: "level=1" starts straight into level 1
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -20,6 +22,7 @@ OUT=$(realpath -m "${1:-docs/title.png}")
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
+GAME_ARGS="${*:3}"
 case "$SCREEN" in title|options) ;; *) echo "unknown screen: $SCREEN (title or options)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
@@ -36,7 +39,8 @@ for _ in $(seq 1 40); do
   sleep 0.25
 done
 cd "$BUILD/game"
-"$BUILD/stonerow" > "$TMP/game.log" 2>&1 &
+# shellcheck disable=SC2086  # the game's arguments are separate words
+"$BUILD/stonerow" $GAME_ARGS > "$TMP/game.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 120); do
   if xwininfo -name Stonerow >/dev/null 2>&1; then break; fi
@@ -70,7 +74,7 @@ kill "$wm" 2>/dev/null || true
 INNER
 chmod +x "$TMP/shot.sh"
 
-env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" SCREEN="$SCREEN" \
+env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" SCREEN="$SCREEN" GAME_ARGS="$GAME_ARGS" \
     XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$TMP/shot.sh"

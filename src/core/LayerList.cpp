@@ -84,7 +84,13 @@ std::vector<std::shared_ptr<CLayer>> GetLayersByGroup(const std::string& group) 
     return result;
 }
 
-void ClearLayerRegistry() { Layers().clear(); }
+void ClearLayerRegistry() {
+    // The registry is empty before the layers go: a control that looks layers up while it is
+    // destroyed (the board's clean-up does) finds none instead of a half-destroyed map.
+    auto layers = std::move(Layers());
+    Layers().clear();
+    layers.clear();
+}
 
 }  // namespace Core
 

@@ -25,6 +25,9 @@ void ScriptPrint(const std::string& text) {
 
 int ScriptRand() { return Rand(); }
 
+// The game's area lives above the engine; the entry point installs it.
+void (*g_GameScriptRegistrar)(asIScriptEngine*) = nullptr;
+
 int ConvertStringToInt(const std::string& text) { return std::atoi(text.c_str()); }
 
 float ConvertStringToFloat(const std::string& text) { return static_cast<float>(std::atof(text.c_str())); }
@@ -59,6 +62,7 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptLayers(engine);
   RegisterScriptActions(engine);
   RegisterScriptSettings(engine);
+  RegisterGameScriptArea(engine);
   RegisterScriptLayoutAndText(engine);
   RegisterScriptButton(engine);
   RegisterScriptValueControls(engine);
@@ -68,6 +72,12 @@ int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
   RegisterScriptStringTests(engine);
   RegisterScriptWindowQueries(engine);
   return GetRefusedScriptDeclarationCount();
+}
+
+void SetGameScriptRegistrar(void (*registrar)(asIScriptEngine* engine)) { g_GameScriptRegistrar = registrar; }
+
+void RegisterGameScriptArea(asIScriptEngine* engine) {
+  if (g_GameScriptRegistrar) g_GameScriptRegistrar(engine);
 }
 
 void RegisterScriptHostFunctions(asIScriptEngine* engine) {

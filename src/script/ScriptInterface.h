@@ -35,6 +35,10 @@ void RegisterScriptLayers(asIScriptEngine* engine);
 void RegisterScriptActions(asIScriptEngine* engine);
 // The settings object, the current profile, the resource kinds and the active-quest queries.
 void RegisterScriptSettings(asIScriptEngine* engine);
+// The game's own area (the match-3 board's types), registered between the settings and the
+// UI controls by the function the game installs before start-up; nothing without one.
+void SetGameScriptRegistrar(void (*registrar)(asIScriptEngine* engine));
+void RegisterGameScriptArea(asIScriptEngine* engine);
 // UI controls, first: "Layout1D" and "Text" with their cast pairs, "set_text" and the label
 // functions "setLabelTextWithData" and "setLabelTextWithOtherId".
 void RegisterScriptLayoutAndText(asIScriptEngine* engine);

@@ -21,6 +21,8 @@
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "frontend/GameControlFactories.h"
+#include "match3/board/MatchScriptInterface.h"
+#include "script/ScriptInterface.h"
 #include "ui/ControlFactory.h"
 
 namespace E2E {
@@ -193,6 +195,7 @@ bool GameSession::Start() {
     started_ = true;
     SDL_SetEventFilter(&OnlySyntheticMouse, nullptr);
     Core::SetGameControlFactoryRegistrar(&RegisterGameControlFactories);
+    Core::SetGameScriptRegistrar(&Match::RegisterMatchScriptInterface);
     Core::RegisterControlFactories();
     app_->Init();
     return true;

@@ -54,37 +54,47 @@ TEST_F(InGameFolder, TheFirstLevelLoadsWithItsLayersPropertiesAndQuads) {
     testing::internal::CaptureStdout();
     TiledMap map("data/levels/level_1.tmx");
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "TMXLoader: layers-5, tilesets-1, not-empty tiles-178\n");
+    EXPECT_EQ(out, "TMXLoader: layers-2, tilesets-1, not-empty tiles-164\n");
     const std::shared_ptr<TMXLoader> loader = map.GetLoader();
-    EXPECT_EQ(loader->GetWidth(), 12);
-    EXPECT_EQ(loader->GetHeight(), 9);
+    EXPECT_EQ(loader->GetWidth(), 14);
+    EXPECT_EQ(loader->GetHeight(), 10);
     std::vector<std::string> names, subIndexes;
     for (TileLayerData& layer : loader->GetLayers()) {
         names.push_back(layer.properties.getPropertyValue("LayerName"));
         subIndexes.push_back(layer.properties.getPropertyValue("LayerSubIndex"));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Ground", "Main", "Main", "Obstacle", "TreasureChests"}));
-    EXPECT_EQ(subIndexes, (std::vector<std::string>{"0", "0", "-2", "1", "0"}));
-    // Start at cell (6, 4) in the middle of the screen, three minutes, background 1.
-    EXPECT_EQ(map.GetStartingPoint(), glm::vec2(960 - 6 * 76, 540 - 4 * 76));
-    EXPECT_FLOAT_EQ(map.GetTimer(), 180.0f);
-    EXPECT_EQ(map.GetBackground(), 1);
-    // The tileset: 6 by 2 tiles of 76 pixels with margin and spacing, its image loaded.
+    EXPECT_EQ(names, (std::vector<std::string>{"Main", "Decor"}));
+    EXPECT_EQ(subIndexes, (std::vector<std::string>{"0", "0"}));
+    // Start at cell (7, 5) in the middle of the screen, five minutes.
+    EXPECT_EQ(map.GetStartingPoint(), glm::vec2(960 - 7 * 76, 540 - 5 * 76));
+    EXPECT_FLOAT_EQ(map.GetTimer(), 300.0f);
+    // The tileset: 8 by 7 tiles of 76 pixels without margin or spacing, its image loaded.
     const TileSetData& tiles = *loader->GetTileSets().at(0);
-    EXPECT_EQ(tiles.imagePath, "art/tiles/level_tiles.png");
-    EXPECT_EQ(tiles.columns, 6);
-    EXPECT_EQ(tiles.rows, 2);
+    EXPECT_EQ(tiles.imagePath, "art/match3/board/level_tileset.png");
+    EXPECT_EQ(tiles.columns, 8);
+    EXPECT_EQ(tiles.rows, 7);
     ASSERT_NE(tiles.texture, nullptr);
     ASSERT_NE(tiles.texture->texture, nullptr);
-    EXPECT_EQ(tiles.texture->texture->levelWidth, 468);
-    EXPECT_EQ(*tiles.tileProperties.at(5).Find("chip_type"), "random_chip");
-    EXPECT_EQ(*tiles.tileProperties.at(12).Find("ChestType"), "Item");
-    // Border stones are flipped along the right and bottom edges; the flags stay in the ids.
-    EXPECT_EQ(loader->GetLayers()[0].rows[0][11], 0x80000004u);
-    EXPECT_EQ(loader->GetLayers()[0].rows[8][0], 0x40000004u);
-    // Every one of the twelve tiles is used once at least, flipped or not.
-    EXPECT_EQ(map.GetTileGeometryCount(), 12u);
-    EXPECT_EQ(map.GetTileGeometry(9)->va()[0].uv, glm::vec2((1 + 2 * 78) / 468.f, (1 + 78) / 156.f));
+    EXPECT_EQ(tiles.texture->texture->levelWidth, 608);
+    EXPECT_EQ(*tiles.tileProperties.at(1).Find("chip_type"), "random_chip");
+    EXPECT_EQ(*tiles.tileProperties.at(4).Find("ground"), "grass");
+    EXPECT_EQ(*tiles.tileProperties.at(11).Find("glowing"), "5");
+    EXPECT_EQ(*tiles.tileProperties.at(37).Find("kind"), "border");
+    EXPECT_EQ(*tiles.tileProperties.at(56).Find("kind"), "border");
+    EXPECT_EQ(*tiles.tileProperties.at(47).Find("kind"), "decoration");
+    // Border stones are flipped and rotated along the edges; the flags stay in the ids.
+    const auto& main = loader->GetLayers()[0].rows;
+    EXPECT_EQ(main[0][0], 48u);             // the top-left corner
+    EXPECT_EQ(main[0][13], 0x80000000u | 48);  // top right: mirrored
+    EXPECT_EQ(main[9][5], 0x40000000u | 37);   // the bottom edge: flipped upside down
+    EXPECT_EQ(main[4][0], 0x60000000u | 37);   // the left edge: turned (diagonal and vertical)
+    EXPECT_EQ(main[4][13], 0xA0000000u | 37);  // the right edge: turned the other way
+    EXPECT_EQ(main[8][6], 0xE0000000u | 54);   // a pillar: all three flags
+    // The first gold line and the glowing gold beside it.
+    EXPECT_EQ(main[2][5], 6u);
+    EXPECT_EQ(main[2][7], 11u);
+    // One quad per distinct tile id, flips aside.
+    EXPECT_EQ(map.GetTileGeometry(48)->va()[0].uv, glm::vec2(7 * 76 / 608.f, 5 * 76 / 532.f));
 }
 
 TEST_F(InGameFolder, TheDebugFieldLoadsTheWalkGrid) {
@@ -115,7 +125,8 @@ bool Rasterize(const fs::path& map, const fs::path& out) {
 }
 
 // The editor opens every map source as written (their tileset images exist only in the
-// staged folder, so only the reading is checked here).
+// staged folder, so only the reading is checked here). The levels are written by levelgen
+// and checked staged, below.
 TEST(TiledContent, TheEditorReadsEveryMapSource) {
     const fs::path out = fs::temp_directory_path() / ("stonerow_source_" + std::to_string(::getpid()) + ".png");
     int sources = 0;
@@ -125,18 +136,22 @@ TEST(TiledContent, TheEditorReadsEveryMapSource) {
         EXPECT_TRUE(Rasterize(entry.path(), out)) << entry.path();
         fs::remove(out);
     }
-    EXPECT_GE(sources, 2);
+    EXPECT_GE(sources, 1);
 }
 
-// Every map the build stages is read by the Tiled editor's renderer, which must draw each
-// cell with the tile our loader found there: the topmost non-empty layer's tile, matched
-// pixel for pixel at the cell's centre against the tileset image.
+// Every map the build stages (the levels included) is read by the Tiled editor's renderer,
+// which must draw each cell with the tile our loader found there: the topmost tile whose
+// picture covers the cell's centre, matched pixel for pixel at the centre against the tileset
+// image.
 TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
     std::vector<fs::path> maps;
     for (const auto& entry : fs::recursive_directory_iterator(kContent / "data"))
         if (entry.path().extension() == ".tmx") maps.push_back(kGame / fs::relative(entry.path(), kContent));
     maps.push_back(kGame / "data/levels/persgrid.tmx");
-    ASSERT_GE(maps.size(), 3u);
+    for (const auto& entry : fs::directory_iterator(kContent / "levels"))
+        if (entry.path().extension() == ".txt")
+            maps.push_back(kGame / "data/levels" / (entry.path().stem().string() + ".tmx"));
+    ASSERT_GE(maps.size(), 7u);
     const fs::path out = fs::temp_directory_path() / ("stonerow_raster_" + std::to_string(::getpid()) + ".png");
     for (const fs::path& map : maps) {
         SCOPED_TRACE(map.string());
@@ -161,12 +176,26 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
         const int mapW = loader.GetWidth(), mapH = loader.GetHeight();
         ASSERT_EQ(raster.w, iso ? (mapW + mapH) * tiles.tileWidth / 2 : mapW * tiles.tileWidth);
         ASSERT_EQ(raster.h, iso ? (mapW + mapH) * tiles.tileHeight / 2 : mapH * tiles.tileHeight);
+        // The sheet's pixel at the centre of a tile.
+        auto sheetCentre = [&](std::uint32_t id) {
+            const int n = int(id - tiles.firstGid);
+            const int sx = tiles.margin + (n % tiles.columns) * (tiles.tileWidth + tiles.spacing) + tiles.tileWidth / 2;
+            const int sy = tiles.margin + (n / tiles.columns) * (tiles.tileHeight + tiles.spacing) + tiles.tileHeight / 2;
+            return sheet.At(sx, sy);
+        };
         int compared = 0;
         for (int y = 0; y < loader.GetHeight(); ++y) {
             for (int x = 0; x < loader.GetWidth(); ++x) {
+                // From the top layer down: the first tile, unless its centre is clear (a
+                // decoration beside the centre lets the tile below show).
                 std::uint32_t id = 0;
-                for (const TileLayerData& layer : loader.GetLayers())
-                    if (layer.rows[y][x] != 0) id = layer.rows[y][x];
+                const auto& layers = loader.GetLayers();
+                for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+                    const std::uint32_t t = layer->rows[y][x];
+                    if (t == 0) continue;
+                    id = t;
+                    if ((t & kTileFlipFlags) || sheetCentre(t)[3] != 0) break;
+                }
                 if (id & kTileFlipFlags) continue;  // the centre of a flipped tile moves by a pixel
                 const int cx = iso ? (x - y + mapH) * tiles.tileWidth / 2 : x * tiles.tileWidth + tiles.tileWidth / 2;
                 const int cy = iso ? (x + y + 1) * tiles.tileHeight / 2 : y * tiles.tileHeight + tiles.tileHeight / 2;
@@ -175,10 +204,7 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
                     EXPECT_EQ(got[3], 0) << x << "," << y;
                     continue;
                 }
-                const int n = int(id - tiles.firstGid);
-                const int sx = tiles.margin + (n % tiles.columns) * (tiles.tileWidth + tiles.spacing) + tiles.tileWidth / 2;
-                const int sy = tiles.margin + (n / tiles.columns) * (tiles.tileHeight + tiles.spacing) + tiles.tileHeight / 2;
-                const unsigned char* want = sheet.At(sx, sy);
+                const unsigned char* want = sheetCentre(id);
                 for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 2) << x << "," << y << " id " << id;
                 ++compared;
             }

@@ -29,14 +29,14 @@ TEST(MapShot, TheLevelIsDrawnAsTheEditorDrawsIt) {
     ASSERT_FALSE(shot.rgba.empty());
     ASSERT_FALSE(reference.rgba.empty());
     ASSERT_EQ(shot.w, 1920);
-    ASSERT_EQ(reference.w, 12 * 76);
-    ASSERT_EQ(reference.h, 9 * 76);
-    // The map's start point (6, 4) puts cell (6, 4) at the layout's centre.
-    const int left = 960 - 6 * 76, top = 540 - 4 * 76;
+    ASSERT_EQ(reference.w, 14 * 76);
+    ASSERT_EQ(reference.h, 10 * 76);
+    // The map's start point (7, 5) puts cell (7, 5) at the layout's centre.
+    const int left = 960 - 7 * 76, top = 540 - 5 * 76;
     const int samples[][2] = {{8, 8}, {38, 38}, {60, 20}, {20, 66}, {66, 60}};
     int mismatches = 0;
-    for (int cy = 0; cy < 9; ++cy)
-        for (int cx = 0; cx < 12; ++cx)
+    for (int cy = 0; cy < 10; ++cy)
+        for (int cx = 0; cx < 14; ++cx)
             for (const auto& s : samples) {
                 const int x = cx * 76 + s[0], y = cy * 76 + s[1];
                 const unsigned char* want = reference.At(x, y);

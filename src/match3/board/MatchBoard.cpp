@@ -68,7 +68,10 @@ ActionPtr FadeUiControl(CActionWorker& worker, const std::string& name, float fr
 }  // namespace
 
 CMatchBoard::CMatchBoard()
-    : m_BackNode(Core::CreateNode()), m_EffectsNode(Core::CreateNode()), m_TopNode(Core::CreateNode()) {}
+    : m_BackNode(Core::CreateNode()), m_EffectsNode(Core::CreateNode()), m_TopNode(Core::CreateNode()) {
+    // The chip style of the profile that is current when the level starts applies.
+    LoadSprites();
+}
 
 CMatchBoard::~CMatchBoard() { TearDown(); }
 
@@ -88,6 +91,10 @@ void CMatchBoard::TearDown() {
     // Strategies go while the cells they point into still exist.
     m_Strategies.clear();
     ClearGameField();
+    for (auto& list : m_TileSprites) list.clear();
+    m_ChipSprites.clear();
+    m_ChronicleRuneSprites.clear();
+    m_RuneSprites.clear();
     m_BoardEffects.clear();
     m_BackNode->RemoveAllChildren();
     m_EffectsNode->RemoveAllChildren();
@@ -419,6 +426,19 @@ glm::vec2 CMatchBoard::GetZoomedOffset() const {
     const glm::ivec2 half = GetLayoutSize() / 2;
     return {m_Offset.x * m_Scale.x - (m_Scale.x - 1.0f) * static_cast<float>(half.x),
             m_Offset.y * m_Scale.y - (m_Scale.y - 1.0f) * static_cast<float>(half.y)};
+}
+
+void CMatchBoard::FitViewWindowToLayout() {
+    const glm::vec2 o = GetZoomedOffset();
+    const glm::vec2 layout(GetLayoutSize());
+    const glm::vec2 cell = glm::vec2(kCellWidth, kCellHeight) * m_Scale;
+    // A cell's square reaches half a cell to each side of its centre.
+    auto first = [](float from, float size) { return static_cast<int>(std::floor(from / size + 0.5f)); };
+    auto last = [](float to, float size) { return static_cast<int>(std::ceil(to / size - 0.5f)); };
+    const int x0 = std::max(first(-o.x, cell.x), 0), y0 = std::max(first(-o.y, cell.y), 0);
+    const int x1 = std::min(last(layout.x - o.x, cell.x), m_MapSize.x - 1);
+    const int y1 = std::min(last(layout.y - o.y, cell.y), m_MapSize.y - 1);
+    SetViewWindow(x0, y0, std::max(x1, x0), std::max(y1, y0));
 }
 
 // ---- hint particles -------------------------------------------------------------------------

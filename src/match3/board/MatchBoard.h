@@ -11,10 +11,17 @@
 // cell table and the cursor's power-up picture once; a board kept alive afterwards (a script
 // may hold it) touches nothing global when it is finally destroyed.
 //
+// A board is built from a level's Tiled map by BuildLevel (LevelBuild.cpp): every tile of
+// every layer goes to the "init_cell" function of the "match3_layer" script, which sets up
+// the cell. Render (BoardRender.cpp) draws the cells of the update window in five passes with
+// sprites shared by every cell, loaded by the constructor (LoadSprites).
+//
 // Named layers and controls it reaches, each skipped when absent: "tutorials_layer" (tips),
-// "debug_layer" with the text "ActionsLabel", and "match3_ui" with "Resources",
-// "TopEffectsNode", "MiniMap" and "PowerUpNotifier".
+// "debug_layer" with the text "ActionsLabel", "ErrorMessage" (the level-design error popup)
+// and "match3_ui" with "Resources", "TopEffectsNode", "MiniMap" and "PowerUpNotifier".
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +30,12 @@
 #include <glm/vec4.hpp>
 
 #include "core/Action.h"
+#include "core/Geometry.h"
 #include "match3/board/BoardStrategy.h"
 #include "match3/board/BoardValueType.h"
 
 class CEmitter;
+class TiledMap;
 
 namespace Core {
 class CNode;
@@ -61,6 +70,20 @@ enum BoardPauseType : int {
     BPT_All = 7,
 };
 
+// The render pass (0 to 4) of each part of a cell. Within one pass a cell's parts are
+// visited in the order own layer, tile, borders, ground, effects, chip.
+struct RenderPassOrder {
+    int tile = 0;      // the base ground tile
+    int borders = 0;   // the border layers
+    int ground = 1;    // the ground layer sprite and the overlay geometries
+    int effects = 2;   // the chip effect and the cell effect
+    int chip = 3;
+    int ownLayer = 4;  // border embellishments, then the own layer or its transition
+};
+
+// A sprite shared by every cell that shows it; null when its atlas frame is missing.
+using SpritePtr = std::unique_ptr<Core::Geometry, Core::GeometryRelease>;
+
 // A rectangle of cells, first and last column and row included.
 struct CellWindow {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -72,6 +95,39 @@ public:
     CMatchBoard();
     // Runs TearDown when nobody did.
     ~CMatchBoard();
+
+    // ---- level build (LevelBuild.cpp) ----
+    // The sprite lists the cells are drawn with: tile kinds 1 to 5 ("tile_{kind}_{variant}",
+    // kind 1 in variants 0 and 1), gems 1 to 5 ("chip_{gem}_{style}", the style from the
+    // current profile's list 5, 1 when the entry is missing or out of 1..3), the chronicle
+    // runes "CR-1.png".."CR-10.png" and the rune borders "rune_0".."rune_8". A missing atlas
+    // or frame is reported once by name (for the whole run) and leaves its sprite null: it
+    // draws nothing.
+    void LoadSprites();
+    // Swaps a decoration gid for a random member of its group of interchangeable tiles (47,
+    // 49-53, 55 by rand() % 7; 37-41, 56 by rand() % 6); true when the gid is in a group
+    // (the pick may be the gid itself).
+    static bool PickTileVariant(std::uint32_t& gid);
+    // Builds the level: fresh cells; every tile of every layer (flip flags stripped and
+    // written back, random variants, random gems) handed to the "init_cell" function of the
+    // "match3_layer" script; the time limit and the start point; every strategy's Init, then
+    // BVT_BoardReady; the level-design error popup; the hint particles; "StartMatch3" to the
+    // tutorials. A map wider or taller than the cell table is cut to 200 cells with a line
+    // on standard output.
+    void BuildLevel(const std::shared_ptr<TiledMap>& map);
+
+    // ---- drawing (BoardRender.cpp) ----
+    // The back node; then, in board space (zoomed offset and scale), five passes over the
+    // update window (rows outer) and the board effects and the top node; then, in layout
+    // space, the effects node. Everything but the back node takes the board's alpha.
+    void Render();
+    RenderPassOrder& GetPassOrder() { return m_PassOrder; }
+    // The sprites, null when missing or out of range (kind 1..5, gem 1..5, rune 0..8,
+    // chronicle rune 1..10).
+    Core::Geometry* GetTileSprite(int kind, int variant) const;
+    Core::Geometry* GetChipSprite(int gem) const;
+    Core::Geometry* GetRuneSprite(int index) const;
+    Core::Geometry* GetChronicleRuneSprite(int number) const;
 
     // The end of the board's level, in this order: the power-up cursor goes; the running
     // power-ups finish; the notifier drops its icons; the selection pulse is released; the
@@ -119,6 +175,7 @@ public:
     ActionPtr FadeIn();
     void SetSkipFade(bool skip) { m_SkipFade = skip; }
     float GetAlpha() const { return m_Alpha; }
+    void SetAlpha(float alpha) { m_Alpha = alpha; }
 
     // ---- cells ----
     Cell* GetCell(int x, int y) const;
@@ -170,6 +227,9 @@ public:
     glm::vec2 GetScale() const { return m_Scale; }
     // offset x scale - (scale - 1) x half the layout: the zoom keeps the layout's centre.
     glm::vec2 GetZoomedOffset() const;
+    // Sets the view window to the cells whose squares the 1920 by 1080 layout shows at the
+    // current offset and scale, clamped to the map.
+    void FitViewWindowToLayout();
 
     // ---- mouse ----
     void SetMousePosition(int x, int y) { m_MousePosition = {x, y}; }
@@ -234,6 +294,11 @@ private:
     CActionWorker m_PanelWorker;
     std::shared_ptr<CEmitter> m_HintA;
     std::shared_ptr<CEmitter> m_HintB;
+    std::array<std::vector<SpritePtr>, 5> m_TileSprites;  // by tile kind - 1, then variant
+    std::vector<SpritePtr> m_ChipSprites;                 // gem - 1
+    std::vector<SpritePtr> m_ChronicleRuneSprites;        // chip type - 1 of a rune cell
+    std::vector<SpritePtr> m_RuneSprites;                 // tile type - 11
+    RenderPassOrder m_PassOrder;
     std::size_t m_MostActions = 0;  // for the debug counter
     bool m_TornDown = false;
 };

@@ -1,0 +1,127 @@
+// The level on the board. Run from the build folder, whose staged game folder ("game") holds
+// the maps, the scripts and the sheets (both benchmarks work inside it):
+//   BuildLevel200   the 200 by 200 benchmark map (data/levels/bench_200.tmx: two layers,
+//                   every cell a tile, most with a ground, a random or set gem, the border and
+//                   its decorations) built through the real "init_cell" of match3.script; the
+//                   map is loaded again before each iteration (not timed), since the build
+//                   writes the plain tile ids back into it.
+//   RenderBusiestWindow  the board's five passes over the largest window the layout shows at
+//                   scale 0.8 (34 by 19 cells plus the two-cell margin), every cell with its
+//                   base tile, a ground, a gem, a border and a picture; needs a display.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "BenchDevice.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "core/RenderDevice.h"
+#include "match3/board/Cell.h"
+#include "match3/board/DefaultMatchStrategy.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchScriptInterface.h"
+#include "media/TiledMap.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptInterface.h"
+
+namespace {
+
+constexpr const char* kMap = "data/levels/bench_200.tmx";
+
+// Works inside the staged game folder; false when there is none.
+bool EnterGameFolder(benchmark::State& state) {
+    static const bool entered = std::filesystem::exists("game/" + std::string(kMap)) && ::chdir("game") == 0;
+    if (!entered && !std::filesystem::exists(kMap)) {
+        state.SkipWithError("run from a build folder with its staged game folder");
+        return false;
+    }
+    return true;
+}
+
+// The board's layer with the game's level script.
+bool LoadMatchLayer() {
+    static const bool loaded = [] {
+        Core::SetGameScriptRegistrar(&Match::RegisterMatchScriptInterface);
+        if (!Core::RegisterScriptInterface()) return false;
+        const std::string list = "/tmp/stonerow_bench_layers_" + std::to_string(::getpid()) + ".xml";
+        std::ofstream(list) << R"(<Layers><Layer name="match3_layer" group="match3" script="match3.script"/></Layers>)";
+        const bool ok = Core::LoadLayers(list);
+        std::filesystem::remove(list);
+        return ok;
+    }();
+    return loaded;
+}
+
+void BuildLevel200(benchmark::State& state) {
+    if (!EnterGameFolder(state)) return;
+    if (!LoadMatchLayer()) {
+        state.SkipWithError("the level script did not load");
+        return;
+    }
+    int chips = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto map = std::make_shared<TiledMap>(kMap);
+        auto board = std::make_unique<Match::CMatchBoard>();
+        board->SetMatchStrategy(Match::MakeDefaultMatchStrategy());
+        state.ResumeTiming();
+
+        board->BuildLevel(map);
+
+        state.PauseTiming();
+        chips = 0;
+        for (const auto& cell : Match::GetGameField().cells) chips += cell->HasChip();
+        board->TearDown();
+        board.reset();
+        state.ResumeTiming();
+    }
+    state.counters["chips"] = chips;
+}
+BENCHMARK(BuildLevel200)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void RenderBusiestWindow(benchmark::State& state) {
+    if (!EnterGameFolder(state) || !bench::OpenLayoutDevice(state)) return;
+    {
+        auto map = std::make_shared<TiledMap>(kMap);
+        Match::CreateGridCells();
+        auto board = std::make_unique<Match::CMatchBoard>();
+        board->SetMapSize(200, 200);
+        board->SetScale(0.8f, 0.8f);
+        board->SetOffset(-76.0f * 80, -76.0f * 80);
+        board->FitViewWindowToLayout();
+        Core::Geometry* border = map->GetTileGeometry(37);
+        Core::Geometry* picture = map->GetTileGeometry(47);
+        const Match::CellWindow& w = board->GetUpdateWindow();
+        int cells = 0;
+        for (int y = w.y0; y <= w.y1; ++y)
+            for (int x = w.x0; x <= w.x1; ++x) {
+                Match::Cell* cell = board->GetCell(x, y);
+                cell->cellType = Match::CT_Normal;
+                cell->tileType = 2 + (x + y) % 3;
+                cell->chipType = 1 + (x * 3 + y) % 5;
+                cell->updateTileTransform();
+                cell->updateChipTransform();
+                cell->setBorderGeometry(border, -1, 0.0f, {1.0f, 1.0f});
+                cell->setCellGeometry(picture, -1, 0.0f, {1.0f, 1.0f});
+                ++cells;
+            }
+        for (auto _ : state) {
+            Core::BeginRender(nullptr);
+            Core::ClearRender(0, 0, 0, 255);
+            board->Render();
+            Core::EndRender();
+        }
+        state.counters["cells"] = cells;
+        board->TearDown();
+    }
+    Core::ShutdownRenderDevice();
+}
+BENCHMARK(RenderBusiestWindow)->Unit(benchmark::kMillisecond);
+
+}  // namespace

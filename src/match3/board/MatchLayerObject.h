@@ -1,0 +1,55 @@
+#pragma once
+// Match::MatchLayerObject: the control that puts a level on screen (layer type
+// "MatchLayerObject", the control "match3_object" of "match3_layer"). It lives as long as its
+// layer; a level's board, map and match rule come and go with its messages:
+//   "init_map" <map path>     builds a level (a new start: the profile's level snapshot)
+//   "restart_map" <map path>  builds it again (the snapshot stays)
+//   "uninit_map"              BVT_UninitMap, pause BPT_All, the board is torn down
+// Every other command does nothing. Each frame it runs the board's update (unless there is
+// no board, or the control is disabled while the board is in GBS_Normal) and draws it.
+// Scripts reach it as "MatchLayerObject" with "MatchBoard get_board()" and
+// "void receive_message(const Message &in)".
+
+#include <memory>
+#include <string>
+
+#include "ui/Control.h"
+
+class TiledMap;
+
+namespace Match {
+
+class CMatchBoard;
+
+class MatchLayerObject : public Core::CControl {
+public:
+    MatchLayerObject(const std::string& name, Core::XmlNode* xml);
+    ~MatchLayerObject() override;
+
+    // Builds a level from the map at `mapPath`: the match panels enabled, "match3" made the
+    // current group, the level-start snapshot (on a new start while no level is in progress),
+    // the settings saved, the map loaded, the old board torn down and a new one made with
+    // the match rule and the registered strategies, the level built, the power-up buttons
+    // refreshed and the map's loader released.
+    void Init(const std::string& mapPath, bool newStart);
+    // In "match3_ui": the resources panel, power-up panel, mini-map and timer panel are
+    // enabled and the timer's effect runs.
+    void EnableMatchPanels();
+
+    void ReceiveMessage(const Message& message) override;
+    void Update(float dt) override;
+    void Render() override;
+
+    const std::shared_ptr<CMatchBoard>& GetBoard() const { return m_Board; }
+    const std::shared_ptr<TiledMap>& GetMap() const { return m_Map; }
+
+private:
+    // Tears the board down (cells, strategies, actions) and lets it go.
+    void DropBoard();
+
+    std::shared_ptr<CMatchBoard> m_Board;
+    std::shared_ptr<TiledMap> m_Map;
+    bool m_LevelResultShown = false;
+};
+
+}  // namespace Match

@@ -1,0 +1,110 @@
+// A level in the real game: started with "level=1" the game opens straight on the board of
+// level 1, drawn, whose set lines clear at once; a new player reaches the same level by the
+// title's "Play" and returns by "Menu".
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Globals.h"
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "e2e/GameSession.h"
+#include "match3/board/Cell.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+
+namespace {
+
+// Layout points (data/layers/menu.xml, match3.xml). Level 1 starts with its cell (7, 5) at the
+// layout's centre, so cell (x, y) is centred at (960 + 76 (x - 7), 540 + 76 (y - 5)).
+constexpr glm::ivec2 kPlayButton{960, 985};
+constexpr glm::ivec2 kMenuButton{140, 50};
+glm::ivec2 CellCentre(int x, int y) { return {960 + 76 * (x - 7), 540 + 76 * (y - 5)}; }
+
+class Level : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+std::shared_ptr<Match::CMatchBoard> Board() {
+    auto layer = Core::GetLayer("match3_layer");
+    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+    return object ? object->GetBoard() : nullptr;
+}
+
+int GlowingPieces() {
+    int n = 0;
+    for (const auto& cell : Match::GetGameField().cells) n += cell->chipAttributes.contains(Match::CA_GlowingAny);
+    return n;
+}
+
+void LevelOneFromTheCommandLine() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    g_Setting().GetTestLevelName() = "level=1";
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Step(16));
+    ASSERT_EQ(game.TopLayer(), "match3_ui");
+    EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 1);
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->GetMapSize(), glm::ivec2(14, 10));
+    // Every play cell holds a gem; the border holds none.
+    for (int y = 1; y <= 8; ++y)
+        for (int x = 1; x <= 12; ++x) {
+            const Match::Cell* cell = board->GetCell(x, y);
+            if (cell->cellType != Match::CT_Normal) continue;
+            EXPECT_TRUE(cell->HasChip()) << x << "," << y;
+        }
+    EXPECT_EQ(board->GetCell(0, 0)->cellType, Match::CT_Border);
+    EXPECT_FALSE(board->GetCell(0, 0)->HasChip());
+    EXPECT_EQ(board->GetCell(2, 1)->tileType, Match::TT_Grass);
+
+    // Drawn: the gems are vivid (the field's tiles are not), the border stones fill the map's
+    // edge, the layout around it stays dark.
+    ASSERT_TRUE(game.Run(0.3f));
+    const E2E::Frame frame = game.ReadFrame();
+    EXPECT_GT(frame.VividShare(CellCentre(1, 1).x, CellCentre(1, 1).y, 76 * 12, 76 * 8), 0.1);
+    EXPECT_NE(frame.Pixel(CellCentre(0, 0)), glm::ivec3(0, 0, 0)) << "no border stone";
+    const glm::ivec3 outside = frame.Pixel({40, 1040});
+    EXPECT_LT(outside.x + outside.y + outside.z, 60);
+
+    // The set gold line and its glowing gold go off at once; new gems fill the cells.
+    ASSERT_TRUE(game.Run(3.0f));
+    EXPECT_EQ(GlowingPieces(), 0);
+    EXPECT_EQ(board->GetCell(6, 2)->HasChip(), true);
+    game.Shutdown();
+}
+
+void PlayFromTheTitleAndBack() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_EQ(game.TopLayer(), "title_layer");
+    const E2E::Frame title = game.ReadFrame();
+    game.Click(kPlayButton);
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_EQ(game.TopLayer(), "match3_ui");
+    ASSERT_NE(Board(), nullptr);
+    EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(14, 10));  // a new player plays level 1
+    // The board has taken the title's place.
+    const E2E::Frame level = game.ReadFrame();
+    const glm::ivec2 field = CellCentre(0, 0);
+    EXPECT_GT(level.MeanDifference(title, field.x, field.y, 76 * 13, 76 * 9), 30.0);
+    EXPECT_GT(level.VividShare(field.x, field.y, 76 * 13, 76 * 9), 0.1);
+
+    game.Click(kMenuButton);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(Board(), nullptr);
+    EXPECT_TRUE(Match::GetGameField().cells.empty());
+    game.Shutdown();
+}
+
+TEST_F(Level, StartedWithLevelOneTheGameShowsItsBoard) { E2E_RUN_ISOLATED(LevelOneFromTheCommandLine); }
+
+TEST_F(Level, ANewPlayerPlaysFromTheTitleAndReturns) { E2E_RUN_ISOLATED(PlayFromTheTitleAndBack); }
+
+}  // namespace

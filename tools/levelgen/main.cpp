@@ -1,0 +1,234 @@
+// levelgen: writes a level's Tiled map from a readable character grid.
+//
+// Usage: levelgen <level.txt> <level.tmx>
+//        levelgen --bench <side> <level.tmx>    a side x side map for the benchmarks
+//
+// A level source holds, line by line ('#' starts a comment line):
+//   property NAME VALUE      a map property ("StartingPoint" "x,y", "Timer" "m:ss")
+//   layer NAME               starts a tile layer ("Main-0", "Decor-0"); the grid rows follow,
+//                            one character per cell, every row of every layer equally long
+// Characters (the tile ids are those of the tileset art/match3/board/level_tileset.png):
+//   -  nothing                          .  open cell, random gem (1)
+//   D G S  open cell on dirt, grass, sand (2, 3, 4)
+//   1-5  a set gem (6-10)                a-e  a glowing gem 1-5 (11-15)
+//   =  border, lip down (37)            _  border, lip up (37, flipped vertically)
+//   [  border, lip right (37, rotated: diagonal and vertical flip)
+//   ]  border, lip left (37, rotated: diagonal and horizontal flip)
+//   r q L J  outer corners top-left, top-right, bottom-left, bottom-right (48 and its flips)
+//   x  inner corner (54, all three flips)
+//   *  decoration (47)                  ~  decoration mirrored (47, horizontal flip)
+// The map is written as the editor writes it: an orthogonal map of 76-pixel tiles, the
+// tileset embedded with its per-tile properties ("chip_type", and the game's own "kind",
+// "ground", "glowing") and its image named relative to the map, layers as base64 of
+// zlib-compressed ids. Fails (exit 1, naming the file and line) on an unknown character,
+// rows of unequal length or a file without layers.
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "media/Base64.h"
+
+namespace {
+
+constexpr std::uint32_t kH = 0x80000000u;
+constexpr std::uint32_t kV = 0x40000000u;
+constexpr std::uint32_t kD = 0x20000000u;
+constexpr int kColumns = 8;
+constexpr int kRows = 7;
+constexpr int kTile = 76;
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "levelgen: %s\n", message.c_str());
+    std::exit(1);
+}
+
+const std::map<char, std::uint32_t>& Legend() {
+    static const std::map<char, std::uint32_t> legend = {
+        {'-', 0},  {'.', 1},  {'D', 2},       {'G', 3},       {'S', 4},       {'1', 6},
+        {'2', 7},  {'3', 8},  {'4', 9},       {'5', 10},      {'a', 11},      {'b', 12},
+        {'c', 13}, {'d', 14}, {'e', 15},      {'=', 37},      {'_', 37 | kV}, {'[', 37 | kD | kV},
+        {']', 37 | kD | kH}, {'r', 48},       {'q', 48 | kH}, {'L', 48 | kV}, {'J', 48 | kH | kV},
+        {'x', 54 | kD | kH | kV}, {'*', 47},  {'~', 47 | kH}};
+    return legend;
+}
+
+struct Layer {
+    std::string name;
+    std::vector<std::vector<std::uint32_t>> rows;
+};
+
+struct Level {
+    std::vector<std::pair<std::string, std::string>> properties;
+    std::vector<Layer> layers;
+};
+
+// Tile properties by tile id (gid - 1).
+std::map<int, std::vector<std::pair<std::string, std::string>>> TileProperties() {
+    std::map<int, std::vector<std::pair<std::string, std::string>>> tiles;
+    tiles[0] = {{"chip_type", "random_chip"}, {"kind", "play"}};
+    const char* grounds[] = {"dirt", "grass", "sand"};
+    for (int i = 0; i < 3; ++i) tiles[1 + i] = {{"chip_type", "random_chip"}, {"ground", grounds[i]}, {"kind", "play"}};
+    for (int gem = 1; gem <= 5; ++gem) {
+        tiles[4 + gem] = {{"chip_type", std::to_string(gem)}, {"kind", "play"}};
+        tiles[9 + gem] = {{"chip_type", std::to_string(gem)}, {"glowing", "5"}, {"kind", "play"}};
+    }
+    for (int gid : {37, 38, 39, 40, 41, 48, 54, 56}) tiles[gid - 1] = {{"kind", "border"}};
+    for (int gid : {47, 49, 50, 51, 52, 53, 55}) tiles[gid - 1] = {{"kind", "decoration"}};
+    return tiles;
+}
+
+Level ReadLevel(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) Fail("cannot read " + path);
+    Level level;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = path + ":" + std::to_string(number);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "property") {
+            std::string name, value;
+            words >> name >> value;
+            if (name.empty() || value.empty()) Fail(where + ": a property needs a name and a value");
+            level.properties.emplace_back(name, value);
+        } else if (word == "layer") {
+            std::string name;
+            words >> name;
+            if (name.empty()) Fail(where + ": a layer needs a name");
+            level.layers.push_back({name, {}});
+        } else {
+            if (level.layers.empty()) Fail(where + ": grid row before any layer");
+            std::vector<std::uint32_t> row;
+            for (char c : line) {
+                auto found = Legend().find(c);
+                if (found == Legend().end()) Fail(where + ": unknown cell character '" + std::string(1, c) + "'");
+                row.push_back(found->second);
+            }
+            level.layers.back().rows.push_back(std::move(row));
+        }
+    }
+    if (level.layers.empty()) Fail(path + ": no layers");
+    const std::size_t height = level.layers[0].rows.size();
+    const std::size_t width = height ? level.layers[0].rows[0].size() : 0;
+    if (width == 0) Fail(path + ": the first layer is empty");
+    for (const Layer& layer : level.layers) {
+        if (layer.rows.size() != height) Fail(path + ": layer " + layer.name + " has another number of rows");
+        for (const auto& row : layer.rows)
+            if (row.size() != width) Fail(path + ": layer " + layer.name + " has rows of unequal length");
+    }
+    return level;
+}
+
+// A side x side map: open cells on the three grounds and plain, with set gems and glowing
+// gems here and there, a border around it and decorations on every border stone.
+Level BenchLevel(int side) {
+    if (side < 4) Fail("a benchmark map needs a side of 4 or more");
+    Level level;
+    level.properties = {{"StartingPoint", "12,7"}, {"Timer", "10:00"}};
+    Layer main{"Main-0", {}}, decor{"Decor-0", {}};
+    const std::uint32_t open[] = {1, 2, 3, 4, 1, 2, 3, 4, 6, 11};
+    for (int y = 0; y < side; ++y) {
+        std::vector<std::uint32_t> row, deco;
+        for (int x = 0; x < side; ++x) {
+            const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+            std::uint32_t id = open[(x * 7 + y * 3) % 10];
+            if (y == 0) id = 37;
+            if (y == side - 1) id = 37 | kV;
+            if (x == 0 && !(y == 0 || y == side - 1)) id = 37 | kD | kV;
+            if (x == side - 1 && !(y == 0 || y == side - 1)) id = 37 | kD | kH;
+            row.push_back(id);
+            deco.push_back(edge ? ((x + y) % 2 ? 47 : 47 | kH) : 0);
+        }
+        main.rows.push_back(std::move(row));
+        decor.rows.push_back(std::move(deco));
+    }
+    level.layers = {std::move(main), std::move(decor)};
+    return level;
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string PackLayer(const Layer& layer, const std::string& target) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& row : layer.rows)
+        for (std::uint32_t id : row)
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(id >> (8 * i)));
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<std::uint8_t> packed(size);
+    if (compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9) != Z_OK)
+        Fail(target + ": layer " + layer.name + " could not be compressed");
+    return Base64Encode(packed.data(), size);
+}
+
+void WriteMap(const Level& level, const std::string& target) {
+    const std::size_t height = level.layers[0].rows.size();
+    const std::size_t width = level.layers[0].rows[0].size();
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out << "<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
+        << width << "\" height=\"" << height << "\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile
+        << "\" infinite=\"0\" nextlayerid=\"" << level.layers.size() + 1 << "\" nextobjectid=\"1\">\n";
+    if (!level.properties.empty()) {
+        out << " <properties>\n";
+        for (const auto& [name, value] : level.properties)
+            out << "  <property name=\"" << Escape(name) << "\" value=\"" << Escape(value) << "\"/>\n";
+        out << " </properties>\n";
+    }
+    out << " <tileset firstgid=\"1\" name=\"board\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile
+        << "\" tilecount=\"" << kColumns * kRows << "\" columns=\"" << kColumns << "\">\n";
+    out << "  <image source=\"../../art/match3/board/level_tileset.png\" width=\"" << kColumns * kTile
+        << "\" height=\"" << kRows * kTile << "\"/>\n";
+    for (const auto& [id, properties] : TileProperties()) {
+        out << "  <tile id=\"" << id << "\">\n   <properties>\n";
+        for (const auto& [name, value] : properties)
+            out << "    <property name=\"" << name << "\" value=\"" << value << "\"/>\n";
+        out << "   </properties>\n  </tile>\n";
+    }
+    out << " </tileset>\n";
+    int id = 1;
+    for (const Layer& layer : level.layers) {
+        out << " <layer id=\"" << id++ << "\" name=\"" << Escape(layer.name) << "\" width=\"" << width
+            << "\" height=\"" << height << "\">\n";
+        out << "  <data encoding=\"base64\" compression=\"zlib\">\n   " << PackLayer(layer, target) << "\n  </data>\n";
+        out << " </layer>\n";
+    }
+    out << "</map>\n";
+    std::ofstream file(target, std::ios::binary);
+    file << out.str();
+    if (!file) Fail("cannot write " + target);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--bench") {
+        WriteMap(BenchLevel(std::atoi(argv[2])), argv[3]);
+        return 0;
+    }
+    if (argc != 3) Fail("usage: levelgen <level.txt> <level.tmx> | levelgen --bench <side> <level.tmx>");
+    WriteMap(ReadLevel(argv[1]), argv[2]);
+    return 0;
+}
