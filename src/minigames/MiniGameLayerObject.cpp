@@ -20,6 +20,7 @@
 #include "minigames/WinAnim.h"
 #include "minigames/castle/CastleCore.h"
 #include "minigames/glyphs/GlyphsCore.h"
+#include "minigames/movewater/MoveWaterCore.h"
 #include "ui/Text.h"
 
 namespace {
@@ -73,6 +74,9 @@ MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor) {
       return std::make_shared<CCastleCore>(level);
     case MGT_Glyphs:
       return std::make_shared<CGlyphsCore>(level);  // plays and edits
+    case MGT_MoveWater:
+      if (editor) return {};  // no move-water editor yet
+      return std::make_shared<CMoveWaterCore>(level);
     default:
       return {};
   }

@@ -134,5 +134,5 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
 };
 
 // The puzzles built so far, by type and editor flag (glyphs plays and edits with one core,
-// the castle only plays); null for the others.
+// the castle and move water only play); null for the others.
 MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor);
