@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
+
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
@@ -112,7 +114,9 @@ void NewPlayerLetsTheWaterRun() {
     game.MoveTo(Cell(*core, first.to) + glm::ivec2(10, 5));
     ASSERT_TRUE(game.Run(0.5f));
     EXPECT_EQ(core->GetHoverCell(), inPlace ? glm::ivec2(-1, -1) : first.to);
-    EXPECT_EQ(glm::ivec2(carried->GetPosition()) + kHost, Cell(*core, first.to) + glm::ivec2(10, 5));
+    // (Cell drops the slot's fraction of a unit; the pointer lands on whole units.)
+    const glm::vec2 carriedTo = carried->GetPosition() + glm::vec2(kHost);
+    EXPECT_LE(glm::distance(carriedTo, glm::vec2(Cell(*core, first.to) + glm::ivec2(10, 5))), 1.5f);
     game.Click(Cell(*core, first.to) + glm::ivec2(10, 5));
     ASSERT_TRUE(game.Run(0.4f));
     EXPECT_EQ(core->GetHeldPipe(), nullptr);
