@@ -13,7 +13,6 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
-#include "media/GameSound.h"
 #include "minigames/MiniGameLayerObject.h"
 #include "minigames/MinigameType.h"
 #include "minigames/WinAnim.h"
@@ -106,6 +105,9 @@ void NewPlayerLetsTheWaterRun() {
     const Move first = moves.front();
     const E2E::Frame before = game.ReadFrame();
 
+    // The sounds are read from the log: the real clock may outrun a short sound while a
+    // slow machine draws the frames.
+    testing::internal::CaptureStdout();
     // The first pipe by two clicks: it follows the pointer in between, the light under it.
     game.Click(Cell(*core, first.from));
     ASSERT_TRUE(core->IsClickCarry());
@@ -136,9 +138,14 @@ void NewPlayerLetsTheWaterRun() {
         ASSERT_TRUE(game.Run(0.3f));
     }
 
-    // Solved: the sound, every pipe carrying water lit, the bars between them.
+    // Solved: the sound once, every pipe carrying water lit, the bars between them.
+    const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(Host()->IsWon()) << "the water does not run";
-    EXPECT_EQ(g_GameSound().CountPlayingSound("move_water_complete"), 1);
+    size_t played = 0;
+    for (size_t at = log.find("playing sound <move_water_complete>"); at != std::string::npos;
+         at = log.find("playing sound <move_water_complete>", at + 1))
+        ++played;
+    EXPECT_EQ(played, 1u) << log;
     int lit = 0, bars = 0;
     for (const auto& pipe : core->GetPipes()) {
         bool open = false;
