@@ -22,6 +22,7 @@
 #include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/lockpicking/LockpickingCore.h"
 #include "minigames/raftbuilder/RaftBuilderCore.h"
+#include "minigames/movewater/MoveWaterCore.h"
 #include "ui/Text.h"
 
 namespace {
@@ -80,6 +81,9 @@ MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor) {
       return std::make_shared<CRaftBuilderCore>(level);
     case MGT_Lockpicking:
       return std::make_shared<CLockpickingCore>(level);  // has no editor: opens to play
+    case MGT_MoveWater:
+      if (editor) return {};  // no move-water editor yet
+      return std::make_shared<CMoveWaterCore>(level);
     default:
       return {};
   }

@@ -1,0 +1,70 @@
+#pragma once
+// CMoveWaterData: one move-water level as its file holds it: the board size (border ring
+// included) and, for every inner cell in column order, the cell's type and the six side
+// values of its pipe. The puzzle reads it when it builds its board; the level editor
+// refills it and saves.
+//
+// File "Data//MinigameLevels//MoveWater_<level>":
+//   <Level w="7" h="7">
+//       <Item t="0" m0="-1" m1="2" m2="-1" m3="-1" m4="2" m5="-1"/>   one per inner cell
+//   </Level>
+// Item k is inner cell (1 + k div (h - 2), 1 + k mod (h - 2)). Every child of "Level" is
+// read as an item whatever its name; the writer names them "Item".
+//
+// Cell types: -1 no cell, 0 movable pipe, 1 fixed pipe. Side values: -1 closed, 0 to 3 a
+// water colour, 4 an outlet. Other values are kept as read.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMinigameLevelFile;
+struct MinigameLevelElement;
+
+// Board sizes a level may give (border ring included): a larger board leaves the screen.
+inline constexpr int kMoveWaterMinSize = 3;
+inline constexpr int kMoveWaterMaxSize = 15;
+// The puzzle always plays 7 x 7: 25 inner cells.
+inline constexpr int kMoveWaterBoardSize = 7;
+inline constexpr int kMoveWaterInnerCells = (kMoveWaterBoardSize - 2) * (kMoveWaterBoardSize - 2);
+
+class CMoveWaterItemData {
+ public:
+  CMoveWaterItemData() = default;
+  CMoveWaterItemData(int t, int m0, int m1, int m2, int m3, int m4, int m5) : t(t), m{m0, m1, m2, m3, m4, m5} {}
+
+  // Reads "t" and "m0" to "m5"; false (reported through the file) when one is missing.
+  bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
+  // Appends an "Item" with "t", "m0" to "m5" in this order.
+  void Save(CMinigameLevelFile& file) const;
+
+  int t = 0;
+  int m[6] = {-1, -1, -1, -1, -1, -1};
+};
+
+using MoveWaterItemDataPtr = std::shared_ptr<CMoveWaterItemData>;
+
+class CMoveWaterData {
+ public:
+  // Reads the level's file. A file that cannot be read, is not well-formed, lacks "Level"
+  // or an attribute, gives w or h outside 3..15, or holds fewer items than
+  // max(neededItems, (w - 2) x (h - 2)) is reported with its path and the built-in level is
+  // used: 7 x 7 with 36 movable pipes whose sides are all closed.
+  explicit CMoveWaterData(int level, int neededItems = kMoveWaterInnerCells);
+
+  // Writes w, h and the items as the file above. False (reported) when it could not be
+  // written; the old file then stays as it was.
+  bool Save() const;
+  std::string GetPath() const;
+
+  int level;
+  int w = kMoveWaterBoardSize;
+  int h = kMoveWaterBoardSize;
+  std::vector<MoveWaterItemDataPtr> items;
+
+ private:
+  bool Read();
+  void UseDefault();
+};
+
+using MoveWaterDataPtr = std::shared_ptr<CMoveWaterData>;
