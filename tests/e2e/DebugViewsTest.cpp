@@ -44,6 +44,9 @@ void WalkGridRouteIsDrawn() {
   ASSERT_TRUE(view->IsVisible());
   const CGrid* grid = view->GetGrid();
   ASSERT_NE(grid, nullptr);
+  // The villagers go, so none stands over the cells read below.
+  ASSERT_NE(view->GetField(), nullptr);
+  for (const char* name : {"d", "p", "w"}) view->GetField()->RemovePers(name);
   // From beside the west exit to beside the east exit, across the green.
   const glm::ivec2 from = grid->FindFreeCellsAround(grid->CellsWithValue(kGridExit).back(), 0, kGridBlocked, 2, 2).front();
   const glm::ivec2 to = grid->FindFreeCellsAround({70, 15}, 0, kGridBlocked, 2, 2).front();
