@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game, starts it under a virtual X server with a private save folder and captures
-# the two debug views of the README: the walk grid with a route planned between two clicked
-# cells (docs/walkgrid.png) and the dialog stage in the tool shed (docs/dialogs.png).
+# the two debug views of the README: the walk grid with its villagers (after a while at eight
+# times the speed, so they have spread out) and a route planned between two clicked cells
+# (docs/walkgrid.png) and the dialog stage in the tool shed (docs/dialogs.png).
 #
 #   scripts/debugviews.sh [output folder]     (default: docs)
 #
@@ -33,6 +34,9 @@ xdotool windowfocus --sync "$win" || true
 click() { xdotool mousemove --window "$win" $(( $1 * 1366 / 1920 )) $(( $2 * 768 / 1080 )) click 1; sleep 0.5; }
 xdotool key --window "$win" F9
 sleep 1
+xdotool key --window "$win" KP_Add KP_Add KP_Add
+sleep 12
+xdotool key --window "$win" KP_Enter
 click 807 527     # beside a wander spot on the green
 click 1526 502    # the east road
 sleep 1

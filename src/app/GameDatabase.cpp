@@ -19,8 +19,6 @@ constexpr size_t kMinDialog = 5, kMinLine = 3, kMinPath = 5, kMinPoint = 9, kMin
                  kMinRequired = 5, kMinResource = 6, kMinTribute = 8, kMinUpgrade = 31,
                  kMinTriple = 9;
 
-int32_t ReadRaw(CDataInputStream& in) { return in.ReadInt32(); }
-
 float ReadFloat(CDataInputStream& in) {
   const uint32_t bits = in.ReadUInt32();
   float f;
@@ -113,14 +111,14 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
   for (uint32_t i = 0; i < n; ++i) {
     ClickRecord c;
     in.ReadString(c.Names);
-    c.Value1 = in.ReadInt32();
-    c.Value2 = in.ReadInt32();
-    c.Raw = ReadRaw(in);
+    c.FootprintHeight = in.ReadInt32();
+    c.FootprintWidth = in.ReadInt32();
+    c.Speed = ReadFloat(in);
     in.ReadString(c.Key);
-    c.Flag1 = in.ReadUInt8() != 0;
-    c.Flag2 = in.ReadUInt8() != 0;
+    c.Reverse = in.ReadUInt8() != 0;
+    c.Flag = in.ReadUInt8() != 0;
     in.ReadString(c.Text);
-    c.Value3 = in.ReadInt32();
+    c.SplitFrame = in.ReadInt32();
     if (in.Failed()) return false;
     std::string key = c.Key;
     db.ClickRecords[key] = std::move(c);
@@ -256,14 +254,14 @@ void GameDatabase::Write(Core::IDataOutputStream& out, const Setting::ProfileMap
   WriteCount(out, ClickRecords.size());
   for (const auto& [key, c] : ClickRecords) {
     out.WriteString(c.Names);
-    out.WriteInt32(c.Value1);
-    out.WriteInt32(c.Value2);
-    out.WriteInt32(c.Raw);
+    out.WriteInt32(c.FootprintHeight);
+    out.WriteInt32(c.FootprintWidth);
+    WriteFloat(out, c.Speed);
     out.WriteString(c.Key);
-    out.WriteUInt8(c.Flag1 ? 1 : 0);
-    out.WriteUInt8(c.Flag2 ? 1 : 0);
+    out.WriteUInt8(c.Reverse ? 1 : 0);
+    out.WriteUInt8(c.Flag ? 1 : 0);
     out.WriteString(c.Text);
-    out.WriteInt32(c.Value3);
+    out.WriteInt32(c.SplitFrame);
   }
   WriteCount(out, ItemGroups.size());
   for (const auto& g : ItemGroups) {

@@ -6,6 +6,7 @@
 // reader and the writer cannot drift apart.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,17 +63,24 @@ struct PowerUpInfo {
   bool operator==(const PowerUpInfo&) const = default;
 };
 
+// A record of a village object (a walking character's animation set), keyed by the
+// character's name, "_" and the set number ("d_1").
 struct ClickRecord {
-  std::string Names;  // ";"-separated names
-  int32_t Value1 = 0;
-  int32_t Value2 = 0;
-  int32_t Raw = 0;    // a 32-bit value passed through as it is
+  std::string Names;            // ";"-separated animation variants ("a;b;c;d;e")
+  int32_t FootprintHeight = 0;  // cells along y
+  int32_t FootprintWidth = 0;   // cells along x
+  float Speed = 0.0f;           // walking speed factor, stored as the float's 32 bits
   std::string Key;
-  bool Flag1 = false;
-  bool Flag2 = false;
+  bool Reverse = false;         // the frames run backwards
+  bool Flag = false;
   std::string Text;
-  int32_t Value3 = 0;
-  bool operator==(const ClickRecord&) const = default;
+  int32_t SplitFrame = 0;       // 1 or more: each part splits into "_start" and "_end" here
+  bool operator==(const ClickRecord& o) const {
+    // Bitwise on the speed, as stored.
+    return Names == o.Names && FootprintHeight == o.FootprintHeight && FootprintWidth == o.FootprintWidth &&
+           std::memcmp(&Speed, &o.Speed, sizeof Speed) == 0 && Key == o.Key && Reverse == o.Reverse &&
+           Flag == o.Flag && Text == o.Text && SplitFrame == o.SplitFrame;
+  }
 };
 
 struct ItemGroup {

@@ -20,7 +20,7 @@ GameDatabase FullDatabase() {
   db.FlyPaths["RuneCollect"] = FlyPath{{{1.5f, -2}, {NAN, 4}}, "RuneCollect"};
   db.Items = {{"Sage", "herb", 10}, {"Bell", "", 13}};
   db.PowerUps = {PowerUpInfo{true, 1, 2, "Hammer", "PowerUpHammer", 3, false, "x", "hammer_icon"}};
-  db.ClickRecords["Smith_idle"] = ClickRecord{"a;b", 1, 2, -3, "Smith_idle", true, false, "talk", 9};
+  db.ClickRecords["Smith_idle"] = ClickRecord{"a;b", 1, 2, 0.27f, "Smith_idle", true, false, "talk", 9};
   db.ItemGroups = {{"Herbs", "Sage;Mint"}};
   db.QuestRecords = {QuestRecord{"Q.Desc", 2, 0, "Smith", "Q.Title", {{"Sage", 3}}, 50}};
   db.ResourceInfos = {{"Gold", 0, "coin"}, {"Wood", 1, "log"}};

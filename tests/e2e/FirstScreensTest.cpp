@@ -145,7 +145,7 @@ void TheDebugFieldLoadsTheWalkGrid() {
     const bool started = game.Start();
     const std::string log = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(started);
-    EXPECT_NE(log.find("TMXLoader: layers-3, tilesets-1, not-empty tiles-8900\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("TMXLoader: layers-3, tilesets-1, not-empty tiles-8938\n"), std::string::npos) << log;
     ASSERT_TRUE(game.Run(0.2f));
     EXPECT_EQ(game.TopLayer(), "title_layer");
 }

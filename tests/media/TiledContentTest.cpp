@@ -105,7 +105,7 @@ TEST_F(InGameFolder, TheDebugFieldLoadsTheWalkGrid) {
     const std::string out = testing::internal::GetCapturedStdout();
     auto field = std::dynamic_pointer_cast<CTestField>(control);
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(out, "TMXLoader: layers-3, tilesets-1, not-empty tiles-8900\n");
+    EXPECT_EQ(out, "TMXLoader: layers-3, tilesets-1, not-empty tiles-8938\n");
     // The shared attributes are not read: no name, no position.
     EXPECT_EQ(field->GetName(), "");
     EXPECT_EQ(field->GetPosition(), glm::vec2(0, 0));

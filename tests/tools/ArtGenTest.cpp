@@ -113,13 +113,47 @@ TEST_F(ArtGenTest, MistakesNameTheFileAndLine) {
                         Case{"rect 1 1 2 2 #FFFFFF\n", ":1: 'rect' before any image"},
                         Case{"image a.png 10 10\nrect 1 1 2 #FFFFFF\n", ":2: rect takes 5 values"},
                         Case{"image a.png 10 10\nfill #GG0000\n", ":2: bad colour"},
-                        Case{"image ../escape.png 10 10\n", ":1: image name must stay inside"}}) {
+                        Case{"image ../escape.png 10 10\n", ":1: image name must stay inside"},
+                        Case{"repeat 2\nimage a{i}.png 4 4\n", ":1: repeat without end"},
+                        Case{"end\n", ":1: end without repeat"},
+                        Case{"repeat 2\nrepeat 2\n", ":2: repeat blocks do not nest"},
+                        Case{"repeat 0\nend\n", ":1: repeat counts run from 1 to 256"},
+                        Case{"repeat 2\nimage a{i}.png 4 4\nrect 0 0 4 4 #FF0000|#GG\nend\n", ":3: bad colour"}}) {
     SCOPED_TRACE(c.description);
     auto r = Draw(c.description);
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
   }
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("escape.png")));
+}
+
+TEST_F(ArtGenTest, AFrameLoopDrawsOneImagePerPassWithItsOwnValues) {
+  // Three frames numbered from 4; the box moves right and changes colour, its width cycles
+  // through a list shorter than the loop.
+  auto r = Draw(
+      "repeat 3 4\n"
+      "image walk_{i}.png 40 10\n"
+      "rect 0|10|20 0 4|8 10 #FF0000|#00FF00|#0000FF\n"
+      "end\n"
+      "image after.png 4 4\n"
+      "fill #FFFFFF\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("out/walk_3.png")));
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("out/walk_7.png")));
+  const struct {
+    const char* name;
+    int left, width, channel;
+  } frames[] = {{"out/walk_4.png", 0, 4, 0}, {"out/walk_5.png", 10, 8, 1}, {"out/walk_6.png", 20, 4, 2}};
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.name);
+    Image img = Load(scratch.Path(f.name));
+    ASSERT_EQ(img.w, 40);
+    EXPECT_EQ(img.At(f.left + 1, 5)[3], 255);
+    EXPECT_EQ(img.At(f.left + 1, 5)[f.channel], 255);
+    EXPECT_EQ(img.At(f.left + f.width - 1, 5)[3], 255);
+    EXPECT_EQ(img.At(f.left + f.width + 1, 5)[3], 0);
+  }
+  EXPECT_EQ(Load(scratch.Path("out/after.png")).At(1, 1)[3], 255);
 }
 
 TEST_F(ArtGenTest, TheSameDescriptionGivesIdenticalBytes) {

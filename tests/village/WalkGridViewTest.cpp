@@ -67,6 +67,14 @@ TEST_F(WalkGridViewTest, ShowsTheGridAndPlansRoutesBetweenTwoClicks) {
   EXPECT_NE(view->GetStatus().find(L"route of " + std::to_wstring(view->GetRoute().size()) + L" steps"),
             std::wstring::npos);
 
+  // Planning the same route again replaces the drawn route instead of adding another.
+  size_t before = 0, after = 0;
+  ExpectChunksFit(view, before);
+  view->Pick(exits.front() + glm::ivec2(1, 1));
+  view->Pick(spots.front());
+  ExpectChunksFit(view, after);
+  EXPECT_EQ(after, before);
+
   // A start in the blocked ground outside the village finds no route.
   view->Pick({0, 0});
   view->Pick(spots.front());

@@ -28,6 +28,19 @@
 // A NAME ending in ".jpg" is written as JPEG (quality 92, alpha dropped) instead of PNG.
 // "atlas PATH" lines are read by the build, not by this program.
 //
+// A frame loop keeps an animation cycle to a few lines:
+//
+//   repeat COUNT [FIRST]
+//   image walk_{i}.png 48 88
+//   line 24 50 18|24|30|24 70 5 #4A3424
+//   end
+//
+// runs the lines between "repeat" and "end" COUNT times (at most 256; blocks do not nest).
+// In pass k, "{i}" stands for FIRST + k (FIRST is 0 when left out) and a value written as
+// "a|b|c" takes its k-th entry, counted round when the list is shorter than the loop (also
+// after "key=" in an option). The build reads the image names with "{i}" expanded the same
+// way (content/CMakeLists.txt).
+//
 // Every shape is drawn from its signed distance, so edges are anti-aliased. Output depends
 // only on the description: two runs give identical bytes.
 
@@ -325,6 +338,21 @@ class Generator {
   void Run(std::istream& in, const std::string& sourceName) {
     std::string line;
     int lineNo = 0;
+    // A repeat block is collected whole, then run once per frame.
+    struct Pending {
+      std::vector<std::string> tokens;
+      int lineNo;
+    };
+    std::vector<Pending> block;
+    int repeatCount = 0, repeatFirst = 0, repeatLine = 0;
+    bool inBlock = false;
+    auto run = [&](const std::vector<std::string>& tokens, int at) {
+      try {
+        Execute(tokens);
+      } catch (const std::exception& e) {
+        Fail(sourceName + ":" + std::to_string(at) + ": " + e.what());
+      }
+    };
     while (std::getline(in, line)) {
       ++lineNo;
       StripComment(line);
@@ -333,13 +361,61 @@ class Generator {
       std::string t;
       while (ls >> t) tokens.push_back(t);
       if (tokens.empty()) continue;
-      try {
-        Execute(tokens);
-      } catch (const std::exception& e) {
-        Fail(sourceName + ":" + std::to_string(lineNo) + ": " + e.what());
+      if (tokens[0] == "repeat") {
+        if (inBlock) Fail(sourceName + ":" + std::to_string(lineNo) + ": repeat blocks do not nest");
+        if (tokens.size() != 2 && tokens.size() != 3)
+          Fail(sourceName + ":" + std::to_string(lineNo) + ": repeat takes COUNT [FIRST]");
+        try {
+          repeatCount = int(Num(tokens[1]));
+          repeatFirst = tokens.size() == 3 ? int(Num(tokens[2])) : 0;
+        } catch (const std::exception& e) {
+          Fail(sourceName + ":" + std::to_string(lineNo) + ": " + e.what());
+        }
+        if (repeatCount < 1 || repeatCount > 256)
+          Fail(sourceName + ":" + std::to_string(lineNo) + ": repeat counts run from 1 to 256");
+        inBlock = true;
+        repeatLine = lineNo;
+        block.clear();
+        continue;
       }
+      if (tokens[0] == "end" && tokens.size() == 1) {
+        if (!inBlock) Fail(sourceName + ":" + std::to_string(lineNo) + ": end without repeat");
+        inBlock = false;
+        for (int k = 0; k < repeatCount; ++k)
+          for (const Pending& p : block) {
+            std::vector<std::string> expanded;
+            for (const std::string& token : p.tokens) expanded.push_back(Expand(token, k, repeatFirst));
+            run(expanded, p.lineNo);
+          }
+        continue;
+      }
+      if (inBlock) {
+        block.push_back({tokens, lineNo});
+        continue;
+      }
+      run(tokens, lineNo);
     }
+    if (inBlock) Fail(sourceName + ":" + std::to_string(repeatLine) + ": repeat without end");
     Flush();
+  }
+
+  // A token inside a repeat block, for frame k: "{i}" becomes FIRST + k (names of the frame
+  // images), and a token made of values joined by "|" becomes its value k (modulo their
+  // count); in an option ("width=2|3") the choice is made after the "=".
+  static std::string Expand(const std::string& token, int k, int first) {
+    std::string out = token;
+    for (size_t at = out.find("{i}"); at != std::string::npos; at = out.find("{i}"))
+      out.replace(at, 3, std::to_string(first + k));
+    if (out.find('|') == std::string::npos) return out;
+    // The choice applies to the part after "key=" or after the last ":" of a gradient.
+    size_t start = out.find('=');
+    start = start == std::string::npos ? 0 : start + 1;
+    std::vector<std::string> values;
+    std::string rest = out.substr(start), item;
+    std::stringstream ss(rest);
+    while (std::getline(ss, item, '|')) values.push_back(item);
+    if (values.empty()) return out;
+    return out.substr(0, start) + values[size_t(k) % values.size()];
   }
 
  private:

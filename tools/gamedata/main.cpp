@@ -98,9 +98,10 @@ void Build(Node* root, GameDatabase& db) {
     db.PowerUps.push_back(info);
   });
   Each(root, "ClickRecords", "Click", [&](Node* c) {
-    ClickRecord r{Text(c, "names"), Int(c, "value1", false), Int(c, "value2", false), Int(c, "raw", false),
-                  Text(c, "key"), Flag(c, "flag1"), Flag(c, "flag2"), Text(c, "text", false),
-                  Int(c, "value3", false)};
+    // "speed" is decimal; the database keeps the float's bits in the record's 32-bit field.
+    ClickRecord r{Text(c, "names"),   Int(c, "height"), Int(c, "width"),       Float(c, "speed"),
+                  Text(c, "key"),     Flag(c, "reverse"), Flag(c, "flag"),    Text(c, "text", false),
+                  Int(c, "split", false)};
     db.ClickRecords[r.Key] = r;
   });
   Each(root, "ItemGroups", "Group", [&](Node* g) {

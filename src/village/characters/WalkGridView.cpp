@@ -1,14 +1,18 @@
 #include "village/characters/WalkGridView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Globals.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
 #include "core/TextureRegistry.h"
-#include "media/TiledGrid.h"
+#include "ui/FramedAnim.h"
 #include "ui/Text.h"
 #include "village/characters/Grid.h"
+#include "village/characters/Pers.h"
+#include "village/characters/PersGridField.h"
+#include "village/characters/PersStates.h"
 
 namespace {
 
@@ -75,6 +79,41 @@ class QuadSink {
   std::vector<uint32_t> colors_;
 };
 
+// Holds the villagers' shadow and animation nodes, so they take the map's transform, and
+// draws them itself: shadows and figures villager by villager, from the back (smaller scene
+// y) to the front.
+class VillagerLayer : public Core::CNode {
+ public:
+  explicit VillagerLayer(CPersGridField* field) : field_(field) {}
+
+  void Render() override {
+    if (!visible_) return;
+    order_.assign(field_->GetCharacters().begin(), field_->GetCharacters().end());
+    std::stable_sort(order_.begin(), order_.end(), [](const std::shared_ptr<CPers>& a, const std::shared_ptr<CPers>& b) {
+      return a->GetPosition().y < b->GetPosition().y;
+    });
+    for (const auto& pers : order_) pers->Render();
+    order_.clear();
+  }
+
+ private:
+  CPersGridField* field_;
+  std::vector<std::shared_ptr<CPers>> order_;  // kept to draw without allocating each frame
+};
+
+const wchar_t* StateName(int id) {
+  switch (id) {
+    case CPersIdleState::kId: return L"idling";
+    case CPersYardState::kId: return L"walking the yard";
+    case CPersExitState::kId: return L"leaving";
+    case CPersBroneMoveState::kId: return L"wandering";
+    case CPersBenchState::kId: return L"on a bench";
+    case CPersGroundState::kId: return L"lying on the lawn";
+    case CPersRandomState::kId: return L"busy";
+    default: return L"standing";
+  }
+}
+
 }  // namespace
 
 CWalkGridView::CWalkGridView(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {
@@ -89,6 +128,17 @@ void CWalkGridView::ReceiveMessage(const Message& message) {
     else Show();
   } else if (message.command == "HideWalkGrid") {
     Hide();
+  } else if (message.command == "PersLeave" || message.command == "PersToYard") {
+    if (!IsVisible()) return;
+    const std::shared_ptr<CPers> pers = PersNearest(glm::vec2(GetMousePosition()));
+    if (!pers) return;
+    if (message.command == "PersLeave") {
+      pers->SetLeaving(true);
+      pers->SetState(new CPersIdleState());
+    } else {
+      pers->SetState(new CPersYardState());
+    }
+  } else if (field_ && field_->ReceiveMessage(message)) {
   } else {
     Core::CControl::ReceiveMessage(message);
   }
@@ -102,8 +152,9 @@ void CWalkGridView::Show() {
 void CWalkGridView::Hide() { SetVisible(false); }
 
 void CWalkGridView::Build() {
-  tiled_ = std::make_shared<TiledGrid>(kMapPath);
-  grid_ = std::make_unique<CGrid>(*tiled_);
+  field_ = std::make_shared<CPersGridField>();
+  field_->LoadGrid(kMapPath);
+  grid_ = field_->GetGrid();
   // Fit the grid's diamond (scene x from -560 to 2448, y 0 to 1504) below the label.
   const glm::vec2 layout = GetLayoutSize();
   const glm::vec2 sceneMin(-560.0f, 0.0f), sceneMax(2448.0f, 1504.0f);
@@ -120,6 +171,17 @@ void CWalkGridView::Build() {
   map_->SetPosition(offset_);
   map_->SetScale({scale_, scale_});
   BuildCells();
+  // The villagers come after the cells (drawn over them), before any route.
+  villagers_ = std::make_shared<VillagerLayer>(field_.get());
+  map_->attach_node(villagers_);
+  field_->SetSceneNode(villagers_);
+  field_->AddMissingPers();
+
+  villager_label_ = std::make_shared<Core::CText>();
+  villager_label_->SetFont(get_font("sans_20"));
+  villager_label_->SetAlign(Core::AlignLeft, Core::AlignCenter);
+  villager_label_->SetPosition({40.0f, 70.0f});
+  attach_node(villager_label_);
 
   label_ = std::make_shared<Core::CText>();
   label_->SetFont(get_font("sans_20"));
@@ -147,7 +209,7 @@ void CWalkGridView::BuildCells() {
 }
 
 void CWalkGridView::BuildRoute() {
-  if (route_node_) RemoveChild(route_node_);
+  if (route_node_) map_->RemoveChild(route_node_);
   route_node_ = Core::CreateNode();
   map_->attach_node(route_node_);
   QuadSink sink(route_node_);
@@ -205,4 +267,46 @@ bool CWalkGridView::MouseDown(const glm::ivec2& position, int button) {
   if (!IsVisible() || !grid_) return false;
   Pick(CellAt(position));
   return true;
+}
+
+void CWalkGridView::Update(float dt) {
+  Core::CControl::Update(dt);
+  if (!IsVisible() || !field_) return;
+  field_->Update(dt);
+  const std::wstring status = GetVillagerStatus();
+  if (status != villager_status_) {
+    villager_status_ = status;
+    if (villager_label_) villager_label_->SetText(status);
+  }
+}
+
+glm::vec2 CWalkGridView::PersPosition(const CPers& pers) const {
+  return (pers.GetPosition() + glm::vec2(16.0f, 0.0f)) * scale_ + offset_;
+}
+
+std::shared_ptr<CPers> CWalkGridView::PersNearest(const glm::vec2& position) const {
+  if (!field_) return nullptr;
+  std::shared_ptr<CPers> best;
+  float bestDistance = 0.0f;
+  for (const auto& pers : field_->GetCharacters()) {
+    const glm::vec2 d = PersPosition(*pers) - position;
+    const float distance = d.x * d.x + d.y * d.y;
+    if (!best || distance < bestDistance) {
+      best = pers;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+std::wstring CWalkGridView::GetVillagerStatus() const {
+  if (!field_ || field_->GetCharacters().empty()) return L"";
+  std::wstring text = L"Villagers (L: leave, Y: yard, for the one nearest the pointer):";
+  bool first = true;
+  for (const auto& pers : field_->GetCharacters()) {
+    text += first ? L" " : L", ";
+    first = false;
+    text += std::wstring(pers->GetName().begin(), pers->GetName().end()) + L" " + StateName(pers->GetStateId());
+  }
+  return text;
 }

@@ -7,6 +7,13 @@
 // fitted into the screen. A click picks the start cell, the next the target, and the route
 // that FindRoute plans for a 2 by 2 character is drawn, or the label says it failed; the
 // third click starts again.
+//
+// Over the grid the view runs the village's walking characters (a CPersGridField on the same
+// grid): the three villagers walk, wander, lie on the lawn and sit on benches while the view
+// is shown, drawn from back to front, and a second label names each one's state. Two
+// messages reach the villager nearest the pointer: "PersLeave" sets its leaving flag and puts
+// it in the idle state (which then sends it to an exit), "PersToYard" sends it walking from
+// bench to bench.
 
 #include <memory>
 #include <string>
@@ -17,7 +24,8 @@
 #include "ui/Control.h"
 
 class CGrid;
-class TiledGrid;
+class CPers;
+class CPersGridField;
 namespace Core {
 class CText;
 }
@@ -30,6 +38,8 @@ class CWalkGridView : public Core::CControl {
   void ReceiveMessage(const Message& message) override;
   // Only while shown: the press picks a cell (and is taken).
   bool MouseDown(const glm::ivec2& position, int button) override;
+  // While shown: the villagers' frame.
+  void Update(float dt) override;
 
   // Shows the view over the map at `path` (read on first show).
   void Show();
@@ -47,6 +57,14 @@ class CWalkGridView : public Core::CControl {
   bool RouteFound() const { return found_; }
   std::wstring GetStatus() const;
 
+  CPersGridField* GetField() const { return field_.get(); }
+  // The villager whose drawn position lies nearest the layout point; null when none.
+  std::shared_ptr<CPers> PersNearest(const glm::vec2& position) const;
+  // The layout point where a villager stands.
+  glm::vec2 PersPosition(const CPers& pers) const;
+  // "Villagers: d wandering, p sitting on a bench, ..." (empty without villagers).
+  std::wstring GetVillagerStatus() const;
+
   static constexpr int kFootprint = 2;
   static constexpr const char* kMapPath = "data/persGrid/persgrid.tmx";
 
@@ -55,11 +73,14 @@ class CWalkGridView : public Core::CControl {
   void BuildCells();
   void BuildRoute();
 
-  std::shared_ptr<TiledGrid> tiled_;
-  std::unique_ptr<CGrid> grid_;
+  std::shared_ptr<CPersGridField> field_;
+  std::shared_ptr<CGrid> grid_;
+  std::shared_ptr<Core::CNode> villagers_;  // draws the villagers over the cells
   std::shared_ptr<Core::CNode> map_;    // scaled scene space: the cells
   std::shared_ptr<Core::CNode> route_node_;
   std::shared_ptr<Core::CText> label_;
+  std::shared_ptr<Core::CText> villager_label_;
+  std::wstring villager_status_;
   float scale_ = 0.6f;
   glm::vec2 offset_{0.0f, 0.0f};
   int picks_ = 0;
