@@ -18,8 +18,10 @@
 #include "core/MinigameComponent.h"
 #include "minigames/MinigameType.h"
 #include "minigames/WinAnim.h"
+#include "minigames/bridgebuilder/BridgeBuilderCore.h"
 #include "minigames/castle/CastleCore.h"
 #include "minigames/glyphs/GlyphsCore.h"
+#include "minigames/lightcave/LightCaveCore.h"
 #include "ui/Text.h"
 
 namespace {
@@ -73,6 +75,11 @@ MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor) {
       return std::make_shared<CCastleCore>(level);
     case MGT_Glyphs:
       return std::make_shared<CGlyphsCore>(level);  // plays and edits
+    case MGT_LightCave:
+      if (editor) return {};  // no light-cave editor yet
+      return std::make_shared<CLightCaveCore>(level);
+    case MGT_BridgeBuilder:
+      return std::make_shared<CBridgeBuilderCore>(level);  // no editor: both modes play
     default:
       return {};
   }

@@ -134,5 +134,6 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
 };
 
 // The puzzles built so far, by type and editor flag (glyphs plays and edits with one core,
-// the castle only plays); null for the others.
+// the castle and the light cave only play, the bridge builder plays in both modes); null
+// for the others.
 MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor);
