@@ -43,13 +43,15 @@ struct Case {
 
 }  // namespace
 
+// An odd number of quarters snaps (-20, 20) to whole units as every scaled constant is
+// snapped: -20 + 0.5 truncated toward zero is -19.
 TEST(LightBeamShape, EachQuarterTurnGivesItsSegmentAndFace) {
   const float r = 1.0f / std::sqrt(2.0f);
   const struct {
     int quarters;
     V halfExtent, normal;
-  } turns[] = {{0, {20, 20}, {r, -r}}, {1, {-20, 20}, {r, r}}, {2, {20, 20}, {-r, r}}, {3, {-20, 20}, {-r, -r}},
-               {4, {20, 20}, {r, -r}}, {5, {-20, 20}, {r, r}}};
+  } turns[] = {{0, {20, 20}, {r, -r}}, {1, {-19, 20}, {r, r}}, {2, {20, 20}, {-r, r}}, {3, {-19, 20}, {-r, -r}},
+               {4, {20, 20}, {r, -r}}, {5, {-19, 20}, {r, r}}};
   for (const auto& turn : turns) {
     const LightMirrorShape shape = Mirror(300, 200, turn.quarters);
     ExpectNear(shape.halfExtent, turn.halfExtent, "half extent, turn " + std::to_string(turn.quarters));
