@@ -18,11 +18,13 @@
 #include "core/MinigameComponent.h"
 #include "minigames/MinigameType.h"
 #include "minigames/WinAnim.h"
+#include "minigames/bridgebuilder/BridgeBuilderCore.h"
 #include "minigames/castle/CastleCore.h"
 #include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/lockpicking/LockpickingCore.h"
 #include "minigames/raftbuilder/RaftBuilderCore.h"
 #include "minigames/movewater/MoveWaterCore.h"
+#include "minigames/lightcave/LightCaveCore.h"
 #include "ui/Text.h"
 
 namespace {
@@ -84,6 +86,11 @@ MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor) {
     case MGT_MoveWater:
       if (editor) return {};  // no move-water editor yet
       return std::make_shared<CMoveWaterCore>(level);
+    case MGT_LightCave:
+      if (editor) return {};  // no light-cave editor yet
+      return std::make_shared<CLightCaveCore>(level);
+    case MGT_BridgeBuilder:
+      return std::make_shared<CBridgeBuilderCore>(level);  // no editor: both modes play
     default:
       return {};
   }

@@ -134,6 +134,6 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
 };
 
 // The puzzles built so far, by type and editor flag (glyphs plays and edits with one core,
-// the castle, the raft builder and move water only play, the lockpicking has no editor and
-// plays in both modes); null for the others.
+// the castle, the raft builder, move water and the light cave only play, the lockpicking and
+// the bridge builder have no editor and play in both modes); null for the others.
 MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor);

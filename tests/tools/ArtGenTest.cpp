@@ -118,7 +118,9 @@ TEST_F(ArtGenTest, MistakesNameTheFileAndLine) {
                         Case{"end\n", ":1: end without repeat"},
                         Case{"repeat 2\nrepeat 2\n", ":2: repeat blocks do not nest"},
                         Case{"repeat 0\nend\n", ":1: repeat counts run from 1 to 256"},
-                        Case{"repeat 2\nimage a{i}.png 4 4\nrect 0 0 4 4 #FF0000|#GG\nend\n", ":3: bad colour"}}) {
+                        Case{"repeat 2\nimage a{i}.png 4 4\nrect 0 0 4 4 #FF0000|#GG\nend\n", ":3: bad colour"},
+                        Case{"image a.png 10 10\ncut p_ 3 2\n", ":2: cut needs a grid that divides"},
+                        Case{"image a.png 10 10\ncut ../p_ 2 2\n", ":2: cut names must stay inside"}}) {
     SCOPED_TRACE(c.description);
     auto r = Draw(c.description);
     EXPECT_NE(r.exitCode, 0);
@@ -154,6 +156,37 @@ TEST_F(ArtGenTest, AFrameLoopDrawsOneImagePerPassWithItsOwnValues) {
     EXPECT_EQ(img.At(f.left + f.width + 1, 5)[3], 0);
   }
   EXPECT_EQ(Load(scratch.Path("out/after.png")).At(1, 1)[3], 255);
+}
+
+TEST_F(ArtGenTest, ACutPictureIsWrittenAsItsGridOfParts) {
+  // A 4 x 2 picture of 3 x 5 cells: red on the left half, blue on the top right cell.
+  auto r = Draw(
+      "image deck.png 12 10\n"
+      "rect 0 0 6 10 #FF0000\n"
+      "cut parts/deck_ 4 2\n"
+      "rect 9 0 3 5 #0000FF\n"
+      "image other.png 2 2\n"
+      "fill #00FF00\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("out/deck.png"))) << "the whole picture is not written";
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 2; ++r) {
+      SCOPED_TRACE(std::to_string(c) + "_" + std::to_string(r));
+      Image part = Load(scratch.Path("out/parts/deck_" + std::to_string(c) + "_" + std::to_string(r) + ".png"));
+      ASSERT_EQ(part.w, 3);
+      ASSERT_EQ(part.h, 5);
+      const auto* px = part.At(1, 2);
+      const bool red = c < 2, blue = c == 3 && r == 0;
+      EXPECT_EQ(px[3], red || blue ? 255 : 0);
+      if (red) {
+        EXPECT_EQ(px[0], 255);
+      }
+      if (blue) {
+        EXPECT_EQ(px[2], 255);
+      }
+    }
+  }
+  EXPECT_EQ(Load(scratch.Path("out/other.png")).At(0, 0)[1], 255) << "the next picture is whole again";
 }
 
 TEST_F(ArtGenTest, TheSameDescriptionGivesIdenticalBytes) {

@@ -26,6 +26,10 @@
 // "clip=X0:Y0:X1:Y1" draws only inside that rectangle; "erase=1" cuts the shape out of what
 // is drawn already (the paint is then ignored).
 // A NAME ending in ".jpg" is written as JPEG (quality 92, alpha dropped) instead of PNG.
+// "cut PREFIX COLUMNS ROWS" (anywhere in a picture's commands) writes the picture as a grid
+// of COLUMNS x ROWS equal parts instead of whole: PNGs named PREFIX + column + "_" + row +
+// ".png" (numbers from 0, plain decimal), for pictures drawn in one piece and shown in parts;
+// the picture's size must divide evenly.
 // "atlas PATH" lines are read by the build, not by this program.
 //
 // A frame loop keeps an animation cycle to a few lines:
@@ -439,6 +443,10 @@ class Generator {
 
   void Flush() {
     if (!canvas_) return;
+    if (cutColumns_ > 0) {
+      FlushParts();
+      return;
+    }
     std::filesystem::path path = outDir_ / name_;
     std::filesystem::create_directories(path.parent_path());
     std::vector<unsigned char> bytes = canvas_->ToBytes(dither_);
@@ -449,6 +457,26 @@ class Generator {
                                          canvas_->Width() * 4);
     if (!ok) Fail("cannot write " + path.string());
     canvas_.reset();
+  }
+
+  // The picture as cutColumns_ x cutRows_ PNG parts.
+  void FlushParts() {
+    const int w = canvas_->Width() / cutColumns_, h = canvas_->Height() / cutRows_;
+    const std::vector<unsigned char> bytes = canvas_->ToBytes(dither_);
+    for (int c = 0; c < cutColumns_; ++c) {
+      for (int r = 0; r < cutRows_; ++r) {
+        std::vector<unsigned char> part(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h; ++y) {
+          const size_t from = (size_t(r * h + y) * size_t(canvas_->Width()) + size_t(c * w)) * 4;
+          std::copy_n(bytes.begin() + std::ptrdiff_t(from), size_t(w) * 4, part.begin() + std::ptrdiff_t(size_t(y) * size_t(w) * 4));
+        }
+        std::filesystem::path path = outDir_ / (cutPrefix_ + std::to_string(c) + "_" + std::to_string(r) + ".png");
+        std::filesystem::create_directories(path.parent_path());
+        if (!stbi_write_png(path.string().c_str(), w, h, 4, part.data(), w * 4)) Fail("cannot write " + path.string());
+      }
+    }
+    canvas_.reset();
+    cutColumns_ = cutRows_ = 0;
   }
 
   static float Num(const std::string& s) {
@@ -518,7 +546,16 @@ class Generator {
     }
     if (!canvas_) Fail("'" + cmd + "' before any image");
     Canvas& c = *canvas_;
-    if (cmd == "fill") {
+    if (cmd == "cut") {
+      Need(a, 3, cmd);
+      const int columns = int(Num(a[1])), rows = int(Num(a[2]));
+      if (columns <= 0 || rows <= 0 || c.Width() % columns != 0 || c.Height() % rows != 0)
+        Fail("cut needs a grid that divides the picture evenly");
+      if (a[0].find("..") != std::string::npos || a[0][0] == '/') Fail("cut names must stay inside the output folder");
+      cutPrefix_ = a[0];
+      cutColumns_ = columns;
+      cutRows_ = rows;
+    } else if (cmd == "fill") {
       Need(a, 1, cmd);
       float W = float(c.Width()), H = float(c.Height());
       c.Draw(
@@ -631,6 +668,9 @@ class Generator {
   std::unique_ptr<Canvas> canvas_;
   std::string name_;
   bool dither_ = false;
+  std::string cutPrefix_;
+  int cutColumns_ = 0;
+  int cutRows_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,24 @@
+#include "minigames/bridgebuilder/BridgeBuilderData.h"
+
+#include "core/Log.h"
+#include "minigames/MinigameLevelFile.h"
+
+CBridgeBuilderData::CBridgeBuilderData(int level) : levelNumber(level) {
+  CMinigameLevelFile file;
+  const std::string path = GetPath();
+  if (!file.Read(path)) {
+    columns.push_back(kDefaultColumn);
+    return;
+  }
+  for (int column : file.GetIntegerList()) {
+    // The deck has no tile to take out there.
+    if (column < 0 || column >= kColumns) {
+      Core::LogPrint("BridgeBuilder level %s: column %d is outside 0 to %d and is skipped\n", path.c_str(), column,
+                     kColumns - 1);
+      continue;
+    }
+    columns.push_back(column);
+  }
+}
+
+std::string CBridgeBuilderData::GetPath() const { return GetMinigameLevelPath(kBridgeBuilderLevelPrefix, levelNumber); }

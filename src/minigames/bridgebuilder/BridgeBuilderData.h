@@ -1,0 +1,31 @@
+#pragma once
+// CBridgeBuilderData: one bridge-builder level, the deck columns missing when the puzzle
+// starts. The bridge-builder core reads it once when it builds the deck; there is no editor.
+//
+// File "Data//MinigameLevels//BridgeBuilder_<level>": "Level" with one empty element per
+// missing column, named by the column ("<Level><3/><12/></Level>" leaves 3 and 12 out).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBridgeBuilderData {
+ public:
+  // The deck's columns are 0 to this, less one.
+  static constexpr int kColumns = 17;
+  // The column missing when the file cannot be read.
+  static constexpr int kDefaultColumn = 7;
+
+  // Reads the level's file: its columns in file order (a column listed twice is there
+  // twice; none at all is a level won as it opens). A file that cannot be read or parsed
+  // gives the single column 7; a column outside 0 to 16 is left out with a line naming the
+  // file.
+  explicit CBridgeBuilderData(int level);
+
+  std::string GetPath() const;
+
+  int levelNumber;
+  std::vector<int> columns;
+};
+
+using BridgeBuilderDataPtr = std::shared_ptr<CBridgeBuilderData>;

@@ -1,0 +1,54 @@
+#include "minigames/lightcave/LightCaveData.h"
+
+#include <utility>
+
+#include "core/Log.h"
+#include "minigames/MinigameLevelFile.h"
+
+CLightCaveData::CLightCaveData(int level) : levelNumber(level) {
+  if (!Read()) {
+    UseDefault();
+    return;
+  }
+  if (startDirection == glm::vec2(0.0f, 0.0f))
+    Core::LogPrint("LightCave level %s: the start direction is (0, 0), the beam goes nowhere\n", GetPath().c_str());
+}
+
+std::string CLightCaveData::GetPath() const { return GetMinigameLevelPath(kLightCaveLevelPrefix, levelNumber); }
+
+bool CLightCaveData::Read() {
+  CMinigameLevelFile file;
+  if (!file.Read(GetPath())) return false;
+  const std::pair<const char*, float*> fields[] = {
+      {"startPointX", &startPoint.x},         {"startPointY", &startPoint.y}, {"startDirectionX", &startDirection.x},
+      {"startDirectionY", &startDirection.y}, {"endPointX", &endPoint.x},     {"endPointY", &endPoint.y},
+      {"endDirection", &endDirection}};
+  for (const auto& [key, field] : fields) {
+    int value = 0;
+    if (!file.GetInt(file.GetRoot(), key, value)) return false;
+    *field = float(value);
+  }
+  items.clear();
+  for (const MinigameLevelElement& child : file.GetChildren()) {
+    // Stray text between the mirrors is no element.
+    if (child.name.empty()) continue;
+    auto item = std::make_shared<CLightCaveItemData>();
+    if (!file.GetInt(child, "posX", item->posX) || !file.GetInt(child, "posY", item->posY)) return false;
+    items.push_back(item);
+  }
+  return true;
+}
+
+void CLightCaveData::UseDefault() {
+  startPoint = {150.0f, 150.0f};
+  startDirection = {1.0f, 0.0f};
+  endPoint = {300.0f, 400.0f};
+  endDirection = 0.0f;
+  items.clear();
+  for (int k = 0; k <= 200; k += 100) {
+    auto item = std::make_shared<CLightCaveItemData>();
+    item->posX = 150 + k;
+    item->posY = k;
+    items.push_back(item);
+  }
+}

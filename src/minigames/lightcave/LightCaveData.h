@@ -1,0 +1,52 @@
+#pragma once
+// CLightCaveData: one light-cave level as its file holds it: where the beam starts and its
+// first direction, where the end crystal stands and how it is turned, and the centres of the
+// mirrors. The light-cave core reads it when it builds a level.
+//
+// File "Data//MinigameLevels//LightCave_<level>":
+//   <Level startPointX="150" startPointY="150" startDirectionX="1" startDirectionY="0"
+//          endPointX="300" endPointY="400" endDirection="0">
+//       <Item posX="150" posY="0"/>          one per mirror, in order; any element name
+//   </Level>
+// Every value is an integer (read as the C library reads one) kept as a float; the end
+// direction is in degrees.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+// One mirror: its centre in the puzzle's space.
+struct CLightCaveItemData {
+  int posX = 0;
+  int posY = 0;
+};
+
+using LightCaveItemDataPtr = std::shared_ptr<CLightCaveItemData>;
+
+class CLightCaveData {
+ public:
+  // Reads the level's file. A file that cannot be read, or lacks one of the seven
+  // attributes of "Level" or "posX"/"posY" on a mirror, is reported and the built-in level
+  // used. A start direction of (0, 0) is reported too (its beam goes nowhere).
+  explicit CLightCaveData(int level);
+
+  // The file this level reads.
+  std::string GetPath() const;
+
+  int levelNumber;
+  std::vector<LightCaveItemDataPtr> items;
+  glm::vec2 startPoint{0.0f, 0.0f};
+  glm::vec2 startDirection{0.0f, 0.0f};
+  glm::vec2 endPoint{0.0f, 0.0f};
+  float endDirection = 0.0f;
+
+ private:
+  bool Read();
+  // Start (150, 150) towards +x, the crystal at (300, 400) unturned, mirrors at (150, 0),
+  // (250, 100) and (350, 200). Its beam passes between the mirrors and misses the crystal.
+  void UseDefault();
+};
+
+using LightCaveDataPtr = std::shared_ptr<CLightCaveData>;
