@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game, starts it under a virtual X server with a private save folder and captures
 # the two debug views of the README: the walk grid with a route planned between two clicked
-# cells (docs/walkgrid.png) and the dialog stage in the tool shed (docs/dialogs.png).
+# cells (docs/walkgrid.png) and a dialog opened by F10 with two portraits and a page
+# (docs/dialogs.png).
 #
 #   scripts/debugviews.sh [output folder]     (default: docs)
 #
@@ -38,10 +39,12 @@ click 1526 502    # the east road
 sleep 1
 import -window "$win" "$OUT/walkgrid.png"
 xdotool key --window "$win" F9
+# The introduction over the title: Ysolde speaks, a click brings Qoren's wordless "...", which
+# goes on by itself to his first words; the picture shows both portraits and that page.
 xdotool key --window "$win" F10
-sleep 1
-for _ in 1 2 3 4 5 6; do click 960 500; done
-sleep 0.5
+sleep 1.5
+click 960 400
+sleep 2.6
 import -window "$win" "$OUT/dialogs.png"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
