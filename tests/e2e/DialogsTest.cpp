@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -100,7 +102,9 @@ void PlayStoryDialogue(const std::string& saveDir, bool expectShown) {
   ASSERT_NE(object, nullptr);
   if (!expectShown) {
     // Seen by this profile before the restart: nothing shows and the layer is gone again.
-    EXPECT_TRUE(object->GetCurrentDialog().empty());
+    EXPECT_TRUE(object->GetCurrentDialog().empty())
+        << Core::WideToUtf8(g_Setting().CurrentUserName) << " " << g_Setting().User().ShownIds.size() << " "
+        << std::filesystem::exists(saveDir + "/Stonerow/Setting");
     EXPECT_FALSE(LayersController::HasLayer("dialogs_layer"));
     EXPECT_EQ(game.TopLayer(), "title_layer");
     return;
@@ -120,12 +124,20 @@ void PlayStoryDialogue(const std::string& saveDir, bool expectShown) {
 TEST_F(Dialogs, F10PlaysTheIntroductionOverTheTitle) { E2E_RUN_ISOLATED(F10PlaysTheIntroductionOverTheTitle); }
 
 TEST_F(Dialogs, ASeenDialogDoesNotComeAgainAfterARestart) {
-  const std::filesystem::path save =
-      std::filesystem::temp_directory_path() / ("stonerow_dialog_save_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(save);
-  const std::string dir = save.string();
+  // Each scenario runs in a fresh copy of this program that runs this test again up to its
+  // scenario: the save folder is named once, by the first copy, and handed down.
+  const char* inherited = std::getenv("STONEROW_E2E_DIALOG_SAVE");
+  const std::string dir = inherited ? std::string(inherited)
+                                    : (std::filesystem::temp_directory_path() /
+                                       ("stonerow_dialog_save_" + std::to_string(::getpid())))
+                                          .string();
+  if (!inherited) setenv("STONEROW_E2E_DIALOG_SAVE", dir.c_str(), 1);
+  std::filesystem::create_directories(dir);
   E2E_RUN_ISOLATED([dir] { PlayStoryDialogue(dir, true); });
   E2E_RUN_ISOLATED([dir] { PlayStoryDialogue(dir, false); });
-  std::error_code ignored;
-  std::filesystem::remove_all(save, ignored);
+  if (!inherited) {
+    unsetenv("STONEROW_E2E_DIALOG_SAVE");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
 }
