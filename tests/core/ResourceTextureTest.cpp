@@ -156,7 +156,8 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
 // The list's images are decoded ahead on worker threads; each still lands in its own slot,
 // and the messages come in list order, a missing file's among the others.
 TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
-    char pattern[] = "/tmp/stonerow-list-XXXXXX";
+    // A folder under the working folder: list paths must stay inside the game folder.
+    char pattern[] = "stonerow-list-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
     std::string list = "<Textures>\n";
