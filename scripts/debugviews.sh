@@ -2,7 +2,8 @@
 # Builds the game, starts it under a virtual X server with a private save folder and captures
 # the two debug views of the README: the walk grid with its villagers (after a while at eight
 # times the speed, so they have spread out) and a route planned between two clicked cells
-# (docs/walkgrid.png) and the dialog stage in the tool shed (docs/dialogs.png).
+# (docs/walkgrid.png) and a dialog opened by F10 with two portraits and a page
+# (docs/dialogs.png).
 #
 #   scripts/debugviews.sh [output folder]     (default: docs)
 #
@@ -42,10 +43,12 @@ click 1526 502    # the east road
 sleep 1
 import -window "$win" "$OUT/walkgrid.png"
 xdotool key --window "$win" F9
+# The introduction over the title: Ysolde speaks, a click brings Qoren's wordless "...", which
+# goes on by itself to his first words; the picture shows both portraits and that page.
 xdotool key --window "$win" F10
-sleep 1
-for _ in 1 2 3 4 5 6; do click 960 500; done
-sleep 0.5
+sleep 1.5
+click 960 400
+sleep 2.6
 import -window "$win" "$OUT/dialogs.png"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true

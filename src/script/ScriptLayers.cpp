@@ -20,6 +20,8 @@ glm::vec2 LayerPosition(CLayer& layer) { return layer.GetPosition(); }
 void ScriptLoadLayers(const std::string& path) {
   if (CheckContentPath("", path, "a script")) load_layers(path);
 }
+// The group on screen: the target of the most recent transition.
+std::string CurrentGroup() { return g_CurrentGroup; }
 
 }  // namespace
 
@@ -43,6 +45,7 @@ void RegisterScriptLayers(asIScriptEngine* engine) {
   RegisterGenericFunction<&push_layer>(engine, "void push_layer(const string &in)");
   RegisterGenericFunction<&pop_layer>(engine, "void pop_layer(const string &in)");
   RegisterGenericFunction<&post_message>(engine, "void post_message(const Message &in)");
+  RegisterGenericFunction<&CurrentGroup>(engine, "string get_current_group()");
   RegisterGenericFunction<static_cast<void (*)(const std::string&, const std::string&, bool)>(&make_transition)>(
       engine, "void make_transition(const string &in, const string &in, bool popFrom)");
   RegisterGenericFunction<static_cast<void (*)(const std::string&, const std::string&, bool, bool)>(&make_transition)>(

@@ -1,8 +1,10 @@
 #include "story/StoryFactories.h"
 
+#include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsOnScreen.h"
 #include "ui/ControlFactory.h"
 
 void RegisterStoryControlFactories() {
   Core::RegisterControlFactory("DialogsOnScreen", &Core::CreateWithChildren<CDialogsOnScreen>);
+  Core::RegisterControlFactory("DialogsLayerObject", &Core::CreateWithInitFromXml<DialogsLayerObject>);
 }

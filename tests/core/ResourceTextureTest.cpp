@@ -157,7 +157,8 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
 // The list's entries register in order with their images' sizes, the messages in list order
 // (a missing file's among the others); the pixels are made at each texture's first use.
 TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
-    char pattern[] = "/tmp/stonerow-list-XXXXXX";
+    // A folder under the working folder: list paths must stay inside the game folder.
+    char pattern[] = "stonerow-list-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
     // The list's paths must stay inside the game folder: the folder is the game folder here

@@ -1,6 +1,6 @@
 // The debug views in the running game: F9 shows the walk grid, two clicks plan a route that
-// is drawn; F10 plays the dialogs with portraits and the speech scroll; both keys do nothing
-// once the debug mode is off.
+// is drawn; F10 plays the dialogs through the dialogs layer with a header naming them; both
+// keys do nothing once the debug mode is off.
 
 #include <gtest/gtest.h>
 
@@ -82,15 +82,16 @@ void DialogsPlayOnScreenOnlyInDebugMode() {
   auto stage = ViewsLayer() ? ViewsLayer()->GetChildAs<CDialogsOnScreen>("dialogs_on_screen") : nullptr;
   ASSERT_NE(stage, nullptr);
   game.PressKey(SDLK_F10);
-  ASSERT_TRUE(game.Run(0.2f));
+  ASSERT_TRUE(game.Run(0.8f));
   ASSERT_TRUE(stage->IsVisible());
   EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue, phrase 1 of 7"));
   const E2E::Frame before = game.ReadFrame();
   game.Click({960, 500});
-  ASSERT_TRUE(game.Run(0.2f));
-  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue, phrase 2 of 7"));
-  // Qoren's portrait now stands in the left slot.
-  EXPECT_GT(game.ReadFrame().MeanDifference(before, 100, 450, 400, 300), 10.0);
+  ASSERT_TRUE(game.Run(0.8f));
+  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue, phrase 2 of 7"))
+      << Core::WideToUtf8(stage->GetHeader());
+  // Qoren's portrait now stands in the outer left slot.
+  EXPECT_GT(game.ReadFrame().MeanDifference(before, 250, 300, 300, 300), 10.0);
 
   // With the debug mode off the views close and the keys do nothing.
   for (const wchar_t c : std::wstring(DebugMode::kAccessCode)) game.PressKey(SDLK_a + (c - L'A'));

@@ -1,72 +1,55 @@
-// The debug dialog stage on the shipped dialogs: portraits take the side their tag names
-// (left ones mirrored), "switch" shows another pose, "hide" removes a portrait, "..." shows
-// the dots, a jump is named in the header, and a finished dialog is followed by the next.
+// The F10 debug aid: it takes the dialog table in order (the introduction first), forgets
+// that the profile saw the dialog and queues it on the dialogs layer; it never takes a press.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "app/DialogTable.h"
-#include "app/GameDatabase.h"
-#include "app/Setting.h"
-#include "app/UserSetting.h"
+#include "core/LayerTestSupport.h"
+#include "story/DialogTestSupport.h"
 #include "core/WideString.h"
-#include "media/TextDatabase.h"
-#include "story/dialogs/Character.h"
-#include "story/dialogs/DialogScrollBase.h"
-#include "story/dialogs/DialogsOnScreen.h"
-#include "ui/Text.h"
 #include "story/StoryTestSupport.h"
+#include "story/dialogs/DialogsOnScreen.h"
+#include "story/dialogs/PhraseCursor.h"
 #include "ui/UiTestSupport.h"
 
-using DialogsOnScreenTest = storytest::ShippedDialogTable;
+namespace {
 
-TEST_F(DialogsOnScreenTest, StagesTheIntroductionPageByPage) {
+class DialogsOnScreenTest : public storytest::ShippedDialogTable {
+ protected:
+  void SetUp() override {
+    storytest::ShippedDialogTable::SetUp();
+    dialogtest::ResetLayers();
+  }
+  void TearDown() override {
+    dialogtest::ResetLayers();
+    storytest::ShippedDialogTable::TearDown();
+  }
+};
+
+TEST_F(DialogsOnScreenTest, QueuesTheTableInOrderOnTheDialogsLayer) {
+  const std::string list = R"(<Layers><Layer name="dialogs_layer" group="dialogs_group" renderOrder="500"/></Layers>)";
+  const auto path = std::filesystem::temp_directory_path() / ("stonerow_onscreen_" + std::to_string(::getpid()) + ".xml");
+  std::ofstream(path) << list;
+  ASSERT_TRUE(Core::LoadLayers(path.string()));
+  std::filesystem::remove(path);
+  auto probe = std::make_shared<layertest::Probe>("probe");
+  Core::GetLayer("dialogs_layer")->AttachNode(probe);
+
   uitest::Xml xml(R"(<DialogsOnScreen name="dialogs"/>)");
   auto stage = std::make_shared<CDialogsOnScreen>("dialogs", xml.root());
-  EXPECT_FALSE(stage->MouseDown({10, 10}, 1));
-  testing::internal::CaptureStdout();  // no texture list here: surface lookups report
-  stage->ReceiveMessage({"ToggleDialogs", ""});
-  ASSERT_TRUE(stage->IsVisible());
-  ASSERT_FALSE(stage->GetDialogIds().empty());
-  EXPECT_EQ(stage->GetDialogIds().front(), L"IntroDialogue");
-  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue, phrase 1 of 7   tags: background:valley; show:right"))
-      << Core::WideToUtf8(stage->GetHeader());
-  auto label = std::dynamic_pointer_cast<Core::CText>(stage->GetScroll()->GetComponentSecondContent());
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->GetText(), L"Welcome to Stonerow, Ada. The quarry fell silent the winter the bridge went down.");
-  EXPECT_EQ(stage->GetScroll()->GetSpeakerName(), L"Ysolde");
-  ASSERT_NE(stage->GetPortrait(true), nullptr);
-  EXPECT_EQ(stage->GetPortrait(true)->GetName(), "YSOLDE");
-  EXPECT_EQ(stage->GetPortrait(false), nullptr);
-
-  stage->Next();  // Qoren, wordless, on the left
-  ASSERT_NE(stage->GetPortrait(false), nullptr);
-  EXPECT_EQ(stage->GetPortrait(false)->GetName(), "QOREN");
-  EXPECT_EQ(stage->GetPortrait(false)->FindPose("Main")->GetScale(), glm::vec2(-1.0f, 1.0f));
-  EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<CMinigameComponent>(stage->GetScroll()->GetComponentContent())->GetOpacity(), 1.0f);
-  EXPECT_FALSE(label->IsVisible());
-  EXPECT_FLOAT_EQ(stage->GetPortrait(true)->GetOpacity(), 0.45f);  // the listener is dimmed
-
-  stage->Next();
-  stage->Next();  // Ysolde smiles
-  EXPECT_FLOAT_EQ(stage->GetPortrait(true)->FindPose("Smile")->GetOpacity(), 1.0f);
-  EXPECT_FLOAT_EQ(stage->GetPortrait(true)->FindPose("Main")->GetOpacity(), 0.0f);
-
-  stage->Next();  // the tools
-  stage->Next();  // the jump into the tool shed: Bram takes the right slot
-  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue > TOOLSHED, phrase 1 of 2"))
-      << Core::WideToUtf8(stage->GetHeader());
-  EXPECT_EQ(stage->GetPortrait(true)->GetName(), "BRAM");
-  stage->Next();
-  stage->Next();  // back in the introduction: Bram leaves
-  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue, phrase 6 of 7"));
-  EXPECT_EQ(stage->GetPortrait(true), nullptr);
-  stage->Next();
-  stage->Next();  // the introduction is over: the next dialog follows
-  testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(IsDialogSeen(L"IntroDialogue"));
-  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: " + stage->GetDialogIds()[1] + L", phrase 1"));
+  EXPECT_FALSE(stage->IsVisible());
+  RecordDialogSeen(L"IntroDialogue");
+  stage->ReceiveMessage({"NextDialog", ""});
+  EXPECT_TRUE(stage->IsVisible());
+  EXPECT_FALSE(IsDialogSeen(L"IntroDialogue"));
+  EXPECT_EQ(stage->NextDialog(), L"Side-quest-1");  // then the ids in order
+  ASSERT_EQ(probe->messages.size(), 2u);
+  EXPECT_EQ(probe->messages[0], "QueueDialog:IntroDialogue");
+  EXPECT_EQ(probe->messages[1], "QueueDialog:Side-quest-1");
+  EXPECT_FALSE(stage->MouseDown({960, 500}, 1));
+  stage->Update(0.1f);
+  EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: none"));
   stage->ReceiveMessage({"HideDialogs", ""});
   EXPECT_FALSE(stage->IsVisible());
 }
+
+}  // namespace

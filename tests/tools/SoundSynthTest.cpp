@@ -181,7 +181,7 @@ TEST_F(SoundSynthTest, MistakesNameTheLineAndLeaveNoFile) {
 TEST_F(SoundSynthTest, EveryGameSoundRendersAudibly) {
   const std::filesystem::path audio = std::filesystem::path(STONEROW_SOURCE_DIR) / "content" / "audio";
   int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(audio)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(audio)) {
     if (entry.path().extension() != ".txt") continue;
     SCOPED_TRACE(entry.path().string());
     ++count;

@@ -1,24 +1,19 @@
 #pragma once
-// CDialogsOnScreen ("DialogsOnScreen" in layer files): a debug stage that plays the dialog
-// table through a phrase cursor with portraits and the speech scroll, until the dialog viewer
-// takes over that work. "ToggleDialogs" shows and hides it ("HideDialogs" hides it); shown,
-// every click advances one page (jumps into inserted dialogs included), and a finished
-// dialog is followed by the next one of the table (in id order, "IntroDialogue" first).
-// The header reads "Dialogs on screen: <id>" with the phrase, page and tags.
-//
-// Staging: the speaker's portrait stands in the slot its "show" tag names (left ones
-// mirrored), "switch" shows another pose, "hide" removes the portrait; "..." shows the dots.
+// CDialogsOnScreen ("DialogsOnScreen" in layer files): a debug aid that plays the dialog
+// table through the real dialogs layer. "NextDialog" takes the next dialog of the table (in
+// id order, "IntroDialogue" first), forgets that the profile has seen it and sends
+// "QueueDialog" with it to the layer "dialogs_layer": with nothing on screen it starts at
+// once, while a dialog plays it waits in the queue. While the dialogs layer is shown, a
+// header at the top reads "Dialogs on screen: <id>" with the phrase, page and tags and the
+// queued ids. "HideDialogs" hides the header. It takes no presses: clicks reach the dialogs.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "story/dialogs/PhraseCursor.h"
 #include "ui/Control.h"
 
-class CCharacter;
-class CDialogScrollBase;
+class DialogsLayerObject;
 namespace Core {
 class CText;
 }
@@ -29,32 +24,23 @@ class CDialogsOnScreen : public Core::CControl {
   ~CDialogsOnScreen() override;
 
   void ReceiveMessage(const Message& message) override;
-  bool MouseDown(const glm::ivec2& position, int button) override;
+  bool MouseDown(const glm::ivec2& position, int button) override { return false; }
+  void Update(float dt) override;
 
-  void Show();
+  // Queues the next dialog of the table; returns its id (empty when the table is empty).
+  std::wstring NextDialog();
   void Hide();
-  // The next page, phrase or dialog.
-  void Next();
 
   const std::wstring& GetHeader() const { return header_; }
   const std::vector<std::wstring>& GetDialogIds() const { return ids_; }
-  std::shared_ptr<CCharacter> GetPortrait(bool right) const { return right ? right_ : left_; }
-  const std::shared_ptr<CDialogScrollBase>& GetScroll() const { return scroll_; }
-  PhraseCursor& GetCursor() { return *cursor_; }
 
  private:
   void Build();
-  void OpenDialog(size_t index);
-  void Stage();
+  std::shared_ptr<DialogsLayerObject> FindDialogsObject() const;
 
   std::vector<std::wstring> ids_;
-  size_t current_ = 0;
-  std::unique_ptr<PhraseCursor> cursor_;
-  std::shared_ptr<Core::CNode> portraits_;
-  std::shared_ptr<CCharacter> left_;
-  std::shared_ptr<CCharacter> right_;
-  std::shared_ptr<CDialogScrollBase> scroll_;
-  std::shared_ptr<Core::CText> speakerLabel_;
+  size_t next_ = 0;
+  bool built_ = false;
   std::shared_ptr<Core::CText> headerLabel_;
   std::wstring header_;
 };

@@ -1,0 +1,34 @@
+#include "story/dialogs/DialogSound.h"
+
+#include "media/GameSound.h"
+
+namespace {
+
+class GameDialogSound final : public IDialogSound {
+ public:
+  int PlaySound(const std::string& name) override { return g_GameSound().PlaySound(name, false); }
+  int PlayVoice(const std::string& name) override { return g_GameSound().PlayVoice(name, false); }
+  void StopSound(const std::string& name, float fadeSeconds) override { g_GameSound().StopSound(name, fadeSeconds); }
+  bool IsSoundPlaying(const std::string& name) override { return g_GameSound().IsSoundPlaying(name); }
+  bool PreloadSound(const std::string& name) override { return g_GameSound().PreloadSound(name); }
+  void UnloadSound(const std::string& name) override { g_GameSound().UnloadSound(name); }
+  void DuckMusic(bool duck, float seconds, float levelPercent) override {
+    g_GameSound().DuckMusic(duck, seconds, levelPercent);
+  }
+  bool IsAudioAvailable() override { return g_GameSound().IsAudioAvailable(); }
+};
+
+IDialogSound*& Installed() {
+  static IDialogSound* installed = nullptr;
+  return installed;
+}
+
+}  // namespace
+
+IDialogSound& DialogSound() {
+  static GameDialogSound game;
+  IDialogSound* installed = Installed();
+  return installed ? *installed : game;
+}
+
+void SetDialogSound(IDialogSound* sound) { Installed() = sound; }
