@@ -13,6 +13,7 @@
 #include "match3/board/DefaultMatchStrategy.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/panels/MatchPanels.h"
+#include "match3/strategies/BoardUIStrategy.h"
 #include "media/TiledMap.h"
 
 namespace Match {
@@ -103,7 +104,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Map = std::make_shared<TiledMap>(mapPath);
     m_Board = std::make_shared<CMatchBoard>();
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());
-    // The level's strategies are registered here, in their fixed order, as they arrive.
+    // The level's strategies, in their fixed order (the others arrive with their features).
+    m_Board->AddStrategy(MakeBoardUIStrategy());
     m_Board->BuildLevel(m_Map);
     // The board shows the cells on screen; the camera keeps this up to date once it moves.
     m_Board->FitViewWindowToLayout();
