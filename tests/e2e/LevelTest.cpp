@@ -1,7 +1,7 @@
 // A level in the real game: started with "level=1" the game opens straight on the board of
 // level 1, drawn, whose set lines clear at once; a new player reaches the same level by the
 // title's "Play" and returns by "Menu"; there they swap gems by clicks and by a drag, and the
-// swapped lines clear.
+// swapped lines clear; with no move left new gems are dealt.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -99,6 +99,20 @@ void SwapsByClicksAndByDrag() {
     game.Release(to);
     ASSERT_TRUE(game.Run(3.0f));
     EXPECT_GT(matches->count, afterClicks) << a.x << "," << a.y << " - " << b.x << "," << b.y;
+
+    // No move left: the caption drops in over the board, and 2 s later new gems come and the
+    // board takes input again.
+    const E2E::Frame before = game.ReadFrame();
+    board->SetBoardValue(Match::BVT_NoMoreMoves, 0, 0.0f, {0, 0});
+    board->SetPause(Match::BPT_Input);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_NE(board->GetEffectsNode()->GetChild("NoMoreMove"), nullptr);
+    const E2E::Frame shown = game.ReadFrame();
+    EXPECT_GT(shown.MeanDifference(before, 760, 480, 400, 120), 30.0) << "no caption over the board";
+    EXPECT_EQ(board->GetPause(), Match::BPT_Input);
+    ASSERT_TRUE(game.Run(1.6f));
+    EXPECT_EQ(board->GetPause(), Match::BPT_None);
+    EXPECT_EQ(board->GetEffectsNode()->GetChild("NoMoreMove"), nullptr);
     game.Shutdown();
 }
 
