@@ -153,4 +153,15 @@ TEST_F(MouseTest, WhileInputIsPausedTheBoardStillHearsThePressButNothingMoves) {
     EXPECT_EQ(b->GetMousePosition(), glm::ivec2(5, 5));
 }
 
+TEST_F(MouseTest, ADeactivatedPowerUpLeavesAFreshMatchingStateThatStillPlays) {
+    const Match::CBoardMouseStateBase* old = object->GetMouseState();
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->GetKind(), Match::CBoardMouseStateBase::MatchingKind);
+    object->ReceiveMessage(Message("mouse_powerup_deactivated", ""));
+    ASSERT_NE(object->GetMouseState(), nullptr);
+    EXPECT_EQ(object->GetMouseState()->GetKind(), Match::CBoardMouseStateBase::MatchingKind);
+    Click(Centre(2, 2));
+    EXPECT_EQ(b->GetSelectedCell(), At(2, 2));
+}
+
 }  // namespace
