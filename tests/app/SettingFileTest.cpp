@@ -288,19 +288,20 @@ TEST_F(SettingFileTest, KilledMidSaveLeavesExactlyOneWholeVersion) {
   size_t interrupted = 0;
   int round = 0;
   for (; round < kMaxRounds && interrupted < kInterruptedWanted; ++round) {
-    // The child reports once it is saving in a loop, so that a slow start under load does
-    // not make every kill land before the first save. Each save writes the next version.
+    // The child reports once its first save is done and it goes on saving in a loop, so that
+    // a slow start under load does not make every kill land before a save has begun. Each
+    // save writes the next version.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(ready[0]);
-      const char byte = 1;
-      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
       for (int counter = 1;; ++counter) {
         MakeSaveVersion(g_Setting(), counter);
         g_Setting().SaveTo(Path("Setting"));
+        const char byte = 1;
+        if (counter == 1 && ::write(ready[1], &byte, 1) != 1) ::_exit(1);
       }
     }
     ::close(ready[1]);

@@ -10,6 +10,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
 #include "minigames/MiniGameLayerObject.h"
 #include "minigames/WinAnim.h"
 #include "minigames/bridgebuilder/BridgeBuilderCore.h"
@@ -20,8 +21,6 @@ namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
 // (277, 156)).
-constexpr glm::ivec2 kPuzzlesButton{960, 865};
-constexpr glm::ivec2 kAside{1700, 250};
 constexpr glm::ivec2 kHost{277, 156};
 glm::ivec2 LightCaveButton(int index) { return {1072 + 160 * index, 880}; }
 glm::ivec2 BridgeButton(int index) { return {1072 + 160 * index, 950}; }
@@ -31,32 +30,7 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-std::shared_ptr<MiniGameLayerObject> Host() {
-    auto layer = Core::GetLayer("minigame_layer");
-    return layer ? layer->GetChildAs<MiniGameLayerObject>("minigame") : nullptr;
-}
-template <typename Core>
-std::shared_ptr<Core> Puzzle() {
-    auto host = Host();
-    return host ? std::dynamic_pointer_cast<Core>(host->GetCore()) : nullptr;
-}
 
-// Title -> puzzles screen -> the button -> the puzzle with its instructions closed.
-void Open(E2E::GameSession& game, glm::ivec2 button, const wchar_t* instructions) {
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
-    game.Click(kPuzzlesButton);
-    ASSERT_TRUE(game.Run(0.8f));
-    ASSERT_EQ(game.TopLayer(), "puzzles_layer");
-    game.Click(button);
-    ASSERT_TRUE(game.Run(1.0f));
-    ASSERT_EQ(game.TopLayer(), "minigame_layer");
-    ASSERT_EQ(Host()->GetInstructionsState(), MiniGameLayerObject::Shown);
-    EXPECT_EQ(Host()->GetInstructionsText()->GetText().rfind(instructions, 0), 0u);
-    game.Click(kAside);
-    ASSERT_TRUE(game.Run(0.7f));
-    ASSERT_EQ(Host()->GetInstructionsState(), MiniGameLayerObject::Hidden);
-}
 
 int Quarters(const CLightPuzzleMirror& mirror) {
     return int(std::lround(mirror.GetAngle() / CLightPuzzleMirror::kQuarterTurn)) % 4;
@@ -65,8 +39,8 @@ int Quarters(const CLightPuzzleMirror& mirror) {
 void ANewPlayerLightsTheCrystal() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    Open(game, LightCaveButton(0), L"Bring the light to the crystal.");
-    const auto core = Puzzle<CLightCaveCore>();
+    E2E::OpenFromPuzzles(game, LightCaveButton(0), L"Bring the light to the crystal.");
+    const auto core = E2E::PuzzleCore<CLightCaveCore>();
     ASSERT_NE(core, nullptr);
     EXPECT_EQ(core->GetLevel(), 0);
     const auto& mirrors = core->GetMirrors();
@@ -89,15 +63,15 @@ void ANewPlayerLightsTheCrystal() {
     EXPECT_NE(core->GetOutcomeState(), CMiniGameCore::Running);
     EXPECT_EQ(core->GetRaySegments().size(), 3u);
     ASSERT_TRUE(game.Run(0.5f));
-    EXPECT_FALSE(Host()->IsBusy()) << "the caption waits for the cave to brighten";
+    EXPECT_FALSE(E2E::PuzzleHost()->IsBusy()) << "the caption waits for the cave to brighten";
     ASSERT_TRUE(game.Run(0.7f));
     const E2E::Frame lit = game.ReadFrame();
     EXPECT_GT(lit.MeanDifference(dark, crystal.x - 60, crystal.y - 60, 120, 120), 20.0) << "the crystal did not light";
     EXPECT_GT(lit.MeanDifference(dark, 400, 300, 300, 300), 8.0) << "the cave did not brighten";
     ASSERT_TRUE(game.Run(0.3f));
-    ASSERT_TRUE(Host()->IsBusy());
-    EXPECT_TRUE(Host()->IsWon());
-    EXPECT_FLOAT_EQ(Host()->GetWinAnim()->GetCaption()->GetOpacity(), 1.0f);
+    ASSERT_TRUE(E2E::PuzzleHost()->IsBusy());
+    EXPECT_TRUE(E2E::PuzzleHost()->IsWon());
+    EXPECT_FLOAT_EQ(E2E::PuzzleHost()->GetWinAnim()->GetCaption()->GetOpacity(), 1.0f);
     ASSERT_TRUE(game.Run(3.0f));
     EXPECT_EQ(game.TopLayer(), "puzzles_layer");
 }
@@ -105,13 +79,13 @@ void ANewPlayerLightsTheCrystal() {
 void ANewPlayerMendsTheBridge() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    Open(game, BridgeButton(0), L"Mend the rope bridge.");
-    const auto core = Puzzle<CBridgeBuilderCore>();
+    E2E::OpenFromPuzzles(game, BridgeButton(0), L"Mend the rope bridge.");
+    const auto core = E2E::PuzzleCore<CBridgeBuilderCore>();
     ASSERT_NE(core, nullptr);
     ASSERT_EQ(core->GetGaps().size(), 5u);
     const E2E::Frame before = game.ReadFrame();
     int drags = 0;
-    while (!Host()->IsWon() && drags < 30) {
+    while (!E2E::PuzzleHost()->IsWon() && drags < 30) {
         // The smallest block with four equal corners over the most missing tiles.
         auto type = [&](int c, int r) { return core->FindSlotByCell(c, r)->GetPlankType(); };
         int best = -1, bestArea = 0;
@@ -150,9 +124,9 @@ void ANewPlayerMendsTheBridge() {
         ASSERT_TRUE(game.Run(1.7f));
         ++drags;
     }
-    ASSERT_TRUE(Host()->IsWon()) << drags << " drags";
+    ASSERT_TRUE(E2E::PuzzleHost()->IsWon()) << drags << " drags";
     for (int row = 0; row < 5; ++row) EXPECT_FLOAT_EQ(core->GetDeckTile(8, row)->GetOpacity(), 1.0f);
-    EXPECT_FLOAT_EQ(Host()->GetWinAnim()->GetCaption()->GetOpacity(), 1.0f);
+    EXPECT_FLOAT_EQ(E2E::PuzzleHost()->GetWinAnim()->GetCaption()->GetOpacity(), 1.0f);
     ASSERT_TRUE(game.Run(3.2f));
     EXPECT_EQ(game.TopLayer(), "puzzles_layer");
 }

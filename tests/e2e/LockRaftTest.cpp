@@ -11,6 +11,7 @@
 #include "core/LayerList.h"
 #include "core/Random.h"
 #include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
 #include "minigames/LockpickingPlay.h"
 #include "minigames/MiniGameLayerObject.h"
 #include "minigames/WinAnim.h"
@@ -22,8 +23,6 @@ namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
 // (277, 156)). The puzzles screen's round level buttons are 67 units wide, 90 apart.
-constexpr glm::ivec2 kPuzzlesButton{960, 865};
-constexpr glm::ivec2 kAside{1700, 250};
 constexpr glm::ivec2 kHost{277, 156};
 glm::ivec2 LockpickingButton(int index) { return {114 + 90 * index, 404}; }
 glm::ivec2 RaftButton(int index) { return {114 + 90 * index, 564}; }
@@ -38,39 +37,12 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-std::shared_ptr<MiniGameLayerObject> Host() {
-    auto layer = Core::GetLayer("minigame_layer");
-    return layer ? layer->GetChildAs<MiniGameLayerObject>("minigame") : nullptr;
-}
-template <typename Core>
-std::shared_ptr<Core> Puzzle() {
-    auto host = Host();
-    return host ? std::dynamic_pointer_cast<Core>(host->GetCore()) : nullptr;
-}
 
-// Title -> puzzles screen -> the button (the generator seeded just before); the instructions
-// open (a new player) and a click beside them closes them.
-void OpenFromPuzzles(E2E::GameSession& game, glm::ivec2 button, const std::wstring& instructions, uint32_t seed = 1) {
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
-    game.Click(kPuzzlesButton);
-    ASSERT_TRUE(game.Run(0.8f));
-    ASSERT_EQ(game.TopLayer(), "puzzles_layer");
-    Core::SeedRand(seed);
-    game.Click(button);
-    ASSERT_TRUE(game.Run(1.0f));
-    ASSERT_EQ(game.TopLayer(), "minigame_layer");
-    ASSERT_EQ(Host()->GetInstructionsState(), MiniGameLayerObject::Shown);
-    EXPECT_EQ(Host()->GetInstructionsText()->GetText().rfind(instructions, 0), 0u);
-    game.Click(kAside);
-    ASSERT_TRUE(game.Run(0.7f));
-    ASSERT_EQ(Host()->GetInstructionsState(), MiniGameLayerObject::Hidden);
-}
 
 // Plays the lock with the simple player until it is won or lost (or 80 pairs).
 void PlayLock(E2E::GameSession& game) {
     for (int pairs = 0; pairs < 80; ++pairs) {
-        auto core = Puzzle<CLockpickingCore>();
+        auto core = E2E::PuzzleCore<CLockpickingCore>();
         ASSERT_NE(core, nullptr);
         for (int frames = 0; frames < 200 && core->IsFinished() && core->GetOutcomeState() == CMiniGameCore::Running;
              ++frames)
@@ -91,22 +63,22 @@ void PlayLock(E2E::GameSession& game) {
 void TheLockOpens() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    OpenFromPuzzles(game, LockpickingButton(0), L"Pick the lock!", kOpeningSeed);
-    EXPECT_EQ(Puzzle<CLockpickingCore>()->GetLevel(), 0);
+    E2E::OpenFromPuzzles(game, LockpickingButton(0), L"Pick the lock!", kOpeningSeed);
+    EXPECT_EQ(E2E::PuzzleCore<CLockpickingCore>()->GetLevel(), 0);
     auto skip = Core::GetLayer("minigame_layer")->GetControl("SkipMinigameBtn");
     ASSERT_NE(skip, nullptr);
     EXPECT_FALSE(skip->IsVisible()) << "the lock cannot be skipped";
 
     const E2E::Frame before = game.ReadFrame();
     PlayLock(game);
-    auto core = Puzzle<CLockpickingCore>();
+    auto core = E2E::PuzzleCore<CLockpickingCore>();
     ASSERT_NE(core->GetOutcomeState(), CMiniGameCore::Running);
     EXPECT_EQ(core->GetTumblerRows()[6], 0);
     // The host takes the win up once the last pipes have dropped in.
     ASSERT_TRUE(game.Run(0.6f));
     EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Handled);
-    EXPECT_TRUE(Host()->IsWon());
-    EXPECT_EQ(Host()->GetWinAnim()->GetLabel()->GetText(), L"Well done!");
+    EXPECT_TRUE(E2E::PuzzleHost()->IsWon());
+    EXPECT_EQ(E2E::PuzzleHost()->GetWinAnim()->GetLabel()->GetText(), L"Well done!");
     EXPECT_GT(game.ReadFrame().MeanDifference(before, 800, 470, 350, 120), 8.0) << "no caption was drawn";
     ASSERT_TRUE(game.Run(3.0f));
     EXPECT_EQ(game.TopLayer(), "puzzles_layer");
@@ -115,25 +87,25 @@ void TheLockOpens() {
 void TheAttemptFailsAndStartsAgain() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    OpenFromPuzzles(game, LockpickingButton(0), L"Pick the lock!", kFailingSeed);
+    E2E::OpenFromPuzzles(game, LockpickingButton(0), L"Pick the lock!", kFailingSeed);
     PlayLock(game);
-    const auto failed = Puzzle<CLockpickingCore>();
+    const auto failed = E2E::PuzzleCore<CLockpickingCore>();
     ASSERT_NE(failed->GetOutcomeState(), CMiniGameCore::Running);
     EXPECT_EQ(failed->GetTumblerRows()[6], 1);
     EXPECT_FALSE(failed->HasMove());
     ASSERT_TRUE(game.Run(0.1f));
     EXPECT_EQ(failed->GetOutcomeState(), CMiniGameCore::Handled);
-    EXPECT_TRUE(Host()->IsBusy());
-    EXPECT_FALSE(Host()->IsWon());
-    EXPECT_EQ(Host()->GetWinAnim()->GetLabel()->GetText(), L"Not this time...");
+    EXPECT_TRUE(E2E::PuzzleHost()->IsBusy());
+    EXPECT_FALSE(E2E::PuzzleHost()->IsWon());
+    EXPECT_EQ(E2E::PuzzleHost()->GetWinAnim()->GetLabel()->GetText(), L"Not this time...");
     ASSERT_TRUE(game.Run(3.2f));
     // The level is built anew and can be played.
-    const auto again = Puzzle<CLockpickingCore>();
+    const auto again = E2E::PuzzleCore<CLockpickingCore>();
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, failed);
     EXPECT_EQ(again->GetLevel(), 0);
     EXPECT_EQ(again->GetOutcomeState(), CMiniGameCore::Running);
-    EXPECT_FALSE(Host()->IsBusy());
+    EXPECT_FALSE(E2E::PuzzleHost()->IsBusy());
     EXPECT_EQ(game.TopLayer(), "minigame_layer");
 }
 
@@ -153,8 +125,8 @@ void Drag(E2E::GameSession& game, glm::ivec2 from, glm::ivec2 to) {
 void TheRaftIsTied() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    OpenFromPuzzles(game, RaftButton(0), L"Tie the raft together!");
-    auto core = Puzzle<CRaftBuilderCore>();
+    E2E::OpenFromPuzzles(game, RaftButton(0), L"Tie the raft together!");
+    auto core = E2E::PuzzleCore<CRaftBuilderCore>();
     ASSERT_NE(core, nullptr);
     ASSERT_EQ(core->GetKnots().size(), 2u);
     Drag(game, {260, 560}, {300, 305});
@@ -163,7 +135,7 @@ void TheRaftIsTied() {
     EXPECT_NEAR(core->GetKnots()[0]->GetPosition().y, 305.0f, 2.0f);
     Drag(game, {420, 640}, {900, 305});
     ASSERT_TRUE(game.Run(0.3f));
-    EXPECT_TRUE(Host()->IsWon());
+    EXPECT_TRUE(E2E::PuzzleHost()->IsWon());
     for (const auto& buoy : core->GetTargets()) EXPECT_TRUE(buoy->covered);
     ASSERT_TRUE(game.Run(3.0f));
     EXPECT_EQ(game.TopLayer(), "puzzles_layer");

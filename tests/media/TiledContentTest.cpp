@@ -77,7 +77,7 @@ TEST_F(InGameFolder, TheFirstLevelLoadsWithItsLayersPropertiesAndQuads) {
     ASSERT_NE(tiles.texture->texture, nullptr);
     EXPECT_EQ(tiles.texture->texture->levelWidth, 608);
     EXPECT_EQ(*tiles.tileProperties.at(1).Find("chip_type"), "random_chip");
-    EXPECT_EQ(*tiles.tileProperties.at(4).Find("ground"), "grass");
+    EXPECT_EQ(*tiles.tileProperties.at(3).Find("ground"), "grass");
     EXPECT_EQ(*tiles.tileProperties.at(11).Find("glowing"), "5");
     EXPECT_EQ(*tiles.tileProperties.at(37).Find("kind"), "border");
     EXPECT_EQ(*tiles.tileProperties.at(56).Find("kind"), "border");

@@ -20,6 +20,7 @@
 #include "core/MinigameComponent.h"
 #include "media/TextDatabase.h"
 #include "minigames/castle/CastleCore.h"
+#include "minigames/GameFolder.h"
 #include "platform/GpuFixture.h"
 
 namespace castletest {
@@ -58,26 +59,10 @@ class CastleFolder : public layertest::LayerFixture {
 
   void SetUp() override {
     LayerFixture::SetUp();
-    old_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-           ("stonerow_castle_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_ / "Data/MinigameLevels");
-    std::filesystem::create_directory_symlink(std::filesystem::path(STONEROW_GAME_DIR) / "art", folder_ / "art");
-    std::filesystem::current_path(folder_);
-    testing::internal::CaptureStdout();
-    // The registry lives as long as the program; the first test registers the atlases.
-    for (const char* atlas : {kMinigamesAtlasPath, kCastleAtlasPath}) {
-      load_atlas(atlas);
-      if (Atlas* a = get_atlas(atlas)) a->load();
-    }
-    Core::LoadTextList(std::string(STONEROW_GAME_DIR) + "/");
-    testing::internal::GetCapturedStdout();
+    folder_.Open("castle", {kMinigamesAtlasPath, kCastleAtlasPath}, {.texts = true});
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.Close();
     LayerFixture::TearDown();
   }
 
@@ -114,8 +99,7 @@ class CastleFolder : public layertest::LayerFixture {
   // A point inside a clue card (its hit box's centre).
   static glm::vec2 OnCard(const CCastleRule& rule) { return rule.GetPosition() + rule.GetHitBox()->GetPosition(); }
 
-  std::filesystem::path folder_;
-  std::filesystem::path old_;
+  minigametest::GameFolder folder_;
 };
 
 }  // namespace castletest

@@ -22,6 +22,7 @@
 #include "core/TextureRegistry.h"
 #include "minigames/lockpicking/LockpickingCore.h"
 #include "minigames/raftbuilder/RaftBuilderCore.h"
+#include "minigames/GameFolder.h"
 #include "platform/GpuFixture.h"
 
 namespace lockrafttest {
@@ -70,31 +71,11 @@ class PuzzleFolder : public ::testing::Test {
   static void TearDownTestSuite() { Core::ShutdownRenderDevice(); }
 
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("stonerow_lockraft_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_ / "Data/MinigameLevels");
-    std::filesystem::create_directory_symlink(std::filesystem::path(STONEROW_GAME_DIR) / "art", folder_ / "art");
-    std::filesystem::current_path(folder_);
-    // The registry lives as long as the program; the first test registers the atlases. The
-    // device of an earlier suite took its textures with it, so each test loads the images
-    // anew (the knots take the pointer by their pictures' pixels).
-    testing::internal::CaptureStdout();
-    for (const char* atlas : {kLockpickingAtlasPath, kRaftBuilderAtlasPath}) {
-      load_atlas(atlas);
-      if (Atlas* a = get_atlas(atlas)) {
-        free_texture(a->imagePath);
-        a->load();
-      }
-    }
-    testing::internal::GetCapturedStdout();
+    folder_.Open("lockraft", {kLockpickingAtlasPath, kRaftBuilderAtlasPath}, {.reloadImages = true});
     Core::SeedRand(seed_);
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.Close();
   }
 
   static void WriteFile(const std::string& name, const std::string& text) {
@@ -122,8 +103,7 @@ class PuzzleFolder : public ::testing::Test {
 
   uint32_t seed_ = 7;
   std::string log;
-  std::filesystem::path folder_;
-  std::filesystem::path old_;
+  minigametest::GameFolder folder_;
 };
 
 }  // namespace lockrafttest

@@ -21,6 +21,7 @@
 #include "core/RenderDevice.h"
 #include "media/TextDatabase.h"
 #include "minigames/movewater/MoveWaterCore.h"
+#include "minigames/GameFolder.h"
 #include "platform/GpuFixture.h"
 
 namespace movewatertest {
@@ -60,24 +61,10 @@ class MoveWaterFolder : public layertest::LayerFixture {
 
   void SetUp() override {
     LayerFixture::SetUp();
-    old_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("stonerow_movewater_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_ / "Data/MinigameLevels");
-    std::filesystem::create_directory_symlink(std::filesystem::path(STONEROW_GAME_DIR) / "art", folder_ / "art");
-    std::filesystem::current_path(folder_);
-    testing::internal::CaptureStdout();
-    for (const char* atlas : {kMinigamesAtlasPath, kMoveWaterAtlasPath}) {
-      load_atlas(atlas);
-      if (Atlas* a = get_atlas(atlas)) a->load();
-    }
-    testing::internal::GetCapturedStdout();
+    folder_.Open("movewater", {kMinigamesAtlasPath, kMoveWaterAtlasPath});
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.Close();
     LayerFixture::TearDown();
   }
 
@@ -117,8 +104,7 @@ class MoveWaterFolder : public layertest::LayerFixture {
     core.MouseUp(to);
   }
 
-  std::filesystem::path folder_;
-  std::filesystem::path old_;
+  minigametest::GameFolder folder_;
 };
 
 }  // namespace movewatertest

@@ -19,6 +19,7 @@
 #include "core/MinigameComponent.h"
 #include "core/RenderDevice.h"
 #include "media/TextDatabase.h"
+#include "minigames/GameFolder.h"
 #include "platform/GpuFixture.h"
 
 namespace puzzletest {
@@ -30,29 +31,10 @@ class PuzzleFolder : public layertest::LayerFixture {
 
   void SetUp() override {
     LayerFixture::SetUp();
-    old_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("stonerow_puzzle_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_ / "Data/MinigameLevels");
-    std::filesystem::create_directory_symlink(std::filesystem::path(STONEROW_GAME_DIR) / "art", folder_ / "art");
-    std::filesystem::create_directory_symlink(std::filesystem::path(STONEROW_GAME_DIR) / "effects",
-                                              folder_ / "effects");
-    std::filesystem::current_path(folder_);
-    testing::internal::CaptureStdout();
-    // The registry lives as long as the program; the first test registers the atlases.
-    for (const char* atlas : {kMinigamesAtlasPath, "art/minigames/lightcave_atlas.xml",
-                              "art/minigames/bridge_atlas.xml", "art/minigames/bridgebuilder_atlas.xml"}) {
-      load_atlas(atlas);
-      if (Atlas* a = get_atlas(atlas)) a->load();
-    }
-    Core::LoadTextList(std::string(STONEROW_GAME_DIR) + "/");
-    testing::internal::GetCapturedStdout();
+    folder_.Open("puzzle", {kMinigamesAtlasPath, "art/minigames/lightcave_atlas.xml", "art/minigames/bridge_atlas.xml", "art/minigames/bridgebuilder_atlas.xml"}, {.effects = true, .texts = true});
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    folder_.Close();
     LayerFixture::TearDown();
   }
 
@@ -66,8 +48,7 @@ class PuzzleFolder : public layertest::LayerFixture {
                                std::filesystem::copy_options::overwrite_existing);
   }
 
-  std::filesystem::path folder_;
-  std::filesystem::path old_;
+  minigametest::GameFolder folder_;
 };
 
 // Steps of 1/60 s covering `seconds`, through the core's own frame.

@@ -1,0 +1,58 @@
+#pragma once
+// Puzzles in the real game: the host of the minigame layer, its core, and the way a new
+// player opens a puzzle from the title's puzzles screen.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/Random.h"
+#include "e2e/GameSession.h"
+#include "minigames/MiniGameLayerObject.h"
+#include "ui/Text.h"
+
+namespace E2E {
+
+// Layout points (data/layers/menu.xml): the title's "Puzzles", and a point beside the
+// instructions that closes them.
+constexpr glm::ivec2 kPuzzlesButton{960, 865};
+constexpr glm::ivec2 kAside{1700, 250};
+
+inline std::shared_ptr<MiniGameLayerObject> PuzzleHost() {
+    auto layer = Core::GetLayer("minigame_layer");
+    return layer ? layer->GetChildAs<MiniGameLayerObject>("minigame") : nullptr;
+}
+
+template <typename Core>
+std::shared_ptr<Core> PuzzleCore() {
+    auto host = PuzzleHost();
+    return host ? std::dynamic_pointer_cast<Core>(host->GetCore()) : nullptr;
+}
+
+// Title -> puzzles screen -> the button (the generator seeded just before); the instructions
+// open (a new player) beginning with `instructions`, and a click beside them closes them.
+inline void OpenFromPuzzles(GameSession& game, glm::ivec2 button, const std::wstring& instructions,
+                            uint32_t seed = 1) {
+    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_EQ(game.TopLayer(), "title_layer");
+    game.Click(kPuzzlesButton);
+    ASSERT_TRUE(game.Run(0.8f));
+    ASSERT_EQ(game.TopLayer(), "puzzles_layer");
+    Core::SeedRand(seed);
+    game.Click(button);
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_EQ(game.TopLayer(), "minigame_layer");
+    ASSERT_EQ(PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Shown);
+    EXPECT_EQ(PuzzleHost()->GetInstructionsText()->GetText().rfind(instructions, 0), 0u);
+    game.Click(kAside);
+    ASSERT_TRUE(game.Run(0.7f));
+    ASSERT_EQ(PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Hidden);
+}
+
+}  // namespace E2E
