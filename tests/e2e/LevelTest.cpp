@@ -1,9 +1,13 @@
 // A level in the real game: started with "level=1" the game opens straight on the board of
 // level 1, drawn, whose set lines clear at once; a new player reaches the same level by the
-// title's "Play" and returns by "Menu".
+// title's "Play" and returns by "Menu"; there they swap gems by clicks and by a drag, and the
+// swapped lines clear; with no move left new gems are dealt.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <string>
 
 #include "app/Globals.h"
@@ -15,6 +19,7 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
+#include "match3/board/BoardStrategy.h"
 
 namespace {
 
@@ -39,6 +44,76 @@ int GlowingPieces() {
     int n = 0;
     for (const auto& cell : Match::GetGameField().cells) n += cell->chipAttributes.contains(Match::CA_GlowingAny);
     return n;
+}
+
+// Counts the matches that the player's swaps make (kind 2).
+class MoveMatches : public Match::IBoardStrategy {
+public:
+    void OnMatch(Match::CMatchBoard&, int kind, glm::ivec2, const Match::CellList& cells) override {
+        if (kind == 2 && cells.size() >= 3) ++count;
+    }
+    int count = 0;
+};
+
+// A move that the match rule finds in the view less its edge: (first cell, second cell).
+std::pair<glm::ivec2, glm::ivec2> AMove(Match::CMatchBoard& board) {
+    Match::CellList moves;
+    const Match::CellWindow& v = board.GetViewWindow();
+    board.GetMatchStrategy()->FindPossibleMoves(board, moves, v.x0 + 1, v.y0 + 1, v.x1 - 1, v.y1 - 1);
+    if (moves.size() < 2) return {{-1, -1}, {-1, -1}};
+    return {moves.front()->boardPos, (*std::next(moves.begin()))->boardPos};
+}
+
+void SwapsByClicksAndByDrag() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Run(0.2f));
+    game.Click(kPlayButton);
+    // The level's set line goes off and new gems settle.
+    ASSERT_TRUE(game.Run(4.0f));
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    auto matches = std::make_shared<MoveMatches>();
+    board->AddStrategy(matches);
+
+    // A click on a gem selects it; a click on its neighbour swaps them and the line clears.
+    auto [a, b] = AMove(*board);
+    ASSERT_NE(a, glm::ivec2(-1, -1)) << "level 1 has no move";
+    game.Click(CellCentre(a.x, a.y));
+    EXPECT_EQ(board->GetSelectedCell(), board->GetCell(a.x, a.y));
+    game.Click(CellCentre(b.x, b.y));
+    ASSERT_TRUE(game.Run(3.0f));
+    const int afterClicks = matches->count;
+    EXPECT_GE(afterClicks, 1) << a.x << "," << a.y << " - " << b.x << "," << b.y;
+
+    // A drag from a gem 40 px toward its neighbour swaps them too.
+    std::tie(a, b) = AMove(*board);
+    ASSERT_NE(a, glm::ivec2(-1, -1));
+    const glm::ivec2 from = CellCentre(a.x, a.y);
+    const glm::ivec2 to = from + (b - a) * 40;
+    game.MoveTo(from);
+    game.Press(from);
+    ASSERT_TRUE(game.Step());
+    game.MoveTo(to);
+    ASSERT_TRUE(game.Step());
+    game.Release(to);
+    ASSERT_TRUE(game.Run(3.0f));
+    EXPECT_GT(matches->count, afterClicks) << a.x << "," << a.y << " - " << b.x << "," << b.y;
+
+    // No move left: the caption drops in over the board, and 2 s later new gems come and the
+    // board takes input again.
+    const E2E::Frame before = game.ReadFrame();
+    board->SetBoardValue(Match::BVT_NoMoreMoves, 0, 0.0f, {0, 0});
+    board->SetPause(Match::BPT_Input);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_NE(board->GetEffectsNode()->GetChild("NoMoreMove"), nullptr);
+    const E2E::Frame shown = game.ReadFrame();
+    EXPECT_GT(shown.MeanDifference(before, 760, 480, 400, 120), 30.0) << "no caption over the board";
+    EXPECT_EQ(board->GetPause(), Match::BPT_Input);
+    ASSERT_TRUE(game.Run(1.6f));
+    EXPECT_EQ(board->GetPause(), Match::BPT_None);
+    EXPECT_EQ(board->GetEffectsNode()->GetChild("NoMoreMove"), nullptr);
+    game.Shutdown();
 }
 
 void LevelOneFromTheCommandLine() {
@@ -106,5 +181,7 @@ void PlayFromTheTitleAndBack() {
 TEST_F(Level, StartedWithLevelOneTheGameShowsItsBoard) { E2E_RUN_ISOLATED(LevelOneFromTheCommandLine); }
 
 TEST_F(Level, ANewPlayerPlaysFromTheTitleAndReturns) { E2E_RUN_ISOLATED(PlayFromTheTitleAndBack); }
+
+TEST_F(Level, ANewPlayerSwapsGemsByClicksAndByADragAndTheLinesClear) { E2E_RUN_ISOLATED(SwapsByClicksAndByDrag); }
 
 }  // namespace

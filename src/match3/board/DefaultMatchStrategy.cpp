@@ -420,9 +420,151 @@ void CDefaultMatchStrategy::SpawnPass(CMatchBoard& board) {
 
 // ---- idle time --------------------------------------------------------------------------------
 
-void CDefaultMatchStrategy::Update(CMatchBoard&, const float&) {}
+namespace {
 
-void CDefaultMatchStrategy::FindPossibleMoves(CMatchBoard&, CellList&, int, int, int, int) {}
+constexpr float kFirstCheck = 3.5f;  // seconds idle before looking for moves
+constexpr float kHintTime = 7.0f;    // seconds idle before a hint (and a fresh look)
+constexpr int kMinMoveCells = 3;     // fewer listed cells: one move or none
+constexpr float kNoHint = 99999.0f;
+// Tutorial 2 looks for a move in this corner of the map.
+constexpr int kTutorialColumns = 16;
+constexpr int kTutorialRows = 10;
+constexpr float kTutorialArrowShift = 30.0f;
+
+// A neighbour three in a line needs: the pattern's second cell, then the candidates around
+// the pair (k < 3 on the pair's near side, k >= 3 beyond it).
+constexpr int kOffsetX[] = {-2, -1, -1, 2, 2, 3};
+constexpr int kOffsetY[] = {0, -1, 1, -1, 1, 0};
+
+}  // namespace
+
+void CDefaultMatchStrategy::FindPossibleMoves(CMatchBoard& board, CellList& moves, int x0, int y0, int x1, int y1) {
+    auto type = [&board](int x, int y) { return board.GetChipTypeAt(x, y); };
+    auto candidate = [&board](int x, int y, int t) -> Cell* {
+        Cell* cell = board.GetCell(x, y);
+        return cell && cell->HasChip() && cell->chipType == t ? cell : nullptr;
+    };
+    auto add = [&](Cell* first, Cell* second) {
+        if (!first || !second || !IsSelectable(board, first) || !IsSelectable(board, second)) return;
+        moves.push_back(first);
+        moves.push_back(second);
+    };
+    // Rows: a pair with a gem that can join it at either end, or a gap a gem can fill.
+    for (int y = y0 + 1; y < y1; ++y) {
+        for (int x = x0 + 1; x < x1; ++x) {
+            const int t = type(x, y);
+            if (t == -1) continue;
+            if (type(x + 1, y) == t) {
+                for (int k = 0; k < 6; ++k) {
+                    Cell* c = candidate(x + kOffsetX[k], y + kOffsetY[k], t);
+                    if (c) add(board.GetCell(k < 3 ? x - 1 : x + 2, y), c);
+                }
+            }
+            if (type(x + 2, y) == t) {
+                Cell* c = nullptr;
+                if (type(x + 1, y - 1) == t) c = board.GetCell(x + 1, y - 1);
+                if (type(x + 1, y + 1) == t) c = board.GetCell(x + 1, y + 1);
+                if (c) add(c, board.GetCell(x + 1, y));
+            }
+        }
+    }
+    // Columns: the same with the tables turned; a gap's pair comes partner first.
+    for (int x = x0 + 1; x < x1; ++x) {
+        for (int y = y0 + 1; y < y1; ++y) {
+            const int t = type(x, y);
+            if (t == -1) continue;
+            if (type(x, y + 1) == t) {
+                for (int k = 0; k < 6; ++k) {
+                    Cell* c = candidate(x + kOffsetY[k], y + kOffsetX[k], t);
+                    if (c) add(board.GetCell(x, k < 3 ? y - 1 : y + 2), c);
+                }
+            }
+            if (type(x, y + 2) == t) {
+                Cell* c = nullptr;
+                if (type(x + 1, y + 1) == t) c = board.GetCell(x + 1, y + 1);
+                if (type(x - 1, y + 1) == t) c = board.GetCell(x - 1, y + 1);
+                if (c) add(board.GetCell(x, y + 1), c);
+            }
+        }
+    }
+}
+
+void CDefaultMatchStrategy::Update(CMatchBoard& board, const float& dt) {
+    if (board.GetPause() != BPT_None || !m_Enabled) return;
+    if (RunningCellActionCount != 0) m_IdleTime = 0.0f;
+    m_IdleTime += dt;
+    if (!((m_IdleTime > kFirstCheck && m_PossibleMoves.empty()) || m_IdleTime > kHintTime)) return;
+
+    const CellWindow& v = board.GetViewWindow();
+    m_PossibleMoves.clear();
+    FindPossibleMoves(board, m_PossibleMoves, v.x0 + 1, v.y0 + 1, v.x1 - 1, v.y1 - 1);
+    if (m_PossibleMoves.size() < kMinMoveCells) {
+        board.SetBoardValue(BVT_NoMoreMoves, 0, 0.0f, {0, 0});
+        if (board.GetState() == GBS_Normal) board.SetPause(BPT_Input);
+        m_IdleTime = 0.0f;
+        return;
+    }
+    if (!m_Tutorial2Shown) PointTutorial2();
+    if (m_IdleTime > kHintTime) {
+        m_IdleTime = 0.0f;
+        if (!m_PossibleMoves.empty() && g_Setting().IsTutorialShowed("Tutorial_2")) TryShowHint(board);
+        m_PossibleMoves.clear();
+    }
+}
+
+void CDefaultMatchStrategy::PointTutorial2() {
+    // The move whose first cell lies furthest right (x above 0) in the map's top-left corner.
+    const Cell* a = nullptr;
+    const Cell* b = nullptr;
+    for (auto it = m_PossibleMoves.begin(); it != m_PossibleMoves.end();) {
+        const Cell* first = *it++;
+        if (it == m_PossibleMoves.end()) break;
+        const Cell* second = *it++;
+        auto inCorner = [](const Cell* c) { return c->boardPos.x <= kTutorialColumns && c->boardPos.y <= kTutorialRows; };
+        if (!inCorner(first) || !inCorner(second) || first->boardPos.x <= 0) continue;
+        if (!a || first->boardPos.x > a->boardPos.x) a = first, b = second;
+    }
+    if (!a) return;
+    const glm::vec2 pa = a->GetPixelPosition(), pb = b->GetPixelPosition();
+    const glm::vec2 left = (a->boardPos.x < b->boardPos.x || (a->boardPos.x == b->boardPos.x && a->boardPos.y < b->boardPos.y))
+                               ? pa
+                               : pb;
+    PostTutorial("SetXtut2A", NumberText(pa.x));
+    PostTutorial("SetYtut2A", NumberText(pa.y));
+    PostTutorial("SetXtut2B", NumberText(pb.x));
+    PostTutorial("SetYtut2B", NumberText(pb.y));
+    PostTutorial("SetX2", NumberText(left.x - kTutorialArrowShift));
+    PostTutorial("SetY2", NumberText(left.y));
+    // The tutorial layer finds the flag set when the tip arrives.
+    m_Tutorial2Shown = true;
+    PostTutorial("Tutorial_2", "");
+}
+
+void CDefaultMatchStrategy::TryShowHint(CMatchBoard& board) {
+    const CellWindow& v = board.GetViewWindow();
+    const int x0 = v.x0 + 1, y0 = v.y0 + 1, x1 = v.x1 - 1, y1 = v.y1 - 1;
+    const int cx = (x1 + x0) / 2, cy = (y1 + y0) / 2;
+    const Cell* bestA = nullptr;
+    const Cell* bestB = nullptr;
+    float best = kNoHint;
+    for (auto it = m_PossibleMoves.begin(); it != m_PossibleMoves.end();) {
+        const Cell* a = *it++;
+        if (it == m_PossibleMoves.end()) break;
+        const Cell* b = *it++;
+        // The midpoint in whole cells, its distance to the centre in floating point.
+        const float mx = static_cast<float>((a->boardPos.x + b->boardPos.x) / 2 - cx);
+        const float my = static_cast<float>((a->boardPos.y + b->boardPos.y) / 2 - cy);
+        const float d = mx * mx + my * my;
+        if (d < best) best = d, bestA = a, bestB = b;
+    }
+    if (!bestA) return;
+    const glm::vec2 pa = bestA->GetPixelPosition(), pb = bestB->GetPixelPosition();
+    PostTutorial("SetXtut2A", NumberText(pa.x));
+    PostTutorial("SetYtut2A", NumberText(pa.y));
+    PostTutorial("SetXtut2B", NumberText(pb.x));
+    PostTutorial("SetYtut2B", NumberText(pb.y));
+    PostTutorial("TryShowHint", "");
+}
 
 void CDefaultMatchStrategy::ResetIdleTimer() {
     if (m_Tutorial2Shown) m_IdleTime = 0.0f;

@@ -42,10 +42,17 @@ public:
     // 1..5, re-drawn up to 10 times against the left neighbour (from column 2) and the upper
     // one (from row 2); -1 in x or y draws without looking.
     int NewGemAt(CMatchBoard& board, int x, int y) override;
-    // The idle timer, the move check and the hint arrive with the playable level: for now
-    // neither does anything.
+    // The idle time (0 while chips move; nothing while the board is paused or the rule is
+    // off): past 3.5 s without a move list, or past 7 s, the moves in the view less one cell
+    // on each side are listed; one move or none reports BVT_NoMoreMoves (and pauses input in
+    // normal play); the first time, "Tutorial_2" is pointed at a move; past 7 s a hint.
     void Update(CMatchBoard& board, const float& dt) override;
+    // Every swap that completes a line, as pairs (rows first, then columns; a move may be
+    // listed twice).
     void FindPossibleMoves(CMatchBoard& board, CellList& moves, int x0, int y0, int x1, int y1) override;
+    // Points the tutorial layer at the listed move whose midpoint lies nearest the view's
+    // centre ("SetXtut2A".."SetYtut2B", then "TryShowHint").
+    void TryShowHint(CMatchBoard& board);
     void SetEnabled(bool enabled) override { m_Enabled = enabled; }
     // Only once the rule has pointed "Tutorial_2" at a move.
     void ResetIdleTimer() override;
@@ -75,6 +82,7 @@ private:
     void RefillOutOfView(CMatchBoard& board);
     void FallPass(CMatchBoard& board);
     void SpawnPass(CMatchBoard& board);
+    void PointTutorial2();
 
     bool m_Enabled = true;
     CellList m_PossibleMoves;

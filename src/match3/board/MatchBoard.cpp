@@ -15,6 +15,7 @@
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "match3/board/Cell.h"
+#include "match3/board/CellActions.h"
 #include "match3/board/CellMouseActions.h"
 #include "match3/board/GameField.h"
 #include "match3/board/powerups/PowerUpCursor.h"
@@ -306,6 +307,19 @@ Cell* CMatchBoard::GetCell(int x, int y) const { return GetGridCell(x, y); }
 
 Cell* CMatchBoard::GetCellAtPixel(int x, int y) const {
     return GetGridCell(FloorDiv(x + kHalfCellWidth, kCellWidth), FloorDiv(y + kHalfCellHeight, kCellHeight));
+}
+
+void CMatchBoard::RegenerateChips() {
+    for (int y = 0; y < m_MapSize.y; ++y) {
+        for (int x = 0; x < m_MapSize.x; ++x) {
+            Cell* cell = GetGridCell(x, y);
+            if (!cell || !cell->HasChip() || cell->locked || cell->cellType != CT_Normal || !m_MatchRule) continue;
+            const int gem = m_MatchRule->NewGemAt(*this, x, y);
+            cell->chipType = gem;
+            AddParallelAction(MakeNewCellAction(*this, gem, cell));
+        }
+    }
+    m_Pause = BPT_None;
 }
 
 int CMatchBoard::GetChipTypeAt(int x, int y) const {

@@ -203,6 +203,9 @@ public:
     // pair becomes the last swap, the chips swing into each other's place (or, when that
     // makes no match, there and back) and the selection is cleared; true.
     bool TrySwap(Cell* a, Cell* b);
+    // Every normal cell with a gem, not locked, gets a new gem from the rule (with its new-gem
+    // animation); the pause is lifted. Dealt when no move is left.
+    void RegenerateChips();
     // Whether exchanging the two gems makes a match holding a or b; the gems are put back.
     bool SwapMakesMatch(Cell* a, Cell* b);
     const std::vector<Cell*>& GetSwapPair() const { return m_SwapPair; }

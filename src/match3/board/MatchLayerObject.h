@@ -5,13 +5,18 @@
 //   "init_map" <map path>     builds a level (a new start: the profile's level snapshot)
 //   "restart_map" <map path>  builds it again (the snapshot stays)
 //   "uninit_map"              BVT_UninitMap, pause BPT_All, the board is torn down
+//   "mouse_powerup_deactivated"  a fresh matching mouse state
 // Every other command does nothing. Each frame it runs the board's update (unless there is
 // no board, or the control is disabled while the board is in GBS_Normal) and draws it.
+// Mouse events become board pixels ((point - zoomed offset) / scale, rounded down) for the
+// current mouse state; none is consumed.
 // Scripts reach it as "MatchLayerObject" with "MatchBoard get_board()" and
 // "void receive_message(const Message &in)".
 
 #include <memory>
 #include <string>
+
+#include <glm/vec2.hpp>
 
 #include "ui/Control.h"
 
@@ -20,6 +25,7 @@ class TiledMap;
 namespace Match {
 
 class CMatchBoard;
+class CBoardMouseStateBase;
 
 class MatchLayerObject : public Core::CControl {
 public:
@@ -36,7 +42,23 @@ public:
     // enabled and the timer's effect runs.
     void EnableMatchPanels();
 
+    // The new state becomes current and the old one is deleted; the old one's clean-up
+    // (Leave) runs first only when its kind differs. A state may hand over from inside its
+    // own handler and must not touch itself afterwards.
+    void SetMouseState(std::unique_ptr<CBoardMouseStateBase> state);
+    CBoardMouseStateBase* GetMouseState() const { return m_MouseState.get(); }
+    // A layout point in board pixels (rounded down, so points left of or above the map are
+    // negative).
+    glm::ivec2 ToBoardPixel(const glm::ivec2& layout) const;
+
     void ReceiveMessage(const Message& message) override;
+    // BVT_BoardMouseDown with the board pixel, then the state's press unless input is
+    // paused; then, while the board is invisible, a press asks "match3_ui" to "ShowUI".
+    // Never consumed.
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    // Unless input is paused: the board's mouse position, then the state's move. False.
+    bool MouseMove(const glm::ivec2& position) override;
+    void MouseUp(const glm::ivec2& position, int button) override;
     void Update(float dt) override;
     void Render() override;
 
@@ -49,6 +71,7 @@ private:
 
     std::shared_ptr<CMatchBoard> m_Board;
     std::shared_ptr<TiledMap> m_Map;
+    std::unique_ptr<CBoardMouseStateBase> m_MouseState;
     bool m_LevelResultShown = false;
 };
 
