@@ -20,8 +20,7 @@
 #include "core/LayersController.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
-#include "frontend/GameControlFactories.h"
-#include "match3/board/MatchScriptInterface.h"
+#include "frontend/GameHooks.h"
 #include "script/ScriptInterface.h"
 #include "ui/ControlFactory.h"
 
@@ -194,8 +193,7 @@ bool GameSession::Start() {
     if (!Core::InitRenderDevice(params)) return false;
     started_ = true;
     SDL_SetEventFilter(&OnlySyntheticMouse, nullptr);
-    Core::SetGameControlFactoryRegistrar(&RegisterGameControlFactories);
-    Core::SetGameScriptRegistrar(&Match::RegisterMatchScriptInterface);
+    InstallGameHooks();
     Core::RegisterControlFactories();
     app_->Init();
     return true;
