@@ -20,6 +20,7 @@ namespace Match {
 namespace {
 
 constexpr const char* kMatchGroup = "match3";
+constexpr int kMorningStarType = 7;
 
 }  // namespace
 
@@ -125,7 +126,17 @@ void MatchLayerObject::ReceiveMessage(const Message& message) {
         Init(message.message, true);
     } else if (command == "restart_map") {
         Init(message.message, false);
+    } else if (command == "mouse_powerup_activated") {
+        SetMouseState(std::make_unique<CBoardMousePowerUpState>(*this));
     } else if (command == "mouse_powerup_deactivated") {
+        SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));
+    } else if (command == "ui_clicked") {
+        // A click on the interface disarms the armed power-up, but never the morning star.
+        if (!m_Board || !m_MouseState || m_MouseState->GetKind() != CBoardMouseStateBase::PowerUpKind) return;
+        const int armed = m_Board->GetActivePowerUp();
+        if (armed == kMorningStarType) return;
+        if (auto panel = GetPowerUpPanel()) panel->SetButtonReady(armed);
+        m_Board->SetActivePowerUp(0);
         SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));
     }
 }

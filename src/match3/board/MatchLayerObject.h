@@ -5,7 +5,11 @@
 //   "init_map" <map path>     builds a level (a new start: the profile's level snapshot)
 //   "restart_map" <map path>  builds it again (the snapshot stays)
 //   "uninit_map"              BVT_UninitMap, pause BPT_All, the board is torn down
+//   "mouse_powerup_activated"    a fresh power-up mouse state (a power-up was armed)
 //   "mouse_powerup_deactivated"  a fresh matching mouse state
+//   "ui_clicked"              while a power-up other than the morning star (7) is armed in
+//                             the power-up state: its button is ready again, nothing is
+//                             armed, a fresh matching state
 // Every other command does nothing. Each frame it runs the board's update (unless there is
 // no board, or the control is disabled while the board is in GBS_Normal) and draws it.
 // Mouse events become board pixels ((point - zoomed offset) / scale, rounded down) for the

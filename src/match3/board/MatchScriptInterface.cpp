@@ -10,7 +10,9 @@
 #include "match3/board/CellActions.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchLayerObject.h"
+#include "match3/board/powerups/PowerUpButtonClick.h"
 #include "media/TMXLoader.h"
 #include "script/ScriptBinding.h"
 #include "ui/Control.h"
@@ -182,6 +184,14 @@ void RegisterMatchLayerObject(asIScriptEngine* engine) {
     Core::RegisterHandleCast<Core::CControl, MatchLayerObject>(engine, "Control", M);
 }
 
+std::shared_ptr<Core::CNode> ScriptCreateOBItemIcon(const std::string& itemName) { return createOBItemIcon(itemName); }
+
+void RegisterMatchFunctions(asIScriptEngine* engine) {
+    Core::RegisterGenericFunction<&ScriptCreateOBItemIcon>(engine, "Node createOBItemIcon(string itemName)");
+    // The interim road to the power-ups: the debug layer's keys click a ready button.
+    Core::RegisterGenericFunction<&PowerUpButtonClick>(engine, "bool clickPowerUpButton(int type, bool ready)");
+}
+
 }  // namespace
 
 void RegisterMatchScriptInterface(asIScriptEngine* engine) {
@@ -191,6 +201,7 @@ void RegisterMatchScriptInterface(asIScriptEngine* engine) {
     RegisterCell(engine);
     RegisterMatchBoard(engine);
     RegisterMatchLayerObject(engine);
+    RegisterMatchFunctions(engine);
 }
 
 }  // namespace Match

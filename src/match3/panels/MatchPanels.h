@@ -116,6 +116,11 @@ public:
 class IPowerUpNotifier {
 public:
     virtual ~IPowerUpNotifier() = default;
+    // A new icon for a timed power-up of that type, shown in turn; empty when the type has
+    // no power-up record.
+    virtual std::shared_ptr<Core::CNode> AddIcon(int powerUpType) { return {}; }
+    // Queues the icon's leaving.
+    virtual void RemoveIcon(const std::shared_ptr<Core::CNode>& icon) {}
     // Drops every icon and every queued step at once.
     virtual void Clear() {}
 };

@@ -1,0 +1,156 @@
+#include "match3/board/Match3Lookups.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "app/Setting.h"
+#include "app/UserSetting.h"
+#include "core/Atlas.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/Node.h"
+#include "core/Random.h"
+#include "core/StringUtils.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "match3/panels/MatchPanels.h"
+
+namespace {
+
+constexpr const char* kResourcesAtlas = "art/ui/game_resources_atlas.xml";
+constexpr float kItemIconScale = 0.4f;
+constexpr float kResourceIconScale = 0.7f;
+constexpr int kLockedCharge = -1;
+constexpr int kRewardPerLevel = 3;
+constexpr int kRewardBase = 50;
+constexpr int kRewardCap = 300;
+constexpr int kRewardSpread = 10;
+constexpr int kResourcePackItems[] = {7, 8, 9};
+
+std::shared_ptr<Core::CNode> NamedNode(const std::string& name) {
+    auto node = Core::CreateNode();
+    node->SetName(name);
+    return node;
+}
+
+}  // namespace
+
+bool SetAtlasFrame(const std::string& atlasPath, const std::string& frameName, Core::CNode& node) {
+    Atlas* atlas = get_atlas(atlasPath);
+    if (!atlas) return false;
+    TexturePart* part = atlas->get_part(frameName);
+    if (!part) return false;
+    if (!atlas->texture) atlas->load();
+    auto* geometry = new Core::Geometry();
+    Core::BuildQuadFromTexturePart(geometry, *part);
+    node.SetGeometry(geometry);
+    const float w = static_cast<float>(part->w), h = static_cast<float>(part->h);
+    // A part stored turned lies with its sides swapped in the atlas image. (Setting the pivot
+    // also has the node transform its new quad before it is drawn or measured.)
+    node.SetPivot(part->rotated ? glm::vec2(h / 2.0f, w / 2.0f) : glm::vec2(w / 2.0f, h / 2.0f));
+    return true;
+}
+
+std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& name) {
+    auto node = NamedNode(name);
+    SetAtlasFrame(kMatch3UiAtlasPath, name + ".png", *node);
+    return node;
+}
+
+std::shared_ptr<Core::CNode> createOBItemIcon(const std::string& itemName) {
+    auto node = NamedNode(itemName);
+    node->SetScale({kItemIconScale, kItemIconScale});
+    SetAtlasFrame(kItemsAtlasPath, itemName + ".png", *node);
+    return node;
+}
+
+std::shared_ptr<Core::CNode> CreateResourceIcon(int resourceType) {
+    auto node = Core::CreateNode();
+    node->SetScale({kResourceIconScale, kResourceIconScale});
+    const ResourceInfo* info = FindResourceInfo(resourceType);
+    const std::size_t cut = info ? info->Name.find('_') : std::string::npos;
+    if (cut == std::string::npos) {
+        std::cout << "No resource icon for resource type " << resourceType << "\n";
+        return node;
+    }
+    SetAtlasFrame(kResourcesAtlas, "icon" + info->Name.substr(cut + 1) + ".png", *node);
+    return node;
+}
+
+int GetItemNumber(const std::string& itemName) {
+    for (const ItemInfo& item : g_GameDatabase().Items)
+        if (item.Name == itemName) return item.Number;
+    return -1;
+}
+
+std::string GetItemName(int itemNumber) {
+    for (const ItemInfo& item : g_GameDatabase().Items)
+        if (item.Number == itemNumber) return item.Name;
+    return {};
+}
+
+const PowerUpInfo* FindPowerUpInfoByName(const std::string& name) {
+    for (const PowerUpInfo& info : g_GameDatabase().PowerUps)
+        if (info.Name == name) return &info;
+    return nullptr;
+}
+
+const PowerUpInfo* FindPowerUpInfo(int type) {
+    for (const PowerUpInfo& info : g_GameDatabase().PowerUps)
+        if (info.Type == type) return &info;
+    return nullptr;
+}
+
+const ResourceInfo* FindResourceInfo(int resourceType) {
+    for (const ResourceInfo& info : g_GameDatabase().ResourceInfos)
+        if (info.Type == resourceType) return &info;
+    return nullptr;
+}
+
+const ResourceInfo* FindResourceInfoByName(const std::string& name) {
+    for (const ResourceInfo& info : g_GameDatabase().ResourceInfos)
+        if (info.Name == name) return &info;
+    return nullptr;
+}
+
+std::vector<std::string> ListChargeablePowerUps() {
+    std::vector<std::string> names;
+    auto panel = GetPowerUpPanel();
+    if (!panel) return names;
+    for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {
+        if (info.Type == 0) continue;
+        auto button = panel->GetButton(info.Type);
+        if (button && button->CanCharge()) names.push_back(info.Name);
+    }
+    return names;
+}
+
+bool AreAllPowerUpsUnlocked() {
+    const UserSetting& user = g_Setting().User();
+    for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {
+        if (info.Type == 0) continue;
+        if (user.ListEntry(IdList::PowerUpCharges, info.Type, kLockedCharge) == kLockedCharge) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Match::CMatchBoard> GetMatchBoard() {
+    auto layer = Core::GetLayer(kMatch3LayerName);
+    if (!layer) return nullptr;
+    auto object = layer->GetChildAs<Match::MatchLayerObject>("match3_object");
+    return object ? object->GetBoard() : nullptr;
+}
+
+int PickRandomResourcePackItem() { return kResourcePackItems[Core::Rand() % 3]; }
+
+int RollResourceReward() {
+    const int level = g_Setting().User().GetCurrentLevel();
+    return std::min(kRewardPerLevel * level + kRewardBase, kRewardCap) + Core::Rand() % kRewardSpread;
+}
+
+std::string GetChronicleRuneImage(int runeNumber) { return FormatString("CR-{0}.png", runeNumber); }
+
+float GetFitScale(float w, float h, float maxW, float maxH) {
+    if (w <= 0.0f || h <= 0.0f) return 1.0f;
+    return std::min(maxW / w, maxH / h);
+}

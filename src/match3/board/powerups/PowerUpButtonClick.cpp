@@ -1,0 +1,54 @@
+#include "match3/board/powerups/PowerUpButtonClick.h"
+
+#include "app/Constants.h"
+#include "app/Globals.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/Message.h"
+#include "core/Node.h"
+#include "match3/board/BoardValueType.h"
+#include "match3/board/Match3Lookups.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "match3/board/powerups/PowerUpsBase.h"
+#include "match3/panels/MatchPanels.h"
+#include "media/GameSound.h"
+
+namespace {
+
+constexpr int kMorningStar = 7;
+constexpr float kCursorZOrder = -1.0f;
+
+bool BlockedByMorningStar(int armed, int type) { return armed == kMorningStar && (type == 1 || type == 3 || type == 6); }
+
+}  // namespace
+
+bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
+    auto layer = Core::GetLayer(kMatch3LayerName);
+    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+    std::shared_ptr<Match::CMatchBoard> board = object ? object->GetBoard() : nullptr;
+    const PowerUpInfo* info = FindPowerUpInfo(powerUpType);
+    if (!board || !info || BlockedByMorningStar(board->GetActivePowerUp(), powerUpType)) return false;
+    object->ReceiveMessage(Message("ui_clicked", info->TextKey));
+    if (!buttonReady) return true;
+    board->SetBoardValue(Match::BVT_PowerUpClicked, powerUpType, 0.0f, {0, 0});
+    g_GameSound().PlaySound("button_click", false);
+    if (info->Flag1) {
+        auto cursor = Core::CreateNode();
+        cursor->SetName("powerup");
+        SetAtlasFrame(kMatch3UiAtlasPath, info->IconName + (powerUpType == kMorningStar ? "Cursor.png" : ".png"), *cursor);
+        cursor->SetZOrder(kCursorZOrder);
+        GetCursorRoot()->attach_node(cursor);
+        board->SetActivePowerUp(powerUpType);
+        object->ReceiveMessage(Message("mouse_powerup_activated", info->TextKey));
+    }
+    if (info->Flag2) {
+        auto powerUp = Match::CPowerUpsBase::Create(powerUpType, 0, 0, board.get());
+        if (powerUp && powerUp->CanUse()) {
+            board->GetPanelWorker().AddParallelAction(powerUp);
+            if (auto panel = GetPowerUpPanel())
+                if (auto button = panel->GetButton(powerUpType)) button->Discharge();
+        }
+    }
+    return true;
+}

@@ -1,0 +1,132 @@
+// The power-ups in the real game: on level 1 the debug keys arm the bomb (1) and the
+// lightning (3) as ready power-up buttons would; the armed power-up's picture follows the
+// pointer, hovering lights the cells it would hit, and a click fires it: the bomb clears its
+// block, the lightning strikes every gem of the clicked colour on screen under two bolts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/Node.h"
+#include "e2e/GameSession.h"
+#include "match3/board/BoardMouseState.h"
+#include "match3/board/Cell.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "match3/board/powerups/Lightning.h"
+
+namespace {
+
+// Level 1 starts with its cell (7, 5) at the layout's centre.
+glm::ivec2 CellCentre(int x, int y) { return {960 + 76 * (x - 7), 540 + 76 * (y - 5)}; }
+
+class PowerUps : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+std::shared_ptr<Match::MatchLayerObject> Object() {
+    auto layer = Core::GetLayer("match3_layer");
+    return layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+}
+
+// The strikes that power-ups report (matches of kind 0), by their cell counts.
+class Strikes : public Match::IBoardStrategy {
+public:
+    void OnMatch(Match::CMatchBoard&, int kind, glm::ivec2, const Match::CellList& cells) override {
+        if (kind == Match::RF_None) sizes.push_back(static_cast<int>(cells.size()));
+    }
+    std::vector<int> sizes;
+};
+
+std::vector<glm::ivec2> Lit(Match::CMatchBoard& board) {
+    std::vector<glm::ivec2> lit;
+    const glm::ivec2 size = board.GetMapSize();
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            if (board.GetCell(x, y)->highlighted) lit.push_back({x, y});
+    return lit;
+}
+
+void BombAndLightningFromTheDebugKeys() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    g_Setting().GetTestLevelName() = "level=1";
+    ASSERT_TRUE(game.Start());
+    // The level's set lines go off and new gems settle.
+    ASSERT_TRUE(game.Run(4.0f));
+    auto object = Object();
+    ASSERT_NE(object, nullptr);
+    const auto board = object->GetBoard();
+    ASSERT_NE(board, nullptr);
+    auto strikes = std::make_shared<Strikes>();
+    board->AddStrategy(strikes);
+
+    // Key 1 arms the bomb: its picture rides on the pointer.
+    const glm::ivec2 target = CellCentre(6, 5);
+    game.MoveTo(target);
+    ASSERT_TRUE(game.Step());
+    const E2E::Frame plain = game.ReadFrame();
+    game.PressKey(SDLK_1);
+    ASSERT_TRUE(game.Run(0.1f));
+    EXPECT_EQ(board->GetActivePowerUp(), 1);
+    EXPECT_EQ(object->GetMouseState()->GetKind(), Match::CBoardMouseStateBase::PowerUpKind);
+    ASSERT_NE(GetCursorRoot()->GetChild("powerup"), nullptr);
+    // Hovering lights the 3 by 3 block around the cell, drawn brighter.
+    game.MoveTo(target + glm::ivec2(1, 1));
+    ASSERT_TRUE(game.Run(0.1f));
+    EXPECT_EQ(Lit(*board), (std::vector<glm::ivec2>{{5, 4}, {6, 4}, {7, 4}, {5, 5}, {6, 5}, {7, 5}, {5, 6}, {6, 6}, {7, 6}}));
+    const E2E::Frame aimed = game.ReadFrame();
+    const glm::ivec2 corner = CellCentre(5, 4) - glm::ivec2(38, 38);
+    EXPECT_GT(aimed.MeanDifference(plain, corner.x, corner.y, 3 * 76, 3 * 76), 8.0) << "no highlight";
+
+    // A click fires it: the block is one strike of nine cells; play goes on.
+    game.Click(target);
+    ASSERT_TRUE(game.Run(0.3f));
+    EXPECT_EQ(strikes->sizes, std::vector<int>{9});
+    EXPECT_EQ(board->GetActivePowerUp(), 0);
+    EXPECT_EQ(object->GetMouseState()->GetKind(), Match::CBoardMouseStateBase::MatchingKind);
+    EXPECT_EQ(GetCursorRoot()->GetChild("powerup"), nullptr);
+    EXPECT_TRUE(Lit(*board).empty());
+    ASSERT_TRUE(game.Run(2.5f));
+
+    // Key 3 arms the lightning; hovering lights every gem of the cell's colour on screen.
+    const glm::ivec2 cell{4, 3};
+    game.PressKey(SDLK_3);
+    game.MoveTo(CellCentre(cell.x, cell.y));
+    ASSERT_TRUE(game.Run(0.1f));
+    ASSERT_EQ(board->GetActivePowerUp(), 3);
+    const int colour = board->GetCell(cell.x, cell.y)->chipType;
+    int sameColour = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 14; ++x) {
+            const Match::Cell* c = board->GetCell(x, y);
+            sameColour += c->enabled && !c->locked && c->chipType == colour;
+        }
+    EXPECT_EQ(static_cast<int>(Lit(*board).size()), sameColour);
+    const E2E::Frame before = game.ReadFrame();
+    game.Click(CellCentre(cell.x, cell.y));
+    ASSERT_TRUE(game.Run(0.2f));
+    // Two bolts come down from the upper left onto the cell.
+    const E2E::Frame bolts = game.ReadFrame();
+    const glm::ivec2 mid = CellCentre(cell.x, cell.y) + glm::ivec2(-115, -300);
+    EXPECT_GT(bolts.MeanDifference(before, mid.x - 40, mid.y - 20, 80, 40), 20.0) << "no bolt";
+    ASSERT_TRUE(game.Run(1.2f));
+    ASSERT_EQ(strikes->sizes.size(), 2u);
+    EXPECT_GE(strikes->sizes[1], sameColour);
+    // The bolts are gone.
+    for (const auto& child : board->GetTopNode()->GetChildren())
+        EXPECT_EQ(std::dynamic_pointer_cast<CPowerUpLightningEffect>(child), nullptr);
+    game.Shutdown();
+}
+
+TEST_F(PowerUps, TheDebugKeysArmTheBombAndTheLightningAndAClickFiresThem) {
+    E2E_RUN_ISOLATED(BombAndLightningFromTheDebugKeys);
+}
+
+}  // namespace
