@@ -36,12 +36,17 @@ std::shared_ptr<Match::MatchLayerObject> Object() {
     return layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
 }
 
-// The strikes that power-ups report (matches of kind 0), by their cell counts.
+// The strikes that power-ups report, by their cell counts: a power-up's match (kind 0) is the
+// last one before its BVT_PowerUpStrikeEnd.
 class Strikes : public Match::IBoardStrategy {
 public:
     void OnMatch(Match::CMatchBoard&, int kind, glm::ivec2, const Match::CellList& cells) override {
-        if (kind == Match::RF_None) sizes.push_back(static_cast<int>(cells.size()));
+        if (kind == Match::RF_None) last = static_cast<int>(cells.size());
     }
+    void OnBoardValue(Match::CMatchBoard&, int type, int, float, const glm::ivec2&) override {
+        if (type == Match::BVT_PowerUpStrikeEnd) sizes.push_back(last);
+    }
+    int last = -1;
     std::vector<int> sizes;
 };
 
@@ -74,6 +79,7 @@ void BombAndLightningFromTheDebugKeys() {
     const E2E::Frame plain = game.ReadFrame();
     game.PressKey(SDLK_1);
     ASSERT_TRUE(game.Run(0.1f));
+
     EXPECT_EQ(board->GetActivePowerUp(), 1);
     EXPECT_EQ(object->GetMouseState()->GetKind(), Match::CBoardMouseStateBase::PowerUpKind);
     ASSERT_NE(GetCursorRoot()->GetChild("powerup"), nullptr);
@@ -82,8 +88,10 @@ void BombAndLightningFromTheDebugKeys() {
     ASSERT_TRUE(game.Run(0.1f));
     EXPECT_EQ(Lit(*board), (std::vector<glm::ivec2>{{5, 4}, {6, 4}, {7, 4}, {5, 5}, {6, 5}, {7, 5}, {5, 6}, {6, 6}, {7, 6}}));
     const E2E::Frame aimed = game.ReadFrame();
+    // A corner of the block, clear of the bomb's picture on the pointer.
     const glm::ivec2 corner = CellCentre(5, 4) - glm::ivec2(38, 38);
-    EXPECT_GT(aimed.MeanDifference(plain, corner.x, corner.y, 3 * 76, 3 * 76), 8.0) << "no highlight";
+    const double lit = aimed.MeanDifference(plain, corner.x, corner.y, 50, 50);
+    EXPECT_GT(lit, 15.0) << "no highlight";
 
     // A click fires it: the block is one strike of nine cells; play goes on.
     game.Click(target);
@@ -114,8 +122,10 @@ void BombAndLightningFromTheDebugKeys() {
     ASSERT_TRUE(game.Run(0.2f));
     // Two bolts come down from the upper left onto the cell.
     const E2E::Frame bolts = game.ReadFrame();
-    const glm::ivec2 mid = CellCentre(cell.x, cell.y) + glm::ivec2(-115, -300);
-    EXPECT_GT(bolts.MeanDifference(before, mid.x - 40, mid.y - 20, 80, 40), 20.0) << "no bolt";
+    // 300 pixels above the cell the bolts run 55 and 68 pixels to its left, 26 wide.
+    const glm::ivec2 mid = CellCentre(cell.x, cell.y) + glm::ivec2(-50, -300);
+    const double boltDifference = bolts.MeanDifference(before, mid.x - 40, mid.y - 20, 80, 40);
+    EXPECT_GT(boltDifference, 30.0) << "no bolt";
     ASSERT_TRUE(game.Run(1.2f));
     ASSERT_EQ(strikes->sizes.size(), 2u);
     EXPECT_GE(strikes->sizes[1], sameColour);
