@@ -18,6 +18,7 @@
 #include "match3/board/BoardMouseState.h"
 #include "match3/board/CellActions.h"
 #include "match3/board/DefaultMatchStrategy.h"
+#include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/powerups/Bomb.h"
 #include "match3/board/powerups/Lightning.h"
@@ -133,6 +134,16 @@ TEST_F(PowerUpFixture, CreateRefusesSilentlyAndPostsEveryOtherRequest) {
         board->GetPanelWorker().ClearActions();
     }
     EXPECT_TRUE(CPowerUpsBase::LivingPowerUps().empty());
+}
+
+TEST_F(PowerUpFixture, TheChargeablePowerUpsAreThoseWhoseButtonCanCharge) {
+    panel->buttons[3 - 1]->chargeable = true;
+    panel->buttons[6 - 1]->chargeable = true;
+    panel->buttons[1 - 1]->chargeable = true;
+    // In database order; the type-0 record never counts.
+    EXPECT_EQ(ListChargeablePowerUps(), (std::vector<std::string>{"Bomb", "Lightning", "Tornado"}));
+    Core::GetLayer("match3_ui")->RemoveChild(panel);
+    EXPECT_TRUE(ListChargeablePowerUps().empty());
 }
 
 // ---- the count-down -------------------------------------------------------------------------

@@ -24,8 +24,7 @@ float HeightOf(Core::CNode& node) {
 
 CPowerUpNotifier::CPowerUpNotifier(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {}
 
-// The steps hold the icons, not the notifier: clearing them first keeps them from running
-// against a half-destroyed control.
+// The queued steps call back into this control: they go before anything of it does.
 CPowerUpNotifier::~CPowerUpNotifier() { m_Worker.ClearActions(); }
 
 void CPowerUpNotifier::Update(float dt) {
