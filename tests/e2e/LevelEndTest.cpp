@@ -1,7 +1,8 @@
 // The end of a level in the real game, reached as a player reaches it from the title's "Play":
 // a win forced by the debug key opens "Level complete", whose "Continue" builds level 2 with
 // the profile at level 2 (kept over a restart); a forced loss opens "Out of time", whose
-// "Continue" plays on and whose "Restart" builds the level anew; a level with no ground left
+// "Continue" plays on and whose "Restart" builds the level anew; the tips layer lights a hint
+// and shows the first tip; a level with no ground left
 // is won by itself; and level 1's first start
 // opens the story's first dialog over the board, once per profile.
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -27,6 +30,7 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
+#include "media/Emitter.h"
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsViewer.h"
 #include "story/dialogs/PhraseCursor.h"
@@ -62,12 +66,14 @@ std::shared_ptr<DialogsLayerObject> DialogsObject() {
     return layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
 }
 
-// A player with a profile opens level 1 from the title; the first dialog counts as seen
-// unless the test wants it.
-void PlayLevelOne(E2E::GameSession& game, bool storySeen) {
+// A player with a profile opens level 1 from the title; the first dialog (and the first
+// tip, which the match rule shows once a move lies near the board's corner) count as seen
+// when the test asks.
+void PlayLevelOne(E2E::GameSession& game, bool storySeen, bool tipSeen = false) {
     E2E::UsePlayerProfile(false, false);
     g_Setting().User().AutoAdvanceDialogues = false;  // clicks alone drive the dialog
     if (storySeen) g_Setting().SetTutorialShowed(kFirstStory);
+    if (tipSeen) g_Setting().SetTutorialShowed("Tutorial_2");
     ASSERT_TRUE(game.Run(0.2f));
     game.Click(kPlayButton);
     ASSERT_TRUE(game.Run(1.0f));
@@ -122,10 +128,48 @@ void TheProfileStaysAtLevelTwo(const std::string& saveDir) {
     game.Shutdown();
 }
 
+// The opacities of the board's hint sparkles (emitters on its top node).
+std::vector<float> HintOpacities() {
+    std::vector<float> opacities;
+    for (const auto& node : Board()->GetTopNode()->GetChildren())
+        if (auto emitter = std::dynamic_pointer_cast<CEmitter>(node)) opacities.push_back(emitter->GetOpacity());
+    return opacities;
+}
+
+void TellTutorials(const std::string& command, const std::string& text = "") {
+    Core::GetLayer("tutorials_layer")->PostMessage(Message(command, text));
+}
+
 void ALossOffersContinueAndRestart() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    PlayLevelOne(game, true);
+    PlayLevelOne(game, true, true);
+
+    // The tips layer: the rule's hint lights two cells until the next match; the first tip
+    // shows below the board for a few seconds and is then seen.
+    TellTutorials("SetXtut2A", "380");
+    TellTutorials("SetYtut2A", "304");
+    TellTutorials("SetXtut2B", "456");
+    TellTutorials("SetYtut2B", "304");
+    TellTutorials("TryShowHint");
+    ASSERT_TRUE(game.Run(0.8f));
+    std::vector<float> lit = HintOpacities();
+    ASSERT_EQ(lit.size(), 2u);
+    EXPECT_GT(std::min(lit[0], lit[1]), 0.99f);
+    TellTutorials("OnMatch");
+    ASSERT_TRUE(game.Run(0.8f));
+    lit = HintOpacities();
+    EXPECT_LT(std::max(lit[0], lit[1]), 0.01f);
+    auto tip = Core::GetLayer("tutorials_layer")->GetControl("tip");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->IsVisible());
+    g_Setting().User().ShownIds.erase("Tutorial_2");
+    TellTutorials("Tutorial_2");
+    ASSERT_TRUE(game.Run(0.2f));
+    EXPECT_TRUE(tip->IsVisible());
+    EXPECT_TRUE(g_Setting().IsTutorialShowed("Tutorial_2"));
+    ASSERT_TRUE(game.Run(6.0f));
+    EXPECT_FALSE(tip->IsVisible());
 
     game.PressKey(SDLK_F3);
     ASSERT_TRUE(game.Run(1.0f));
