@@ -63,6 +63,8 @@ void BombAndLightningFromTheDebugKeys() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     g_Setting().GetTestLevelName() = "level=1";
     ASSERT_TRUE(game.Start());
+    // The story's first dialog, which level 1 opens for a new player, is not in the way.
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
     // The level's set lines go off and new gems settle.
     ASSERT_TRUE(game.Run(4.0f));
     auto object = Object();
