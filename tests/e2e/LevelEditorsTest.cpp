@@ -114,6 +114,8 @@ void TheCastleCardIsSavedAndShown() {
         ToPuzzles(game);
         ASSERT_FALSE(std::filesystem::exists("Data/MinigameLevels/Castle_9"));
         game.Click(kEditLevels);
+        ASSERT_TRUE(game.Run(0.1f));
+        Shot(game, "puzzles_edit_levels.png");
         auto editor = Open<CCastleEditor>(game, kCastle9);
         ASSERT_NE(editor, nullptr) << "the castle level opened to play";
         ASSERT_EQ(editor->GetRules().size(), 1u);
