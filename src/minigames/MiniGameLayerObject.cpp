@@ -20,11 +20,15 @@
 #include "minigames/WinAnim.h"
 #include "minigames/bridgebuilder/BridgeBuilderCore.h"
 #include "minigames/castle/CastleCore.h"
+#include "minigames/castle/CastleEditor.h"
 #include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/lockpicking/LockpickingCore.h"
 #include "minigames/raftbuilder/RaftBuilderCore.h"
+#include "minigames/raftbuilder/RaftBuilderEditor.h"
 #include "minigames/movewater/MoveWaterCore.h"
+#include "minigames/movewater/MoveWaterEditor.h"
 #include "minigames/lightcave/LightCaveCore.h"
+#include "minigames/lightcave/LightCaveEditor.h"
 #include "ui/Text.h"
 
 namespace {
@@ -74,20 +78,20 @@ void LoadAtlas(const char* path) {
 MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor) {
   switch (type) {
     case MGT_Castle:
-      if (editor) return {};  // no castle editor yet
+      if (editor) return std::make_shared<CCastleEditor>(level);
       return std::make_shared<CCastleCore>(level);
     case MGT_Glyphs:
       return std::make_shared<CGlyphsCore>(level);  // plays and edits
     case MGT_RaftBuilder:
-      if (editor) return {};  // no raft editor yet
+      if (editor) return std::make_shared<CRaftBuilderEditor>(level);
       return std::make_shared<CRaftBuilderCore>(level);
     case MGT_Lockpicking:
       return std::make_shared<CLockpickingCore>(level);  // has no editor: opens to play
     case MGT_MoveWater:
-      if (editor) return {};  // no move-water editor yet
+      if (editor) return std::make_shared<CMoveWaterEditor>(level);
       return std::make_shared<CMoveWaterCore>(level);
     case MGT_LightCave:
-      if (editor) return {};  // no light-cave editor yet
+      if (editor) return std::make_shared<CLightCaveEditor>(level);
       return std::make_shared<CLightCaveCore>(level);
     case MGT_BridgeBuilder:
       return std::make_shared<CBridgeBuilderCore>(level);  // no editor: both modes play

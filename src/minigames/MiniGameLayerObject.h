@@ -133,7 +133,8 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
   std::shared_ptr<Core::CNode> m_savedSunburst;
 };
 
-// The puzzles built so far, by type and editor flag (glyphs plays and edits with one core,
-// the castle, the raft builder, move water and the light cave only play, the lockpicking and
-// the bridge builder have no editor and play in both modes); null for the others.
+// The puzzles, by type and editor flag (glyphs plays and edits with one core; the castle, the
+// raft builder, move water and the light cave have a level editor of their own; the
+// lockpicking and the bridge builder have no editor and play in both modes); null for the
+// others.
 MiniGameCorePtr CreateMinigameCore(int type, int level, bool editor);

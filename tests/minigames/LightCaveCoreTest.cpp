@@ -284,7 +284,6 @@ TEST(MinigameCores, TheHostBuildsTheLightCaveInPlayAndTheBridgeInBothModes) {
   ASSERT_NE(std::dynamic_pointer_cast<CLightCaveCore>(cave), nullptr);
   EXPECT_EQ(std::dynamic_pointer_cast<CLightCaveCore>(cave)->GetType(), 4);
   EXPECT_EQ(cave->GetLevel(), 2);
-  EXPECT_EQ(CreateMinigameCore(MGT_LightCave, 2, true), nullptr) << "no editor yet";
   for (bool editor : {false, true}) {
     auto bridge = std::dynamic_pointer_cast<CBridgeBuilderCore>(CreateMinigameCore(MGT_BridgeBuilder, 1, editor));
     ASSERT_NE(bridge, nullptr);

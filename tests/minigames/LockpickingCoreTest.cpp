@@ -437,14 +437,14 @@ TEST_F(Lockpicking, TheLevelFileNamesTheTumblerRows) {
   EXPECT_EQ(core->GetSpring(6), nullptr);
 }
 
-TEST_F(Lockpicking, TheHostMakesTheLockpickingInBothModesAndTheRaftInPlay) {
+TEST_F(Lockpicking, TheHostMakesTheLockpickingInBothModesAndTheRaftPuzzleInPlay) {
   struct Case {
     int type;
     bool editor;
     int made;  // the core's type, -1 none
   };
   for (const Case& c : {Case{MGT_Lockpicking, false, MGT_Lockpicking}, Case{MGT_Lockpicking, true, MGT_Lockpicking},
-                        Case{MGT_RaftBuilder, false, MGT_RaftBuilder}, Case{MGT_RaftBuilder, true, -1}}) {
+                        Case{MGT_RaftBuilder, false, MGT_RaftBuilder}}) {
     SCOPED_TRACE(std::to_string(c.type) + (c.editor ? " editor" : " play"));
     const MiniGameCorePtr core = CreateMinigameCore(c.type, 2, c.editor);
     if (c.made < 0) {

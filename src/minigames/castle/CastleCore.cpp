@@ -22,15 +22,6 @@ constexpr float kPickedAlpha = 0.7f;
 constexpr float kOtherItemsAlpha = 0.5f;
 constexpr float kLabelLayoutSeconds = 0.1f;
 
-bool IsObject(int number) { return number >= kCastleFirstObject; }
-
-// Whether an item of that number may stand in a slot of that kind.
-bool SlotTakes(int kind, int number) {
-  if (kind == CastleCharactersOnly) return !IsObject(number);
-  if (kind == CastleObjectsOnly) return IsObject(number);
-  return true;
-}
-
 }  // namespace
 
 CCastleCore::CCastleCore(int level) : CMiniGameCore(level) {}
@@ -119,9 +110,11 @@ CastleSlotPtr CCastleCore::GetSlot(int column, int row) const {
   return m_slots[column][row];
 }
 
-std::vector<CastleItemPtr> CCastleCore::BoardItems() const {
+std::vector<CastleItemPtr> CCastleCore::BoardItems() const { return BoardItems(m_slots); }
+
+std::vector<CastleItemPtr> CCastleCore::BoardItems(const CastleSlotGrid& grid) {
   std::vector<CastleItemPtr> items;
-  for (const auto& column : m_slots)
+  for (const auto& column : grid)
     for (const CastleSlotPtr& slot : column)
       if (slot && slot->item) items.push_back(slot->item);
   return items;
@@ -207,7 +200,8 @@ bool CCastleCore::MouseDown(const glm::vec2& point) {
   if (!m_target) return false;
   PlayEffect("move_water_putdown");
   // Both items must be welcome in the other's slot; a refused swap keeps the pick.
-  if (!SlotTakes(m_target->kind, m_picked->item->number) || !SlotTakes(m_picked->kind, m_target->item->number))
+  if (!CastleSlotTakes(m_target->kind, m_picked->item->number) ||
+      !CastleSlotTakes(m_picked->kind, m_target->item->number))
     return false;
   m_picked->item->SetAlpha(1.0f);
   SwapItems(m_picked, m_target);
@@ -256,13 +250,18 @@ void CCastleCore::CheckWinCondition() {
     Win();
 }
 
-void CCastleCore::EvaluateRule(CCastleRule& clue) {
-  const glm::ivec2 a = FindItemCell(m_slots, clue.GetA());
-  const glm::ivec2 b = FindItemCell(m_slots, clue.GetB());
+bool CCastleCore::ClueHolds(const CastleSlotGrid& grid, const CCastleRule& clue) {
+  const glm::ivec2 a = FindItemCell(grid, clue.GetA());
+  const glm::ivec2 b = FindItemCell(grid, clue.GetB());
   bool holds = CastleRelationHolds(clue.GetRelationAB(), a, b);
   // The second relation counts only after the first holds, and only when it is one.
   if (clue.HasC() && holds && clue.GetRelationBC() >= 0 && clue.GetRelationBC() < kCastleRelationCount)
-    holds = CastleRelationHolds(clue.GetRelationBC(), b, FindItemCell(m_slots, clue.GetC()));
+    holds = CastleRelationHolds(clue.GetRelationBC(), b, FindItemCell(grid, clue.GetC()));
+  return holds;
+}
+
+void CCastleCore::EvaluateRule(CCastleRule& clue) {
+  const bool holds = ClueHolds(m_slots, clue);
   if (clue.IsSatisfied() && !holds) PlayEffect("castle_uncomplete_clue");
   if (!clue.IsSatisfied() && holds) PlayEffect("castle_complete_clue");
   clue.SetSatisfied(holds);
@@ -279,34 +278,41 @@ std::wstring CCastleCore::RuleSentence(const CCastleRule& clue) {
   return first + L" " + second;
 }
 
-void CCastleCore::ShowRuleText(const CCastleRule& clue) {
-  m_ruleLabel->SetText(RuleSentence(clue));
-  m_ruleLabel->Update(kLabelLayoutSeconds);
+void CCastleCore::ShowRuleText(const CCastleRule& clue) { ShowRuleSentence(*m_ruleLabel, clue); }
+
+void CCastleCore::ShowRuleSentence(Core::CText& label, const CCastleRule& clue) {
+  label.SetText(RuleSentence(clue));
+  label.Update(kLabelLayoutSeconds);
 }
 
 void CCastleCore::UpdateRuleHover(const glm::vec2& point) {
+  UpdateRuleHover(m_rules, m_hoveredRule, BoardItems(), *m_ruleLabel, point);
+}
+
+void CCastleCore::UpdateRuleHover(const std::vector<CastleRulePtr>& rules, CastleRulePtr& hovered,
+                                  const std::vector<CastleItemPtr>& items, Core::CText& label,
+                                  const glm::vec2& point) {
   CastleRulePtr hit;
-  for (const CastleRulePtr& rule : m_rules) {
+  for (const CastleRulePtr& rule : rules) {
     if (rule->HitTestPoint(point)) {
       hit = rule;
       break;
     }
   }
-  if (hit == m_hoveredRule) return;
-  const std::vector<CastleItemPtr> items = BoardItems();
-  if (m_hoveredRule) {
-    m_ruleLabel->SetText(L"");
-    m_ruleLabel->Update(kLabelLayoutSeconds);
-    m_hoveredRule->SetHovered(false);
+  if (hit == hovered) return;
+  if (hovered) {
+    label.SetText(L"");
+    label.Update(kLabelLayoutSeconds);
+    hovered->SetHovered(false);
     for (const CastleItemPtr& item : items) {
-      if (m_hoveredRule->Names(item->number)) item->SetHighlight(false);
+      if (hovered->Names(item->number)) item->SetHighlight(false);
       item->FadeTo(1.0f);
     }
-    m_hoveredRule.reset();
+    hovered.reset();
   }
   if (hit) {
-    ShowRuleText(*hit);
-    m_hoveredRule = hit;
+    ShowRuleSentence(label, *hit);
+    hovered = hit;
     hit->SetHovered(true);
     for (const CastleItemPtr& item : items) {
       if (hit->Names(item->number)) {

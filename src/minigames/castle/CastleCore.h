@@ -12,7 +12,8 @@
 // MouseDown, MouseUp and MouseMove (points in the host's layer, which the pieces hit-test).
 //
 // The level editor shares the board helpers (BuildRules, FindItemCell, SlotAt,
-// UpdateItemHover, BringItemToFront): they are static and take the state they work on.
+// UpdateItemHover, BringItemToFront, ClueHolds, the card hover): they are static and take
+// the state they work on.
 
 #include <memory>
 #include <string>
@@ -86,6 +87,18 @@ class CCastleCore : public CMiniGameCore {
   static std::vector<CastleRulePtr> BuildRules(const CCastleData& data, Core::CNode& parent);
   // The clue's sentence: its relations' texts with the items' names, joined by a blank.
   static std::wstring RuleSentence(const CCastleRule& clue);
+  // Whether the clue holds for the items where they stand now.
+  static bool ClueHolds(const CastleSlotGrid& grid, const CCastleRule& clue);
+  // The clue's sentence into the label, laid out at once.
+  static void ShowRuleSentence(Core::CText& label, const CCastleRule& clue);
+  // The card hover over these clues and items, into that label: leaves the hovered card
+  // (its sentence cleared, the items shown again) when the point left it, and enters the
+  // first card that takes the point (its sentence shown, its items highlighted, the others
+  // faded).
+  static void UpdateRuleHover(const std::vector<CastleRulePtr>& rules, CastleRulePtr& hovered,
+                              const std::vector<CastleItemPtr>& items, Core::CText& label, const glm::vec2& point);
+  // Every item on the board, slots column by column, each top to bottom.
+  static std::vector<CastleItemPtr> BoardItems(const CastleSlotGrid& grid);
 
   // ---- inspection ----
   int GetWidth() const { return m_width; }
@@ -107,7 +120,6 @@ class CCastleCore : public CMiniGameCore {
 
  private:
   void BuildBoard();
-  // Every item on the board, slots column by column, each top to bottom.
   std::vector<CastleItemPtr> BoardItems() const;
 
   int m_width = kCastleMinWidth;

@@ -8,6 +8,13 @@ bool IsCastleSlotCell(int column, int row) {
   return false;
 }
 
+bool CastleSlotTakes(int kind, int number) {
+  const bool object = number >= kCastleFirstObject;
+  if (kind == CastleCharactersOnly) return !object;
+  if (kind == CastleObjectsOnly) return object;
+  return true;
+}
+
 void CCastleSlot::SetItem(const std::shared_ptr<CCastleItem>& newItem) {
   item = newItem;
   if (!item) return;

@@ -35,6 +35,10 @@ bool IsCastleSlotCell(int column, int row);
 // Slot kinds: which items may enter (the type of the item that the level puts there).
 enum CastleSlotKind : int { CastleObjectsOnly = 0, CastleCharactersOnly = 1 };
 
+// Whether an item of that number may stand in a slot of that kind (characters are the
+// numbers below 8, objects the others; any other kind takes both).
+bool CastleSlotTakes(int kind, int number);
+
 class CCastleSlot {
  public:
   // Position (0, 0), no item, kind 0 (objects only).

@@ -8,13 +8,13 @@
 #include "core/StringUtils.h"
 #include "core/TextureRegistry.h"
 #include "media/GameSound.h"
+#include "minigames/EditorButton.h"
 #include "ui/Text.h"
 
 namespace {
 
 constexpr const char* kGlyphsAtlas = "art/minigames/glyphs_atlas.xml";
 constexpr const char* kBackground = "art/minigames/GlyphsBack.jpg";
-constexpr const char* kSaveButtonImage = "art/minigames/MinigameTemp/MT_ButtonSave.png";
 constexpr const char* kNumberFont = "BmRoman40";
 
 // Label looks: the name kept on the number node and its tint.
@@ -25,10 +25,6 @@ struct LabelLook {
 constexpr LabelLook kOpenLook{"BLACK", 255, 255, 255};
 constexpr LabelLook kTooManyLook{"RED", 255, 150, 150};
 constexpr LabelLook kAgreesLook{"GRAY", 150, 255, 150};
-
-// A failed save tints the save button, so the designer sees it in the editor.
-constexpr uint32_t kSaveFailedTint = Core::MakeColor(255, 110, 110);
-constexpr uint32_t kSaveOkTint = Core::MakeColor(255, 255, 255);
 
 int Count(const std::vector<int>& values, int what) {
   return static_cast<int>(std::count(values.begin(), values.end(), what));
@@ -49,12 +45,7 @@ void CGlyphsCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(
 void CGlyphsCore::Init() {
   if (m_editorMode) {
     // Not attached: the core draws it last, at its own place on the screen.
-    m_saveButton = Core::CreateNode();
-    m_saveButton->SetName("m_SaveButton");
-    Core::BuildQuadFromTexture(m_saveButton->GetGeometry(), Core::GetTextureByPath(kSaveButtonImage, true));
-    m_saveButton->GetGeometry()->set_htt(Core::HTT::Geometry);
-    m_saveButton->SetPivot(glm::vec2(50.0f, 15.0f));
-    m_saveButton->SetPosition(ScalePointI(100, 100));
+    m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {50, 15}, {100, 100});
   }
 
   m_data = std::make_shared<CGlyphsData>(m_level);
@@ -351,6 +342,7 @@ bool CGlyphsCore::SaveLevel() {
   m_data->height = m_height;
   for (const GlyphsSlotPtr& cell : m_cells) m_data->cells.push_back(cell->GetState() == CGlyphsSlot::Filled ? 1 : 0);
   const bool ok = m_data->Save();
-  if (m_saveButton && m_saveButton->GetGeometry()) m_saveButton->GetGeometry()->SetColor(ok ? kSaveOkTint : kSaveFailedTint);
+  // A failed save tints the save button, so the designer sees it in the editor.
+  ShowSaveResult(m_saveButton, ok);
   return ok;
 }

@@ -16,6 +16,24 @@ CLightCaveData::CLightCaveData(int level) : levelNumber(level) {
 
 std::string CLightCaveData::GetPath() const { return GetMinigameLevelPath(kLightCaveLevelPrefix, levelNumber); }
 
+bool CLightCaveData::Save() const {
+  CMinigameLevelFile file;
+  MinigameLevelElement& root = file.GetRoot();
+  root.SetAttribute("startPointX", int(startPoint.x));
+  root.SetAttribute("startPointY", int(startPoint.y));
+  root.SetAttribute("startDirectionX", int(startDirection.x));
+  root.SetAttribute("startDirectionY", int(startDirection.y));
+  root.SetAttribute("endPointX", int(endPoint.x));
+  root.SetAttribute("endPointY", int(endPoint.y));
+  root.SetAttribute("endDirection", int(endDirection));
+  for (const LightCaveItemDataPtr& item : items) {
+    MinigameLevelElement& element = file.AddRecord("Item");
+    element.SetAttribute("posX", item->posX);
+    element.SetAttribute("posY", item->posY);
+  }
+  return file.Write(GetPath());
+}
+
 bool CLightCaveData::Read() {
   CMinigameLevelFile file;
   if (!file.Read(GetPath())) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // CLightCaveData: one light-cave level as its file holds it: where the beam starts and its
 // first direction, where the end crystal stands and how it is turned, and the centres of the
-// mirrors. The light-cave core reads it when it builds a level.
+// mirrors. The light-cave core reads it when it builds a level; the editor refills it and
+// saves.
 //
 // File "Data//MinigameLevels//LightCave_<level>":
 //   <Level startPointX="150" startPointY="150" startDirectionX="1" startDirectionY="0"
@@ -34,6 +35,10 @@ class CLightCaveData {
 
   // The file this level reads.
   std::string GetPath() const;
+  // Writes the record as the file above (every value truncated to an integer) through the
+  // level file's writer. False (reported) when the file could not be written; the old file
+  // then stays as it was.
+  bool Save() const;
 
   int levelNumber;
   std::vector<LightCaveItemDataPtr> items;

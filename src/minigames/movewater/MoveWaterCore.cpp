@@ -63,10 +63,17 @@ MoveWaterSlotPtr CMoveWaterCore::GetSlot(int x, int y) const {
   return m_columns[size_t(x)][size_t(y)];
 }
 
-std::vector<MoveWaterSlotPtr> CMoveWaterCore::Neighbours(int x, int y) const {
+std::vector<MoveWaterSlotPtr> CMoveWaterCore::Neighbours(int x, int y) const { return NeighboursIn(m_columns, x, y); }
+
+std::vector<MoveWaterSlotPtr> CMoveWaterCore::NeighboursIn(const MoveWaterColumns& columns, int x, int y) {
   std::vector<MoveWaterSlotPtr> neighbours;
   neighbours.reserve(6);
-  for (const auto& step : kHexNeighbourSteps) neighbours.push_back(GetSlot(x + step[0], y + step[1]));
+  for (const auto& step : kHexNeighbourSteps) {
+    const int nx = x + step[0];
+    const int ny = y + step[1];
+    const bool inside = nx >= 0 && ny >= 0 && nx < int(columns.size()) && ny < int(columns[size_t(nx)].size());
+    neighbours.push_back(inside ? columns[size_t(nx)][size_t(ny)] : nullptr);
+  }
   return neighbours;
 }
 
@@ -182,11 +189,16 @@ void CMoveWaterCore::BuildBoard() {
 
 bool CMoveWaterCore::CheckCell(const MoveWaterSlotPtr& cell, const std::vector<MoveWaterSlotPtr>& neighbours,
                                bool showBars) {
+  return CheckCellSides(cell, neighbours, showBars);
+}
+
+bool CMoveWaterCore::CheckCellSides(const MoveWaterSlotPtr& cell, const std::vector<MoveWaterSlotPtr>& neighbours,
+                                    bool showBars) {
   const MoveWaterPipePtr& pipe = cell->GetPipe();
   if (!pipe) return true;
   bool satisfied = true;
   for (int i = 0; i < 6; ++i) {
-    const int own = m_ownSides[i];
+    const int own = kHexOwnSides[i];
     const int value = pipe->GetSideValue(own);
     const MoveWaterSlotPtr& neighbour = neighbours[size_t(i)];
     const MoveWaterPipePtr other = neighbour ? neighbour->GetPipe() : nullptr;
@@ -194,7 +206,7 @@ bool CMoveWaterCore::CheckCell(const MoveWaterSlotPtr& cell, const std::vector<M
     if (other)
       // A closed side is satisfied whatever faces it: a mismatch with an open side is the
       // open side's pipe's to report.
-      holds = value < 0 || value == other->GetSideValue(m_facingSides[i]);
+      holds = value < 0 || value == other->GetSideValue(kHexFacingSides[i]);
     else
       holds = value == kMoveWaterClosed || value == kMoveWaterOutlet;
     if (holds) {

@@ -29,6 +29,9 @@
 #include "minigames/movewater/MoveWaterData.h"
 #include "minigames/movewater/MoveWaterPipe.h"
 
+// The board's slots, columns[x][y].
+using MoveWaterColumns = std::vector<std::vector<MoveWaterSlotPtr>>;
+
 class CMoveWaterCore : public CMiniGameCore {
  public:
   // One step of the overlay drawing: a pipe's body and water, a pipe's bars and node, the
@@ -70,6 +73,9 @@ class CMoveWaterCore : public CMiniGameCore {
   // shows the bars of satisfied sides towards neighbours 0 to 2 and hides unsatisfied ones.
   // True for a cell without a pipe.
   bool CheckCell(const MoveWaterSlotPtr& cell, const std::vector<MoveWaterSlotPtr>& neighbours, bool showBars);
+  // The rule of CheckCell, shared with the level editor.
+  static bool CheckCellSides(const MoveWaterSlotPtr& cell, const std::vector<MoveWaterSlotPtr>& neighbours,
+                             bool showBars);
   // CheckCell without bars on every inner cell (all of them, also after a failure).
   bool IsSolved();
   // Clears the finished flag; when solved, plays "move_water_complete" and wins.
@@ -96,6 +102,8 @@ class CMoveWaterCore : public CMiniGameCore {
   const glm::vec2& GetPointer() const { return m_pointer; }
   // The six neighbours of an inner cell, in the order of kHexNeighbourSteps.
   std::vector<MoveWaterSlotPtr> Neighbours(int x, int y) const;
+  // The same for a board of columns (a null slot outside it); shared with the level editor.
+  static std::vector<MoveWaterSlotPtr> NeighboursIn(const MoveWaterColumns& columns, int x, int y);
 
  protected:
   // Plays a sound once; tests listen here.

@@ -34,8 +34,8 @@ void CRaftBuilderCore::Init() {
   attach_node(m_background);
 
   m_levelData = std::make_shared<CWireData>(m_level);
-  CreatePoints();
-  CreateLines();
+  CreatePoints(*m_levelData, *this, m_targets, m_knots);
+  CreateLines(m_knots, *this, m_lines, m_levelData->GetPath());
 
   m_fieldCentre = ScalePointI(683, 384);
   const glm::vec2 corners[4] = {ScalePointI(160, 38), ScalePointI(1236, 38), ScalePointI(1236, 710),
@@ -50,25 +50,27 @@ void CRaftBuilderCore::Init() {
   CheckWin();
 }
 
-void CRaftBuilderCore::CreatePoints() {
-  for (const WireItemDataPtr& item : m_levelData->items) {
+void CRaftBuilderCore::CreatePoints(const CWireData& data, Core::CNode& parent, std::vector<WirePointPtr>& targets,
+                                    std::vector<WirePointPtr>& knots) {
+  for (const WireItemDataPtr& item : data.items) {
     auto point = std::make_shared<CWirePoint>();
     point->SetData(item);
-    attach_node(point);
+    parent.attach_node(point);
     if (point->IsTarget()) {
-      m_targets.push_back(point);
+      targets.push_back(point);
     } else {
       point->links = item->links;
-      m_knots.push_back(point);
+      knots.push_back(point);
     }
   }
 }
 
-void CRaftBuilderCore::CreateLines() {
-  for (const WirePointPtr& knot : m_knots) {
+void CRaftBuilderCore::CreateLines(const std::vector<WirePointPtr>& knots, Core::CNode& parent,
+                                   std::vector<WireLinePtr>& lines, const std::string& path) {
+  for (const WirePointPtr& knot : knots) {
     for (const int id : knot->links) {
       WirePointPtr partner;
-      for (const WirePointPtr& other : m_knots)
+      for (const WirePointPtr& other : knots)
         if (other->id == id) {
           partner = other;
           break;
@@ -76,19 +78,19 @@ void CRaftBuilderCore::CreateLines() {
       // A rope needs two ends; a link to an id that no knot carries has none.
       if (!partner) {
         Core::LogPrint("Raft level %s : knot %d is tied to %d, which no knot carries; the rope is left out\n",
-                       m_levelData->GetPath().c_str(), knot->id, id);
+                       path.c_str(), knot->id, id);
         continue;
       }
       auto line = std::make_shared<CWireLine>(knot, partner);
       line->BuildTiles();
       PlaceLine(*line, knot);
-      m_lines.push_back(line);
-      attach_node(line);
+      lines.push_back(line);
+      parent.attach_node(line);
     }
   }
 }
 
-void CRaftBuilderCore::PlaceLine(CWireLine& line, const WirePointPtr& moved) const {
+void CRaftBuilderCore::PlaceLine(CWireLine& line, const WirePointPtr& moved) {
   const WirePointPtr other = line.GetOtherEnd(moved);
   if (!moved || !other) return;
   const WirePointPtr& anchor = moved->id < other->id ? moved : other;

@@ -63,7 +63,16 @@ class CRaftBuilderCore : public CMiniGameCore {
   // Stands the rope on its anchor knot (the smaller id; on equal ids the partner at
   // creation, the knot not held during a drag), turned towards the far knot, as long as
   // the distance.
-  void PlaceLine(CWireLine& line, const WirePointPtr& moved) const;
+  static void PlaceLine(CWireLine& line, const WirePointPtr& moved);
+  // ---- shared with the level editor ----
+  // One point per record item, attached to the parent, into the targets (kind 0) or the
+  // knots (with the item's links).
+  static void CreatePoints(const CWireData& data, Core::CNode& parent, std::vector<WirePointPtr>& targets,
+                           std::vector<WirePointPtr>& knots);
+  // One rope per link of every knot, placed and attached to the parent; a link to an id no
+  // knot carries is reported (naming the level file) and left out.
+  static void CreateLines(const std::vector<WirePointPtr>& knots, Core::CNode& parent, std::vector<WireLinePtr>& lines,
+                          const std::string& path);
 
   // ---- inspection ----
   const std::vector<WirePointPtr>& GetTargets() const { return m_targets; }
@@ -82,8 +91,6 @@ class CRaftBuilderCore : public CMiniGameCore {
   virtual void PlayEffect(const std::string& name);
 
  private:
-  void CreatePoints();
-  void CreateLines();
 
   std::vector<WirePointPtr> m_targets;
   std::vector<WireLinePtr> m_lines;

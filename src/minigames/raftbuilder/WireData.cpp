@@ -1,5 +1,7 @@
 #include "minigames/raftbuilder/WireData.h"
 
+#include <string>
+
 #include "core/ResourceXml.h"
 #include "minigames/MinigameLevelFile.h"
 
@@ -17,3 +19,16 @@ CWireData::CWireData(int level) : levelNumber(level) {
 }
 
 std::string CWireData::GetPath() const { return GetMinigameLevelPath(kRaftBuilderLevelPrefix, levelNumber); }
+
+bool CWireData::Save() const {
+  CMinigameLevelFile file;
+  for (const WireItemDataPtr& item : items) {
+    MinigameLevelElement& element = file.AddRecord("Item");
+    element.SetAttribute("id", item->id);
+    element.SetAttribute("type", item->type);
+    element.SetAttribute("posX", item->posX);
+    element.SetAttribute("posY", item->posY);
+    for (const int link : item->links) element.AddChild(std::to_string(link));
+  }
+  return file.Write(GetPath());
+}

@@ -1,7 +1,7 @@
 #pragma once
 // CWireData: one raft-builder level as its file holds it: the points of the field, targets
 // to cover and knots joined by ropes. The raft-builder core reads it when it builds the
-// field.
+// field; the level editor refills it and saves.
 //
 // File "Data//MinigameLevels//RaftBuilder_<level>": every child of "Level", whatever its
 // name, is one point with the attributes id, type (0 target, 1 movable knot, any other
@@ -36,6 +36,10 @@ class CWireData {
   explicit CWireData(int level);
 
   std::string GetPath() const;
+  // Writes the items in order as the file above ("Item" with id, type, posX and posY, and
+  // an entry per link) through the level file's writer. False (reported) when the file
+  // could not be written; the old file then stays as it was.
+  bool Save() const;
 
   int levelNumber;
   std::vector<WireItemDataPtr> items;
