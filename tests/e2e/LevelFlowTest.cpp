@@ -129,7 +129,7 @@ void LevelTwoScrollsAndFlies() {
 
     // F5 (debug) flies to the cell under the pointer: the view zooms out half-way and back,
     // and the cell ends in the middle of the screen.
-    const glm::ivec2 target{30, 12};
+    const glm::ivec2 target{36, 10};  // a grass cell near the right edge
     game->MoveTo(CellOnScreen(*board, target.x, target.y));
     ASSERT_TRUE(game->Step());
     game->PressKey(SDLK_F5);
