@@ -24,10 +24,15 @@
 namespace {
 
 // Layout points (data/layers/menu.xml, match3.xml). Level 1 starts with its cell (7, 5) at the
-// layout's centre, so cell (x, y) is centred at (960 + 76 (x - 7), 540 + 76 (y - 5)).
+// layout's centre, so cell (x, y) is centred at (960 + 76 (x - 7), 540 + 76 (y - 5)) until
+// the view drifts; CellOnScreen follows the view.
 constexpr glm::ivec2 kPlayButton{960, 985};
 constexpr glm::ivec2 kMenuButton{140, 50};
 glm::ivec2 CellCentre(int x, int y) { return {960 + 76 * (x - 7), 540 + 76 * (y - 5)}; }
+glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, int x, int y) {
+    const glm::vec2 p = board.GetZoomedOffset() + glm::vec2(76.0f * x, 76.0f * y) * board.GetScale();
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
 
 class Level : public ::testing::Test {
 protected:
@@ -71,8 +76,8 @@ void SwapsByClicksAndByDrag() {
     g_Setting().SetTutorialShowed("StoryDialogue-1");
     ASSERT_TRUE(game.Run(0.2f));
     game.Click(kPlayButton);
-    // The level's set line goes off and new gems settle.
-    ASSERT_TRUE(game.Run(4.0f));
+    // The level's set line goes off and new gems settle; the level's intro ends in play.
+    ASSERT_TRUE(game.Run(8.0f));
     const auto board = Board();
     ASSERT_NE(board, nullptr);
     auto matches = std::make_shared<MoveMatches>();
@@ -81,9 +86,10 @@ void SwapsByClicksAndByDrag() {
     // A click on a gem selects it; a click on its neighbour swaps them and the line clears.
     auto [a, b] = AMove(*board);
     ASSERT_NE(a, glm::ivec2(-1, -1)) << "level 1 has no move";
-    game.Click(CellCentre(a.x, a.y));
+    ASSERT_EQ(board->GetState(), Match::GBS_Normal);
+    game.Click(CellOnScreen(*board, a.x, a.y));
     EXPECT_EQ(board->GetSelectedCell(), board->GetCell(a.x, a.y));
-    game.Click(CellCentre(b.x, b.y));
+    game.Click(CellOnScreen(*board, b.x, b.y));
     ASSERT_TRUE(game.Run(3.0f));
     const int afterClicks = matches->count;
     EXPECT_GE(afterClicks, 1) << a.x << "," << a.y << " - " << b.x << "," << b.y;
@@ -91,7 +97,7 @@ void SwapsByClicksAndByDrag() {
     // A drag from a gem 40 px toward its neighbour swaps them too.
     std::tie(a, b) = AMove(*board);
     ASSERT_NE(a, glm::ivec2(-1, -1));
-    const glm::ivec2 from = CellCentre(a.x, a.y);
+    const glm::ivec2 from = CellOnScreen(*board, a.x, a.y);
     const glm::ivec2 to = from + (b - a) * 40;
     game.MoveTo(from);
     game.Press(from);
@@ -139,9 +145,10 @@ void LevelOneFromTheCommandLine() {
     EXPECT_FALSE(board->GetCell(0, 0)->HasChip());
     EXPECT_EQ(board->GetCell(2, 1)->tileType, Match::TT_Grass);
 
-    // Drawn: the gems are vivid (the field's tiles are not), the border stones fill the map's
-    // edge, the layout around it stays dark.
-    ASSERT_TRUE(game.Run(0.3f));
+    // Drawn once the entrance has faded the board in and dropped the gems (before the intro's
+    // caption comes): the gems are vivid (the field's tiles are not), the border stones fill
+    // the map's edge, the layout around it stays dark.
+    ASSERT_TRUE(game.Run(1.35f));
     const E2E::Frame frame = game.ReadFrame();
     EXPECT_GT(frame.VividShare(CellCentre(1, 1).x, CellCentre(1, 1).y, 76 * 12, 76 * 8), 0.1);
     EXPECT_NE(frame.Pixel(CellCentre(0, 0)), glm::ivec3(0, 0, 0)) << "no border stone";
@@ -162,7 +169,7 @@ void PlayFromTheTitleAndBack() {
     ASSERT_EQ(game.TopLayer(), "title_layer");
     const E2E::Frame title = game.ReadFrame();
     game.Click(kPlayButton);
-    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_TRUE(game.Run(2.0f));
     ASSERT_EQ(game.TopLayer(), "match3_ui");
     ASSERT_NE(Board(), nullptr);
     EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(14, 10));  // a new player plays level 1
@@ -172,6 +179,9 @@ void PlayFromTheTitleAndBack() {
     EXPECT_GT(level.MeanDifference(title, field.x, field.y, 76 * 13, 76 * 9), 30.0);
     EXPECT_GT(level.VividShare(field.x, field.y, 76 * 13, 76 * 9), 0.1);
 
+    // The interface takes clicks once the level's intro has ended.
+    ASSERT_TRUE(game.Run(5.5f));
+    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
     game.Click(kMenuButton);
     ASSERT_TRUE(game.Run(1.0f));
     EXPECT_EQ(game.TopLayer(), "title_layer");

@@ -86,6 +86,13 @@ protected:
         // Gems that never line up.
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) Chip(x, y, 3 + (x + 2 * y) % 3)->visible = true;
+        // The level's entrance and intro run first and end in play.
+        for (int i = 0; i < 200 && (i < 2 || b->GetState() != Match::GBS_Normal); ++i) object->Update(0.05f);
+        ASSERT_EQ(b->GetState(), Match::GBS_Normal);
+        b->SetOffset(0.0f, 0.0f);
+        b->SetViewWindow(0, 0, 3, 3);
+        for (auto& panel : panels) panel->messages.clear();
+        recorder->values.clear();
         g_Transitions.clear();
     }
     void TearDown() override {
@@ -197,8 +204,10 @@ TEST_F(MatchLayerEnd, LockingBeforeTheSummaryStopsPlayAndResurrectingBringsItBac
     for (const char* name : {"Resources", "PowerUpPanel", "MiniMap"}) EXPECT_TRUE(Panel(name)->GetEnable()) << name;
     EXPECT_TRUE(timer->GetEnable());
     EXPECT_FALSE(timer->effectPaused);
-    object->MouseDown({152, 152}, 1);
-    object->MouseUp({152, 152}, 1);
+    // Cell (2, 2) where the camera holds the view now.
+    const glm::ivec2 cell = glm::ivec2(b->GetZoomedOffset()) + glm::ivec2(152, 152);
+    object->MouseDown(cell, 1);
+    object->MouseUp(cell, 1);
     EXPECT_EQ(b->GetSelectedCell(), b->GetCell(2, 2));
     // Lost again after resurrecting: the end comes a second time.
     b->SetState(Match::GBS_Failed);

@@ -159,6 +159,9 @@ TEST_F(PlayRuleTest, NoMoreMovesDealsNewGemsTwoSecondsLater) {
     crate->cellType = Match::CT_Crate;
     auto ui = Match::MakeBoardUIStrategy();
     board->AddStrategy(ui);
+    // The level's entry animation and intro run first and end in play.
+    for (int i = 0; i < 80; ++i) ui->Update(*board, 0.1f);
+    ASSERT_EQ(board->GetState(), Match::GBS_Normal);
     board->SetPause(Match::BPT_Input);
     board->SetBoardValue(Match::BVT_NoMoreMoves, 0, 0.0f, {0, 0});
     for (int i = 0; i < 19; ++i) ui->Update(*board, 0.1f);

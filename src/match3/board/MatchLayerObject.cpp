@@ -18,6 +18,8 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/panels/MatchPanels.h"
+#include "match3/strategies/BoardMiniMapStrategy.h"
+#include "match3/strategies/BoardMoveStrategy.h"
 #include "match3/strategies/BoardUIStrategy.h"
 #include "media/GameSound.h"
 #include "media/TiledMap.h"
@@ -141,11 +143,12 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Map = std::make_shared<TiledMap>(mapPath);
     m_Board = std::make_shared<CMatchBoard>();
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());
-    // The level's strategies, in their fixed order (the others arrive with their features).
+    // The level's strategies, in their fixed order (the others arrive with their features):
+    // the camera (2), the mini-map (8), the interface (9). The camera sets the view window.
+    m_Board->AddStrategy(MakeBoardMoveStrategy());
+    m_Board->AddStrategy(MakeBoardMiniMapStrategy());
     m_Board->AddStrategy(MakeBoardUIStrategy());
     m_Board->BuildLevel(m_Map);
-    // The board shows the cells on screen; the camera keeps this up to date once it moves.
-    m_Board->FitViewWindowToLayout();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();
     m_Map->ReleaseLoader();
     SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));

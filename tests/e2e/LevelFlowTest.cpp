@@ -1,0 +1,191 @@
+// A level's start and its camera in the real game: level 1 makes its entrance hidden, then
+// the board fades in, the caption "Level 1" slides in over it and the music starts; a click
+// skips the intro. Level 2's map is larger than the screen: the arrow keys scroll it up to
+// its edge and the debug key F5 flies to the cell under the pointer with a zoom dip. Level 3
+// opens the mode selector first; level 5 ends its intro in the glow-cursor tutorial.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Globals.h"
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/WideString.h"
+#include "e2e/GameSession.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "media/GameSound.h"
+#include "ui/Text.h"
+
+namespace {
+
+class LevelFlow : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+std::shared_ptr<Match::CMatchBoard> Board() {
+    auto layer = Core::GetLayer("match3_layer");
+    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+    return object ? object->GetBoard() : nullptr;
+}
+
+std::shared_ptr<Core::CControl> Caption(Match::CMatchBoard& board) {
+    return std::dynamic_pointer_cast<Core::CControl>(board.GetEffectsNode()->GetChild("StartLevelText"));
+}
+
+// The layout point of a cell's centre under the board's current view.
+glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, int x, int y) {
+    const glm::vec2 p = board.GetZoomedOffset() + glm::vec2(76.0f * x, 76.0f * y) * board.GetScale();
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+// Steps until the predicate holds (at most `seconds`); false when it never did.
+template <class Predicate>
+bool RunUntil(E2E::GameSession& game, float seconds, Predicate done) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.016f); ++i) {
+        if (done()) return true;
+        if (!game.Step()) return false;
+    }
+    return done();
+}
+
+E2E::GameSession* StartLevel(int level) {
+    auto* game = new E2E::GameSession(STONEROW_GAME_DIR);
+    g_Setting().GetTestLevelName() = "level=" + std::to_string(level);
+    if (!game->Start()) return nullptr;
+    return game;
+}
+
+void LevelOneMakesItsEntrance() {
+    std::unique_ptr<E2E::GameSession> game(StartLevel(1));
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->Step());
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    // Hidden at first; from the second update the entrance holds the input.
+    EXPECT_EQ(board->GetAlpha(), 0.0f);
+    const E2E::Frame hidden = game->ReadFrame();
+    ASSERT_TRUE(game->Step());
+    EXPECT_EQ(board->GetState(), Match::GBS_LevelIntro);
+    EXPECT_EQ(board->GetPause(), Match::BPT_Input);
+
+    // The caption comes 1.3 s in, once the board has faded in and its gems dropped.
+    ASSERT_TRUE(RunUntil(*game, 3.0f, [&] { return Caption(*board) != nullptr; }));
+    EXPECT_EQ(board->GetAlpha(), 1.0f);
+    EXPECT_EQ(Caption(*board)->GetChildAs<Core::CText>("level_text")->GetText(), L"Level 1");
+    EXPECT_EQ(g_GameSound().GetCurrentPlaylistTrack(), "");
+    ASSERT_TRUE(game->Run(0.7f));
+    // In place over the board, and the level's music plays.
+    EXPECT_EQ(Caption(*board)->GetPosition(), glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(g_GameSound().GetCurrentPlaylistTrack().rfind("Track_", 0), 0u)
+        << g_GameSound().GetCurrentPlaylistTrack();
+    const E2E::Frame shown = game->ReadFrame();
+    // The banner over the board's middle differs from the dark screen before.
+    EXPECT_GT(shown.MeanDifference(hidden, 560, 360, 800, 200), 40.0);
+    // Around the banner the board's gems are drawn.
+    EXPECT_GT(shown.VividShare(CellOnScreen(*board, 1, 6).x, CellOnScreen(*board, 1, 6).y, 76 * 12, 76 * 2), 0.1);
+
+    // A click on the board skips the rest of the intro; play begins half a second later.
+    game->Click(CellOnScreen(*board, 2, 8));
+    ASSERT_TRUE(game->Run(0.7f));
+    EXPECT_EQ(Caption(*board), nullptr);
+    EXPECT_EQ(board->GetState(), Match::GBS_Normal);
+    EXPECT_EQ(board->GetPause(), Match::BPT_None);
+    game->Shutdown();
+}
+
+void LevelTwoScrollsAndFlies() {
+    std::unique_ptr<E2E::GameSession> game(StartLevel(2));
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->Step(16));
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->GetMapSize(), glm::ivec2(44, 24));
+    // Let the intro run to its skippable part, then skip it.
+    ASSERT_TRUE(RunUntil(*game, 3.0f, [&] { return Caption(*board) != nullptr; }));
+    ASSERT_TRUE(game->Run(0.7f));
+    game->Click({1700, 900});
+    ASSERT_TRUE(RunUntil(*game, 2.0f, [&] { return board->GetState() == Match::GBS_Normal; }));
+
+    // The right arrow pushes the view right until the map's right edge stops it, the layout
+    // centre over the last column.
+    const float start = board->GetOffset().x;
+    game->PressKey(SDLK_RIGHT);
+    ASSERT_TRUE(game->Run(0.5f));
+    EXPECT_LT(board->GetOffset().x, start - 76.0f);
+    for (int i = 0; i < 12; ++i) {
+        game->PressKey(SDLK_RIGHT);
+        ASSERT_TRUE(game->Run(0.3f));
+    }
+    ASSERT_TRUE(game->Run(4.0f));
+    EXPECT_EQ(board->GetOffset().x, 960.0f - 44 * 76);
+    const E2E::Frame edge = game->ReadFrame();
+    // Right of the map's last column the screen stays dark.
+    const glm::ivec3 beyond = edge.Pixel({1900, 540});
+    EXPECT_LT(beyond.x + beyond.y + beyond.z, 60);
+
+    // F5 (debug) flies to the cell under the pointer: the view zooms out half-way and back,
+    // and the cell ends in the middle of the screen.
+    const glm::ivec2 target{36, 10};  // a grass cell near the right edge
+    game->MoveTo(CellOnScreen(*board, target.x, target.y));
+    ASSERT_TRUE(game->Step());
+    game->PressKey(SDLK_F5);
+    ASSERT_TRUE(game->Run(0.75f));
+    EXPECT_LT(board->GetScale().x, 0.85f);
+    EXPECT_EQ(board->GetPause(), Match::BPT_Input);
+    ASSERT_TRUE(game->Run(1.0f));
+    EXPECT_EQ(board->GetScale().x, 1.0f);
+    EXPECT_EQ(board->GetPause(), Match::BPT_None);
+    EXPECT_EQ(CellOnScreen(*board, target.x, target.y), glm::ivec2(960, 540));
+    game->Shutdown();
+}
+
+void LevelThreeOffersTheModeSelector() {
+    std::unique_ptr<E2E::GameSession> game(StartLevel(3));
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->Run(2.0f));
+    EXPECT_EQ(game->TopLayer(), "ModeSelector");
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(Caption(*board), nullptr);
+    auto count = Core::GetLayer("ModeSelector")->GetChildAs<Core::CText>("count");
+    const int amount = std::stoi(Core::WideToUtf8(count->GetText()));
+    EXPECT_GE(amount, 59);
+    EXPECT_LE(amount, 68);
+    // "Start" closes it and the intro begins.
+    game->Click({960, 620});
+    ASSERT_TRUE(game->Run(0.5f));
+    EXPECT_EQ(game->TopLayer(), "match3_ui");
+    EXPECT_NE(Caption(*board), nullptr);
+    game->Shutdown();
+}
+
+void LevelFiveEndsInTheGlowCursorTutorial() {
+    std::unique_ptr<E2E::GameSession> game(StartLevel(5));
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->Run(2.0f));
+    // A new profile has the mode selector on: start from it.
+    ASSERT_EQ(game->TopLayer(), "ModeSelector");
+    game->Click({960, 620});
+    ASSERT_TRUE(game->Run(6.0f));
+    EXPECT_EQ(game->TopLayer(), "GlowCursorTutorial");
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->GetState(), Match::GBS_LevelIntro);
+    EXPECT_EQ(Core::GetLayer("GlowCursorTutorial")->GetChild("cursor")->GetChildren().size(), 3u);
+    game->Click({960, 540});
+    ASSERT_TRUE(game->Run(0.3f));
+    EXPECT_EQ(game->TopLayer(), "match3_ui");
+    EXPECT_EQ(board->GetState(), Match::GBS_Normal);
+    game->Shutdown();
+}
+
+TEST_F(LevelFlow, LevelOneMakesItsEntranceWithCaptionAndMusic) { E2E_RUN_ISOLATED(LevelOneMakesItsEntrance); }
+TEST_F(LevelFlow, ALargeMapScrollsToItsEdgeAndFlies) { E2E_RUN_ISOLATED(LevelTwoScrollsAndFlies); }
+TEST_F(LevelFlow, LevelThreeOpensWithTheModeSelector) { E2E_RUN_ISOLATED(LevelThreeOffersTheModeSelector); }
+TEST_F(LevelFlow, LevelFiveEndsInTheGlowCursorTutorial) { E2E_RUN_ISOLATED(LevelFiveEndsInTheGlowCursorTutorial); }
+
+}  // namespace
