@@ -1,8 +1,12 @@
 #include "match3/MatchFactories.h"
 
 #include "match3/board/MatchLayerObject.h"
+#include "match3/panels/MatchInventoryPanel.h"
+#include "match3/panels/RunesPanel.h"
 #include "ui/ControlFactory.h"
 
 void RegisterMatchControlFactories() {
     Core::RegisterControlFactory("MatchLayerObject", &Core::CreateWithChildren<Match::MatchLayerObject>);
+    Core::RegisterControlFactory("MatchInventoryPanel", &Core::CreateWithInitFromXml<CMatchInventoryPanel>);
+    Core::RegisterControlFactory("RunesPanel", &Core::CreateWithInitFromXml<CRunesPanel>);
 }

@@ -107,6 +107,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     // The level's strategies, in their fixed order (the others arrive with their features).
     m_Board->AddStrategy(MakeBoardUIStrategy());
     m_Board->BuildLevel(m_Map);
+    if (auto inventory = GetInventoryPanel()) inventory->ResetSlots();
+    if (auto runes = GetRunesPanel()) runes->ClearRunes();
     // The board shows the cells on screen; the camera keeps this up to date once it moves.
     m_Board->FitViewWindowToLayout();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();

@@ -11,6 +11,7 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
+#include "match3/panels/PanelsScriptInterface.h"
 #include "media/TMXLoader.h"
 #include "script/ScriptBinding.h"
 #include "ui/Control.h"
@@ -191,6 +192,7 @@ void RegisterMatchScriptInterface(asIScriptEngine* engine) {
     RegisterCell(engine);
     RegisterMatchBoard(engine);
     RegisterMatchLayerObject(engine);
+    RegisterMatchPanelsScriptInterface(engine);
 }
 
 }  // namespace Match
