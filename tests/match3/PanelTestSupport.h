@@ -96,7 +96,8 @@ protected:
             points = {{0.0f, 0.0f}, {1.0f, 0.0f}};
             return true;
         });
-        g_Setting().User().Lists.clear();
+        oldUser_ = g_Setting().User();
+        g_Setting().User().Lists[IdList::LevelItems].clear();
         g_Setting().User().GetEnableTutorial() = false;
 
         auto ui = Core::GetLayer("match3_ui");
@@ -115,7 +116,7 @@ protected:
         runes.reset();
         SetFlyPathSource(nullptr);
         g_GameDatabase().Items = oldItems_;
-        g_Setting().User().Lists.clear();
+        g_Setting().User() = oldUser_;
         Core::LoadObjectTemplates("");
         std::filesystem::current_path(oldDir_);
         BoardFixture::TearDown();
@@ -158,6 +159,7 @@ protected:
 private:
     std::filesystem::path oldDir_;
     std::vector<ItemInfo> oldItems_;
+    UserSetting oldUser_;
 };
 
 }  // namespace paneltest

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/Constants.h"
 #include "app/GameDatabase.h"
@@ -56,6 +57,28 @@ std::shared_ptr<Core::CToolTip> ToolTipFromTemplate(const std::string& name) {
 std::wstring ObstacleItemText(const std::string& textId, const std::string& obstacleType) {
     return FormatWString<std::wstring>(Text(textId), Text("Obstacle." + obstacleType));
 }
+
+// The drawer's slide, eased by (1 - cos(pi t)) / 2. It runs on the drawer's own worker, so it
+// holds the drawer by a plain pointer: a shared one would keep the drawer alive for ever.
+class CSlideAction : public CActionBase {
+public:
+    CSlideAction(Core::CNode& node, glm::vec2 from, glm::vec2 to, float duration)
+        : m_Node(node), m_From(from), m_To(to), m_Duration(duration) {}
+    void Update(const float& dt) override {
+        m_Elapsed += dt;
+        const float t = std::min(1.0f, m_Elapsed / m_Duration);
+        const float eased = (1.0f - std::cos(std::numbers::pi_v<float> * t)) / 2.0f;
+        m_Node.SetPosition(m_From + (m_To - m_From) * eased);
+        if (t >= 1.0f) SetFinished();
+    }
+
+private:
+    Core::CNode& m_Node;
+    glm::vec2 m_From;
+    glm::vec2 m_To;
+    float m_Duration;
+    float m_Elapsed = 0.0f;
+};
 
 }  // namespace
 
@@ -212,8 +235,7 @@ void CMatchInventoryPanel::ReceiveMessage(const Message& message) {
 // ---------------------------------------------------------------- sliding
 
 void CMatchInventoryPanel::SlideTo(const glm::vec2& target) {
-    AddParallelAction(DoMove(std::static_pointer_cast<Core::CNode>(shared_from_this()), kSlideTime,
-                             DoLineVec(GetPosition(), target), true));
+    AddParallelAction(std::make_shared<CSlideAction>(*this, GetPosition(), target, kSlideTime));
 }
 
 void CMatchInventoryPanel::Open() {
