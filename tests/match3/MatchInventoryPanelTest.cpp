@@ -317,6 +317,17 @@ TEST_F(MatchInventoryPanelTest, ATipHoldsTheDrawerOpenUntilItIsHidden) {
     EXPECT_EQ(sent[4], "ShowTutorial:Tutorial_28");
 }
 
+TEST_F(MatchInventoryPanelTest, WithoutATutorialsLayerNoTipHoldsTheDrawer) {
+    g_Setting().User().GetEnableTutorial() = true;
+    auto key = Icon("Key");
+    inventory->CollectItem(key, "Key");
+    Core::ClearLayerRegistry();
+    Run(2.0f);
+    EXPECT_EQ(key->GetParent(), inventory->GetSlots()[0]);
+    EXPECT_FALSE(inventory->IsHeldOpen());
+    EXPECT_FALSE(inventory->IsOpen());
+}
+
 TEST_F(MatchInventoryPanelTest, AResetDuringAFlightLetsItLandOutsideTheList) {
     auto icon = Icon("Sage");
     inventory->CollectItem(icon, "Sage");

@@ -324,8 +324,9 @@ void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slo
     m_Idle = true;
     UpdateScrollButtons();
 
+    // Without a tutorials layer no tip would ever be hidden, so nothing holds the drawer.
     UserSetting& user = g_Setting().User();
-    if (!user.GetEnableTutorial()) return;
+    if (!user.GetEnableTutorial() || !Core::GetLayer("tutorials_layer")) return;
     const std::string x = ToString<float>(GetPosition().x + kTutorialOffset + slot->GetPosition().x, -1);
     if (number == kKeyNumber && !g_Setting().IsTutorialShowed("Tutorial_12")) {
         m_HoldOpen = m_TutorialShown = true;

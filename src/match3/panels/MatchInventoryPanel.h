@@ -22,6 +22,8 @@
 //   the drawer had to open).
 // - A press outside closes an open, idle, unheld drawer and still reaches the board; presses
 //   on "Back", the scroll buttons or the tab are taken and send "ui_clicked" to the board.
+// - The first key (64) and pickaxe (3) to land show their tips through "tutorials_layer" and
+//   hold the drawer open; without that layer nothing is shown or held.
 // Messages: "LeftBtn"/"RightBtn" "press" scroll one slot; "OnHideTutorial" with
 // "Tutorial_12" or "Tutorial_28" lets the next outside press close the drawer. Nothing else,
 // not even "show" or "hide".

@@ -9,8 +9,11 @@ namespace {
 
 // Loads the atlas on its first use (the panels' atlases are in no resource list).
 const TexturePart* FindPart(const std::string& atlasPath, const std::string& frame) {
-    if (!Core::IsAtlasLoaded(atlasPath)) load_atlas(atlasPath);
-    if (!Core::IsAtlasLoaded(atlasPath)) return nullptr;
+    if (!Core::IsAtlasLoaded(atlasPath)) {
+        load_atlas(atlasPath);
+        if (!Core::IsAtlasLoaded(atlasPath)) return nullptr;
+        get_atlas(atlasPath)->load();
+    }
     Atlas* atlas = get_atlas(atlasPath);
     return atlas ? atlas->get_part(frame) : nullptr;
 }
