@@ -73,6 +73,7 @@ void DrawerAndRunesOnLevelOne() {
     const E2E::Frame before = game.ReadFrame();
 
     // Two items from the cell under the pointer: the pickaxe and the key.
+    g_Setting().User().GetEnableTutorial() = true;
     game.MoveTo({960, 540});
     game.PressKey(SDLK_i);
     game.PressKey(SDLK_i);
@@ -88,7 +89,19 @@ void DrawerAndRunesOnLevelOne() {
     EXPECT_EQ(inventory->GetPendingFlights(), 0);
     EXPECT_NE(inventory->FindSlotWithItem("Pickaxe"), nullptr);
     EXPECT_NE(inventory->FindSlotWithItem("Key"), nullptr);
-    // Closed after the last landing.
+    // The first pickaxe and key show their tips, which hold the drawer open while they show.
+    auto drawerTip = Core::GetLayer("tutorials_layer")->GetChild("drawerTip");
+    ASSERT_NE(drawerTip, nullptr);
+    EXPECT_TRUE(drawerTip->IsVisible());
+    EXPECT_TRUE(g_Setting().IsTutorialShowed("Tutorial_12"));
+    EXPECT_TRUE(g_Setting().IsTutorialShowed("Tutorial_28"));
+    game.Click({960, 300});
+    EXPECT_TRUE(inventory->IsOpen());
+    ASSERT_TRUE(game.Run(6.5f));
+    EXPECT_FALSE(drawerTip->IsVisible());
+    EXPECT_FALSE(inventory->IsTutorialShown());
+    // Then a press outside closes it (and still reaches the board).
+    game.Click({960, 300});
     EXPECT_FALSE(inventory->IsOpen());
     ASSERT_TRUE(game.Run(0.6f));
     EXPECT_EQ(inventory->GetPosition(), closed);
