@@ -52,10 +52,15 @@ void SaveShot(const E2E::Frame& frame, const char* name) {
 }
 
 void DrawerAndRunesOnLevelOne() {
+    // A player who has seen level 1's first dialog opens the level from the title.
     E2E::GameSession game(STONEROW_GAME_DIR);
-    g_Setting().GetTestLevelName() = "level=1";
     ASSERT_TRUE(game.Start());
+    E2E::UsePlayerProfile(false, false);
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
+    ASSERT_TRUE(game.Run(0.2f));
+    game.Click({960, 985});
     ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_EQ(game.TopLayer(), "match3_ui");
     auto inventory = Ui()->GetChildAs<CMatchInventoryPanel>("Inventory");
     auto runes = Ui()->GetChildAs<CRunesPanel>("Runes");
     auto object = Core::GetLayer("match3_layer")->GetChildAs<Match::MatchLayerObject>("match3_object");
