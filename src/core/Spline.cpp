@@ -170,3 +170,17 @@ std::shared_ptr<DoLineSplineStrategy> MakeFlyPathStrategy(const glm::vec2& start
                                                           const std::string& pathName) {
   return MakeFlyPathStrategy(start, end, GetFlyPathPoints(pathName));
 }
+
+std::shared_ptr<DoLineSplineStrategy> MakeFlyPathToNodeStrategy(const glm::vec2& start,
+                                                                const std::shared_ptr<Core::CNode>& target,
+                                                                const std::vector<glm::vec2>& points,
+                                                                const glm::vec2& offset) {
+  const glm::vec2 end = (target ? target->GetPosition() : start) + offset;
+  auto strategy = MakeFlyPathStrategy(start, end, points);
+  // The base angle stays the one aimed at the target's place now.
+  strategy->SetBaseAngle(std::atan2(target ? target->GetPosition().x - start.x : 0.0f,
+                                    target ? target->GetPosition().y - start.y : 0.0f));
+  strategy->SetTarget(target);
+  strategy->SetTargetOffset(offset);
+  return strategy;
+}

@@ -128,3 +128,10 @@ std::shared_ptr<DoLineSplineStrategy> MakeFlyPathStrategy(const glm::vec2& start
 // The same along the named fly path (GetFlyPathPoints: a missing name flies straight).
 std::shared_ptr<DoLineSplineStrategy> MakeFlyPathStrategy(const glm::vec2& start, const glm::vec2& end,
                                                           const std::string& pathName);
+// A flight that ends on a moving node: the end is the target's position plus the offset,
+// read anew at every evaluation (the axis follows it); the base angle is aimed at the
+// target's position at build time. A missing target ends on start + offset.
+std::shared_ptr<DoLineSplineStrategy> MakeFlyPathToNodeStrategy(const glm::vec2& start,
+                                                                const std::shared_ptr<Core::CNode>& target,
+                                                                const std::vector<glm::vec2>& points,
+                                                                const glm::vec2& offset);

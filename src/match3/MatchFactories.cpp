@@ -2,9 +2,13 @@
 
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/powerups/PowerUpNotifier.h"
+#include "match3/panels/MatchInventoryPanel.h"
+#include "match3/panels/RunesPanel.h"
 #include "ui/ControlFactory.h"
 
 void RegisterMatchControlFactories() {
     Core::RegisterControlFactory("MatchLayerObject", &Core::CreateWithChildren<Match::MatchLayerObject>);
     Core::RegisterControlFactory("PowerUpNotifier", &Core::CreateWithChildren<CPowerUpNotifier>);
+    Core::RegisterControlFactory("MatchInventoryPanel", &Core::CreateWithInitFromXml<CMatchInventoryPanel>);
+    Core::RegisterControlFactory("RunesPanel", &Core::CreateWithInitFromXml<CRunesPanel>);
 }

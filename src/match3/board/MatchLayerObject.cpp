@@ -149,6 +149,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->AddStrategy(MakeBoardMiniMapStrategy());
     m_Board->AddStrategy(MakeBoardUIStrategy());
     m_Board->BuildLevel(m_Map);
+    if (auto inventory = GetInventoryPanel()) inventory->ResetSlots();
+    if (auto runes = GetRunesPanel()) runes->ClearRunes();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();
     m_Map->ReleaseLoader();
     SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));

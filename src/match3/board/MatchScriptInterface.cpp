@@ -13,6 +13,7 @@
 #include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/powerups/PowerUpButtonClick.h"
+#include "match3/panels/PanelsScriptInterface.h"
 #include "media/TMXLoader.h"
 #include "script/ScriptBinding.h"
 #include "ui/Control.h"
@@ -207,6 +208,7 @@ void RegisterMatchScriptInterface(asIScriptEngine* engine) {
     RegisterMatchBoard(engine);
     RegisterMatchLayerObject(engine);
     RegisterMatchFunctions(engine);
+    RegisterMatchPanelsScriptInterface(engine);
 }
 
 }  // namespace Match

@@ -7,7 +7,8 @@
 //   "TiledProperties" (haveProperty, getPropertyValue), handed to "init_cell";
 //   "Cell" with its geometry setters, transforms and fields, and "createGlowingPiece";
 //   "MatchBoard" (cells, refresh, board values, actions, pause, state, hints);
-//   "MatchLayerObject" (get_board, receive_message) and its cast pair with "Control".
+//   "MatchLayerObject" (get_board, receive_message) and its cast pair with "Control";
+//   the match panels' part (match3/panels/PanelsScriptInterface.h).
 
 #include "script/AngelScript.h"
 

@@ -106,9 +106,11 @@ public:
     virtual ~IMatchInventoryPanel() = default;
     // The horizontal position of the receiving node, or 676 when it is not above 0.01.
     virtual float CollectItem(const std::shared_ptr<Core::CNode>& item, const std::string& itemName) { return 676.0f; }
-    virtual void AddObstacleItem(int itemId, int obstacleType) {}
-    virtual void UseItem(int itemId, int obstacleId) {}
-    virtual void UseKey() {}
+    // Items are named by their id ("Pickaxe", "OB_Axe"); obstacle types by their "type".
+    virtual void AddObstacleItem(const std::string& itemId, const std::string& obstacleType) {}
+    virtual void UseItem(const std::string& itemId, int obstacleId) {}
+    virtual void UseKey(const std::string& itemId) {}
+    // Empties the drawer for a new level; the level start calls it.
     virtual void ResetSlots() {}
 };
 

@@ -1,0 +1,96 @@
+#include "match3/panels/MatchPanelsDebug.h"
+
+#include <array>
+#include <cmath>
+
+#include "app/Constants.h"
+#include "app/DebugMode.h"
+#include "app/Globals.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/StringUtils.h"
+#include "match3/board/Cell.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "match3/panels/MatchInventoryPanel.h"
+#include "match3/panels/PanelArt.h"
+#include "match3/panels/RunesPanel.h"
+
+namespace {
+
+// The sample items, in turn: the pickaxe, the key, the axe an obstacle needs and the village
+// items.
+constexpr std::array<const char*, 8> kSampleItems = {"Pickaxe", "Key", "OB_Axe", "Sage", "Amber",
+                                                     "Chisel", "Honeycomb", "Feather"};
+constexpr float kCellSize = 76.0f;
+constexpr int kRuneCount = 10;
+
+struct Counters {
+    std::size_t nextItem = 0;
+    int nextRune = 0;
+};
+
+Counters& GetCounters() {
+    static Counters counters;
+    return counters;
+}
+
+std::shared_ptr<Match::MatchLayerObject> MatchObject() {
+    auto layer = Core::GetLayer(kMatch3LayerName);
+    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild("match3_object")) : nullptr;
+}
+
+// The centre of the cell under the pointer, in layout units.
+glm::vec2 CellCentreUnderPointer(const Match::MatchLayerObject& object) {
+    const glm::ivec2 pixel = object.ToBoardPixel(GetMousePosition());
+    const auto& board = object.GetBoard();
+    const glm::vec2 cell(std::floor(static_cast<float>(pixel.x) / kCellSize),
+                         std::floor(static_cast<float>(pixel.y) / kCellSize));
+    const glm::vec2 centre = (cell + 0.5f) * kCellSize;
+    return centre * board->GetScale() + board->GetZoomedOffset();
+}
+
+// A picture of the items atlas hung in "TopEffectsNode" at the point.
+std::shared_ptr<Core::CNode> FlyingPicture(const std::string& name, const glm::vec2& at) {
+    auto layer = Core::GetLayer(kMatch3UiLayerName);
+    auto top = layer ? layer->GetChild("TopEffectsNode") : nullptr;
+    if (!top) return nullptr;
+    auto picture = std::make_shared<Core::CNode>(name);
+    SetAtlasFrame(*picture, kItemsAtlas, name + ".png");
+    picture->SetPosition(at);
+    top->attach_node(picture);
+    return picture;
+}
+
+int CountRuneCells() {
+    int count = 0;
+    for (const auto& cell : Match::GetGameField().cells)
+        if (cell && cell->cellType == Match::CT_Rune) ++count;
+    return count;
+}
+
+}  // namespace
+
+bool RunMatchPanelsDebug(const std::string& step) {
+    if (step != "item" && step != "placeholder" && step != "rune" && step != "clearrunes") return false;
+    auto object = MatchObject();
+    if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;
+    auto layer = Core::GetLayer(kMatch3UiLayerName);
+    auto inventory = layer ? layer->GetChildAs<CMatchInventoryPanel>("Inventory") : nullptr;
+    auto runes = layer ? layer->GetChildAs<CRunesPanel>("Runes") : nullptr;
+    Counters& counters = GetCounters();
+    if (step == "item" && inventory) {
+        const std::string id = kSampleItems[counters.nextItem++ % kSampleItems.size()];
+        if (auto picture = FlyingPicture(id, CellCentreUnderPointer(*object))) inventory->CollectItem(picture, id);
+    } else if (step == "placeholder" && inventory) {
+        inventory->AddObstacleItem("OB_Axe", "forest");
+    } else if (step == "rune" && runes) {
+        const std::string id = FormatString<int>("CR-{0}", counters.nextRune++ % kRuneCount + 1);
+        if (auto picture = FlyingPicture(id, CellCentreUnderPointer(*object))) runes->CollectRune(picture);
+    } else if (step == "clearrunes" && runes) {
+        Match::GetGameField().runeStonesInLevel = CountRuneCells();
+        runes->ClearRunes();
+    }
+    return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Debug steps that reach the drawer and the rune row before the board's item, obstacle,
+// chest and rune features drive them. Each does nothing unless the debug mode is on and a
+// level is on screen; "match3ui.script" binds them to keys.
+//   "item"       the next sample item flies in from the cell under the pointer (its picture
+//                starts in "TopEffectsNode")
+//   "placeholder" the "OB_Axe" placeholder
+//   "rune"       the next chronicle rune "CR-n" flies in from the cell under the pointer
+//   "clearrunes" runeStonesInLevel := the level's CT_Rune cells, then ClearRunes
+// Returns false for an unknown step.
+
+#include <string>
+
+bool RunMatchPanelsDebug(const std::string& step);

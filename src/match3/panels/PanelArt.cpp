@@ -1,0 +1,58 @@
+#include "match3/panels/PanelArt.h"
+
+#include <algorithm>
+
+#include "core/Atlas.h"
+#include "core/Node.h"
+
+namespace {
+
+// Loads the atlas on its first use (the panels' atlases are in no resource list).
+const TexturePart* FindPart(const std::string& atlasPath, const std::string& frame) {
+    if (!Core::IsAtlasLoaded(atlasPath)) {
+        load_atlas(atlasPath);
+        if (!Core::IsAtlasLoaded(atlasPath)) return nullptr;
+        get_atlas(atlasPath)->load();
+    }
+    Atlas* atlas = get_atlas(atlasPath);
+    return atlas ? atlas->get_part(frame) : nullptr;
+}
+
+glm::vec2 PartSize(const TexturePart& part) {
+    return part.rotated ? glm::vec2(static_cast<float>(part.h), static_cast<float>(part.w))
+                        : glm::vec2(static_cast<float>(part.w), static_cast<float>(part.h));
+}
+
+}  // namespace
+
+glm::vec2 AtlasFrameSize(const std::string& atlasPath, const std::string& frame) {
+    const TexturePart* part = FindPart(atlasPath, frame);
+    return part ? PartSize(*part) : glm::vec2(0.0f);
+}
+
+bool SetAtlasFrame(Core::CNode& node, const std::string& atlasPath, const std::string& frame, Core::HTT hitMode) {
+    const TexturePart* part = FindPart(atlasPath, frame);
+    if (!part || !node.GetGeometry()) return false;
+    Core::BuildQuadFromTexturePart(node.GetGeometry(), *part);
+    node.GetGeometry()->set_htt(hitMode);
+    node.SetPivot(PartSize(*part) * 0.5f);
+    return true;
+}
+
+std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& name) {
+    auto node = std::make_shared<Core::CNode>(name);
+    SetAtlasFrame(*node, kMatch3UiAtlas, name + ".png");
+    return node;
+}
+
+std::shared_ptr<Core::CNode> createOBItemIcon(const std::string& itemId) {
+    auto node = std::make_shared<Core::CNode>(itemId);
+    SetAtlasFrame(*node, kItemsAtlas, itemId + ".png");
+    node->SetScale(glm::vec2(0.4f));
+    return node;
+}
+
+float GetFitScale(const glm::vec2& size, const glm::vec2& box) {
+    if (size.x <= 0.0f || size.y <= 0.0f) return 1.0f;
+    return std::min(box.x / size.x, box.y / size.y);
+}

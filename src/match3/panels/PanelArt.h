@@ -1,0 +1,31 @@
+#pragma once
+// Pictures of the match screen's panels: nodes that show one part of an atlas with their
+// pivot at the part's centre, the item icons, and the fit of a picture into a box.
+
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "core/Geometry.h"
+
+namespace Core {
+class CNode;
+}
+
+inline constexpr const char* kMatch3UiAtlas = "art/match3/ui/match3_ui_atlas.xml";
+inline constexpr const char* kItemsAtlas = "art/ui/items/items_atlas.xml";
+
+// The part's size as it stands on screen (width and height swapped for a rotated part);
+// (0, 0) when the atlas or the part is missing.
+glm::vec2 AtlasFrameSize(const std::string& atlasPath, const std::string& frame);
+// Gives the node a quad of the part, pivot at its centre, with the hit mode. Without the
+// part the node keeps its geometry and false is returned.
+bool SetAtlasFrame(Core::CNode& node, const std::string& atlasPath, const std::string& frame,
+                   Core::HTT hitMode = Core::HTT::None);
+// A node named `name` showing frame + ".png" of the match-3 interface atlas.
+std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& name);
+// A node named after the item showing item + ".png" of the items atlas, scale 0.4.
+std::shared_ptr<Core::CNode> createOBItemIcon(const std::string& itemId);
+// min(box.x / size.x, box.y / size.y); 1 for an empty size.
+float GetFitScale(const glm::vec2& size, const glm::vec2& box);

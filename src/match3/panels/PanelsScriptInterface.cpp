@@ -1,0 +1,32 @@
+#include "match3/panels/PanelsScriptInterface.h"
+
+#include <string>
+
+#include "match3/panels/MatchInventoryPanel.h"
+#include "match3/panels/MatchPanelsDebug.h"
+#include "script/ScriptBinding.h"
+
+namespace {
+
+void ScrollToItem(CMatchInventoryPanel&, const std::string&) {}
+
+// Obstacle records do not name their items yet, so no obstacle can be found for the id.
+void UseItemFromScript(CMatchInventoryPanel& panel, const std::string& itemId) { panel.UseItem(itemId, -1); }
+
+void UseKeyFromScript(CMatchInventoryPanel& panel, const std::string& itemId) { panel.UseKey(itemId); }
+
+void PanelsDebug(const std::string& step) { RunMatchPanelsDebug(step); }
+
+}  // namespace
+
+void RegisterMatchPanelsScriptInterface(asIScriptEngine* engine) {
+    constexpr const char* T = "MatchInventoryPanel";
+    Core::RegisterSharedPtrType<CMatchInventoryPanel>(engine, T);
+    Core::RegisterGuardedMethod<CMatchInventoryPanel, &CMatchInventoryPanel::Open>(engine, T, "void open()");
+    Core::RegisterGuardedMethod<CMatchInventoryPanel, &CMatchInventoryPanel::Close>(engine, T, "void close()");
+    Core::RegisterGuardedMethod<CMatchInventoryPanel, &ScrollToItem>(engine, T, "void scrollToItem(const string &in)");
+    Core::RegisterGuardedMethod<CMatchInventoryPanel, &UseItemFromScript>(engine, T, "void useItem(const string &in)");
+    Core::RegisterGuardedMethod<CMatchInventoryPanel, &UseKeyFromScript>(engine, T, "void useKey(const string &in)");
+    Core::RegisterHandleCast<Core::CControl, CMatchInventoryPanel>(engine, "Control", T);
+    Core::RegisterGenericFunction<&PanelsDebug>(engine, "void match3_panels_debug(const string &in)");
+}
