@@ -36,7 +36,9 @@ std::shared_ptr<Core::CNode> NamedNode(const std::string& name) {
 }  // namespace
 
 bool SetAtlasFrame(const std::string& atlasPath, const std::string& frameName, Core::CNode& node) {
-    Atlas* atlas = get_atlas(atlasPath);
+    // An atlas in no resource list is read on its first use.
+    if (!Core::IsAtlasLoaded(atlasPath)) load_atlas(atlasPath);
+    Atlas* atlas = Core::IsAtlasLoaded(atlasPath) ? get_atlas(atlasPath) : nullptr;
     if (!atlas) return false;
     TexturePart* part = atlas->get_part(frameName);
     if (!part) return false;

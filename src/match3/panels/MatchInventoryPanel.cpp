@@ -16,6 +16,7 @@
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "match3/board/BoardValueType.h"
+#include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/PanelArt.h"

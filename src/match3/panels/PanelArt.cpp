@@ -39,19 +39,6 @@ bool SetAtlasFrame(Core::CNode& node, const std::string& atlasPath, const std::s
     return true;
 }
 
-std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& name) {
-    auto node = std::make_shared<Core::CNode>(name);
-    SetAtlasFrame(*node, kMatch3UiAtlas, name + ".png");
-    return node;
-}
-
-std::shared_ptr<Core::CNode> createOBItemIcon(const std::string& itemId) {
-    auto node = std::make_shared<Core::CNode>(itemId);
-    SetAtlasFrame(*node, kItemsAtlas, itemId + ".png");
-    node->SetScale(glm::vec2(0.4f));
-    return node;
-}
-
 float GetFitScale(const glm::vec2& size, const glm::vec2& box) {
     if (size.x <= 0.0f || size.y <= 0.0f) return 1.0f;
     return std::min(box.x / size.x, box.y / size.y);

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures of the match screen's panels: nodes that show one part of an atlas with their
-// pivot at the part's centre, the item icons, and the fit of a picture into a box.
+// pivot at the part's centre, and the fit of a picture into a box (the icons themselves are
+// made by the match-3 lookups).
 
 #include <memory>
 #include <string>
@@ -23,9 +24,5 @@ glm::vec2 AtlasFrameSize(const std::string& atlasPath, const std::string& frame)
 // part the node keeps its geometry and false is returned.
 bool SetAtlasFrame(Core::CNode& node, const std::string& atlasPath, const std::string& frame,
                    Core::HTT hitMode = Core::HTT::None);
-// A node named `name` showing frame + ".png" of the match-3 interface atlas.
-std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& name);
-// A node named after the item showing item + ".png" of the items atlas, scale 0.4.
-std::shared_ptr<Core::CNode> createOBItemIcon(const std::string& itemId);
 // min(box.x / size.x, box.y / size.y); 1 for an empty size.
 float GetFitScale(const glm::vec2& size, const glm::vec2& box);
