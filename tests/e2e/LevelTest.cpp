@@ -67,7 +67,7 @@ std::pair<glm::ivec2, glm::ivec2> AMove(Match::CMatchBoard& board) {
 void SwapsByClicksAndByDrag() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kPlayButton);
     // The level's set line goes off and new gems settle.
     ASSERT_TRUE(game.Run(4.0f));
@@ -156,8 +156,7 @@ void LevelOneFromTheCommandLine() {
 void PlayFromTheTitleAndBack() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
     const E2E::Frame title = game.ReadFrame();
     game.Click(kPlayButton);
     ASSERT_TRUE(game.Run(1.0f));
@@ -172,7 +171,7 @@ void PlayFromTheTitleAndBack() {
 
     game.Click(kMenuButton);
     ASSERT_TRUE(game.Run(1.0f));
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     EXPECT_EQ(Board(), nullptr);
     EXPECT_TRUE(Match::GetGameField().cells.empty());
     game.Shutdown();
