@@ -74,7 +74,9 @@ public:
     void SetFocus(bool focused);
     void PressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
 
-    // Typed text (an SDL_TEXTINPUT event, at most 31 bytes of UTF-8), through the queue.
+    // Typed text (an SDL_TEXTINPUT event, at most 31 bytes of UTF-8), through the queue. The
+    // pump restarts text input after each one, which drops the text events still queued:
+    // one per pass.
     void TypeText(const std::string& utf8);
     // Passes of the loop of `ms` milliseconds each until `done` holds (checked before each
     // pass) or `seconds` of game time have gone; false when it never held or the loop ended.

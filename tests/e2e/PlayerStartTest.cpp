@@ -16,6 +16,7 @@
 
 #include <SDL.h>
 
+#include "app/PrivateXServer.h"
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
@@ -82,8 +83,9 @@ bool Settled(E2E::GameSession& game, const std::string& top) {
   return game.TopLayer() == top && g_Transitions.empty();
 }
 
-// A new player's profile asks for fullscreen: the window manager's resize arrives in real
-// time, so a second of passes lets the window and the viewport follow.
+// A new player's profile asks for fullscreen, which is the window manager's work (each
+// scenario runs on an X server of its own with one); the resize arrives in real time, so a
+// second of passes lets the window and the viewport follow.
 void SettleWindow(E2E::GameSession& game) {
   for (int pass = 0; pass < 20; ++pass) {
     ASSERT_TRUE(game.Step());
@@ -97,6 +99,8 @@ std::shared_ptr<Core::CListBox> PlayerList() {
 }
 
 void FirstStartAsksForANameThenRemembersIt(const std::string& saveDir) {
+  PrivateXServer server(1600, 900);
+  ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
   E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
   ASSERT_TRUE(game.Start());
   ASSERT_TRUE(g_Setting().IsNoUser());
@@ -133,8 +137,11 @@ void FirstStartAsksForANameThenRemembersIt(const std::string& saveDir) {
   EXPECT_TRUE(g_Setting().IsNoUser());
 
   // A name by text events; Enter confirms it.
-  for (const char* piece : {"A", "d", "a"}) game.TypeText(piece);
-  ASSERT_TRUE(game.Step());
+  // One letter a pass: the pump restarts text input after each, which drops queued ones.
+  for (const char* piece : {"A", "d", "a"}) {
+    game.TypeText(piece);
+    ASSERT_TRUE(game.Step());
+  }
   game.PressKey(SDLK_RETURN);
   ASSERT_TRUE(game.RunUntil([&] { return Settled(game, "mainmenu_layer"); }, 3.0f));
   SettleWindow(game);
@@ -147,6 +154,8 @@ void FirstStartAsksForANameThenRemembersIt(const std::string& saveDir) {
 }
 
 void RestartGoesFromTheSplashToTheMenu(const std::string& saveDir) {
+  PrivateXServer server(1600, 900);
+  ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
   E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
   ASSERT_TRUE(game.Start());
   EXPECT_EQ(g_Setting().CurrentUserName, L"Ada");
@@ -176,6 +185,8 @@ void OpenChangePlayer(E2E::GameSession& game) {
 }
 
 void CreateChooseAndDelete(const std::string& saveDir) {
+  PrivateXServer server(1600, 900);
+  ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
   E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
   ASSERT_TRUE(game.Start());
   ASSERT_TRUE(game.ToMainMenu());  // as the player "Tester"
@@ -189,8 +200,10 @@ void CreateChooseAndDelete(const std::string& saveDir) {
   game.Click(AddEntry(1));
   ASSERT_TRUE(game.RunUntil([&] { return Settled(game, "newuser_layer"); }, 3.0f));
   EXPECT_TRUE(LayersController::HasLayer("changeuser_layer"));
-  for (const char* piece : {"B", "o", "b"}) game.TypeText(piece);
-  ASSERT_TRUE(game.Step());
+  for (const char* piece : {"B", "o", "b"}) {
+    game.TypeText(piece);
+    ASSERT_TRUE(game.Step());
+  }
   game.Click(kDialogOk);
   ASSERT_TRUE(game.RunUntil([&] { return Settled(game, "changeuser_layer"); }, 3.0f));
   SettleWindow(game);
@@ -226,6 +239,8 @@ void CreateChooseAndDelete(const std::string& saveDir) {
 }
 
 void TheChosenPlayerIsCurrentAfterARestart(const std::string& saveDir) {
+  PrivateXServer server(1600, 900);
+  ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
   E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
   ASSERT_TRUE(game.Start());
   EXPECT_EQ(g_Setting().CurrentUserName, L"Tester");
