@@ -68,6 +68,8 @@ void SwapsByClicksAndByDrag() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.ToMainMenu());
+    // The story's first dialog, which level 1 opens for a new player, is not in the way.
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
     game.Click(kPlayButton);
     // The level's set line goes off and new gems settle.
     ASSERT_TRUE(game.Run(4.0f));
