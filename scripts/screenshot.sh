@@ -64,11 +64,12 @@ if [ "$SCREEN" = splash ] || [ -n "$GAME_ARGS" ]; then
 elif [ "$SCREEN" = newuser ]; then
   xdotool key --window "$win" F8
   xdotool key --window "$win" alt+Return
-  # The splash pictures take about ten seconds; then the dialog comes over the menu.
-  sleep 12
+  # The splash pictures take about ten seconds of game time (more on a slow build, whose
+  # frames come more slowly); then the dialog comes over the menu.
+  sleep 20
 else
-  sleep 10
-  xdotool type --window "$win" --delay 120 Ada
+  sleep 20
+  xdotool type --window "$win" --delay 500 Ada
   xdotool key --window "$win" Return
   # The new player's profile plays in fullscreen; F8 keeps the aspect.
   sleep "$DELAY"
@@ -90,7 +91,10 @@ if [ "$SCREEN" = options ]; then
   sleep 2
 fi
 import -window root "$OUT"
+# A player's profile asks before quitting, so the game may stay after the request.
 kill "$pid" 2>/dev/null || true
+sleep 2
+kill -9 "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 kill "$wm" 2>/dev/null || true
 INNER
