@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Builds the game and its content, starts the real game on the staged game folder under a
 # virtual X server with a 1280 by 1024 screen (not the layout's shape) and a window manager,
-# waits for the title screen, presses F8 (debug key: keep the aspect) and Alt+Enter (desktop
-# fullscreen) and writes a PNG of the screen: the title between black bars.
+# with a fresh save folder (a first start), and writes a PNG of the screen between black bars.
 #
-#   scripts/screenshot.sh [output.png]           (default: docs/title.png)
-#   scripts/screenshot.sh output.png options     the options screen: clicks the title's
-#                                                "Options" button first (with xdotool)
+#   scripts/screenshot.sh output.png splash      the first splash picture: F8 (debug key: keep
+#                                                the aspect) and Alt+Enter (desktop fullscreen)
+#                                                once the window is up, then the shot
+#   scripts/screenshot.sh output.png newuser     the same keys, then the new-player dialog of
+#                                                the first start, once the splash has passed
+#   scripts/screenshot.sh [output.png]           (default: docs/title.png) the main menu: the
+#                                                name "Ada" typed into the dialog and Enter (the
+#                                                new player plays in fullscreen), then F8
+#   scripts/screenshot.sh output.png options     the options screen: as the menu, then a click
+#                                                on "Options" (with xdotool)
 #   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
 #                                                game: "level=1" starts straight into level 1
+#                                                (no splash: the keys and the shot as "splash")
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -23,7 +30,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in title|options) ;; *) echo "unknown screen: $SCREEN (title or options)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title or options)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -50,9 +57,25 @@ done
 sleep "$DELAY"
 win=$(xdotool search --name '^Stonerow$' | head -n 1)
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-xdotool key --window "$win" F8
-xdotool key --window "$win" alt+Return
-sleep "$DELAY"
+if [ "$SCREEN" = splash ] || [ -n "$GAME_ARGS" ]; then
+  xdotool key --window "$win" F8
+  xdotool key --window "$win" alt+Return
+  sleep 1
+elif [ "$SCREEN" = newuser ]; then
+  xdotool key --window "$win" F8
+  xdotool key --window "$win" alt+Return
+  # The splash pictures take about ten seconds of game time (more on a slow build, whose
+  # frames come more slowly); then the dialog comes over the menu.
+  sleep 20
+else
+  sleep 20
+  xdotool type --window "$win" --delay 500 Ada
+  xdotool key --window "$win" Return
+  # The new player's profile plays in fullscreen; F8 keeps the aspect.
+  sleep "$DELAY"
+  xdotool key --window "$win" F8
+  sleep "$DELAY"
+fi
 if [ "$SCREEN" = options ]; then
   # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between
   # bars of 152 pixels: the "Options" button's centre (960, 625) lies at (640, 569). A move
@@ -68,7 +91,10 @@ if [ "$SCREEN" = options ]; then
   sleep 2
 fi
 import -window root "$OUT"
+# A player's profile asks before quitting, so the game may stay after the request.
 kill "$pid" 2>/dev/null || true
+sleep 2
+kill -9 "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 kill "$wm" 2>/dev/null || true
 INNER

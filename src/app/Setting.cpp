@@ -10,6 +10,7 @@
 #include "app/Constants.h"
 #include "app/DataStream.h"
 #include "app/GameDatabase.h"
+#include "app/ProfileListOrder.h"
 #include "app/QuestsData.h"
 #include "app/SettingsFile.h"
 #include "app/TestLevel.h"
@@ -95,8 +96,12 @@ void Setting::GetUserNames(std::vector<std::wstring>& names, bool sorted) const 
 
 bool Setting::AddUser(const std::wstring& name, bool select) {
   if (!name.empty() && Profiles.find(name) == Profiles.end()) {
+    // The newest player is listed first: its order number is the highest held plus 1.
+    uint64_t highest = 0;
+    for (const auto& [other, user] : Profiles) highest = std::max(highest, ProfileListOrder(user));
     Profiles[name].Name = name;
     ResetUser(name);
+    SetProfileListOrder(Profiles[name], highest + 1);
     return true;
   }
   if (select) ChangeUser(name, false);

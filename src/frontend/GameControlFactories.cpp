@@ -1,5 +1,6 @@
 #include "frontend/GameControlFactories.h"
 
+#include "frontend/FrontendFactories.h"
 #include "match3/MatchFactories.h"
 #include "minigames/MinigameFactories.h"
 #include "story/StoryFactories.h"
@@ -10,4 +11,5 @@ void RegisterGameControlFactories() {
   RegisterMinigameControlFactories();
   RegisterVillageControlFactories();
   RegisterStoryControlFactories();
+  RegisterFrontendControlFactories();
 }

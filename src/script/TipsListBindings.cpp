@@ -1,9 +1,10 @@
 // The hover and tutorial tips and the list box in the UI-controls area of the script
-// interface: the handle types "ToolTip", "TutorialTip" and "ListBox", each with its cast pair
-// with "Control" and its methods. The text box has no handle: its owner hands it keys.
+// interface: the handle types "ToolTip", "TutorialTip", "AddUserButton" and "ListBox", each
+// with its cast pair with "Control" and its methods. The text box has no handle: its owner hands it keys.
 
 #include "script/ScriptBinding.h"
 #include "script/ScriptInterface.h"
+#include "ui/ChangeUserButton.h"
 #include "ui/ListBox.h"
 #include "ui/ToolTip.h"
 #include "ui/TutorialTip.h"
@@ -37,6 +38,11 @@ void RegisterScriptTipsAndList(asIScriptEngine* engine) {
   RegisterGuardedMethod<CTutorialTip, &CTutorialTip::SetDinamicPos>(engine, U, "void SetDinamicPos(bool b)");
   RegisterGuardedMethod<CTutorialTip, &CTutorialTip::UpdateBoardPos>(engine, U, "void UpdateBoardPos()");
   RegisterGuardedMethod<CTutorialTip, &CTutorialTip::Change4Y>(engine, U, "void Change4Y(float y)");
+
+  // The player list's add entry: a handle scripts can cast a control to, without methods.
+  constexpr const char* A = "AddUserButton";
+  RegisterSharedPtrType<CAddUserButton>(engine, A);
+  RegisterHandleCast<CControl, CAddUserButton>(engine, "Control", A);
 
   constexpr const char* L = "ListBox";
   RegisterSharedPtrType<CListBox>(engine, L);

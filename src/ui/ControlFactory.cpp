@@ -8,6 +8,7 @@
 #include "media/TestField.h"
 #include "ui/Button.h"
 #include "ui/ButtonAlpha.h"
+#include "ui/ChangeUserButton.h"
 #include "ui/CheckBox.h"
 #include "ui/FramedAnim.h"
 #include "ui/Image.h"
@@ -64,6 +65,9 @@ void RegisterControlFactories() {
     RegisterControlFactory("FramedAnim", &CreateWithoutSecondStep<CFramedAnim>);
     RegisterControlFactory("ToolTipRenderer", &CreateWithChildren<CToolTipRenderer>);
     RegisterControlFactory("PopupButton", &CreateWithLoadFromXml<CPopupButton>);
+    RegisterControlFactory("ChangeUserButton", &CreateWithInitFromXml<CChangeUserButton>);
+    RegisterControlFactory("AddUserButton", &CreateWithInitFromXml<CAddUserButton>);
+    RegisterControlFactory("HelpButton", &CreateWithInitFromXml<CHelpButton>);
     if (g_GameRegistrar) g_GameRegistrar();
 }
 

@@ -58,6 +58,10 @@ class CTextBox : public CControl {
   void SetAlwaysFocus(bool always) { m_AlwaysFocus = always; }
   void SetExcludedChars(const std::wstring& chars) { m_Excluded = chars; }
   void SetMaxLength(int length) { m_MaxLength = length; }
+  // The next typed character first empties the text (and is not held to the maximum length);
+  // Backspace, Delete and the cursor keys end it.
+  void SetClearOnChar(bool clear) { m_ClearOnChar = clear; }
+  bool IsClearOnChar() const { return m_ClearOnChar; }
 
   // The mask rules, in order: empty or "*" allow all; "#" allows digits (others go on to
   // the next rules); "$" decides alone: letters only; otherwise the character must occur in

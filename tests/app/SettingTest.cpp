@@ -3,6 +3,7 @@
 
 #include "SettingTestUtil.h"
 #include "app/Globals.h"
+#include "app/ProfileListOrder.h"
 #include "app/QuestsData.h"
 #include "core/Node.h"
 #include "core/Random.h"
@@ -289,4 +290,33 @@ TEST_F(SettingTest, CustomCursorShowsOrHidesTheCursorNode) {
   EXPECT_TRUE(s.User().CustomCursor);
   EXPECT_EQ(node->GetGeometry(), image);
   GetCursorRoot()->GetChildren().clear();
+}
+
+// The player list's order number: each new player gets the highest held plus 1 (the unnamed
+// profile and profiles from older files hold 0), kept in the two spare words, low word first,
+// across saving and loading.
+TEST_F(SettingTest, NewPlayersAreNumberedForTheListAndKeepTheirNumber) {
+  Setting& s = g_Setting();
+  s.ApplyUserSettings();  // the unnamed profile
+  s.Profiles[L"Old"].Name = L"Old";
+  EXPECT_TRUE(s.AddUser(L"Ann", false));
+  EXPECT_TRUE(s.AddUser(L"Bob", false));
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"")), 0u);
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"Old")), 0u);
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"Ann")), 1u);
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"Bob")), 2u);
+
+  SetProfileListOrder(s.Profiles.at(L"Old"), 0x1'0000'0005ull);
+  EXPECT_EQ(s.Profiles.at(L"Old").SparePair, (std::array<int32_t, 2>{5, 1}));
+  EXPECT_TRUE(s.AddUser(L"Cy", false));
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"Cy")), 0x1'0000'0006ull);
+  SetProfileListOrder(s.Profiles.at(L"Bob"), 0xFFFF'FFFF'0000'0000ull);  // the high word's sign bit set
+
+  ASSERT_TRUE(s.SaveTo(Path("Setting")));
+  s.Profiles.clear();
+  ASSERT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Complete);
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"Old")), 0x1'0000'0005ull);
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"Cy")), 0x1'0000'0006ull);
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"Bob")), 0xFFFF'FFFF'0000'0000ull);
+  EXPECT_EQ(ProfileListOrder(s.Profiles.at(L"Ann")), 1u);
 }

@@ -41,8 +41,7 @@ std::shared_ptr<CCastleCore> Castle() {
 }
 
 void OpenCastle(E2E::GameSession& game, int buttonIndex) {
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kPuzzlesButton);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");

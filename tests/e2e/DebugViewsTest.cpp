@@ -34,7 +34,7 @@ std::shared_ptr<Core::CLayer> ViewsLayer() { return Core::GetLayer("debug_views_
 void WalkGridRouteIsDrawn() {
   E2E::GameSession game(STONEROW_GAME_DIR);
   ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(game.Run(0.3f));
+  ASSERT_TRUE(game.ToMainMenu());
   auto view = ViewsLayer() ? ViewsLayer()->GetChildAs<CWalkGridView>("walk_grid_view") : nullptr;
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->IsVisible());
@@ -72,13 +72,13 @@ void WalkGridRouteIsDrawn() {
   game.PressKey(SDLK_F9);
   ASSERT_TRUE(game.Run(0.1f));
   EXPECT_FALSE(view->IsVisible());
-  EXPECT_EQ(game.TopLayer(), "title_layer");
+  EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
 }
 
 void DialogsPlayOnScreenOnlyInDebugMode() {
   E2E::GameSession game(STONEROW_GAME_DIR);
   ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(game.Run(0.3f));
+  ASSERT_TRUE(game.ToMainMenu());
   auto stage = ViewsLayer() ? ViewsLayer()->GetChildAs<CDialogsOnScreen>("dialogs_on_screen") : nullptr;
   ASSERT_NE(stage, nullptr);
   game.PressKey(SDLK_F10);
@@ -108,7 +108,7 @@ void DialogsPlayOnScreenOnlyInDebugMode() {
 void VillagersWalkLieAndSitOnTheGridView() {
   E2E::GameSession game(STONEROW_GAME_DIR);
   ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(game.Run(0.3f));
+  ASSERT_TRUE(game.ToMainMenu());
   auto view = ViewsLayer()->GetChildAs<CWalkGridView>("walk_grid_view");
   ASSERT_NE(view, nullptr);
   game.PressKey(SDLK_F9);

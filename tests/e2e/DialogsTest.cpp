@@ -47,7 +47,7 @@ const glm::ivec2 kScene{220, 120};
 void F10PlaysTheIntroductionOverTheTitle() {
   E2E::GameSession game(STONEROW_GAME_DIR);
   ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(game.Run(0.5f));
+  ASSERT_TRUE(game.ToMainMenu());
   const E2E::Frame title = game.ReadFrame();
   auto object = DialogsObject();
   ASSERT_NE(object, nullptr);
@@ -57,9 +57,9 @@ void F10PlaysTheIntroductionOverTheTitle() {
   game.PressKey(SDLK_F10);
   ASSERT_TRUE(game.Run(1.0f));
   EXPECT_TRUE(LayersController::HasLayer("dialogs_layer"));
-  EXPECT_FALSE(Core::GetLayer("title_layer")->GetEnable());  // drawn, but takes nothing
+  EXPECT_FALSE(Core::GetLayer("mainmenu_layer")->GetEnable());  // drawn, but takes nothing
   EXPECT_EQ(object->GetCurrentDialog(), L"IntroDialogue");
-  EXPECT_EQ(object->GetParentGroup(), "title_group");
+  EXPECT_EQ(object->GetParentGroup(), "main_menu_group");
   auto stage = Core::GetLayer("debug_views_layer")->GetChildAs<CDialogsOnScreen>("dialogs_on_screen");
   ASSERT_NE(stage, nullptr);
   EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: IntroDialogue, phrase 1 of 7"))
@@ -87,8 +87,8 @@ void F10PlaysTheIntroductionOverTheTitle() {
   ASSERT_TRUE(game.Run(1.5f));
   EXPECT_TRUE(object->GetCurrentDialog().empty());
   EXPECT_FALSE(LayersController::HasLayer("dialogs_layer"));
-  EXPECT_TRUE(Core::GetLayer("title_layer")->GetEnable());
-  EXPECT_EQ(game.TopLayer(), "title_layer");
+  EXPECT_TRUE(Core::GetLayer("mainmenu_layer")->GetEnable());
+  EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
   EXPECT_TRUE(IsDialogSeen(L"IntroDialogue"));
 }
 
@@ -96,7 +96,7 @@ void PlayStoryDialogue(const std::string& saveDir, bool expectShown) {
   E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
   ASSERT_TRUE(game.Start());
   if (expectShown) E2E::UsePlayerProfile(false, false);
-  ASSERT_TRUE(game.Run(0.5f));
+  ASSERT_TRUE(game.ToMainMenu());
   Core::GetLayer("dialogs_layer")->PostMessage(Message("OpenDialog", "StoryDialogue-1"));
   ASSERT_TRUE(game.Run(0.8f));
   auto object = DialogsObject();
@@ -107,7 +107,7 @@ void PlayStoryDialogue(const std::string& saveDir, bool expectShown) {
         << Core::WideToUtf8(g_Setting().CurrentUserName) << " " << g_Setting().User().ShownIds.size() << " "
         << std::filesystem::exists(saveDir + "/Stonerow/Setting");
     EXPECT_FALSE(LayersController::HasLayer("dialogs_layer"));
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     return;
   }
   ASSERT_EQ(object->GetCurrentDialog(), L"StoryDialogue-1");

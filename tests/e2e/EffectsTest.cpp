@@ -32,8 +32,7 @@ std::shared_ptr<CEmitter> HowToBurst() {
 void BannerTwinklesAndHowToBursts() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
-    ASSERT_TRUE(game.Run(0.5f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
 
     // The banner (its band at 590..1330 x 120..290) changes; the buttons below do not (a
     // still screen draws the same pixels, so any change is the twinkle).

@@ -27,7 +27,7 @@ protected:
 void TheHowToScreenShowsTheWalkerAndItsMirror() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kHowToButton);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_EQ(game.TopLayer(), "howto_layer");

@@ -46,11 +46,11 @@ protected:
 void TitleHowToAndBackThenQuit() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
 
     // Title on screen, drawn.
-    ASSERT_EQ(game.TopLayer(), "title_layer") << "no title screen after the start-up";
-    EXPECT_TRUE(LayersController::HasLayer("title_layer"));
+    ASSERT_EQ(game.TopLayer(), "mainmenu_layer") << "no title screen after the start-up";
+    EXPECT_TRUE(LayersController::HasLayer("mainmenu_layer"));
     const E2E::Frame title = game.ReadFrame();
     ASSERT_GT(title.width, 0);
     EXPECT_GT(title.LitShare(), 0.95) << "the title screen is (partly) black";
@@ -79,7 +79,7 @@ void TitleHowToAndBackThenQuit() {
     // The fade switches screens half-way; the how-to screen is on top afterwards.
     ASSERT_TRUE(game.Run(0.8f));
     EXPECT_EQ(game.TopLayer(), "howto_layer");
-    EXPECT_FALSE(LayersController::HasLayer("title_layer"));
+    EXPECT_FALSE(LayersController::HasLayer("mainmenu_layer"));
     const E2E::Frame howto = game.ReadFrame();
     EXPECT_GT(howto.LitShare(), 0.95) << "the how-to screen is (partly) black";
     EXPECT_GT(howto.MeanDifference(title, 0, 0, 1920, 1080), 8.0) << "the screen did not change";
@@ -95,11 +95,11 @@ void TitleHowToAndBackThenQuit() {
     // Back to the title.
     game.Click(kBackButton);
     ASSERT_TRUE(game.Run(0.8f));
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     EXPECT_FALSE(LayersController::HasLayer("howto_layer"));
     EXPECT_GT(game.ReadFrame().LitShare(), 0.95);
 
-    // Quit: before any player exists the profile does not ask, and the loop ends at once.
+    // Quit: a player who did not ask for the confirmation leaves at once.
     game.Click(kQuitButton);
     EXPECT_FALSE(game.Run(0.6f)) << "the main loop did not end";
     EXPECT_TRUE(game.LoopEnded());
@@ -113,8 +113,8 @@ TEST_F(FirstScreens, TitleHowToAndBackThenQuit) { E2E_RUN_ISOLATED(TitleHowToAnd
 void TitleFrameIsTheSameWithJoinedDraws() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
-    ASSERT_TRUE(game.Run(1.0f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
+    ASSERT_EQ(game.TopLayer(), "mainmenu_layer");
     // No time passes between the two frames, so only the batching differs.
     Core::SetBatching(false);
     std::uint64_t before = Core::GetDrawCallCount();
@@ -146,8 +146,7 @@ void TheDebugFieldLoadsTheWalkGrid() {
     const std::string log = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(started);
     EXPECT_NE(log.find("TMXLoader: layers-3, tilesets-1, not-empty tiles-8938\n"), std::string::npos) << log;
-    ASSERT_TRUE(game.Run(0.2f));
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_TRUE(game.ToMainMenu());
 }
 
 TEST_F(FirstScreens, TheDebugFieldLoadsTheWalkGrid) { E2E_RUN_ISOLATED(TheDebugFieldLoadsTheWalkGrid); }
@@ -157,16 +156,15 @@ void QuitAsksAPlayerWhoCanStayOrLeave() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
     E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
     const E2E::Frame title = game.ReadFrame();
 
     // Quit brings the confirmation over the title, which stays visible but disabled.
     game.Click(kQuitButton);
     ASSERT_TRUE(game.Run(0.6f)) << "the game ended without asking";
     ASSERT_EQ(game.TopLayer(), "confirmexit_layer");
-    EXPECT_TRUE(LayersController::HasLayer("title_layer"));
-    EXPECT_FALSE(Core::GetLayer("title_layer")->GetEnable());
+    EXPECT_TRUE(LayersController::HasLayer("mainmenu_layer"));
+    EXPECT_FALSE(Core::GetLayer("mainmenu_layer")->GetEnable());
     EXPECT_GT(game.ReadFrame().MeanDifference(title, 580, 260, 760, 560), 8.0) << "no confirmation drawn";
 
     // A second request while it is open changes nothing; the buttons still answer.
@@ -177,9 +175,9 @@ void QuitAsksAPlayerWhoCanStayOrLeave() {
     // "Stay" goes back to the title, enabled again.
     game.Click(kConfirmStayButton);
     ASSERT_TRUE(game.Run(0.6f));
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     EXPECT_FALSE(LayersController::HasLayer("confirmexit_layer"));
-    EXPECT_TRUE(Core::GetLayer("title_layer")->GetEnable());
+    EXPECT_TRUE(Core::GetLayer("mainmenu_layer")->GetEnable());
 
     // Quit again and "Leave": the loop ends.
     game.Click(kQuitButton);
@@ -195,7 +193,7 @@ TEST_F(FirstScreens, QuitAsksAPlayerWhoCanStayOrLeave) { E2E_RUN_ISOLATED(QuitAs
 void FocusLossShowsThePauseScreen() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     const E2E::Frame title = game.ReadFrame();
 
     game.SetFocus(false);
@@ -212,7 +210,7 @@ void FocusLossShowsThePauseScreen() {
     game.SetFocus(true);
     ASSERT_TRUE(game.Step());
     EXPECT_FALSE(g_Paused);
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     EXPECT_LT(game.ReadFrame().MeanDifference(title, 0, 0, 1920, 1080), 2.0);
 }
 
@@ -226,7 +224,7 @@ void TypeCode(E2E::GameSession& game) {
 void TheDebugCodeShowsTheOverlay() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     std::shared_ptr<Core::CLayer> overlay = Core::GetLayer("debug_layer");
     ASSERT_TRUE(overlay && LayersController::HasLayer("debug_layer"));
     // On from the start, but a player sees no counters.
@@ -283,7 +281,7 @@ void AltEnterLetterboxesTheTitle() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
     E2E::UsePlayerProfile(false, true);
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     ASSERT_FALSE(get_fullscreen());
 
     game.PressKey(SDLK_RETURN, KMOD_LALT);
@@ -396,7 +394,8 @@ void BreakFileAndStart(const BrokenFile& c) {
         ::testing::internal::CaptureStderr();
         E2E::GameSession game(dir);
         const bool started = game.Start();
-        const bool running = started && game.Run(0.3f);
+        // Past the splash pictures when the menu can come; else a while of the loop.
+        const bool running = started && (c.titleShown ? game.ToMainMenu() : game.Run(0.3f));
         const std::string log =
             ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(started) << log;
@@ -405,7 +404,7 @@ void BreakFileAndStart(const BrokenFile& c) {
             << "the log does not name \"" << c.expectedLog << "\":\n" << log;
         EXPECT_NE(log.find(c.expectedLog2), std::string::npos)
             << "the log does not say \"" << c.expectedLog2 << "\":\n" << log;
-        EXPECT_EQ(LayersController::HasLayer("title_layer"), c.titleShown) << log;
+        EXPECT_EQ(LayersController::HasLayer("mainmenu_layer"), c.titleShown) << log;
         if (c.titleShown) {
             EXPECT_GT(game.ReadFrame().LitShare(), 0.5);
         }

@@ -21,6 +21,8 @@
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "frontend/GameHooks.h"
+#include "frontend/SplashLayerObject.h"
+#include "core/LayerList.h"
 #include "script/ScriptInterface.h"
 #include "ui/ControlFactory.h"
 
@@ -262,6 +264,47 @@ void GameSession::PressKey(SDL_Keycode key, Uint16 modifiers) {
     event.key.keysym.sym = key;
     event.key.keysym.mod = modifiers;
     SDL_PushEvent(&event);
+}
+
+void GameSession::TypeText(const std::string& utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8.c_str());
+    SDL_PushEvent(&event);
+}
+
+bool GameSession::RunUntil(const std::function<bool()>& done, float seconds, std::uint32_t ms) {
+    for (float t = 0.0f; t <= seconds; t += float(ms) / 1000.0f) {
+        if (done()) return true;
+        if (!Step(ms)) return false;
+    }
+    return done();
+}
+
+bool GameSession::ToMainMenu() {
+    Setting& s = g_Setting();
+    if (s.IsNoUser()) {
+        s.AddUser(L"Tester", false);
+        UserSetting& user = s.Profiles.at(L"Tester");
+        user.FullScreen = false;
+        user.ConfirmQuitGame = false;
+        s.ChangeUser(L"Tester", true);
+    }
+    constexpr glm::ivec2 kMiddle{960, 540};
+    for (int pass = 0; pass < 200; ++pass) {
+        const std::string top = TopLayer();
+        if (top == "mainmenu_layer" && g_Transitions.empty()) return true;
+        const auto layer = Core::GetLayer("splash_layer");
+        const auto splash = layer ? layer->GetChildAs<SplashLayerObject>("splash_object") : nullptr;
+        const bool skippable = top == "splash_layer" && splash && splash->IsReady() && !splash->IsEnded() &&
+                               splash->GetEntries()[std::size_t(splash->GetIndex())].skip;
+        if (skippable) {
+            Click(kMiddle);
+        } else if (!Step(100)) {
+            return false;
+        }
+    }
+    return false;
 }
 
 void GameSession::Press(glm::ivec2 layout) { PushButton(SDL_MOUSEBUTTONDOWN, LayoutToWindow(layout)); }

@@ -74,6 +74,20 @@ public:
     void SetFocus(bool focused);
     void PressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
 
+    // Typed text (an SDL_TEXTINPUT event, at most 31 bytes of UTF-8), through the queue. The
+    // pump restarts text input after each one, which drops the text events still queued:
+    // one per pass.
+    void TypeText(const std::string& utf8);
+    // Passes of the loop of `ms` milliseconds each until `done` holds (checked before each
+    // pass) or `seconds` of game time have gone; false when it never held or the loop ended.
+    bool RunUntil(const std::function<bool()>& done, float seconds, std::uint32_t ms = 100);
+    // From the start to the main menu as a returning player sees it: the splash pictures
+    // (clicked through where they allow it), the loading screen, and the menu on top with no
+    // transition pending. When no player exists yet, a quiet one is made first ("Tester":
+    // in a window, quitting without asking, as the unnamed profile does), so the new-player
+    // dialog stays away. False when the menu did not come.
+    bool ToMainMenu();
+
     // The window's close button: an SDL_QUIT event through SDL's event queue.
     void CloseWindow();
     // The shutdown the program runs once its main loop has ended (saving the profiles);

@@ -74,7 +74,7 @@ void PlayLevelOne(E2E::GameSession& game, bool storySeen, bool tipSeen = false) 
     g_Setting().User().AutoAdvanceDialogues = false;  // clicks alone drive the dialog
     if (storySeen) g_Setting().SetTutorialShowed(kFirstStory);
     if (tipSeen) g_Setting().SetTutorialShowed("Tutorial_2");
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kPlayButton);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_EQ(game.TopLayer(), "match3_ui");
@@ -119,7 +119,7 @@ void AWinContinuesToLevelTwo(const std::string& saveDir) {
 void TheProfileStaysAtLevelTwo(const std::string& saveDir) {
     E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
     game.Click(kPlayButton);
     ASSERT_TRUE(game.Run(1.0f));
@@ -230,7 +230,7 @@ void LevelOneOpensTheFirstStory(const std::string& saveDir, bool firstTime) {
     if (firstTime) {
         PlayLevelOne(game, false);
     } else {
-        ASSERT_TRUE(game.Run(0.2f));
+        ASSERT_TRUE(game.ToMainMenu());
         game.Click(kPlayButton);
         ASSERT_TRUE(game.Run(1.0f));
     }

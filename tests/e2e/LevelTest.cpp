@@ -72,9 +72,9 @@ std::pair<glm::ivec2, glm::ivec2> AMove(Match::CMatchBoard& board) {
 void SwapsByClicksAndByDrag() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ToMainMenu());
     // The story's first dialog, which level 1 opens for a new player, is not in the way.
     g_Setting().SetTutorialShowed("StoryDialogue-1");
-    ASSERT_TRUE(game.Run(0.2f));
     game.Click(kPlayButton);
     // The level's set line goes off and new gems settle; the level's intro ends in play.
     ASSERT_TRUE(game.Run(8.0f));
@@ -165,8 +165,7 @@ void LevelOneFromTheCommandLine() {
 void PlayFromTheTitleAndBack() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
     const E2E::Frame title = game.ReadFrame();
     game.Click(kPlayButton);
     ASSERT_TRUE(game.Run(2.0f));
@@ -184,7 +183,7 @@ void PlayFromTheTitleAndBack() {
     EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
     game.Click(kMenuButton);
     ASSERT_TRUE(game.Run(1.0f));
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     EXPECT_EQ(Board(), nullptr);
     EXPECT_TRUE(Match::GetGameField().cells.empty());
     game.Shutdown();

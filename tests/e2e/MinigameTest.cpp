@@ -54,8 +54,7 @@ std::shared_ptr<CGlyphsCore> Glyphs() {
 
 // Title -> puzzles screen.
 void ToPuzzles(E2E::GameSession& game) {
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kPuzzlesButton);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");

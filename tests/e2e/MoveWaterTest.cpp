@@ -79,8 +79,7 @@ std::vector<Move> MovesToSolve(const CMoveWaterCore& core) {
 void NewPlayerLetsTheWaterRun() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kPuzzlesButton);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");

@@ -54,9 +54,8 @@ void OptionsFromTheTitleAndBack() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
     E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
-    auto title = Core::GetLayer("title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
+    auto title = Core::GetLayer("mainmenu_layer");
     auto options = title->GetChildAs<Core::CButtonAlpha>("btn_options");
     ASSERT_TRUE(options) << "the title has no Options alpha button";
     const E2E::Frame before = game.ReadFrame();
@@ -174,7 +173,7 @@ void OptionsFromTheTitleAndBack() {
     ASSERT_TRUE(game.Step());
     game.Click(kBackButton);
     ASSERT_TRUE(game.Run(0.8f));
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     EXPECT_FALSE(LayersController::HasLayer("options_layer"));
 
     // Asked before quitting: "Quit" shows the confirmation.
@@ -191,7 +190,7 @@ void DontAskAgainClearsTheQuestion() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
     E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     auto confirm = Core::GetLayer("confirmexit_layer");
     ASSERT_TRUE(confirm);
     auto row = confirm->GetControl("dont_ask_row");
@@ -212,7 +211,7 @@ void DontAskAgainClearsTheQuestion() {
     // "Stay" goes back; the next "Quit" does not ask.
     game.Click(kStayButton);
     ASSERT_TRUE(game.Run(0.6f));
-    EXPECT_EQ(game.TopLayer(), "title_layer");
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     game.Click(kQuitButton);
     EXPECT_FALSE(game.Run(0.6f)) << "the game asked again";
     EXPECT_TRUE(game.LoopEnded());

@@ -39,8 +39,7 @@ std::shared_ptr<Core> PuzzleCore() {
 // open (a new player) beginning with `instructions`, and a click beside them closes them.
 inline void OpenFromPuzzles(GameSession& game, glm::ivec2 button, const std::wstring& instructions,
                             uint32_t seed = 1) {
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kPuzzlesButton);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");

@@ -52,7 +52,7 @@ void OptionTooltipsAndValueLabels() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
     E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kOptionsButton);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_EQ(game.TopLayer(), "options_layer");
@@ -128,7 +128,7 @@ void TheBubbleShowsOnTheFirstVisitAndHidesWhenClicked() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
     E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     ASSERT_FALSE(g_Setting().IsTutorialShowed("Tutorial_HowTo"));
     game.Click(kHowToButton);
     ASSERT_TRUE(game.Run(0.45f));
@@ -173,8 +173,7 @@ void TheBubbleShowsOnTheFirstVisitAndHidesWhenClicked() {
 
     // The next visit shows no bubble.
     game.Click(kBackButton);
-    ASSERT_TRUE(game.Run(0.8f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click(kHowToButton);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_EQ(game.TopLayer(), "howto_layer");

@@ -1,0 +1,180 @@
+#include "frontend/SplashLayerObject.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <rapidxml.hpp>
+
+#include "core/FontList.h"
+#include "core/Geometry.h"
+#include "core/Interpolation.h"
+#include "core/LayersController.h"
+#include "core/Log.h"
+#include "core/MinigameComponent.h"
+#include "core/ResourceXml.h"
+#include "core/Resources.h"
+#include "core/Tween.h"
+#include "core/WideString.h"
+#include "media/TextDatabase.h"
+#include "ui/Text.h"
+
+namespace {
+
+constexpr float kAppearTime = 0.5f;
+constexpr float kHandOverTime = 0.25f;
+constexpr const char* kDefaultFont = "BmRoman40";
+
+float FloatAttr(Core::XmlNode* node, const char* name) {
+  return static_cast<float>(std::atof(Core::XmlAttr(node, name).c_str()));
+}
+
+std::wstring ToWide(const std::string& text) {
+  try {
+    return Core::Utf8ToWide(text);
+  } catch (const std::range_error&) {
+    return {};
+  }
+}
+
+// One label of a screen, on the picture node: laid out at once.
+void AddLabel(CMinigameComponent& picture, Core::XmlNode* xml) {
+  auto label = std::make_shared<Core::CText>();
+  label->SetText(Core::GetTextById(ToWide(Core::XmlAttr(xml, "id"))));
+  uint8_t r = 255, g = 255, b = 255;
+  if (Core::XmlNode* color = xml->first_node("color")) {
+    // Each component is kept as one byte, as the file gives it (300 becomes 44).
+    r = static_cast<uint8_t>(Core::ParseLeadingInt(Core::XmlAttr(color, "r")));
+    g = static_cast<uint8_t>(Core::ParseLeadingInt(Core::XmlAttr(color, "g")));
+    b = static_cast<uint8_t>(Core::ParseLeadingInt(Core::XmlAttr(color, "b")));
+  }
+  if (Core::Geometry* geometry = label->GetGeometry()) geometry->SetColor(Core::MakeColor(r, g, b, 255));
+  int horizontal = Core::AlignCenter;
+  int vertical = Core::AlignCenter;
+  if (Core::XmlNode* align = xml->first_node("align")) {
+    const std::string h = Core::XmlAttr(align, "h");
+    const std::string v = Core::XmlAttr(align, "v");
+    if (h == "left") horizontal = Core::AlignLeft;
+    if (h == "right") horizontal = Core::AlignRight;
+    if (v == "top") vertical = Core::AlignTop;
+    if (v == "bottom") vertical = Core::AlignBottom;
+  }
+  label->SetAlign(horizontal, vertical);
+  Core::XmlNode* font = xml->first_node("font");
+  label->SetFont(get_font(font ? Core::XmlAttr(font, "id") : std::string(kDefaultFont)));
+  if (Core::XmlNode* frame = xml->first_node("frame")) {
+    label->SetWidth(static_cast<int>(FloatAttr(frame, "width")));
+    label->SetHeight(static_cast<int>(FloatAttr(frame, "height")));
+  }
+  picture.attach_node(label);
+  glm::vec2 position{0.0f, 0.0f};
+  glm::vec2 scale{1.0f, 1.0f};
+  if (Core::XmlNode* p = xml->first_node("position")) position = {FloatAttr(p, "x"), FloatAttr(p, "y")};
+  if (Core::XmlNode* s = xml->first_node("scale")) scale = {FloatAttr(s, "x"), FloatAttr(s, "y")};
+  label->SetPosition(position);
+  label->SetScale(scale);
+  label->Update(0.1f);
+}
+
+}  // namespace
+
+SplashLayerObject::SplashLayerObject(const std::string& name, Core::XmlNode* xml) : CControl(name, xml) {}
+
+SplashLayerObject::~SplashLayerObject() = default;
+
+void SplashLayerObject::InitFromXml(const std::shared_ptr<SplashLayerObject>&, Core::XmlNode*) {
+  SetGeometry(nullptr);
+  LoadSplashList();
+}
+
+void SplashLayerObject::LoadSplashList(const std::string& path) {
+  m_Ended = false;
+  std::vector<char> buffer;
+  rapidxml::xml_document<> doc;
+  bool parsed = false;
+  if (Core::ReadFileToBuffer(buffer, path)) {
+    try {
+      Core::ParseXml(doc, buffer.data());
+      parsed = true;
+    } catch (const rapidxml::parse_error& e) {
+      Core::LogPrint("Error parsing xml : %s \n", e.what());
+      Core::LogPrint("Could not read %s\n", path.c_str());
+    }
+  }
+  // A list that cannot be read is no list: the sequence hands over at once.
+  for (Core::XmlNode* screen = parsed ? doc.first_node() : nullptr; screen; screen = screen->next_sibling()) {
+    SplashEntry entry;
+    entry.filename = Core::XmlAttr(screen, "filename");
+    entry.timeToShow = FloatAttr(screen, "timeToShow");
+    entry.skip = Core::XmlAttr(screen, "skip") == "true";
+    entry.node = std::make_shared<CMinigameComponent>();
+    // A picture named outside the game folder is refused; its screen keeps its time.
+    if (Core::CheckContentPath("data/splash/", entry.filename, path)) entry.node->SetImage("data/splash/" + entry.filename);
+    if (Core::Geometry* geometry = entry.node->GetGeometry()) geometry->set_htt(Core::HTT::None);
+    attach_node(entry.node);
+    if (Core::XmlNode* texts = screen->first_node("Texts")) {
+      for (Core::XmlNode* text = texts->first_node(); text; text = text->next_sibling()) AddLabel(*entry.node, text);
+    }
+    entry.node->SetOpacity(0.0f);
+    m_Entries.push_back(std::move(entry));
+  }
+  m_Index = -1;
+  m_Elapsed = 0.0f;
+  m_Ready = false;
+  ShowNextSplash();
+}
+
+void SplashLayerObject::ShowNextSplash() {
+  if (m_Ended) return;
+  const int n = static_cast<int>(m_Entries.size());
+  const int i = m_Index;
+  if (i == n) {
+    FinishSplash();
+    return;
+  }
+  m_Index = i + 1;
+  if (i >= 0 && i < n - 1)
+    m_Worker.AddParallelAction(DoOpacity(m_Entries[static_cast<size_t>(i)].node, kAppearTime,
+                                               DoLine(1.0f, 0.0f), false));
+  if (i + 1 < n) {
+    m_Ready = false;
+    const auto& node = m_Entries[static_cast<size_t>(i + 1)].node;
+    ActionPtr appear;
+    if (i + 1 == 0) {
+      node->SetOpacity(1.0f);
+      appear = MakeWaitAction(kAppearTime);
+    } else {
+      appear = DoOpacity(node, kAppearTime, DoLine(0.0f, 1.0f), false);
+    }
+    m_Worker.AddParallelAction(appear)->AddNext(DoExecute([this] { OnSplashShown(); }));
+  } else {
+    // The last screen stays at full opacity under the transition.
+    FinishSplash();
+  }
+}
+
+void SplashLayerObject::OnSplashShown() {
+  m_Ready = true;
+  m_Elapsed = 0.0f;
+}
+
+void SplashLayerObject::FinishSplash() {
+  if (m_Ended) return;
+  make_transition_fade("splash_group", "loading_group", true, kHandOverTime);
+  m_Ended = true;
+}
+
+void SplashLayerObject::Update(float dt) {
+  if (m_Ended) return;
+  m_Worker.UpdateActions(dt);
+  if (!m_Ready || m_Index < 0 || m_Index >= static_cast<int>(m_Entries.size())) return;
+  m_Elapsed += dt;
+  if (m_Elapsed >= m_Entries[static_cast<size_t>(m_Index)].timeToShow) ShowNextSplash();
+}
+
+bool SplashLayerObject::MouseDown(const glm::ivec2&, int) {
+  if (!m_Ended && m_Ready && m_Index >= 0 && m_Index < static_cast<int>(m_Entries.size()) &&
+      m_Entries[static_cast<size_t>(m_Index)].skip)
+    ShowNextSplash();
+  return true;
+}

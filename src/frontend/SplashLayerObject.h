@@ -1,0 +1,71 @@
+#pragma once
+// SplashLayerObject (layer XML type "SplashLayerObject"): the full-screen pictures that open the
+// game, read from "data//splash//splashdata.xml" (one element per screen: "filename" under
+// "data/splash/", "timeToShow" in seconds, "skip" exactly "true" for click-through, and an
+// optional "Texts" child of labels). It lives in a layer of "splash_group"; start-up's
+// showSplash pushes that layer.
+//
+// Timing, on the object's own action worker:
+// - the first screen is at full opacity at once and becomes ready after a 0.5 s wait; every
+//   later one fades in over 0.5 s while the one before fades out (a cross-fade);
+// - a screen's time counts from the moment it is ready, including that frame, so a time of 0
+//   leaves in the very frame it became ready;
+// - after the last screen (never faded out) one fade transition of 0.25 s goes to
+//   "loading_group"; after it the object does nothing, and no second one is ever requested;
+// - a click is always consumed; it ends a ready screen that allows skipping.
+// An unreadable or malformed list is an empty list: the hand-over is requested at once. A
+// missing attribute reads as empty (or 0).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Action.h"
+#include "ui/Control.h"
+
+class CMinigameComponent;
+
+struct SplashEntry {
+  std::string filename;
+  float timeToShow = 0.0f;
+  bool skip = false;
+  std::shared_ptr<CMinigameComponent> node;
+};
+
+class SplashLayerObject : public Core::CControl {
+ public:
+  static constexpr const char* kListPath = "data//splash//splashdata.xml";
+
+  SplashLayerObject(const std::string& name, Core::XmlNode* xml);
+  ~SplashLayerObject() override;
+
+  // Drops the control's own picture, reads the list and starts the sequence.
+  void InitFromXml(const std::shared_ptr<SplashLayerObject>& self, Core::XmlNode* xml);
+  // Reads `path` (the list file unless a test names another) and starts the sequence.
+  void LoadSplashList(const std::string& path = kListPath);
+
+  void Update(float dt) override;
+  // Always true: a click never reaches a layer below.
+  bool MouseDown(const glm::ivec2& position, int button) override;
+  // Answers no command at all.
+  void ReceiveMessage(const Message& message) override {}
+
+  // ---- inspection ----
+  const std::vector<SplashEntry>& GetEntries() const { return m_Entries; }
+  int GetIndex() const { return m_Index; }
+  float GetElapsed() const { return m_Elapsed; }
+  bool IsReady() const { return m_Ready; }
+  bool IsEnded() const { return m_Ended; }
+
+ private:
+  void ShowNextSplash();
+  void OnSplashShown();
+  void FinishSplash();
+
+  CActionWorker m_Worker;
+  std::vector<SplashEntry> m_Entries;
+  int m_Index = -1;
+  float m_Elapsed = 0.0f;
+  bool m_Ready = false;
+  bool m_Ended = false;
+};
