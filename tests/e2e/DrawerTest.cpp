@@ -57,7 +57,7 @@ void DrawerAndRunesOnLevelOne() {
     ASSERT_TRUE(game.Start());
     E2E::UsePlayerProfile(false, false);
     g_Setting().SetTutorialShowed("StoryDialogue-1");
-    ASSERT_TRUE(game.Run(0.2f));
+    ASSERT_TRUE(game.ToMainMenu());
     game.Click({960, 985});
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_EQ(game.TopLayer(), "match3_ui");

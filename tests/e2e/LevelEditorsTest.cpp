@@ -62,8 +62,8 @@ void Shot(E2E::GameSession& game, const char* name) {
 }
 
 void ToPuzzles(E2E::GameSession& game) {
-    ASSERT_TRUE(game.Run(0.2f));
-    ASSERT_EQ(game.TopLayer(), "title_layer");
+    ASSERT_TRUE(game.ToMainMenu());
+    ASSERT_EQ(game.TopLayer(), "mainmenu_layer");
     game.Click(E2E::kPuzzlesButton);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");
