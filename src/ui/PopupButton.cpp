@@ -44,37 +44,18 @@ bool CPopupButton::MouseMove(const glm::ivec2& position) {
     m_Hovered = m_PointerPosition.x >= bounds.minX && m_PointerPosition.x <= bounds.maxX &&
                 m_PointerPosition.y >= bounds.minY && m_PointerPosition.y <= bounds.maxY;
   }
-  if (!wasHovered && m_Hovered) {
-    m_ShowDelay = kShowDelay;
-    m_Fade = -1.0f;
-  } else if (wasHovered && !m_Hovered) {
-    m_ShowDelay = -1.0f;
-    m_Fade = 0.0f;
-    // Left before it was fully shown: the fade-out starts where it is, so it never flashes.
-    m_FadeOutFrom = GetOpacity();
-  }
+  if (!wasHovered && m_Hovered)
+    m_HoverFade.Enter(kShowDelay);
+  else if (wasHovered && !m_Hovered)
+    m_HoverFade.Leave(GetOpacity());
   return false;
 }
 
 void CPopupButton::Update(float dt) {
   CButton::Update(dt);
   if (!m_Enabled) return;
-  if (m_ShowDelay > 0.0f) {
-    m_ShowDelay -= dt;
-    if (m_ShowDelay <= 0.0f) {
-      m_ShowDelay = -1.0f;
-      m_Fade = 0.0f;
-    }
-    return;
-  }
-  if (m_Fade < 0.0f) return;
-  m_Fade += dt;
-  float t = m_Fade / m_FadeTime;
-  if (m_Fade >= m_FadeTime) {
-    t = 1.0f;
-    m_Fade = -1.0f;
-  }
-  SetOpacity(m_Hovered ? t : m_FadeOutFrom * (1.0f - t));
+  bool delayEnded = false;
+  if (const std::optional<float> opacity = m_HoverFade.Advance(dt, m_Hovered, delayEnded)) SetOpacity(*opacity);
 }
 
 }  // namespace Core

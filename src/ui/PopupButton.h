@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include "ui/Button.h"
+#include "ui/HoverFade.h"
 
 namespace Core {
 
@@ -41,11 +42,7 @@ class CPopupButton : public CButton {
   std::shared_ptr<CNode> m_HitArea;
   glm::vec2 m_PointerPosition{0.0f, 0.0f};
   bool m_Hovered = false;
-  float m_ShowDelay = -1.0f;
-  float m_Fade = -1.0f;
-  float m_FadeTime = kFadeTime;
-  // Opacity when the fade-out began.
-  float m_FadeOutFrom = 1.0f;
+  CHoverFade m_HoverFade{kFadeTime};
   float m_RectLeft = -3333.0f;
   float m_RectTop = -3333.0f;
   float m_RectRight = -3333.0f;

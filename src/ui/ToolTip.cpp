@@ -212,12 +212,9 @@ bool CToolTip::MouseMove(const glm::ivec2& position) {
   const bool wasHovered = m_Hovered;
   m_Hovered = IsOverTarget(m_PointerPosition);
   if (!wasHovered && m_Hovered) {
-    m_ShowDelay = kShowDelay;
-    m_Fade = -1.0f;
+    m_HoverFade.Enter(kShowDelay);
   } else if (wasHovered && !m_Hovered) {
-    m_ShowDelay = -1.0f;
-    m_Fade = 0.0f;
-    m_FadeOutFrom = m_Panel ? m_Panel->GetOpacity() : 0.0f;
+    m_HoverFade.Leave(m_Panel ? m_Panel->GetOpacity() : 0.0f);
     PostHide();
   }
   if (m_Hovered && (m_Placement == TTP_AutoFoolowMouse || m_Placement == TTP_RightUpCornerFollowMouse ||
@@ -241,23 +238,10 @@ void CToolTip::Update(float dt) {
   CControl::Update(dt);
   if (m_Panel) m_Panel->Update(dt);
   if (!m_Active) return;
-  if (m_ShowDelay > 0.0f) {
-    m_ShowDelay -= dt;
-    if (m_ShowDelay <= 0.0f) {
-      m_ShowDelay = -1.0f;
-      SetToolTipPos(m_PointerPosition, false);
-      m_Fade = 0.0f;
-    }
-    return;
-  }
-  if (m_Fade < 0.0f) return;
-  m_Fade += dt;
-  float t = m_Fade / m_FadeTime;
-  if (m_Fade >= m_FadeTime) {
-    t = 1.0f;
-    m_Fade = -1.0f;
-  }
-  if (m_Panel) m_Panel->SetOpacity(m_Hovered ? t : m_FadeOutFrom * (1.0f - t));
+  bool delayEnded = false;
+  const std::optional<float> opacity = m_HoverFade.Advance(dt, m_Hovered, delayEnded);
+  if (delayEnded) SetToolTipPos(m_PointerPosition, false);
+  if (opacity && m_Panel) m_Panel->SetOpacity(*opacity);
 }
 
 void CToolTip::SetToolTipPos(const glm::vec2& position, bool silent) {

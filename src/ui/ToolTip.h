@@ -18,6 +18,7 @@
 #include <glm/vec2.hpp>
 
 #include "ui/Control.h"
+#include "ui/HoverFade.h"
 
 struct TexturePart;
 
@@ -90,8 +91,8 @@ class CToolTip : public CControl {
   bool IsHovered() const { return m_Hovered; }
   bool IsActive() const { return m_Active; }
   bool IsFramed() const { return m_Framed; }
-  float GetShowDelay() const { return m_ShowDelay; }
-  float GetFade() const { return m_Fade; }
+  float GetShowDelay() const { return m_HoverFade.showDelay; }
+  float GetFade() const { return m_HoverFade.fade; }
   ToolTipPlacement GetPlacement() const { return m_Placement; }
   const std::string& GetShowText() const { return m_ShowText; }
   const std::shared_ptr<CText>& GetLabel() const { return m_Label; }
@@ -132,11 +133,7 @@ class CToolTip : public CControl {
   float m_RectRight = -3333.0f;
   float m_RectBottom = -3333.0f;
   glm::vec2 m_StaticPosition{0.0f, 0.0f};
-  float m_ShowDelay = -1.0f;
-  float m_Fade = -1.0f;
-  float m_FadeTime = kFadeTime;
-  // Opacity when the fade-out began: a panel left before it was shown never flashes.
-  float m_FadeOutFrom = 1.0f;
+  CHoverFade m_HoverFade{kFadeTime};
   ToolTipPlacement m_Placement = TTP_AutoFoolowMouse;
   glm::vec2 m_PointerPosition{0.0f, 0.0f};
   glm::vec2 m_Anchor{0.0f, 0.0f};

@@ -67,6 +67,8 @@ std::pair<glm::ivec2, glm::ivec2> AMove(Match::CMatchBoard& board) {
 void SwapsByClicksAndByDrag() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
+    // The story's first dialog, which level 1 opens for a new player, is not in the way.
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
     ASSERT_TRUE(game.Run(0.2f));
     game.Click(kPlayButton);
     // The level's set line goes off and new gems settle.

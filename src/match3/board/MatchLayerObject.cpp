@@ -1,6 +1,9 @@
 #include "match3/board/MatchLayerObject.h"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/Constants.h"
 #include "app/Globals.h"
@@ -9,17 +12,43 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/Random.h"
 #include "match3/board/BoardMouseState.h"
 #include "match3/board/DefaultMatchStrategy.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/panels/MatchPanels.h"
 #include "match3/strategies/BoardUIStrategy.h"
+#include "media/GameSound.h"
 #include "media/TiledMap.h"
 
 namespace Match {
 namespace {
 
 constexpr const char* kMatchGroup = "match3";
+// Past this level a won level refills an empty level queue.
+constexpr int kQueueRefillLevel = 40;
+constexpr float kTimerWarningFade = 0.3f;
+
+void StopTimerWarning() { g_GameSound().StopSound("timer_running_out", kTimerWarningFade); }
+
+void PauseTimerEffect(bool paused) {
+    if (auto timer = GetTimerPanel()) timer->SetEffectPaused(paused);
+}
+
+// The numbers first..last in an order drawn with the game's rand().
+std::vector<int16_t> Shuffled(int first, int last) {
+    std::vector<int16_t> numbers;
+    for (int n = first; n <= last; ++n) numbers.push_back(static_cast<int16_t>(n));
+    for (std::size_t i = numbers.size(); i > 1; --i)
+        std::swap(numbers[i - 1], numbers[static_cast<std::size_t>(Core::Rand()) % i]);
+    return numbers;
+}
+
+// The interface layer's own control handler (not its script, not its children).
+void TellMatchUi(const char* command, const char* text) {
+    if (auto ui = Core::GetLayer(kMatch3UiLayerName)) ui->Core::CControl::ReceiveMessage(Message(command, text));
+}
 
 }  // namespace
 
@@ -84,7 +113,14 @@ void MatchLayerObject::EnableMatchPanels() {
     if (!ui) return;
     for (const char* name : {"Resources", "PowerUpPanel", "MiniMap", "TimerPanel"})
         if (auto control = ui->GetControl(name)) control->SetEnable(true);
-    if (auto timer = GetTimerPanel()) timer->SetEffectPaused(false);
+    PauseTimerEffect(false);
+}
+
+void MatchLayerObject::DisableMatchPanels() {
+    auto ui = Core::GetLayer(kMatch3UiLayerName);
+    if (!ui) return;
+    for (const char* name : {"Resources", "PowerUpPanel", "MiniMap", "TimerPanel"})
+        if (auto control = ui->GetControl(name)) control->SetEnable(false);
 }
 
 void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
@@ -116,7 +152,9 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
 
 void MatchLayerObject::ReceiveMessage(const Message& message) {
     const std::string& command = message.command;
-    if (command == "uninit_map") {
+    if (command == "roll_back_progress") {
+        if (m_Board) m_Board->SetBoardValue(BVT_RollBackProgress, 0, 0.0f, {0, 0});
+    } else if (command == "uninit_map") {
         if (!m_Board) return;
         m_Board->SetBoardValue(BVT_UninitMap, 0, 0.0f, {0, 0});
         m_Board->SetPause(BPT_All);
@@ -127,6 +165,36 @@ void MatchLayerObject::ReceiveMessage(const Message& message) {
         Init(message.message, false);
     } else if (command == "mouse_powerup_deactivated") {
         SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));
+    } else if (command == "lock_all_before_statistic") {
+        if (!m_Board) return;
+        SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));
+        m_Board->SetPause(BPT_Input);
+        m_Board->SetActivePowerUp(0);
+        TellMatchUi("SetEnableToControls", "false");
+        if (auto ui = Core::GetLayer(kMatch3UiLayerName))
+            if (auto runes = ui->GetControl("Runes")) runes->SetEnable(true);
+        DisableMatchPanels();
+        PauseTimerEffect(true);
+        StopTimerWarning();
+    } else if (command == "resurrect") {
+        if (!m_Board) return;
+        m_LevelResultShown = false;
+        m_Board->SetState(GBS_Normal);
+        m_Board->SetPause(BPT_None);
+        TellMatchUi("SetEnableToControls", "true");
+        m_Board->SetBoardValue(BVT_Resurrect, 0, 0.0f, {0, 0});
+        EnableMatchPanels();
+    } else if (command == "layer_disabled") {
+        if (!m_Board) return;
+        m_Board->SetBoardValue(BVT_LayerDisabled, 0, 0.0f, {0, 0});
+        PauseTimerEffect(true);
+        StopTimerWarning();
+    } else if (command == "layer_enabled") {
+        PauseTimerEffect(false);
+    } else if (command == "CursorChanged") {
+        if (m_Board) m_Board->SetBoardValue(BVT_CursorChanged, 0, 0.0f, {0, 0});
+    } else if (command == "CheatNullTimer") {
+        if (auto timer = GetTimerPanel()) timer->SetAlmostExpired();
     }
 }
 
@@ -136,6 +204,38 @@ void MatchLayerObject::Update(float dt) {
     // interface fades and the end of a level go on.
     if (!GetEnable() && m_Board->GetState() == GBS_Normal) return;
     m_Board->Update(dt);
+    // The board's update may have ended the level, or a strategy may have dropped it.
+    if (!m_Board || m_LevelResultShown) return;
+    if (m_Board->GetState() == GBS_Win || m_Board->GetState() == GBS_Failed) EndLevel();
+}
+
+void MatchLayerObject::EndLevel() {
+    m_LevelResultShown = true;
+    RemovePowerUpCursor();
+    if (auto ui = Core::GetLayer(kMatch3UiLayerName))
+        if (auto miniMap = ui->GetControl("MiniMap")) miniMap->ReceiveMessage(Message("release_jump_cursor", ""));
+    Setting& setting = g_Setting();
+    UserSetting& user = setting.User();
+    if (m_Board->GetState() == GBS_Win) {
+        g_GameSound().PlaySound("level_complete", false);
+        user.GetCurrentLevel() += 1;
+        std::vector<int16_t>& queue = user.Lists[IdList::LevelQueue];
+        if (!queue.empty()) queue.erase(queue.begin());
+        if (user.GetCurrentLevel() > kQueueRefillLevel && queue.empty()) {
+            // The late levels come round again, each block in a new order.
+            for (int16_t n : Shuffled(21, 30)) queue.push_back(n);
+            for (int16_t n : Shuffled(31, 40)) queue.push_back(n);
+        }
+        user.GetLevelWin() = true;
+        // The level is over: the next one starts from a fresh snapshot.
+        setting.LevelInProgress = false;
+        if (auto debug = Core::GetLayer("debug_layer")) debug->PostMessage(Message("UpdateLevelNumber", ""));
+        make_transition("match3_layer", "LevelSatisticPopup", false, false);
+    } else {
+        user.GetLevelWin() = false;
+        make_transition("match3_layer", "OutOfTimePopup", false, false);
+    }
+    setting.Save();
 }
 
 void MatchLayerObject::Render() {

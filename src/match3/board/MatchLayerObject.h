@@ -4,10 +4,24 @@
 // layer; a level's board, map and match rule come and go with its messages:
 //   "init_map" <map path>     builds a level (a new start: the profile's level snapshot)
 //   "restart_map" <map path>  builds it again (the snapshot stays)
+//   "roll_back_progress"      BVT_RollBackProgress
 //   "uninit_map"              BVT_UninitMap, pause BPT_All, the board is torn down
 //   "mouse_powerup_deactivated"  a fresh matching mouse state
-// Every other command does nothing. Each frame it runs the board's update (unless there is
-// no board, or the control is disabled while the board is in GBS_Normal) and draws it.
+//   "lock_all_before_statistic"  a fresh matching state, input paused, no armed power-up,
+//                             "match3_ui" told "SetEnableToControls" false, its "Runes"
+//                             enabled and the other panels disabled, the timer's effect
+//                             paused and "timer_running_out" faded out
+//   "resurrect"               back to play after a loss: GBS_Normal, no pause, BVT_Resurrect,
+//                             the panels enabled, the end of the level may come again
+//   "layer_disabled"          BVT_LayerDisabled, the timer's effect paused, its warning faded
+//   "layer_enabled"           the timer's effect runs again
+//   "CursorChanged"           BVT_CursorChanged;  "CheatNullTimer"  the timer almost runs out
+// Every other command does nothing, and the board's commands nothing without a board. Each
+// frame it runs the board's update (unless there is no board, or the control is disabled
+// while the board is in GBS_Normal) and draws it. The first frame that finds the board won
+// or lost ends the level, once per board: on a win "level_complete" plays, the profile's
+// level advances (and its level queue with it) and "LevelSatisticPopup" opens; on a loss
+// "OutOfTimePopup" opens; then the settings are saved.
 // Mouse events become board pixels ((point - zoomed offset) / scale, rounded down) for the
 // current mouse state; none is consumed.
 // Scripts reach it as "MatchLayerObject" with "MatchBoard get_board()" and
@@ -41,6 +55,8 @@ public:
     // In "match3_ui": the resources panel, power-up panel, mini-map and timer panel are
     // enabled and the timer's effect runs.
     void EnableMatchPanels();
+    // The same four panels disabled (the timer's effect is left as it is).
+    void DisableMatchPanels();
 
     // The new state becomes current and the old one is deleted; the old one's clean-up
     // (Leave) runs first only when its kind differs. A state may hand over from inside its
@@ -64,10 +80,16 @@ public:
 
     const std::shared_ptr<CMatchBoard>& GetBoard() const { return m_Board; }
     const std::shared_ptr<TiledMap>& GetMap() const { return m_Map; }
+    // The end of the level has been handled for this board.
+    bool IsLevelResultShown() const { return m_LevelResultShown; }
 
 private:
     // Tears the board down (cells, strategies, actions) and lets it go.
     void DropBoard();
+    // The end of the level: the armed power-up's cursor goes, the mini-map lets go of its
+    // jump cursor, the profile advances on a win, the end-of-level popup opens, the settings
+    // are saved.
+    void EndLevel();
 
     std::shared_ptr<CMatchBoard> m_Board;
     std::shared_ptr<TiledMap> m_Map;

@@ -149,6 +149,8 @@ void BoardResetHintCounter(CMatchBoard& board) {
 }
 void BoardSetPause(CMatchBoard& board, BoardPauseType pause) { board.SetPause(pause); }
 void BoardSetState(CMatchBoard& board, GameBoardState state) { board.SetState(state); }
+GameBoardState BoardGetState(CMatchBoard& board) { return board.GetState(); }
+BoardPauseType BoardGetPause(CMatchBoard& board) { return board.GetPause(); }
 ActionPtr BoardAddAction(CMatchBoard& board, ActionPtr action) { return board.AddAction(action); }
 ActionPtr BoardAddParallelAction(CMatchBoard& board, ActionPtr action) { return board.AddParallelAction(action); }
 
@@ -165,6 +167,9 @@ void RegisterMatchBoard(asIScriptEngine* engine) {
                                                                       "Action addParalelAction(Action action)");
     Core::RegisterGuardedMethod<CMatchBoard, &BoardSetPause>(engine, B, "void setPause(BoardPauseType pause)");
     Core::RegisterGuardedMethod<CMatchBoard, &BoardSetState>(engine, B, "void setState(GameBoardState state)");
+    Core::RegisterGuardedMethod<CMatchBoard, &BoardGetState>(engine, B, "GameBoardState getState()");
+    Core::RegisterGuardedMethod<CMatchBoard, &BoardGetPause>(engine, B, "BoardPauseType getPause()");
+    Core::RegisterGuardedMethod<CMatchBoard, &CMatchBoard::GetMapSize>(engine, B, "ivec2 getMapSize()");
     Core::RegisterGuardedMethod<CMatchBoard, &BoardResetHintCounter>(engine, B, "void ResetHintCounter()");
     Core::RegisterGuardedMethod<CMatchBoard, &CMatchBoard::ShowHintParticles>(
         engine, B, "void ShowHintParticles(float ax, float ay, float bx, float by)");

@@ -1,0 +1,307 @@
+// The end of a level in the real game, reached as a player reaches it from the title's "Play":
+// a win forced by the debug key opens "Level complete", whose "Continue" builds level 2 with
+// the profile at level 2 (kept over a restart); a forced loss opens "Out of time", whose
+// "Continue" plays on and whose "Restart" builds the level anew; the tips layer lights a hint
+// and shows the first tip; a level with no ground left
+// is won by itself; and level 1's first start
+// opens the story's first dialog over the board, once per profile.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/Setting.h"
+#include "app/UserSetting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "core/WideString.h"
+#include "e2e/GameSession.h"
+#include "match3/board/Cell.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "media/Emitter.h"
+#include "story/dialogs/DialogsLayerObject.h"
+#include "story/dialogs/DialogsViewer.h"
+#include "story/dialogs/PhraseCursor.h"
+
+namespace {
+
+// Layout points (data/layers/menu.xml, match3.xml, dialogs.xml).
+constexpr glm::ivec2 kPlayButton{960, 985};
+constexpr glm::ivec2 kContinueButton{960, 610};     // "Level complete"
+constexpr glm::ivec2 kResurrectButton{820, 610};    // "Out of time": Continue
+constexpr glm::ivec2 kRestartButton{1100, 610};     // "Out of time": Restart
+constexpr glm::ivec2 kDialogSkipButton{1760, 1026};
+constexpr glm::ivec2 kPopupPanel{660, 330};         // the popups' panel, 600 by 380
+constexpr const char* kFirstStory = "StoryDialogue-1";
+
+class LevelEnd : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+std::shared_ptr<Match::MatchLayerObject> MatchObject() {
+    auto layer = Core::GetLayer("match3_layer");
+    return layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+}
+
+std::shared_ptr<Match::CMatchBoard> Board() {
+    auto object = MatchObject();
+    return object ? object->GetBoard() : nullptr;
+}
+
+std::shared_ptr<DialogsLayerObject> DialogsObject() {
+    auto layer = Core::GetLayer("dialogs_layer");
+    return layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
+}
+
+// A player with a profile opens level 1 from the title; the first dialog (and the first
+// tip, which the match rule shows once a move lies near the board's corner) count as seen
+// when the test asks.
+void PlayLevelOne(E2E::GameSession& game, bool storySeen, bool tipSeen = false) {
+    E2E::UsePlayerProfile(false, false);
+    g_Setting().User().AutoAdvanceDialogues = false;  // clicks alone drive the dialog
+    if (storySeen) g_Setting().SetTutorialShowed(kFirstStory);
+    if (tipSeen) g_Setting().SetTutorialShowed("Tutorial_2");
+    ASSERT_TRUE(game.Run(0.2f));
+    game.Click(kPlayButton);
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_EQ(game.TopLayer(), "match3_ui");
+    ASSERT_NE(Board(), nullptr);
+    ASSERT_EQ(Board()->GetMapSize(), glm::ivec2(14, 10));
+}
+
+void AWinContinuesToLevelTwo(const std::string& saveDir) {
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    ASSERT_TRUE(game.Start());
+    PlayLevelOne(game, true);
+    const E2E::Frame playing = game.ReadFrame();
+
+    game.PressKey(SDLK_F2);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_EQ(game.TopLayer(), "LevelSatisticPopup");
+    auto board = Board();
+    EXPECT_EQ(board->GetState(), Match::GBS_Win);
+    EXPECT_EQ(board->GetPause(), Match::BPT_Input);  // nothing moves under the popup
+    EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
+    EXPECT_TRUE(g_Setting().User().GetLevelWin());
+    const E2E::Frame popup = game.ReadFrame();
+    EXPECT_GT(popup.MeanDifference(playing, kPopupPanel.x, kPopupPanel.y, 600, 380), 30.0) << "no popup drawn";
+    // A second press of the key ends nothing more.
+    game.PressKey(SDLK_F2);
+    ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
+
+    game.Click(kContinueButton);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_FALSE(LayersController::HasLayer("LevelSatisticPopup"));
+    EXPECT_EQ(game.TopLayer(), "match3_ui");
+    ASSERT_NE(Board(), nullptr);
+    EXPECT_NE(Board(), board);
+    EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(18, 11));  // level 2
+    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
+    EXPECT_EQ(Board()->GetPause(), Match::BPT_None);
+    EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
+    game.Shutdown();
+}
+
+void TheProfileStaysAtLevelTwo(const std::string& saveDir) {
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Run(0.2f));
+    EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
+    game.Click(kPlayButton);
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_NE(Board(), nullptr);
+    EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(18, 11));
+    game.Shutdown();
+}
+
+// The opacities of the board's hint sparkles (emitters on its top node).
+std::vector<float> HintOpacities() {
+    std::vector<float> opacities;
+    for (const auto& node : Board()->GetTopNode()->GetChildren())
+        if (auto emitter = std::dynamic_pointer_cast<CEmitter>(node)) opacities.push_back(emitter->GetOpacity());
+    return opacities;
+}
+
+void TellTutorials(const std::string& command, const std::string& text = "") {
+    Core::GetLayer("tutorials_layer")->PostMessage(Message(command, text));
+}
+
+void ALossOffersContinueAndRestart() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    PlayLevelOne(game, true, true);
+
+    // The tips layer: the rule's hint lights two cells until the next match; the first tip
+    // shows below the board for a few seconds and is then seen.
+    TellTutorials("SetXtut2A", "380");
+    TellTutorials("SetYtut2A", "304");
+    TellTutorials("SetXtut2B", "456");
+    TellTutorials("SetYtut2B", "304");
+    TellTutorials("TryShowHint");
+    ASSERT_TRUE(game.Run(0.8f));
+    std::vector<float> lit = HintOpacities();
+    ASSERT_EQ(lit.size(), 2u);
+    EXPECT_GT(std::min(lit[0], lit[1]), 0.99f);
+    TellTutorials("OnMatch");
+    ASSERT_TRUE(game.Run(0.8f));
+    lit = HintOpacities();
+    EXPECT_LT(std::max(lit[0], lit[1]), 0.01f);
+    auto tip = Core::GetLayer("tutorials_layer")->GetControl("tip");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->IsVisible());
+    g_Setting().User().ShownIds.erase("Tutorial_2");
+    TellTutorials("Tutorial_2");
+    ASSERT_TRUE(game.Run(0.2f));
+    EXPECT_TRUE(tip->IsVisible());
+    EXPECT_TRUE(g_Setting().IsTutorialShowed("Tutorial_2"));
+    ASSERT_TRUE(game.Run(6.0f));
+    EXPECT_FALSE(tip->IsVisible());
+
+    game.PressKey(SDLK_F3);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_EQ(game.TopLayer(), "OutOfTimePopup");
+    EXPECT_EQ(Board()->GetState(), Match::GBS_Failed);
+    EXPECT_FALSE(g_Setting().User().GetLevelWin());
+    EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 1);
+
+    // "Continue": the same board plays on.
+    const auto board = Board();
+    game.Click(kResurrectButton);
+    ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_FALSE(LayersController::HasLayer("OutOfTimePopup"));
+    EXPECT_EQ(Board(), board);
+    EXPECT_EQ(board->GetState(), Match::GBS_Normal);
+    EXPECT_EQ(board->GetPause(), Match::BPT_None);
+    EXPECT_FALSE(MatchObject()->IsLevelResultShown());
+
+    // Lost again: "Restart" builds level 1 anew.
+    game.PressKey(SDLK_F3);
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_EQ(game.TopLayer(), "OutOfTimePopup");
+    game.Click(kRestartButton);
+    ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_FALSE(LayersController::HasLayer("OutOfTimePopup"));
+    ASSERT_NE(Board(), nullptr);
+    EXPECT_NE(Board(), board);
+    EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(14, 10));
+    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
+    EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 1);
+
+    // The level's goal: with one ground cell left the level goes on; once it is gone too,
+    // the level is won within a second.
+    Match::Cell* last = nullptr;
+    for (const auto& cell : Match::GetGameField().cells) {
+        if (cell->tileType < Match::TT_Ground || cell->tileType > Match::TT_Sand) continue;
+        if (last) cell->tileType = Match::TT_Normal_2;
+        else last = cell.get();
+    }
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(game.Run(1.5f));
+    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
+    last->tileType = Match::TT_Normal_2;
+    ASSERT_TRUE(game.Run(1.2f));
+    EXPECT_EQ(game.TopLayer(), "LevelSatisticPopup");
+    EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
+    game.Shutdown();
+}
+
+int PhraseIndex() {
+    auto object = DialogsObject();
+    return object && object->GetViewer() ? object->GetViewer()->GetCursor().Active().GetPhraseIndex() : -2;
+}
+
+void LevelOneOpensTheFirstStory(const std::string& saveDir, bool firstTime) {
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    ASSERT_TRUE(game.Start());
+    if (firstTime) {
+        PlayLevelOne(game, false);
+    } else {
+        ASSERT_TRUE(game.Run(0.2f));
+        game.Click(kPlayButton);
+        ASSERT_TRUE(game.Run(1.0f));
+    }
+    // The board settles, then the dialog comes over it.
+    ASSERT_TRUE(game.Run(4.0f));
+    auto object = DialogsObject();
+    ASSERT_NE(object, nullptr);
+    if (!firstTime) {
+        EXPECT_TRUE(object->GetCurrentDialog().empty());
+        EXPECT_FALSE(LayersController::HasLayer("dialogs_layer"));
+        EXPECT_EQ(game.TopLayer(), "match3_ui");
+        EXPECT_TRUE(Core::GetLayer("match3_layer")->GetEnable());
+        game.Shutdown();
+        return;
+    }
+    ASSERT_EQ(Core::WideToUtf8(object->GetCurrentDialog()), kFirstStory);
+    EXPECT_EQ(object->GetParentGroup(), "match3");
+    EXPECT_EQ(game.TopLayer(), "dialogs_layer");
+    EXPECT_FALSE(Core::GetLayer("match3_layer")->GetEnable());  // drawn, but takes nothing
+    EXPECT_EQ(PhraseIndex(), 0);
+
+    game.Click({960, 400});  // the next phrase
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_EQ(PhraseIndex(), 1);
+
+    game.Click(kDialogSkipButton);
+    ASSERT_TRUE(game.Run(2.0f));
+    EXPECT_TRUE(object->GetCurrentDialog().empty());
+    EXPECT_FALSE(LayersController::HasLayer("dialogs_layer"));
+    EXPECT_EQ(game.TopLayer(), "match3_ui");
+    EXPECT_TRUE(Core::GetLayer("match3_layer")->GetEnable());
+    EXPECT_TRUE(g_Setting().IsTutorialShowed(kFirstStory));
+    // The board takes clicks again: a gem is selected.
+    ASSERT_NE(Board(), nullptr);
+    game.Click({960, 540});
+    EXPECT_NE(Board()->GetSelectedCell(), nullptr);
+    game.Shutdown();  // saves the profile
+}
+
+// Runs the scenarios one after the other in child processes that share one save folder,
+// named by the first copy of this program and handed down to the children.
+void WithSharedSaveFolder(const char* variable, const std::function<void(const std::string&)>& run) {
+    const char* inherited = std::getenv(variable);
+    const std::string dir =
+        inherited ? std::string(inherited)
+                  : (std::filesystem::temp_directory_path() / (std::string("stonerow_") + variable + "_" + std::to_string(::getpid())))
+                        .string();
+    if (!inherited) setenv(variable, dir.c_str(), 1);
+    std::filesystem::create_directories(dir);
+    run(dir);
+    if (!inherited) {
+        unsetenv(variable);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+}
+
+TEST_F(LevelEnd, AForcedWinOpensTheSummaryAndContinueBuildsLevelTwoForGood) {
+    WithSharedSaveFolder("STONEROW_E2E_WIN_SAVE", [](const std::string& dir) {
+        E2E_RUN_ISOLATED([dir] { AWinContinuesToLevelTwo(dir); });
+        E2E_RUN_ISOLATED([dir] { TheProfileStaysAtLevelTwo(dir); });
+    });
+}
+
+TEST_F(LevelEnd, AForcedLossOffersToPlayOnOrToRestart) { E2E_RUN_ISOLATED(ALossOffersContinueAndRestart); }
+
+TEST_F(LevelEnd, LevelOneOpensTheFirstStoryOnceAndReturnsToTheBoard) {
+    WithSharedSaveFolder("STONEROW_E2E_STORY_SAVE", [](const std::string& dir) {
+        E2E_RUN_ISOLATED([dir] { LevelOneOpensTheFirstStory(dir, true); });
+        E2E_RUN_ISOLATED([dir] { LevelOneOpensTheFirstStory(dir, false); });
+    });
+}
+
+}  // namespace
