@@ -7,10 +7,15 @@
 //                   writes the plain tile ids back into it.
 //   RenderBusiestWindow  the board's five passes over the largest window the layout shows at
 //                   scale 0.8 (34 by 19 cells plus the two-cell margin), every cell with its
-//                   base tile, a ground, a gem, a border and a picture; needs a display.
+//                   base tile, a ground, a gem, a border and a picture; needs a display. It
+//                   runs first: the level build loads the board's sheets without a device,
+//                   and a device opened after that would draw them untextured. "draws" is
+//                   the draw calls per frame.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <filesystem>
 #include <fstream>
@@ -58,33 +63,6 @@ bool LoadMatchLayer() {
     return loaded;
 }
 
-void BuildLevel200(benchmark::State& state) {
-    if (!EnterGameFolder(state)) return;
-    if (!LoadMatchLayer()) {
-        state.SkipWithError("the level script did not load");
-        return;
-    }
-    int chips = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto map = std::make_shared<TiledMap>(kMap);
-        auto board = std::make_unique<Match::CMatchBoard>();
-        board->SetMatchStrategy(Match::MakeDefaultMatchStrategy());
-        state.ResumeTiming();
-
-        board->BuildLevel(map);
-
-        state.PauseTiming();
-        chips = 0;
-        for (const auto& cell : Match::GetGameField().cells) chips += cell->HasChip();
-        board->TearDown();
-        board.reset();
-        state.ResumeTiming();
-    }
-    state.counters["chips"] = chips;
-}
-BENCHMARK(BuildLevel200)->Unit(benchmark::kMillisecond)->Iterations(10);
-
 void RenderBusiestWindow(benchmark::State& state) {
     if (!EnterGameFolder(state) || !bench::OpenLayoutDevice(state)) return;
     {
@@ -111,6 +89,12 @@ void RenderBusiestWindow(benchmark::State& state) {
                 cell->setCellGeometry(picture, -1, 0.0f, {1.0f, 1.0f});
                 ++cells;
             }
+        // One frame first: it decodes the sheets (textures load at their first draw) and
+        // lets the driver build its shader variants, work the timed frames never repeat.
+        Core::BeginRender(nullptr);
+        board->Render();
+        Core::EndRender();
+        const std::uint64_t drawsBefore = Core::GetDrawCallCount();
         for (auto _ : state) {
             Core::BeginRender(nullptr);
             Core::ClearRender(0, 0, 0, 255);
@@ -118,10 +102,39 @@ void RenderBusiestWindow(benchmark::State& state) {
             Core::EndRender();
         }
         state.counters["cells"] = cells;
+        state.counters["draws"] = benchmark::Counter(double(Core::GetDrawCallCount() - drawsBefore),
+                                                     benchmark::Counter::kAvgIterations);
         board->TearDown();
     }
     Core::ShutdownRenderDevice();
 }
 BENCHMARK(RenderBusiestWindow)->Unit(benchmark::kMillisecond);
+
+void BuildLevel200(benchmark::State& state) {
+    if (!EnterGameFolder(state)) return;
+    if (!LoadMatchLayer()) {
+        state.SkipWithError("the level script did not load");
+        return;
+    }
+    int chips = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto map = std::make_shared<TiledMap>(kMap);
+        auto board = std::make_unique<Match::CMatchBoard>();
+        board->SetMatchStrategy(Match::MakeDefaultMatchStrategy());
+        state.ResumeTiming();
+
+        board->BuildLevel(map);
+
+        state.PauseTiming();
+        chips = 0;
+        for (const auto& cell : Match::GetGameField().cells) chips += cell->HasChip();
+        board->TearDown();
+        board.reset();
+        state.ResumeTiming();
+    }
+    state.counters["chips"] = chips;
+}
+BENCHMARK(BuildLevel200)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

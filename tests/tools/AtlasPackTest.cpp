@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -154,6 +155,13 @@ TEST_F(AtlasPackTest, EveryInputIsOnePartWithItsOwnPixelsAndNoPartsOverlap) {
       EXPECT_EQ(0, memcmp(pad, in.At(0, 0), 3)) << name;
     }
   }
+  // The atlas is no taller than its lowest part (with the padding, rounded up to 4 rows):
+  // rows below it would be texture memory nothing reads.
+  int lowest = 0;
+  for (auto& [name, part] : placed) lowest = std::max(lowest, part.y + part.h);
+  EXPECT_GE(atlas.h, lowest);
+  EXPECT_LT(atlas.h, lowest + 2 + 4);
+  EXPECT_EQ(atlas.h % 4, 0);
   // No two parts share a pixel, and neighbours keep a clear gap (padding) between them.
   for (size_t i = 0; i < placed.size(); ++i)
     for (size_t j = i + 1; j < placed.size(); ++j) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -139,6 +140,13 @@ TEST_F(FontBakeTest, LatinOneGlyphsLieApartInsideOnePageWithTheirInk) {
       }
     // Wide letters get wider cells than narrow ones.
     EXPECT_GT(font.glyphs[int('W')].w, font.glyphs[int('i')].w);
+    // The page ends below the last row (its gap, rounded up to 4 rows): rows past it would
+    // be texture memory nothing reads.
+    int lowest = 0;
+    for (auto& [code, g] : all) lowest = std::max(lowest, g.y + fh);
+    EXPECT_GE(page.h, lowest);
+    EXPECT_LT(page.h, lowest + 2 + 4);
+    EXPECT_EQ(page.h % 4, 0);
   }
 }
 

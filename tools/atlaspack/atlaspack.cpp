@@ -11,8 +11,8 @@
 // oW, oH (the original size). The game's quad builder spans a part over oW x oH and does not
 // use oX, oY, so the build packs untrimmed; --trim is for atlases read by code that places
 // trimmed parts itself. Parts are never rotated. Parts are padded by clear pixels (carrying
-// the colour of the part's edge) so that filtering never mixes neighbours. The atlas size is the smallest power-of-two
-// area that holds everything; the output depends only on the inputs (identical bytes per run).
+// the colour of the part's edge) so that filtering never mixes neighbours. The atlas is a power-of-two wide and as tall as
+// its shelves (rounded up to a multiple of 4), the width chosen for the smallest area; the output depends only on the inputs (identical bytes per run).
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -84,11 +84,7 @@ int PackShelves(std::vector<Image*>& order, int width, int padding, bool place) 
   return y + shelf;
 }
 
-int NextPow2(int v) {
-  int p = 1;
-  while (p < v) p *= 2;
-  return p;
-}
+int RoundUp4(int v) { return (v + 3) / 4 * 4; }
 
 std::string Escape(const std::string& s) {
   std::string out;
@@ -173,7 +169,9 @@ int Run(int argc, char** argv) {
   for (int w = 16; w <= maxSize; w *= 2) {
     int used = PackShelves(order, w, padding, false);
     if (used < 0) continue;
-    int h = NextPow2(std::max(used, 1));
+    // The height is what the shelves use (rounded up to a multiple of 4): the device takes
+    // any size, and every row past the parts would be memory the game never reads.
+    int h = RoundUp4(std::max(used, 1));
     if (h > maxSize) continue;
     long area = long(w) * h, bestArea = long(bestW) * bestH;
     if (bestW == 0 || area < bestArea || (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {

@@ -216,7 +216,8 @@ int Run(int argc, char** argv) {
   if (glyphs.empty()) Fail("no characters to bake");
 
   // Row packing: glyphs in code order fill rows left to right; rows are fontHeight tall and
-  // two clear pixels apart. The page is a power-of-two size, wide enough to keep it squarish.
+  // two clear pixels apart. The page is a power-of-two wide, enough to keep it squarish, and as
+  // tall as its rows (rounded up to a multiple of 4): rows past them would be memory unread.
   const int gapX = 2, gapY = 2;
   long inkArea = 0;
   for (const Glyph& g : glyphs) inkArea += long(g.w + gapX) * (fontHeight + gapY);
@@ -238,7 +239,10 @@ int Run(int argc, char** argv) {
     int used = y + fontHeight + gapY;
     pageH = 1;
     while (pageH < used) pageH *= 2;
-    if (pageH <= pageW || pageW >= 4096) break;
+    if (pageH <= pageW || pageW >= 4096) {
+      pageH = (used + 3) / 4 * 4;
+      break;
+    }
     pageW *= 2;
   }
   if (pageH > 4096) Fail("the glyphs do not fit on one page");
