@@ -148,8 +148,7 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->AddStrategy(MakeBoardMoveStrategy());
     m_Board->AddStrategy(MakeBoardMiniMapStrategy());
     m_Board->AddStrategy(MakeBoardUIStrategy());
-    m_Board->BuildLevel(m_Map);
-    if (auto inventory = GetInventoryPanel()) inventory->ResetSlots();
+    m_Board->BuildLevel(m_Map);  // the interface strategy empties the drawer
     if (auto runes = GetRunesPanel()) runes->ClearRunes();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();
     m_Map->ReleaseLoader();

@@ -21,6 +21,7 @@
 #include "match3/board/Cell.h"
 #include "match3/board/CellActions.h"
 #include "match3/board/GameField.h"
+#include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/panels/MatchPanels.h"
 #include "media/Emitter.h"
@@ -80,8 +81,6 @@ bool ShowAtlasPart(Core::CNode& node, const std::string& part) {
 }
 
 }  // namespace
-
-int RollLevelReward() { return std::min(3 * CurrentLevel() + 50, 300) + Core::Rand() % 10; }
 
 // ---- start ----------------------------------------------------------------------------------
 
@@ -155,7 +154,7 @@ void CBoardUIStrategy::StartLevel(CMatchBoard& board) {
         selector->SetPositionCenter({0.0f, 0.0f});
         const int r = Core::Rand() % 3;
         if (auto icon = selector->GetChild("icon")) ShowAtlasPart(*icon, FormatString("icon{0}.png", kRewardNames[r]));
-        const int amount = RollLevelReward();
+        const int amount = RollResourceReward();
         GameField& field = GetGameField();
         field.levelRewardResource = r;
         field.levelRewardAmount = amount;

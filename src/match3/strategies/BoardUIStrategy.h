@@ -73,7 +73,4 @@ private:
 
 std::shared_ptr<CBoardUIStrategy> MakeBoardUIStrategy();
 
-// min(3 x the current level + 50, 300) + rand() % 10: the mode selector's reward.
-int RollLevelReward();
-
 }  // namespace Match
