@@ -109,8 +109,9 @@ void AWinContinuesToLevelTwo(const std::string& saveDir) {
     EXPECT_EQ(game.TopLayer(), "match3_ui");
     ASSERT_NE(Board(), nullptr);
     EXPECT_NE(Board(), board);
-    EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(18, 11));  // level 2
-    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
+    EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(44, 24));  // level 2
+    // Play begins once the level's intro has ended.
+    EXPECT_TRUE(game.RunUntil([] { return Board()->GetState() == Match::GBS_Normal; }, 8.0f));
     EXPECT_EQ(Board()->GetPause(), Match::BPT_None);
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
     game.Shutdown();
@@ -198,7 +199,8 @@ void ALossOffersContinueAndRestart() {
     ASSERT_NE(Board(), nullptr);
     EXPECT_NE(Board(), board);
     EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(14, 10));
-    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
+    // Play begins once the level's intro has ended.
+    EXPECT_TRUE(game.RunUntil([] { return Board()->GetState() == Match::GBS_Normal; }, 8.0f));
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 1);
 
     // The level's goal: with one ground cell left the level goes on; once it is gone too,
@@ -234,10 +236,13 @@ void LevelOneOpensTheFirstStory(const std::string& saveDir, bool firstTime) {
         game.Click(kPlayButton);
         ASSERT_TRUE(game.Run(1.0f));
     }
-    // The board settles, then the dialog comes over it.
-    ASSERT_TRUE(game.Run(4.0f));
+    // The level's intro ends and the board settles, then the dialog comes over it.
     auto object = DialogsObject();
     ASSERT_NE(object, nullptr);
+    if (firstTime)
+        ASSERT_TRUE(game.RunUntil([&] { return !object->GetCurrentDialog().empty(); }, 12.0f));
+    else
+        ASSERT_TRUE(game.Run(10.0f));
     if (!firstTime) {
         EXPECT_TRUE(object->GetCurrentDialog().empty());
         EXPECT_FALSE(LayersController::HasLayer("dialogs_layer"));
