@@ -68,6 +68,8 @@ void DrawerAndRunesOnLevelOne() {
     ASSERT_NE(runes, nullptr);
     ASSERT_NE(object, nullptr);
     ASSERT_NE(object->GetBoard(), nullptr);
+    // The level's intro ends in play.
+    ASSERT_TRUE(game.RunUntil([&] { return object->GetBoard()->GetState() == Match::GBS_Normal; }, 10.0f));
     auto values = std::make_shared<ValueRecorder>();
     object->GetBoard()->AddStrategy(values);
 

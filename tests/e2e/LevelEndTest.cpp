@@ -125,7 +125,7 @@ void TheProfileStaysAtLevelTwo(const std::string& saveDir) {
     game.Click(kPlayButton);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_NE(Board(), nullptr);
-    EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(18, 11));
+    EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(44, 24));  // level 2
     game.Shutdown();
 }
 
@@ -239,10 +239,12 @@ void LevelOneOpensTheFirstStory(const std::string& saveDir, bool firstTime) {
     // The level's intro ends and the board settles, then the dialog comes over it.
     auto object = DialogsObject();
     ASSERT_NE(object, nullptr);
-    if (firstTime)
+    if (firstTime) {
         ASSERT_TRUE(game.RunUntil([&] { return !object->GetCurrentDialog().empty(); }, 12.0f));
-    else
+        ASSERT_TRUE(game.Run(3.0f));  // its first phrase comes in whole
+    } else {
         ASSERT_TRUE(game.Run(10.0f));
+    }
     if (!firstTime) {
         EXPECT_TRUE(object->GetCurrentDialog().empty());
         EXPECT_FALSE(LayersController::HasLayer("dialogs_layer"));

@@ -172,15 +172,14 @@ void PlayFromTheTitleAndBack() {
     ASSERT_EQ(game.TopLayer(), "match3_ui");
     ASSERT_NE(Board(), nullptr);
     EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(14, 10));  // a new player plays level 1
-    // The board has taken the title's place.
+    // The interface takes clicks once the level's intro has ended.
+    ASSERT_TRUE(game.Run(5.5f));
+    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
+    // The board has taken the title's place (the intro's ribbon has gone from over it).
     const E2E::Frame level = game.ReadFrame();
     const glm::ivec2 field = CellCentre(0, 0);
     EXPECT_GT(level.MeanDifference(title, field.x, field.y, 76 * 13, 76 * 9), 30.0);
     EXPECT_GT(level.VividShare(field.x, field.y, 76 * 13, 76 * 9), 0.1);
-
-    // The interface takes clicks once the level's intro has ended.
-    ASSERT_TRUE(game.Run(5.5f));
-    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
     game.Click(kMenuButton);
     ASSERT_TRUE(game.Run(1.0f));
     EXPECT_EQ(game.TopLayer(), "mainmenu_layer");

@@ -23,8 +23,12 @@
 
 namespace {
 
-// Level 1 starts with its cell (7, 5) at the layout's centre.
-glm::ivec2 CellCentre(int x, int y) { return {960 + 76 * (x - 7), 540 + 76 * (y - 5)}; }
+// Where the view shows a cell's centre (level 1 starts with its cell (7, 5) at the layout's
+// centre; the view drifts after matches).
+glm::ivec2 CellCentre(const Match::CMatchBoard& board, int x, int y) {
+    const glm::vec2 p = board.GetZoomedOffset() + glm::vec2(76.0f * x, 76.0f * y) * board.GetScale();
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
 
 class PowerUps : public ::testing::Test {
 protected:
@@ -71,11 +75,14 @@ void BombAndLightningFromTheDebugKeys() {
     ASSERT_NE(object, nullptr);
     const auto board = object->GetBoard();
     ASSERT_NE(board, nullptr);
+    // The level's intro ends in play.
+    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 10.0f));
+    ASSERT_TRUE(game.Run(0.5f));
     auto strikes = std::make_shared<Strikes>();
     board->AddStrategy(strikes);
 
     // Key 1 arms the bomb: its picture rides on the pointer.
-    const glm::ivec2 target = CellCentre(6, 5);
+    const glm::ivec2 target = CellCentre(*board, 6, 5);
     game.MoveTo(target);
     ASSERT_TRUE(game.Step());
     const E2E::Frame plain = game.ReadFrame();
@@ -91,7 +98,7 @@ void BombAndLightningFromTheDebugKeys() {
     EXPECT_EQ(Lit(*board), (std::vector<glm::ivec2>{{5, 4}, {6, 4}, {7, 4}, {5, 5}, {6, 5}, {7, 5}, {5, 6}, {6, 6}, {7, 6}}));
     const E2E::Frame aimed = game.ReadFrame();
     // A corner of the block, clear of the bomb's picture on the pointer.
-    const glm::ivec2 corner = CellCentre(5, 4) - glm::ivec2(38, 38);
+    const glm::ivec2 corner = CellCentre(*board, 5, 4) - glm::ivec2(38, 38);
     const double lit = aimed.MeanDifference(plain, corner.x, corner.y, 50, 50);
     EXPECT_GT(lit, 15.0) << "no highlight";
 
@@ -108,7 +115,7 @@ void BombAndLightningFromTheDebugKeys() {
     // Key 3 arms the lightning; hovering lights every gem of the cell's colour on screen.
     const glm::ivec2 cell{4, 3};
     game.PressKey(SDLK_3);
-    game.MoveTo(CellCentre(cell.x, cell.y));
+    game.MoveTo(CellCentre(*board, cell.x, cell.y));
     ASSERT_TRUE(game.Run(0.1f));
     ASSERT_EQ(board->GetActivePowerUp(), 3);
     const int colour = board->GetCell(cell.x, cell.y)->chipType;
@@ -120,12 +127,12 @@ void BombAndLightningFromTheDebugKeys() {
         }
     EXPECT_EQ(static_cast<int>(Lit(*board).size()), sameColour);
     const E2E::Frame before = game.ReadFrame();
-    game.Click(CellCentre(cell.x, cell.y));
+    game.Click(CellCentre(*board, cell.x, cell.y));
     ASSERT_TRUE(game.Run(0.2f));
     // Two bolts come down from the upper left onto the cell.
     const E2E::Frame bolts = game.ReadFrame();
     // 300 pixels above the cell the bolts run 55 and 68 pixels to its left, 26 wide.
-    const glm::ivec2 mid = CellCentre(cell.x, cell.y) + glm::ivec2(-50, -300);
+    const glm::ivec2 mid = CellCentre(*board, cell.x, cell.y) + glm::ivec2(-50, -300);
     const double boltDifference = bolts.MeanDifference(before, mid.x - 40, mid.y - 20, 80, 40);
     EXPECT_GT(boltDifference, 30.0) << "no bolt";
     ASSERT_TRUE(game.Run(1.2f));

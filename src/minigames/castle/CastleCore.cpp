@@ -70,25 +70,28 @@ void CCastleCore::Init() {
   m_finished = false;
 }
 
-void CCastleCore::BuildBoard() {
-  m_slots.assign(m_width, std::vector<CastleSlotPtr>(m_height));
+void CCastleCore::BuildBoard() { PlaceBoard(*m_data, m_width, m_height, m_restScale, *this, m_slots, m_items); }
+
+void CCastleCore::PlaceBoard(const CCastleData& data, int width, int height, float restScale, Core::CNode& parent,
+                             CastleSlotGrid& slots, std::vector<CastleItemPtr>& items) {
+  slots.assign(width, std::vector<CastleSlotPtr>(height));
   for (const CastleSlotPlace& place : kCastleSlotPlaces) {
-    if (place.column >= m_width || place.row >= m_height) continue;
+    if (place.column >= width || place.row >= height) continue;
     auto slot = std::make_shared<CCastleSlot>(place.column, place.row);
     slot->position = ScalePointI(place.x, place.y);
-    m_slots[place.column][place.row] = slot;
+    slots[place.column][place.row] = slot;
   }
-  for (const CastleItemDataPtr& record : m_data->items) {
+  for (const CastleItemDataPtr& record : data.items) {
     // The level record has checked that every item stands on a place of its own.
-    const CastleSlotPtr& slot = m_slots[record->x][record->y];
+    const CastleSlotPtr& slot = slots[record->x][record->y];
     auto item = std::make_shared<CCastleItem>();
     item->Init(record->number);
-    item->SetPieceScale(glm::vec2(m_restScale, m_restScale));
+    item->SetPieceScale(glm::vec2(restScale, restScale));
     slot->SetItem(item);
     item->type = record->type;
     slot->kind = record->type;
-    m_items.push_back(item);
-    attach_node(item);
+    items.push_back(item);
+    parent.attach_node(item);
   }
 }
 

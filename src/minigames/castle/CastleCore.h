@@ -83,6 +83,10 @@ class CCastleCore : public CMiniGameCore {
                               float restScale, float hoverScale);
   // Moves the item to the end of the list: drawn last.
   static void BringItemToFront(std::vector<CastleItemPtr>& items, const CastleItemPtr& item);
+  // The level's places (width by height, those of the place table that fit) and an item at
+  // rest scale on each place the level fills, attached to the parent and listed in items.
+  static void PlaceBoard(const CCastleData& data, int width, int height, float restScale, Core::CNode& parent,
+                         CastleSlotGrid& slots, std::vector<CastleItemPtr>& items);
   // One card per clue record, in file order, placed and attached to the parent.
   static std::vector<CastleRulePtr> BuildRules(const CCastleData& data, Core::CNode& parent);
   // The clue's sentence: its relations' texts with the items' names, joined by a blank.

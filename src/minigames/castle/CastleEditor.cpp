@@ -103,24 +103,7 @@ void CCastleEditor::Init() {
 }
 
 void CCastleEditor::BuildBoard() {
-  m_slots.assign(m_width, std::vector<CastleSlotPtr>(m_height));
-  for (const CastleSlotPlace& place : kCastleSlotPlaces) {
-    if (place.column >= m_width || place.row >= m_height) continue;
-    auto slot = std::make_shared<CCastleSlot>(place.column, place.row);
-    slot->position = ScalePointI(place.x, place.y);
-    m_slots[place.column][place.row] = slot;
-  }
-  for (const CastleItemDataPtr& record : m_data->items) {
-    const CastleSlotPtr& slot = m_slots[record->x][record->y];
-    auto item = std::make_shared<CCastleItem>();
-    item->Init(record->number);
-    item->SetPieceScale(glm::vec2(m_restScale, m_restScale));
-    slot->SetItem(item);
-    item->type = record->type;
-    slot->kind = record->type;
-    m_items.push_back(item);
-    attach_node(item);
-  }
+  CCastleCore::PlaceBoard(*m_data, m_width, m_height, m_restScale, *this, m_slots, m_items);
 }
 
 CastleSlotPtr CCastleEditor::GetSlot(int column, int row) const {

@@ -132,19 +132,25 @@ void CMoveWaterCore::ResetBoard() {
   m_finished = false;
 }
 
+MoveWaterColumns CMoveWaterCore::PlaceSlots(const CHexManager& hex, int width, int height, glm::vec2 offset,
+                                            Core::CNode& parent) {
+  MoveWaterColumns columns(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) {
+      auto slot = std::make_shared<CMoveWaterSlot>();
+      slot->SetType(kMoveWaterNoCell);
+      slot->SetPosition(hex.CellToPixel(x, y) - offset);
+      columns[size_t(x)].push_back(slot);
+      parent.attach_node(slot);
+    }
+  }
+  return columns;
+}
+
 void CMoveWaterCore::BuildBoard() {
   const int W = int(m_width);
   const int H = int(m_height);
-  m_columns.assign(size_t(W), {});
-  for (int x = 0; x < W; ++x) {
-    for (int y = 0; y < H; ++y) {
-      auto slot = std::make_shared<CMoveWaterSlot>();
-      slot->SetType(kMoveWaterNoCell);
-      slot->SetPosition(m_hex->CellToPixel(x, y) - m_boardOffset);
-      m_columns[size_t(x)].push_back(slot);
-      attach_node(slot);
-    }
-  }
+  m_columns = PlaceSlots(*m_hex, W, H, m_boardOffset, *this);
 
   // Item k describes inner cell k in column order, whatever its type; the level record has
   // made sure there is one for each.

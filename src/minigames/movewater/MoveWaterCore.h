@@ -104,6 +104,10 @@ class CMoveWaterCore : public CMiniGameCore {
   std::vector<MoveWaterSlotPtr> Neighbours(int x, int y) const;
   // The same for a board of columns (a null slot outside it); shared with the level editor.
   static std::vector<MoveWaterSlotPtr> NeighboursIn(const MoveWaterColumns& columns, int x, int y);
+  // Every cell of a width by height board as an empty slot at its hex position less the
+  // offset, attached to the parent; columns first.
+  static MoveWaterColumns PlaceSlots(const CHexManager& hex, int width, int height, glm::vec2 offset,
+                                     Core::CNode& parent);
 
  protected:
   // Plays a sound once; tests listen here.

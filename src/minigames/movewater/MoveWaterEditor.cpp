@@ -101,16 +101,7 @@ void CMoveWaterEditor::ResetBoard() {
 void CMoveWaterEditor::BuildBoard() {
   const int W = int(m_width);
   const int H = int(m_height);
-  m_columns.assign(size_t(W), {});
-  for (int x = 0; x < W; ++x) {
-    for (int y = 0; y < H; ++y) {
-      auto slot = std::make_shared<CMoveWaterSlot>();
-      slot->SetType(kMoveWaterNoCell);
-      slot->SetPosition(m_hex->CellToPixel(x, y) - m_boardOffset);
-      m_columns[size_t(x)].push_back(slot);
-      attach_node(slot);
-    }
-  }
+  m_columns = CMoveWaterCore::PlaceSlots(*m_hex, W, H, m_boardOffset, *this);
   m_pipes.clear();
   size_t k = 0;
   for (int x = 1; x <= W - 2; ++x) {
