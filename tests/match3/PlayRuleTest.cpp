@@ -23,6 +23,8 @@ class PlayRuleTest : public boardtest::CellActionFixture {
 protected:
     void SetUp() override {
         CellActionFixture::SetUp();
+        // Each test starts with a profile that has not seen the first tip (tests mark it seen).
+        g_Setting().User().ShownIds.erase("Tutorial_2");
         rule = Match::MakeDefaultMatchStrategy();
         board->SetMatchStrategy(rule);
         board->SetMousePosition(-10000, -10000);
