@@ -21,6 +21,9 @@
 #include "match3/strategies/BoardMiniMapStrategy.h"
 #include "match3/strategies/BoardMoveStrategy.h"
 #include "match3/strategies/BoardUIStrategy.h"
+#include "match3/strategies/BoardBackStrategy.h"
+#include "match3/strategies/BoardEffectStrategy.h"
+#include "match3/strategies/ResourcesStrategy.h"
 #include "media/GameSound.h"
 #include "media/TiledMap.h"
 
@@ -144,8 +147,12 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board = std::make_shared<CMatchBoard>();
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());
     // The level's strategies, in their fixed order (the others arrive with their features):
-    // the camera (2), the mini-map (8), the interface (9). The camera sets the view window.
+    // the camera (2), the effects (3), the background (4), the resources (5), the mini-map
+    // (8), the interface (9). The camera sets the view window.
     m_Board->AddStrategy(MakeBoardMoveStrategy());
+    m_Board->AddStrategy(MakeBoardEffectStrategy());
+    m_Board->AddStrategy(MakeBoardBackStrategy());
+    m_Board->AddStrategy(MakeResourcesStrategy(newStart));
     m_Board->AddStrategy(MakeBoardMiniMapStrategy());
     m_Board->AddStrategy(MakeBoardUIStrategy());
     m_Board->BuildLevel(m_Map);  // the interface strategy empties the drawer
