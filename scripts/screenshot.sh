@@ -16,10 +16,15 @@
 #   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
 #                                                game: "level=1" starts straight into level 1
 #                                                (no splash: the keys and the shot as "splash")
+#   scripts/screenshot.sh output.png burst level=1   as above, then (once the level's intro
+#                                                is over) the debug key B at three cells, so
+#                                                three glowing-gem bursts light the board over
+#                                                the level's picture
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
-# the shot, default 3). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
+# the shot, default 3), STONEROW_BURST_DELAY and STONEROW_BURST_SHOT (for "burst": seconds
+# before the first B, default 8, and between the last B and the shot, default 0.3). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
 # xdotool and ImageMagick's "import" (installed when missing).
 # The game runs with a private save folder, so the player's own profiles are not touched.
 set -euo pipefail
@@ -30,7 +35,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title or options)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options or burst)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -75,6 +80,20 @@ else
   sleep "$DELAY"
   xdotool key --window "$win" F8
   sleep "$DELAY"
+fi
+if [ "$SCREEN" = burst ]; then
+  # Level 1's intro is over some seconds after the start. The layout fills the 1280 pixels'
+  # width (2/3 of a layout unit each) between bars of 152 pixels; cell (x, y) of level 1 lies
+  # at layout (960 + 76 (x - 7), 540 + 76 (y - 5)) until the view moves.
+  sleep "${STONEROW_BURST_DELAY:-8}"
+  for at in "488 461" "741 563" "589 360"; do
+    # shellcheck disable=SC2086  # two coordinates
+    xdotool mousemove $at
+    sleep 0.2
+    xdotool key --window "$win" b
+    sleep 0.15
+  done
+  sleep "${STONEROW_BURST_SHOT:-0.3}"
 fi
 if [ "$SCREEN" = options ]; then
   # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between

@@ -78,6 +78,11 @@ void RegisterResourceType(asIScriptEngine* engine) {
     CheckScriptRegistration(engine->RegisterEnumValue("ResourceType", v.name, v.value), v.name, "ResourceType");
 }
 
+// An entry of one of the profile's id lists; the fallback when the list or the entry is missing.
+int UserListEntry(int key, int index, int fallback, UserSetting* user) {
+  return user->ListEntry(key, index, static_cast<int16_t>(fallback));
+}
+
 void RegisterUserSetting(asIScriptEngine* engine) {
   constexpr const char* U = "UserSetting";
   constexpr asDWORD kThis = asCALL_THISCALL;
@@ -86,6 +91,8 @@ void RegisterUserSetting(asIScriptEngine* engine) {
   Method(engine, U, "float& GetAmbientVolume()", asMETHOD(UserSetting, GetAmbientVolume), kThis);
   Method(engine, U, "float& GetVoiceVolume()", asMETHOD(UserSetting, GetVoiceVolume), kThis);
   Method(engine, U, "float& GetJumpMeter()", asMETHOD(UserSetting, GetJumpMeter), kThis);
+  Method(engine, U, "int ListEntry(int key, int index, int fallback)", asFUNCTION(UserListEntry),
+         asCALL_CDECL_OBJLAST);
   Method(engine, U, "bool& GetCustomCursor()", asMETHOD(UserSetting, GetCustomCursor), kThis);
   Method(engine, U, "bool& GetEnableTutorial()", asMETHOD(UserSetting, GetEnableTutorial), kThis);
   Method(engine, U, "bool& GetNetbookMode()", asMETHOD(UserSetting, GetNetbookMode), kThis);
