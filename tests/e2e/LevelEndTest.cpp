@@ -31,6 +31,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "media/Emitter.h"
+#include "ui/Text.h"
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsViewer.h"
 #include "story/dialogs/PhraseCursor.h"
@@ -172,27 +173,41 @@ void ALossOffersContinueAndRestart() {
     ASSERT_TRUE(game.Run(6.0f));
     EXPECT_FALSE(tip->IsVisible());
 
+    // Enough gold for "Continue" (200), the level's own payments long made.
+    g_Setting().User().Resources[KX::RT_Gold] = 250;
     game.PressKey(SDLK_F3);
     ASSERT_TRUE(game.Run(1.0f));
     EXPECT_EQ(game.TopLayer(), "OutOfTimePopup");
     EXPECT_EQ(Board()->GetState(), Match::GBS_Failed);
     EXPECT_FALSE(g_Setting().User().GetLevelWin());
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 1);
+    auto resurrect = Core::GetLayer("OutOfTimePopup")->GetControl("btn_resurrect");
+    ASSERT_NE(resurrect, nullptr);
+    EXPECT_TRUE(resurrect->GetEnable());
+    auto price = Core::GetLayer("OutOfTimePopup")->GetChildAs<Core::CText>("resurrect_price");
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->GetText(), L"200 gold");
 
-    // "Continue": the same board plays on.
+    // "Continue": the same board plays on, for 200 gold.
     const auto board = Board();
     game.Click(kResurrectButton);
     ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_EQ(g_Setting().User().Resources[KX::RT_Gold], 50);
     EXPECT_FALSE(LayersController::HasLayer("OutOfTimePopup"));
     EXPECT_EQ(Board(), board);
     EXPECT_EQ(board->GetState(), Match::GBS_Normal);
     EXPECT_EQ(board->GetPause(), Match::BPT_None);
     EXPECT_FALSE(MatchObject()->IsLevelResultShown());
 
-    // Lost again: "Restart" builds level 1 anew.
+    // Lost again, with 50 gold "Continue" is refused: "Restart" builds level 1 anew.
     game.PressKey(SDLK_F3);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_EQ(game.TopLayer(), "OutOfTimePopup");
+    EXPECT_FALSE(resurrect->GetEnable());
+    game.Click(kResurrectButton);
+    ASSERT_TRUE(game.Run(0.5f));
+    ASSERT_EQ(game.TopLayer(), "OutOfTimePopup");
+    EXPECT_EQ(g_Setting().User().Resources[KX::RT_Gold], 50);
     game.Click(kRestartButton);
     ASSERT_TRUE(game.Run(0.5f));
     EXPECT_FALSE(LayersController::HasLayer("OutOfTimePopup"));

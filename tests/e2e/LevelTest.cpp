@@ -147,13 +147,13 @@ void LevelOneFromTheCommandLine() {
 
     // Drawn once the entrance has faded the board in and dropped the gems (before the intro's
     // caption comes): the gems are vivid (the field's tiles are not), the border stones fill
-    // the map's edge, the layout around it stays dark.
+    // the map's edge, the level's picture lies around it.
     ASSERT_TRUE(game.Run(1.35f));
     const E2E::Frame frame = game.ReadFrame();
     EXPECT_GT(frame.VividShare(CellCentre(1, 1).x, CellCentre(1, 1).y, 76 * 12, 76 * 8), 0.1);
     EXPECT_NE(frame.Pixel(CellCentre(0, 0)), glm::ivec3(0, 0, 0)) << "no border stone";
     const glm::ivec3 outside = frame.Pixel({40, 1040});
-    EXPECT_LT(outside.x + outside.y + outside.z, 60);
+    EXPECT_GT(outside.x + outside.y + outside.z, 60) << "no picture behind the board";
 
     // The set gold line and its glowing gold go off at once; new gems fill the cells.
     ASSERT_TRUE(game.Run(3.0f));

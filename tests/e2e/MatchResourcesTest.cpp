@@ -16,6 +16,7 @@
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "match3/board/BoardStrategy.h"
+#include "match3/board/Cell.h"
 #include "match3/board/CellActions.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"

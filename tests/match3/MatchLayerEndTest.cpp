@@ -199,8 +199,13 @@ TEST_F(MatchLayerEnd, LockingBeforeTheSummaryStopsPlayAndResurrectingBringsItBac
     EXPECT_FALSE(object->IsLevelResultShown());
     EXPECT_EQ(b->GetState(), Match::GBS_Normal);
     EXPECT_EQ(b->GetPause(), Match::BPT_None);
-    ASSERT_EQ(recorder->values.size(), 1u);
-    EXPECT_EQ(recorder->values[0].type, Match::BVT_Resurrect);
+    // The resources strategy takes the price of 200 gold inside the dispatch, so its report
+    // reaches the recorder first.
+    ASSERT_EQ(recorder->values.size(), 2u);
+    EXPECT_EQ(recorder->values[0].type, Match::BVT_ResourcesChanged);
+    EXPECT_EQ(recorder->values[0].id, KX::RT_Gold);
+    EXPECT_EQ(recorder->values[0].value, -200.0f);
+    EXPECT_EQ(recorder->values[1].type, Match::BVT_Resurrect);
     for (const char* name : {"Resources", "PowerUpPanel", "MiniMap"}) EXPECT_TRUE(Panel(name)->GetEnable()) << name;
     EXPECT_TRUE(timer->GetEnable());
     EXPECT_FALSE(timer->effectPaused);
