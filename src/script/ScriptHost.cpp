@@ -2,6 +2,8 @@
 
 #include <scriptbuilder.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,132 @@ int IncludeScriptFile(const char* include, const char* from, CScriptBuilder* bui
   return AddScriptFile(*builder, folder + include) < 0 ? -1 : 0;
 }
 
+// ---- Argument plans ---------------------------------------------------------------
+// The context's setters find an argument's place by walking the parameters before it, so
+// an eight-argument call spent more on its arguments than a short script body takes. A
+// function's plan holds where each argument goes (bytes from the first) and whether a
+// plain store is what the setter would do; it is made at the function's first call and
+// kept in the function's user data, so it goes away with the function.
+
+constexpr asPWORD kArgPlanTag = 0x53524150;  // the plan's user-data slot
+
+enum class ArgSlot : std::uint8_t {
+  Setter,     // anything else: the context's own setter
+  DWord,      // int, uint or enum by value
+  Float,      // float by value
+  Byte,       // bool by value
+  PlainHandle,  // handle of an uncounted type by value (the setter adds no reference)
+};
+
+struct ArgPlan {
+  std::vector<int> offsets;
+  std::vector<ArgSlot> slots;
+};
+
+void FreeArgPlan(asIScriptFunction* fn) { delete static_cast<ArgPlan*>(fn->GetUserData(kArgPlanTag)); }
+
+ArgSlot SlotOf(asIScriptEngine* engine, int typeId, asDWORD flags) {
+  if (flags & asTM_INOUTREF) return ArgSlot::Setter;
+  switch (typeId) {
+    case asTYPEID_INT32:
+    case asTYPEID_UINT32:
+      return ArgSlot::DWord;
+    case asTYPEID_FLOAT:
+      return ArgSlot::Float;
+    case asTYPEID_BOOL:
+      return ArgSlot::Byte;
+    default:
+      break;
+  }
+  if ((typeId & asTYPEID_MASK_OBJECT) == 0 && typeId > asTYPEID_DOUBLE) {
+    const asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    return type && (type->GetFlags() & asOBJ_ENUM) && type->GetSize() == 4 ? ArgSlot::DWord : ArgSlot::Setter;
+  }
+  if (typeId & asTYPEID_OBJHANDLE) {
+    const asITypeInfo* type = engine->GetTypeInfoById(typeId);
+    if (type && (type->GetFlags() & asOBJ_REF) && (type->GetFlags() & asOBJ_NOCOUNT) &&
+        !(type->GetFlags() & asOBJ_FUNCDEF))
+      return ArgSlot::PlainHandle;
+  }
+  return ArgSlot::Setter;
+}
+
+// The plan of fn, made on the context just prepared with it; null for a function of
+// another engine (which has no cleanup for it) or without parameters.
+const ArgPlan* PlanOf(asIScriptFunction* fn, asIScriptContext* ctx) {
+  if (auto* plan = static_cast<const ArgPlan*>(fn->GetUserData(kArgPlanTag))) return plan;
+  if (fn->GetEngine() != g_ScriptEngine || fn->GetParamCount() == 0) return nullptr;
+  auto* plan = new ArgPlan;
+  const char* first = static_cast<const char*>(ctx->GetAddressOfArg(0));
+  for (asUINT i = 0; i < fn->GetParamCount(); ++i) {
+    int typeId = 0;
+    asDWORD flags = 0;
+    fn->GetParam(i, &typeId, &flags);
+    const char* at = static_cast<const char*>(ctx->GetAddressOfArg(i));
+    plan->offsets.push_back(first && at ? static_cast<int>(at - first) : 0);
+    plan->slots.push_back(first && at ? SlotOf(g_ScriptEngine, typeId, flags) : ArgSlot::Setter);
+  }
+  fn->SetUserData(plan, kArgPlanTag);
+  return plan;
+}
+
+// The setter that matches the argument's kind.
+void SetArgBySetter(asIScriptContext* ctx, asUINT i, const ScriptArg& arg) {
+  switch (arg.kind()) {
+    case ScriptArg::Kind::Int:
+      ctx->SetArgDWord(i, static_cast<asDWORD>(arg.intValue()));
+      break;
+    case ScriptArg::Kind::Float:
+      ctx->SetArgFloat(i, arg.floatValue());
+      break;
+    case ScriptArg::Kind::Bool:
+      ctx->SetArgByte(i, static_cast<asBYTE>(arg.intValue()));
+      break;
+    case ScriptArg::Kind::Address:
+      ctx->SetArgAddress(i, arg.pointer());
+      break;
+    case ScriptArg::Kind::Object:
+      ctx->SetArgObject(i, arg.pointer());
+      break;
+  }
+}
+
+// Stores the argument where its plan says when the plan's slot takes that kind as the
+// setter would; false when the setter must do it.
+bool StoreArg(char* first, int offset, ArgSlot slot, const ScriptArg& arg) {
+  char* at = first + offset;
+  switch (slot) {
+    case ArgSlot::DWord:
+      if (arg.kind() != ScriptArg::Kind::Int) return false;
+      {
+        const asDWORD value = static_cast<asDWORD>(arg.intValue());
+        std::memcpy(at, &value, sizeof value);
+      }
+      return true;
+    case ArgSlot::Float:
+      if (arg.kind() != ScriptArg::Kind::Float) return false;
+      {
+        const float value = arg.floatValue();
+        std::memcpy(at, &value, sizeof value);
+      }
+      return true;
+    case ArgSlot::Byte:
+      if (arg.kind() != ScriptArg::Kind::Bool) return false;
+      *reinterpret_cast<asBYTE*>(at) = static_cast<asBYTE>(arg.intValue());
+      return true;
+    case ArgSlot::PlainHandle:
+      if (arg.kind() != ScriptArg::Kind::Object) return false;
+      {
+        const asPWORD value = reinterpret_cast<asPWORD>(arg.pointer());
+        std::memcpy(at, &value, sizeof value);
+      }
+      return true;
+    case ArgSlot::Setter:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Engine -------------------------------------------------------------------------
@@ -70,6 +198,7 @@ bool RegisterScriptInterface() {
     LogSdl("Failed to create the script engine");
     return false;
   }
+  g_ScriptEngine->SetFunctionUserDataCleanupCallback(&FreeArgPlan, kArgPlanTag);
   return RegisterScriptInterfaceOn(g_ScriptEngine) == 0;
 }
 
@@ -199,26 +328,15 @@ asIScriptContext* CallScriptFunction(asIScriptFunction* fn, std::initializer_lis
   asIScriptContext* ctx = GetScriptContext();
   if (ctx == nullptr) return nullptr;
   if (ctx->Prepare(fn) < 0) return ctx;
-  asUINT i = 0;
-  for (const ScriptArg& arg : args) {
-    switch (arg.kind()) {
-      case ScriptArg::Kind::Int:
-        ctx->SetArgDWord(i, static_cast<asDWORD>(arg.intValue()));
-        break;
-      case ScriptArg::Kind::Float:
-        ctx->SetArgFloat(i, arg.floatValue());
-        break;
-      case ScriptArg::Kind::Bool:
-        ctx->SetArgByte(i, static_cast<asBYTE>(arg.intValue()));
-        break;
-      case ScriptArg::Kind::Address:
-        ctx->SetArgAddress(i, arg.pointer());
-        break;
-      case ScriptArg::Kind::Object:
-        ctx->SetArgObject(i, arg.pointer());
-        break;
+  if (args.size() != 0) {
+    const ArgPlan* plan = PlanOf(fn, ctx);
+    char* first = plan ? static_cast<char*>(ctx->GetAddressOfArg(0)) : nullptr;
+    asUINT i = 0;
+    for (const ScriptArg& arg : args) {
+      const bool stored = first && i < plan->slots.size() && StoreArg(first, plan->offsets[i], plan->slots[i], arg);
+      if (!stored) SetArgBySetter(ctx, i, arg);
+      ++i;
     }
-    ++i;
   }
   ctx->Execute();
   return ctx;

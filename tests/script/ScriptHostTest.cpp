@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "ScriptTestSupport.h"
+#include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "core/Texture.h"
 #include "script/ScriptInterface.h"
 
 namespace {
@@ -217,6 +219,73 @@ TEST_F(ScriptHostTest, CallsSetArgumentsByPositionAndReadBoolResults) {
   EXPECT_FALSE(Core::CallScriptFunctionBool(Core::FindScriptFunction("args", "nothing")));
   EXPECT_FALSE(Core::CallScriptFunctionBool(Core::FindScriptFunction("args", "missing")));
   EXPECT_EQ(Core::CallScriptFunction(nullptr), nullptr);
+}
+
+// Each argument goes where its parameter lies, whatever sits before it (pointer-sized
+// handles, enums, counted handles) and whichever function the context ran before, the
+// first call of a function and the later ones alike; a counted handle keeps its count.
+// A module built again under the same name brings functions with other parameters.
+TEST_F(ScriptHostTest, ArgumentsReachTheirParametersOnEveryCall) {
+  const char* mixed = R"(
+      enum Colour { Red = 3, Blue = 9 }
+      Texture@ g_Seen;
+      string mixed(Texture@ t, Colour c, int n, float f, bool b, Geometry@ g, ivec2 p, const string &in s)
+      {
+          @g_Seen = t;
+          return (t is null ? "null" : "tex") + "," + int(c) + "," + n + "," + f + "," + (b ? "yes" : "no") + "," +
+                 (g is null ? "null" : "geo") + "," + p.x + ":" + p.y + "," + s;
+      }
+      int other(int a) { return a + 1; }
+  )";
+  ASSERT_EQ(Build("plan", mixed), Core::ScriptBuildResult::Built);
+  Texture texture;
+  auto* geometry = new Core::Geometry();  // the test holds its first reference
+  struct Point {
+    int x, y;
+  };
+  struct Case {
+    Texture* texture;
+    int colour, n;
+    float f;
+    bool b;
+    Core::Geometry* geometry;
+    Point p;
+    std::string s, expected;
+  };
+  const Case cases[] = {
+      {&texture, 3, 42, 0.5f, true, geometry, {7, -8}, "one", "tex,3,42,0.5,yes,geo,7:-8,one"},
+      {nullptr, 9, -1, 2.25f, false, nullptr, {0, 0}, "", "null,9,-1,2.25,no,null,0:0,"},
+      {&texture, 9, 0, -3.0f, true, nullptr, {-5, 6}, "three", "tex,9,0,-3,yes,null,-5:6,three"},
+      {nullptr, 3, 7, 1.0f, false, geometry, {1, 2}, "four", "null,3,7,1,no,geo,1:2,four"},
+  };
+  asIScriptFunction* fn = Core::FindScriptFunction("plan", "mixed");
+  asIScriptFunction* other = Core::FindScriptFunction("plan", "other");
+  for (const Case& c : cases) {
+    Point p = c.p;
+    std::string s = c.s;
+    asIScriptContext* ctx = Core::CallScriptFunction(
+        fn, {Core::ScriptArg::Object(c.texture), Core::ScriptArg::Int(c.colour), Core::ScriptArg::Int(c.n),
+             Core::ScriptArg::Float(c.f), Core::ScriptArg::Bool(c.b), Core::ScriptArg::Object(c.geometry),
+             Core::ScriptArg::Object(&p), Core::ScriptArg::Object(&s)});
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(ctx->GetState(), asEXECUTION_FINISHED);
+    EXPECT_EQ(*static_cast<std::string*>(ctx->GetAddressOfReturnValue()), c.expected);
+    auto** seen = static_cast<Texture**>(Core::FindScriptModule("plan")->GetAddressOfGlobalVar(0));
+    EXPECT_EQ(*seen, c.texture);
+    ctx = Core::CallScriptFunction(other, {Core::ScriptArg::Int(c.n)});
+    EXPECT_EQ(static_cast<int>(ctx->GetReturnDWord()), c.n + 1);
+  }
+
+  ASSERT_EQ(Build("plan", R"(
+      string mixed(int n, Texture@ t) { return n + (t is null ? ",null" : ",tex"); }
+  )"),
+            Core::ScriptBuildResult::Built);
+  asIScriptContext* ctx = Core::CallScriptFunction(Core::FindScriptFunction("plan", "mixed"),
+                                                   {Core::ScriptArg::Int(11), Core::ScriptArg::Object(&texture)});
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(*static_cast<std::string*>(ctx->GetAddressOfReturnValue()), "11,tex");
+  Core::ShutdownScriptEngine();  // releases what the script still holds
+  geometry->Release();           // the last reference: a count the calls left unbalanced would show here
 }
 
 // Contexts that ran note_context(), in call order.
