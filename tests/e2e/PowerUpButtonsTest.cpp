@@ -1,7 +1,7 @@
 // The power-up column and the level timer in the real game, on level 1 for a new player
 // opened from the title: the level's start unlocks the bomb's button; key 1 fills it with its
 // splash; a click arms the bomb and a click on the board fires it; key 3 unlocks the
-// lightning; S starts the timer whose bar empties; Z leaves one second, the ticking runs and
+// lightning; S starts the timer of a player who does not play relaxed, and its bar empties; Z leaves one second, the ticking runs and
 // the level is lost when the bar is empty. STONEROW_SHOTS=<folder> keeps a picture.
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -78,7 +78,8 @@ void ButtonsAndTimerOnLevelOne() {
     EXPECT_EQ(Charge(1), 0);
     EXPECT_EQ(Charge(3), -1);
 
-    // S starts the timer: the bar begins to empty.
+    // S starts the timer of a player who does not play relaxed: the bar begins to empty.
+    g_Setting().User().GetRelaxedMode() = false;
     game.PressKey(SDLK_s);
     ASSERT_TRUE(game.Run(2.0f));
     auto bar = timer->GetChildAs<Core::CProgressBar>("TimerProgress");
