@@ -1,8 +1,9 @@
 // The power-up column and the level timer in the real game, on level 1 for a new player
 // opened from the title: the level's start unlocks the bomb's button; key 1 fills it with its
 // splash; a click arms the bomb and a click on the board fires it; key 3 unlocks the
-// lightning; S starts the timer of a player who does not play relaxed, and its bar empties; Z leaves one second, the ticking runs and
-// the level is lost when the bar is empty. STONEROW_SHOTS=<folder> keeps a picture.
+// lightning; S starts the timer of a player who does not play relaxed, and its bar empties;
+// Z leaves one second, the ticking runs, and at the empty bar the board hears the time-out
+// once and the ticking stops. STONEROW_SHOTS=<folder> keeps a picture.
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -123,7 +124,9 @@ void ButtonsAndTimerOnLevelOne() {
     ASSERT_TRUE(game.Run(1.0f));
     EXPECT_EQ(timeOuts->timeOuts, 1);
     EXPECT_EQ(bar->GetValue(), 0.0f);
-    EXPECT_EQ(board->GetState(), Match::GBS_Failed);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_EQ(timeOuts->timeOuts, 1);
+    EXPECT_FALSE(g_GameSound().IsSoundPlaying("timer_running_out"));
     game.Shutdown();
 }
 
