@@ -3,11 +3,13 @@
 // discharge, item flights and which buttons can take a charge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/MeshAnimation.h"
 #include "match3/PowerUpPanelTestSupport.h"
 #include "match3/board/BoardValueType.h"
 #include "match3/board/Match3Lookups.h"
@@ -420,6 +422,39 @@ TEST_F(PanelsFixture, ThePanelIgnoresMessagesAndItsShadowTakesHoveringOnlyWhileE
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Shadow"), std::string::npos);
     EXPECT_FALSE(panel->MouseMove(onShadow));
+}
+
+}  // namespace
+
+namespace {
+
+// The staged liquid mesh: its surface falls from the top (full) to the bottom (empty),
+// ripples on the way, and its picture stays in place (texture coordinates = positions).
+TEST(PowerUpFillerMeshTest, TheSurfaceFallsAndRipplesOverAStillPicture) {
+    Core::MeshAnimation mesh;
+    ASSERT_TRUE(mesh.Load(std::string(STONEROW_GAME_DIR) + "/data/anim/powerUpFiller.bin"));
+    ASSERT_FALSE(mesh.GetTriangles().empty());
+    const auto& tracks = mesh.GetTracks();
+    ASSERT_EQ(tracks.size() % 2, 0u);
+    const std::size_t columns = tracks.size() / 2;  // the surface row, then the bottom row
+    for (float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
+        float lowest = 1.0f, highest = 0.0f, sum = 0.0f;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const glm::vec2 p = tracks[i].PositionAt(t);
+            EXPECT_EQ(tracks[i].UvAt(t), p) << i;
+            if (i >= columns) {
+                EXPECT_EQ(p.y, 1.0f) << "bottom " << i;
+                continue;
+            }
+            lowest = std::min(lowest, p.y);
+            highest = std::max(highest, p.y);
+            sum += p.y;
+        }
+        SCOPED_TRACE(t);
+        EXPECT_NEAR(sum / static_cast<float>(columns), t, 0.02f);
+        if (t == 0.0f || t == 1.0f) EXPECT_EQ(highest - lowest, 0.0f);
+        else EXPECT_GT(highest - lowest, 0.02f);
+    }
 }
 
 }  // namespace
