@@ -1,7 +1,8 @@
-// The power-ups in the real game: on level 1 the debug keys arm the bomb (1) and the
-// lightning (3) as ready power-up buttons would; the armed power-up's picture follows the
-// pointer, hovering lights the cells it would hit, and a click fires it: the bomb clears its
-// block, the lightning strikes every gem of the clicked colour on screen under two bolts.
+// The power-ups in the real game: on level 1 the debug keys fill the bomb's button (1; level 1
+// unlocks the bomb) and unlock, then fill, the lightning's (3); a click on a ready button arms
+// its power-up; the armed power-up's picture follows the pointer, hovering lights the cells it
+// would hit, and a click fires it: the bomb clears its block, the lightning strikes every gem
+// of the clicked colour on screen under two bolts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,6 +35,9 @@ class PowerUps : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
+
+// The centre of a power-up's button in the column down the right edge.
+glm::ivec2 ButtonCentre(int type) { return {1852, 300 + 95 * (type - 1)}; }
 
 std::shared_ptr<Match::MatchLayerObject> Object() {
     auto layer = Core::GetLayer("match3_layer");
@@ -77,16 +81,19 @@ void BombAndLightningFromTheDebugKeys() {
     ASSERT_NE(board, nullptr);
     // The level's intro ends in play.
     ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 10.0f));
+    // The bomb's button has unlocked by then (level 1 unlocks it); key 1 fills it.
+    ASSERT_TRUE(game.Run(1.0f));
+    game.PressKey(SDLK_1);
     ASSERT_TRUE(game.Run(0.5f));
     auto strikes = std::make_shared<Strikes>();
     board->AddStrategy(strikes);
 
-    // Key 1 arms the bomb: its picture rides on the pointer.
+    // A click on the ready button arms the bomb: its picture rides on the pointer.
     const glm::ivec2 target = CellCentre(*board, 6, 5);
     game.MoveTo(target);
     ASSERT_TRUE(game.Step());
     const E2E::Frame plain = game.ReadFrame();
-    game.PressKey(SDLK_1);
+    game.Click(ButtonCentre(1));
     ASSERT_TRUE(game.Run(0.1f));
 
     EXPECT_EQ(board->GetActivePowerUp(), 1);
@@ -112,9 +119,14 @@ void BombAndLightningFromTheDebugKeys() {
     EXPECT_TRUE(Lit(*board).empty());
     ASSERT_TRUE(game.Run(2.5f));
 
-    // Key 3 arms the lightning; hovering lights every gem of the cell's colour on screen.
+    // Key 3 unlocks the lightning, again fills it, and its button arms it; hovering lights
+    // every gem of the cell's colour on screen.
     const glm::ivec2 cell{4, 3};
     game.PressKey(SDLK_3);
+    ASSERT_TRUE(game.Run(1.0f));
+    game.PressKey(SDLK_3);
+    ASSERT_TRUE(game.Run(0.2f));
+    game.Click(ButtonCentre(3));
     game.MoveTo(CellCentre(*board, cell.x, cell.y));
     ASSERT_TRUE(game.Run(0.1f));
     ASSERT_EQ(board->GetActivePowerUp(), 3);
@@ -144,7 +156,7 @@ void BombAndLightningFromTheDebugKeys() {
     game.Shutdown();
 }
 
-TEST_F(PowerUps, TheDebugKeysArmTheBombAndTheLightningAndAClickFiresThem) {
+TEST_F(PowerUps, TheButtonsArmTheBombAndTheLightningAndAClickFiresThem) {
     E2E_RUN_ISOLATED(BombAndLightningFromTheDebugKeys);
 }
 

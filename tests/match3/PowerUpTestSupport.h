@@ -37,8 +37,9 @@ inline std::vector<PowerUpInfo> PowerUpRecords() {
 }
 
 // Registers "art/match3/ui/match3_ui_atlas.xml" (relative to the working folder, which must
-// be the test's own): every power-up icon 40 by 50, the morning star's cursor, a bolt band
-// 128 by 32 and a rotated 20 by 60 frame "Turned.png".
+// be the test's own): every power-up icon 40 by 50 (and its charging "...Off" icon), the
+// morning star's cursor, a bolt band 128 by 32, a rotated 20 by 60 frame "Turned.png", and the
+// power-up button's slot, liquid and lock, 120 by 92 each.
 inline void RegisterMatch3UiAtlas() {
     const std::string path = "art/match3/ui/match3_ui_atlas.xml";
     if (Core::IsAtlasLoaded(path)) return;
@@ -52,7 +53,13 @@ inline void RegisterMatch3UiAtlas() {
     for (const char* name : {"PowerUpBomb", "PowerUpJump", "PowerUpLightning", "PowerUpWind", "PowerUpZoom",
                              "PowerUpTornado", "PowerUpMorningStar", "PowerUpMorningStarCursor"}) {
         out << "<sprite n=\"" << name << ".png\" x=\"" << x << "\" y=\"100\" w=\"40\" h=\"50\"/>";
+        out << "<sprite n=\"" << name << "Off.png\" x=\"" << x + 140 << "\" y=\"0\" w=\"40\" h=\"50\"/>";
         x += 40;
+    }
+    x = 0;
+    for (const char* name : {"PowerUpSlot", "PowerUpSlotFiller", "PowerUpSlotLocked"}) {
+        out << "<sprite n=\"" << name << ".png\" x=\"" << x << "\" y=\"160\" w=\"120\" h=\"92\"/>";
+        x += 120;
     }
     out << "</TextureAtlas>\n";
     out.close();

@@ -5,6 +5,8 @@
 
 #include "app/Constants.h"
 #include "app/DebugMode.h"
+#include "app/GameDatabase.h"
+#include "app/Setting.h"
 #include "app/Globals.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
@@ -15,7 +17,9 @@
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/PanelArt.h"
+#include "match3/panels/PowerUpPanel.h"
 #include "match3/panels/RunesPanel.h"
+#include "match3/panels/TimerPanel.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ constexpr int kRuneCount = 10;
 struct Counters {
     std::size_t nextItem = 0;
     int nextRune = 0;
+    std::size_t nextPowerUp = 0;
 };
 
 Counters& GetCounters() {
@@ -52,12 +57,13 @@ glm::vec2 CellCentreUnderPointer(const Match::MatchLayerObject& object) {
 }
 
 // A picture of the items atlas hung in "TopEffectsNode" at the point.
-std::shared_ptr<Core::CNode> FlyingPicture(const std::string& name, const glm::vec2& at) {
+std::shared_ptr<Core::CNode> FlyingPicture(const std::string& name, const glm::vec2& at,
+                                          const std::string& atlas = kItemsAtlas, const std::string& frame = "") {
     auto layer = Core::GetLayer(kMatch3UiLayerName);
     auto top = layer ? layer->GetChild("TopEffectsNode") : nullptr;
     if (!top) return nullptr;
     auto picture = std::make_shared<Core::CNode>(name);
-    SetAtlasFrame(*picture, kItemsAtlas, name + ".png");
+    SetAtlasFrame(*picture, atlas, (frame.empty() ? name : frame) + ".png");
     picture->SetPosition(at);
     top->attach_node(picture);
     return picture;
@@ -70,9 +76,45 @@ int CountRuneCells() {
     return count;
 }
 
+
+// The next power-up in turn whose button can take a charge: its picture, named after the
+// power-up, flies from the cell under the pointer into the button, which is reserved on the
+// way (as the items strategy does).
+void FlyPowerUpItem(const Match::MatchLayerObject& object, CPowerUpPanel& panel, Counters& counters) {
+    const auto& buttons = panel.GetButtons();
+    for (std::size_t tried = 0; tried < buttons.size(); ++tried) {
+        const auto& button = buttons[counters.nextPowerUp++ % buttons.size()];
+        if (!button->CanCharge() || !button->GetInfo()) continue;
+        const PowerUpInfo& info = *button->GetInfo();
+        auto picture = FlyingPicture(info.Name, CellCentreUnderPointer(object), kMatch3UiAtlas, info.IconName);
+        if (!picture) return;
+        button->busy = true;
+        panel.FlyItemToButton(picture);
+        return;
+    }
+}
+
+// The level timer started as the resources strategy does on BVT_InitTimer: shown unless the
+// player plays relaxed.
+void StartTimer(CTimerPanel& timer) {
+    timer.Start(0.0f);
+    timer.SetVisible(!g_Setting().User().GetRelaxedMode());
+}
+
 }  // namespace
 
 bool RunMatchPanelsDebug(const std::string& step) {
+    if (step == "starttimer" || step == "minuteback" || step == "poweritem") {
+        auto object = MatchObject();
+        if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;
+        auto layer = Core::GetLayer(kMatch3UiLayerName);
+        auto timer = layer ? layer->GetChildAs<CTimerPanel>("TimerPanel") : nullptr;
+        auto panel = layer ? layer->GetChildAs<CPowerUpPanel>("PowerUpPanel") : nullptr;
+        if (step == "starttimer" && timer) StartTimer(*timer);
+        else if (step == "minuteback" && timer) timer->RestoreLastMinute();
+        else if (step == "poweritem" && panel) FlyPowerUpItem(*object, *panel, GetCounters());
+        return true;
+    }
     if (step != "item" && step != "placeholder" && step != "rune" && step != "clearrunes") return false;
     auto object = MatchObject();
     if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;

@@ -1,12 +1,17 @@
 #pragma once
-// Debug steps that reach the drawer and the rune row before the board's item, obstacle,
-// chest and rune features drive them. Each does nothing unless the debug mode is on and a
-// level is on screen; "match3ui.script" binds them to keys.
+// Debug steps that reach the drawer, the rune row, the power-up buttons and the level timer
+// before the board's item, obstacle, chest, rune and resource features drive them. Each does
+// nothing unless the debug mode is on and a level is on screen; "match3ui.script" binds them
+// to keys.
 //   "item"       the next sample item flies in from the cell under the pointer (its picture
 //                starts in "TopEffectsNode")
 //   "placeholder" the "OB_Axe" placeholder
 //   "rune"       the next chronicle rune "CR-n" flies in from the cell under the pointer
 //   "clearrunes" runeStonesInLevel := the level's CT_Rune cells, then ClearRunes
+//   "poweritem"  the next power-up (in turn) whose button can take a charge: a picture named
+//                after it flies from the cell under the pointer into its button, which fills
+//   "starttimer" the level timer starts (limit: the map's "Timer"), shown unless relaxed
+//   "minuteback" the level timer winds back to one minute before its limit
 // Returns false for an unknown step.
 
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/Setting.h"
+#include "app/UserSetting.h"
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/MatchPanelsDebug.h"
 #include "script/ScriptBinding.h"
@@ -17,6 +19,10 @@ void UseKeyFromScript(CMatchInventoryPanel& panel, const std::string& itemId) { 
 
 void PanelsDebug(const std::string& step) { RunMatchPanelsDebug(step); }
 
+// The current profile's charge of a power-up: -1 locked (also for a type it has no entry
+// for), -2 unlock pending, 0..1000.
+int GetPowerUpCharge(int type) { return g_Setting().User().ListEntry(IdList::PowerUpCharges, type, -1); }
+
 }  // namespace
 
 void RegisterMatchPanelsScriptInterface(asIScriptEngine* engine) {
@@ -29,4 +35,5 @@ void RegisterMatchPanelsScriptInterface(asIScriptEngine* engine) {
     Core::RegisterGuardedMethod<CMatchInventoryPanel, &UseKeyFromScript>(engine, T, "void useKey(const string &in)");
     Core::RegisterHandleCast<Core::CControl, CMatchInventoryPanel>(engine, "Control", T);
     Core::RegisterGenericFunction<&PanelsDebug>(engine, "void match3_panels_debug(const string &in)");
+    Core::RegisterGenericFunction<&GetPowerUpCharge>(engine, "int GetPowerUpCharge(int type)");
 }
