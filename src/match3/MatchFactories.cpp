@@ -3,7 +3,9 @@
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/powerups/PowerUpNotifier.h"
 #include "match3/panels/MatchInventoryPanel.h"
+#include "match3/panels/ResourcesPanel.h"
 #include "match3/panels/RunesPanel.h"
+#include "match3/panels/SequencesPanel.h"
 #include "ui/ControlFactory.h"
 
 void RegisterMatchControlFactories() {
@@ -11,4 +13,6 @@ void RegisterMatchControlFactories() {
     Core::RegisterControlFactory("PowerUpNotifier", &Core::CreateWithChildren<CPowerUpNotifier>);
     Core::RegisterControlFactory("MatchInventoryPanel", &Core::CreateWithInitFromXml<CMatchInventoryPanel>);
     Core::RegisterControlFactory("RunesPanel", &Core::CreateWithInitFromXml<CRunesPanel>);
+    Core::RegisterControlFactory("ResourcePanel", &Core::CreateWithChildren<CResourcesPanel>);
+    Core::RegisterControlFactory("Sequences", &Core::CreateWithInitFromXml<CSequencesPanel>);
 }

@@ -7,6 +7,9 @@
 //   "placeholder" the "OB_Axe" placeholder
 //   "rune"       the next chronicle rune "CR-n" flies in from the cell under the pointer
 //   "clearrunes" runeStonesInLevel := the level's CT_Rune cells, then ClearRunes
+//   "ribbons"    a ribbon of each kind 1 to 5 flies from the cell under the pointer
+//   "resources"  100 of each resource through the counters' AddResource
+//   "sequencestep" the sequence row is matched with its next gem
 // Returns false for an unknown step.
 
 #include <string>
