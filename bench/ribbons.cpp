@@ -1,9 +1,9 @@
 // The ribbons that trail gathered gems, each a 20-point strip along a curved fly path:
 // - RibbonUpdate/100: 100 ribbons in flight, each updated (alpha and strip rebuilt) per frame;
 // - RibbonUpdate/50: the same with 50 live ribbons; the per-ribbon figure is one strip rebuild;
-// - RibbonFrame/50 and /100: the update and then every ribbon drawn through the render device
-//   (19 indexed quads each), with the frame begun, cleared, ended and one pixel read back, as
-//   the render device's own benchmark does (needs a display: run under xvfb-run).
+// - RibbonFrame/50 and /100: every ribbon drawn through the render device (19 indexed quads
+//   each, the strips standing still), with the frame begun, cleared, ended and one pixel read
+//   back, as the render device's own benchmark does (needs a display: run under xvfb-run).
 // Ribbons are staggered over their second of life and restarted when they finish, so every
 // frame holds the full count. Reports CPU time per ribbon, per quad and draw calls per frame.
 #include <memory>
@@ -76,7 +76,6 @@ void BM_RibbonFrame(benchmark::State& state) {
         std::vector<std::uint8_t> pixel;
         std::uint64_t calls = 0;
         for (auto _ : state) {
-            UpdateAll(ribbons);
             Core::BeginRender(nullptr);
             Core::ClearRender(0, 0, 0, 255);
             const std::uint64_t before = Core::GetDrawCallCount();

@@ -112,11 +112,21 @@ void CDeformLoft::BuildStrip(float progress) {
         return value;
     };
     const int count = std::min(m_Segments, m_Columns);
+    // The points first, then their reference points, each in rising order: a spline picks its
+    // segment anew only when the parameter leaves the last one.
     for (int i = 0; i < count; ++i) {
         // The last point stops one step short of the head.
         const float s = static_cast<float>(i) / static_cast<float>(m_Segments);
         const float q = (1.0f - s) * range.x + s * range.y;
         const glm::vec2 pt = at(q);
+        GridPoint& top = Point(i, 0);
+        top.x = pt.x;
+        top.y = pt.y;
+    }
+    for (int i = 0; i < count; ++i) {
+        const float s = static_cast<float>(i) / static_cast<float>(m_Segments);
+        const float q = (1.0f - s) * range.x + s * range.y;
+        const glm::vec2 pt(Point(i, 0).x, Point(i, 0).y);
         // Near the end the reference lies behind the point; the side is flipped there so the
         // ribbon keeps its side.
         const bool nearEnd = q > 0.99f;
