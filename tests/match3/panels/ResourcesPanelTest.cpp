@@ -14,6 +14,7 @@
 #include "match3/board/BoardValueType.h"
 #include "match3/panels/ResourcesTestSupport.h"
 #include "match3/strategies/RibbonMesh.h"
+#include "platform/GpuFixture.h"
 #include "match3/board/MatchScriptInterface.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
@@ -194,6 +195,27 @@ TEST_F(ResourcesPanelTest, ARibbonGoesInTheUpdateItFinishesOldestFirst) {
     EXPECT_EQ(int(panel->GetRibbons().front()->color[0]), 146);
     panel->Update(0.5f);
     EXPECT_TRUE(panel->GetRibbons().empty());
+}
+
+TEST_F(ResourcesPanelTest, RibbonsDrawAfterTheChildrenWithThePanelsOpacityEvenWhileHidden) {
+    ASSERT_TRUE(OpenTestDevice(64, 64));
+    panel->FlyChipToCounter({100.0f, 500.0f}, 1);
+    panel->Update(0.3f);
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    panel->SetOpacity(0.5f);
+    panel->Render();
+    // The bar went first (its own blend and texture); the ribbon's 19 quads close the frame.
+    EXPECT_EQ(Core::GetBlendMode(), 3);
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 19u * 4u);
+    EXPECT_EQ(int(panel->GetRibbons().front()->color[3]), 127);
+    Core::FlushBatch();
+    panel->SetVisible(false);
+    panel->SetOpacity(1.0f);
+    panel->Render();
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 19u * 4u);
+    EXPECT_EQ(int(panel->GetRibbons().front()->color[3]), 255);
+    Core::EndRender();
+    Core::ShutdownRenderDevice();
 }
 
 TEST_F(ResourcesPanelTest, ClicksOnTheBarAreTakenEvenWhenDisabledHoverOnlyWhenEnabled) {
