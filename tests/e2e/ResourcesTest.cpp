@@ -104,6 +104,7 @@ void CountersRowAndRibbonsOnLevelOne() {
         EXPECT_GT(bounds.maxX - bounds.minX, 40.0f) << type;
     }
     game.PressKey(SDLK_g);
+    ASSERT_TRUE(game.Run(0.05f));
     EXPECT_EQ(Counter(*panel, "RT_Gold"), L"220");
     EXPECT_EQ(g_Setting().User().Resources, (std::vector<int32_t>{220, 145, 107}));
 
@@ -133,6 +134,7 @@ void CountersRowAndRibbonsOnLevelOne() {
     // N steps the rest of the row: the completion pops the pack with its "+N" and a ribbon.
     const E2E::Frame before = game.ReadFrame();
     for (int i = 0; i < 4; ++i) game.PressKey(SDLK_n);
+    ASSERT_TRUE(game.Run(0.05f));
     EXPECT_EQ(sequences->GetCompletedCount(), 1);
     EXPECT_EQ(std::count(recorder->types.begin(), recorder->types.end(), int(Match::BVT_SequenceComplete)), 1);
     ASSERT_TRUE(game.Run(0.95f));
@@ -144,7 +146,7 @@ void CountersRowAndRibbonsOnLevelOne() {
     ASSERT_NE(label, nullptr);
     const std::wstring count = std::dynamic_pointer_cast<Core::CText>(label->GetChild("count"))->GetText();
     EXPECT_EQ(count.substr(0, 1), L"+");
-    ASSERT_TRUE(game.Run(0.6f));
+    ASSERT_TRUE(game.Run(0.75f));  // 1.75 s: the ribbon left above the pack at 1.6 s
     EXPECT_EQ(panel->GetRibbons().size(), 1u);
     const E2E::Frame reward = game.ReadFrame();
     SaveShot(reward, "resources_reward.png");
@@ -158,6 +160,7 @@ void CountersRowAndRibbonsOnLevelOne() {
     panel->ClearRibbons();
     game.MoveTo({960, 600});
     game.PressKey(SDLK_r);
+    ASSERT_TRUE(game.Run(0.05f));
     std::set<int> reds;
     for (const auto& ribbon : panel->GetRibbons()) reds.insert(ribbon->color[0]);
     for (int red : {255, 146, 145, 128}) EXPECT_TRUE(reds.contains(red)) << red;
