@@ -4,7 +4,9 @@
 #include "match3/board/powerups/PowerUpNotifier.h"
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/PowerUpPanel.h"
+#include "match3/panels/ResourcesPanel.h"
 #include "match3/panels/RunesPanel.h"
+#include "match3/panels/SequencesPanel.h"
 #include "match3/panels/TimerPanel.h"
 #include "ui/ControlFactory.h"
 
@@ -15,4 +17,6 @@ void RegisterMatchControlFactories() {
     Core::RegisterControlFactory("RunesPanel", &Core::CreateWithInitFromXml<CRunesPanel>);
     Core::RegisterControlFactory("PowerUpPanel", &Core::CreateWithInitFromXml<CPowerUpPanel>);
     Core::RegisterControlFactory("TimerPanel", &Core::CreateWithInitFromXml<CTimerPanel>);
+    Core::RegisterControlFactory("ResourcePanel", &Core::CreateWithChildren<CResourcesPanel>);
+    Core::RegisterControlFactory("Sequences", &Core::CreateWithInitFromXml<CSequencesPanel>);
 }

@@ -18,7 +18,9 @@
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/PanelArt.h"
 #include "match3/panels/PowerUpPanel.h"
+#include "match3/panels/ResourcesPanel.h"
 #include "match3/panels/RunesPanel.h"
+#include "match3/panels/SequencesPanel.h"
 #include "match3/panels/TimerPanel.h"
 
 namespace {
@@ -101,6 +103,25 @@ void StartTimer(CTimerPanel& timer) {
     timer.SetVisible(!g_Setting().User().GetRelaxedMode());
 }
 
+
+// The counters, ribbons and the sequence row before the board's resource features drive them.
+void RunResourcesDebug(const std::string& step, Match::MatchLayerObject& object) {
+    auto layer = Core::GetLayer(kMatch3UiLayerName);
+    auto resources = layer ? layer->GetChildAs<CResourcesPanel>("Resources") : nullptr;
+    if (!resources) return;
+    if (step == "ribbons") {
+        const glm::vec2 from = CellCentreUnderPointer(object);
+        for (int kind = 1; kind <= 5; ++kind) resources->FlyChipToCounter(from, kind);
+    } else if (step == "resources") {
+        for (KX::ResourceType type : {KX::RT_Gold, KX::RT_Wood, KX::RT_Rock}) resources->AddResource(type, 100);
+    } else if (auto sequences = resources->GetChildAs<CSequencesPanel>("Sequences")) {
+        const auto& row = sequences->GetSequence();
+        const int next = sequences->GetProgress();
+        if (next < static_cast<int>(row.size()))
+            sequences->OnChipsMatched(*object.GetBoard(), row[static_cast<std::size_t>(next)], -1);
+    }
+}
+
 }  // namespace
 
 bool RunMatchPanelsDebug(const std::string& step) {
@@ -115,7 +136,9 @@ bool RunMatchPanelsDebug(const std::string& step) {
         else if (step == "poweritem" && panel) FlyPowerUpItem(*object, *panel, GetCounters());
         return true;
     }
-    if (step != "item" && step != "placeholder" && step != "rune" && step != "clearrunes") return false;
+    if (step != "item" && step != "placeholder" && step != "rune" && step != "clearrunes" && step != "ribbons" &&
+        step != "resources" && step != "sequencestep")
+        return false;
     auto object = MatchObject();
     if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;
     auto layer = Core::GetLayer(kMatch3UiLayerName);
@@ -130,6 +153,8 @@ bool RunMatchPanelsDebug(const std::string& step) {
     } else if (step == "rune" && runes) {
         const std::string id = FormatString<int>("CR-{0}", counters.nextRune++ % kRuneCount + 1);
         if (auto picture = FlyingPicture(id, CellCentreUnderPointer(*object))) runes->CollectRune(picture);
+    } else if (step == "ribbons" || step == "resources" || step == "sequencestep") {
+        RunResourcesDebug(step, *object);
     } else if (step == "clearrunes" && runes) {
         Match::GetGameField().runeStonesInLevel = CountRuneCells();
         runes->ClearRunes();

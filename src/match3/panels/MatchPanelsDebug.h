@@ -12,6 +12,9 @@
 //                after it flies from the cell under the pointer into its button, which fills
 //   "starttimer" the level timer starts (limit: the map's "Timer"), shown unless relaxed
 //   "minuteback" the level timer winds back to one minute before its limit
+//   "ribbons"    a ribbon of each kind 1 to 5 flies from the cell under the pointer
+//   "resources"  100 of each resource through the counters' AddResource
+//   "sequencestep" the sequence row is matched with its next gem
 // Returns false for an unknown step.
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "app/UserSetting.h"
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/MatchPanelsDebug.h"
+#include "match3/panels/ResourcesPanel.h"
 #include "script/ScriptBinding.h"
 
 namespace {
@@ -34,6 +35,10 @@ void RegisterMatchPanelsScriptInterface(asIScriptEngine* engine) {
     Core::RegisterGuardedMethod<CMatchInventoryPanel, &UseItemFromScript>(engine, T, "void useItem(const string &in)");
     Core::RegisterGuardedMethod<CMatchInventoryPanel, &UseKeyFromScript>(engine, T, "void useKey(const string &in)");
     Core::RegisterHandleCast<Core::CControl, CMatchInventoryPanel>(engine, "Control", T);
+    constexpr const char* R = "ResourcesPanel";
+    Core::RegisterSharedPtrType<CResourcesPanel>(engine, R);
+    Core::RegisterGuardedMethod<CResourcesPanel, &CResourcesPanel::UpdateCounters>(engine, R, "void initCounters()");
+    Core::RegisterHandleCast<Core::CControl, CResourcesPanel>(engine, "Control", R);
     Core::RegisterGenericFunction<&PanelsDebug>(engine, "void match3_panels_debug(const string &in)");
     Core::RegisterGenericFunction<&GetPowerUpCharge>(engine, "int GetPowerUpCharge(int type)");
 }
