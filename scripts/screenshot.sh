@@ -13,6 +13,10 @@
 #                                                new player plays in fullscreen), then F8
 #   scripts/screenshot.sh output.png options     the options screen: as the menu, then a click
 #                                                on "Options" (with xdotool)
+#   scripts/screenshot.sh output.png help        the paged help: as the menu, then a click on
+#                                                the "?" disc and one on the right arrow
+#   scripts/screenshot.sh output.png credits     the credits: as "options", then a click on
+#                                                "Credits" and a few seconds of scroll
 #   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
 #                                                game: "level=1" starts straight into level 1
 #                                                (no splash: the keys and the shot as "splash")
@@ -35,7 +39,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options or burst)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help or credits)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -94,6 +98,30 @@ if [ "$SCREEN" = burst ]; then
     sleep 0.15
   done
   sleep "${STONEROW_BURST_SHOT:-0.3}"
+fi
+# A click at a window pixel: a move first (and a nudge), so a hover button turns Over and
+# takes the press.
+click_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousemove "$(($1 + 1))" "$(($2 + 1))"
+  sleep 0.5
+  xdotool click 1
+}
+if [ "$SCREEN" = help ]; then
+  # The "?" disc at layout (1620, 48), then the right arrow at (1422, 862) once the book is up.
+  click_at 1080 184
+  sleep 1.5
+  click_at 948 727
+  sleep 2
+fi
+if [ "$SCREEN" = credits ]; then
+  click_at 640 569
+  sleep 2
+  # "Credits" at layout (1350, 855).
+  click_at 900 722
+  xdotool mousemove 1270 1000
+  sleep 7
 fi
 if [ "$SCREEN" = options ]; then
   # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between

@@ -34,13 +34,14 @@ void BannerTwinklesAndHowToBursts() {
     ASSERT_TRUE(game.Start()) << "the window did not open";
     ASSERT_TRUE(game.ToMainMenu());
 
-    // The banner (its band at 590..1330 x 120..290) changes; the buttons below do not (a
-    // still screen draws the same pixels, so any change is the twinkle).
+    // The banner (its band at 590..1330 x 120..290) changes; the inside of a button below does
+    // not (the landscape behind the menu moves, but the button covers it there, and a still
+    // picture draws the same pixels, so any change in the banner is the twinkle).
     const E2E::Frame a = game.ReadFrame();
     ASSERT_TRUE(game.Run(0.25f));
     const E2E::Frame b = game.ReadFrame();
     EXPECT_GT(b.MeanDifference(a, 590, 120, 740, 170), 0.1) << "the banner does not twinkle";
-    EXPECT_EQ(b.MeanDifference(a, 760, 690, 400, 110), 0.0) << "something else moved";
+    EXPECT_EQ(b.MeanDifference(a, 810, 705, 300, 70), 0.0) << "something else moved";
 
     // The how-to screen opens with a burst over the stones.
     game.Click(kHowToButton);

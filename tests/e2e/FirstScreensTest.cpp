@@ -55,7 +55,7 @@ void TitleHowToAndBackThenQuit() {
     ASSERT_GT(title.width, 0);
     EXPECT_GT(title.LitShare(), 0.95) << "the title screen is (partly) black";
     // The menu music plays (the dummy audio driver plays in silence).
-    EXPECT_EQ(g_GameSound().GetCurrentMusic(), "music_title");
+    EXPECT_EQ(g_GameSound().GetCurrentMusic(), "Track_menu");
     if (g_GameSound().IsAudioAvailable()) {
         EXPECT_EQ(Mix_PlayingMusic(), 1);
     }

@@ -25,8 +25,8 @@ TEST_F(SoundGameContentTest, StagedSoundsLoadByName) {
     EXPECT_TRUE(std::filesystem::exists(game / sound.MakeSoundPath(name))) << name;
     EXPECT_TRUE(sound.PreloadSound(name)) << name;
   }
-  EXPECT_EQ(sound.PlayMusic("music_title", false), 0);
-  EXPECT_EQ(sound.GetCurrentMusic(), "music_title");
+  EXPECT_EQ(sound.PlayMusic("Track_menu", false), 0);
+  EXPECT_EQ(sound.GetCurrentMusic(), "Track_menu");
   EXPECT_EQ(Mix_PlayingMusic(), 1);
 }
 

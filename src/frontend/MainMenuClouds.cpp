@@ -1,0 +1,204 @@
+#include "frontend/MainMenuClouds.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/Globals.h"
+#include "core/MinigameComponent.h"
+#include "core/Random.h"
+#include "core/ResourceXml.h"
+#include "core/Tween.h"
+#include "media/Emitter.h"
+
+namespace {
+
+constexpr int kCloudStartX = 2230;
+constexpr int kFirstCloudStartX = 1100;
+constexpr float kCloudEndX = -310.0f;
+constexpr int kForeCloudBaseY = 400;
+constexpr int kMiddleCloudBaseY = 250;
+constexpr float kFirstForePause = 13.0f;
+constexpr float kBackWidth = 1920.0f;
+// The second copy's place after a jump back: one unit of overlap hides the seam.
+constexpr float kBackSecondAfterReset = 1919.0f;
+constexpr float kHazeTurnsDownAbove = 0.95f;
+const glm::vec2 kCloudPivot{306.0f, 107.0f};
+
+float FloatAttr(Core::XmlNode* xml, const char* name, float fallback) {
+  if (!Core::XmlHasAttr(xml, name)) return fallback;
+  return static_cast<float>(std::atof(Core::XmlAttr(xml, name).c_str()));
+}
+
+int IntAttr(Core::XmlNode* xml, const char* name, int fallback) {
+  if (!Core::XmlHasAttr(xml, name)) return fallback;
+  return Core::ParseLeadingInt(Core::XmlAttr(xml, name));
+}
+
+std::shared_ptr<CMinigameComponent> MakePicture(const std::string& path, const glm::vec2& pivot,
+                                                const glm::vec2& position) {
+  auto picture = std::make_shared<CMinigameComponent>();
+  picture->SetImageWithPivot(path, pivot);
+  picture->SetPosition(position);
+  return picture;
+}
+
+}  // namespace
+
+MainMenuClouds::MainMenuClouds(const std::string& name, Core::XmlNode* xml) : CControl(name, xml) {}
+
+MainMenuClouds::~MainMenuClouds() = default;
+
+void MainMenuClouds::InitFromXml(const std::shared_ptr<MainMenuClouds>&, Core::XmlNode* xml) {
+  SetGeometry(nullptr);
+  ReadSettings(xml);
+  Build();
+}
+
+void MainMenuClouds::ReadSettings(Core::XmlNode* xml) {
+  Settings& s = m_Settings;
+  s.cloudsSpeedFore = FloatAttr(xml, "cloudsspeedfore", s.cloudsSpeedFore);
+  s.cloudsSpeedMiddle = FloatAttr(xml, "cloudsspeedmiddle", s.cloudsSpeedMiddle);
+  s.cloudsSpeedBack = FloatAttr(xml, "cloudsspeedback", s.cloudsSpeedBack);
+  s.hazeBlinkSpeed = FloatAttr(xml, "hazeblinkspeed", s.hazeBlinkSpeed);
+  s.hazeOpacityMin = FloatAttr(xml, "hazeopacitymin", s.hazeOpacityMin);
+  s.cloudsOpacityMin = FloatAttr(xml, "cloudsopacitymin", s.cloudsOpacityMin);
+  s.appearForeMin = IntAttr(xml, "appear_fore_min", s.appearForeMin);
+  s.appearForeMax = IntAttr(xml, "appear_fore_max", s.appearForeMax);
+  s.appearMiddleMin = IntAttr(xml, "appear_middle_min", s.appearMiddleMin);
+  s.appearMiddleMax = IntAttr(xml, "appear_middle_max", s.appearMiddleMax);
+  s.moveBackClouds = Core::XmlAttr(xml, "movebackclouds") == "true";
+}
+
+void MainMenuClouds::Build() {
+  m_ForeImage = MakePicture(kForePath, {0.0f, 0.0f}, ScalePointI(0, 86));
+  attach_node(m_ForeImage);
+
+  m_Waterfall = CEmitter::Create("Waterfall");
+  m_Waterfall->SetLooped(true);
+  m_Waterfall->SetPosition(ScalePointI(880, 520));
+  m_Waterfall->SetScale({1.0f, 1.0f});
+  attach_node(m_Waterfall);
+  m_WaterfallGlow = CEmitter::Create("WaterfallGlow");
+  m_WaterfallGlow->SetLooped(true);
+  m_WaterfallGlow->SetPosition(ScalePointI(880, 750));
+  m_WaterfallGlow->SetScale({1.0f, 1.0f});
+  attach_node(m_WaterfallGlow);
+
+  m_Haze = MakePicture(kHazePath, {0.0f, 0.0f}, ScalePointI(340, 555));
+  attach_node(m_Haze);
+
+  const int backCount = m_Settings.moveBackClouds ? 2 : 1;
+  for (int i = 0; i < backCount; ++i) {
+    auto back = MakePicture(kBackPath, {0.0f, 0.0f}, {0.0f, 0.0f});
+    m_BackImages.push_back(back);
+    attach_node(back);
+  }
+  m_BackSpeed = kBackWidth / m_Settings.cloudsSpeedBack;
+  if (m_Settings.moveBackClouds) ResetBack();
+
+  SpawnFirstForeCloud();
+  SpawnMiddleCloud();
+  BlinkHaze();
+}
+
+float MainMenuClouds::Pause(int min, int max) {
+  // Equal bounds would take a remainder by zero, and max below min gives no range at all.
+  if (max <= min) return static_cast<float>(min);
+  const int whole = Core::Rand() % (max - min) + min;
+  const int tenths = Core::Rand() % 10;
+  return static_cast<float>(whole) - static_cast<float>(tenths) * 0.1f;
+}
+
+std::shared_ptr<CMinigameComponent> MainMenuClouds::SpawnCloud(bool fore, int startX, float duration) {
+  int& mirror = fore ? m_ForeMirror : m_MiddleMirror;
+  mirror = -mirror;
+  const int y = Core::Rand() % 100 + (fore ? kForeCloudBaseY : kMiddleCloudBaseY);
+  const glm::vec2 start = ScalePointI(startX, y);
+  const glm::vec2 end{kCloudEndX, static_cast<float>(y)};
+
+  auto cloud = MakePicture(kCloudPath, kCloudPivot, start);
+  cloud->SetScale({static_cast<float>(mirror), 1.0f});
+  if (fore) cloud->SetOpacity(m_Settings.cloudsOpacityMin);
+  (fore ? m_ForeClouds : m_MiddleClouds).push_back(cloud);
+  attach_node(cloud);
+
+  m_Worker.AddParallelAction(MakeMoveAction(cloud, duration, start, end))
+      ->AddNext(DoExecute([this, fore, cloud] {
+        if (fore)
+          RemoveForeCloud(cloud);
+        else
+          RemoveMiddleCloud(cloud);
+      }));
+  return cloud;
+}
+
+void MainMenuClouds::ScheduleSpawn(float pause, void (MainMenuClouds::*spawner)()) {
+  m_Worker.AddParallelAction(MakeWaitAction(pause))->AddNext(DoExecute([this, spawner] { (this->*spawner)(); }));
+}
+
+void MainMenuClouds::SpawnFirstForeCloud() {
+  SpawnCloud(true, kFirstCloudStartX, m_Settings.cloudsSpeedFore * 0.5f);
+  ScheduleSpawn(kFirstForePause, &MainMenuClouds::SpawnForeCloud);
+}
+
+void MainMenuClouds::SpawnForeCloud() {
+  SpawnCloud(true, kCloudStartX, m_Settings.cloudsSpeedFore);
+  ScheduleSpawn(Pause(m_Settings.appearForeMin, m_Settings.appearForeMax), &MainMenuClouds::SpawnForeCloud);
+}
+
+void MainMenuClouds::SpawnMiddleCloud() {
+  SpawnCloud(false, kCloudStartX, m_Settings.cloudsSpeedMiddle);
+  ScheduleSpawn(Pause(m_Settings.appearMiddleMin, m_Settings.appearMiddleMax), &MainMenuClouds::SpawnMiddleCloud);
+}
+
+void MainMenuClouds::BlinkHaze() {
+  const float from = m_Haze->GetOpacity();
+  const float to = from > kHazeTurnsDownAbove ? m_Settings.hazeOpacityMin : 1.0f;
+  m_Worker.AddParallelAction(MakeOpacityAction(m_Haze, m_Settings.hazeBlinkSpeed, from, to))
+      ->AddNext(DoExecute([this] { BlinkHaze(); }));
+}
+
+void MainMenuClouds::RemoveCloud(std::vector<std::shared_ptr<CMinigameComponent>>& list,
+                                 const std::shared_ptr<CMinigameComponent>& cloud) {
+  const auto it = std::find(list.rbegin(), list.rend(), cloud);
+  if (it == list.rend()) return;
+  RemoveChild(cloud);
+  list.erase(std::next(it).base());
+}
+
+void MainMenuClouds::RemoveForeCloud(const std::shared_ptr<CMinigameComponent>& cloud) {
+  RemoveCloud(m_ForeClouds, cloud);
+}
+
+void MainMenuClouds::RemoveMiddleCloud(const std::shared_ptr<CMinigameComponent>& cloud) {
+  RemoveCloud(m_MiddleClouds, cloud);
+}
+
+void MainMenuClouds::ResetBack() {
+  m_BackImages[0]->SetPosition({0.0f, 0.0f});
+  m_BackImages[1]->SetPosition({kBackSecondAfterReset, 0.0f});
+}
+
+void MainMenuClouds::Update(float dt) {
+  m_Worker.UpdateActions(dt);
+  if (!m_Settings.moveBackClouds) return;
+  const glm::vec2 first = m_BackImages[0]->GetPosition();
+  const float x = first.x - m_BackSpeed * dt;
+  if (x <= -kBackWidth) {
+    ResetBack();
+    return;
+  }
+  m_BackImages[0]->SetPosition({x, first.y});
+  m_BackImages[1]->SetPosition({x + kBackWidth, first.y});
+}
+
+void MainMenuClouds::Render() {
+  if (!IsVisible()) return;
+  for (const auto& back : m_BackImages) back->DrawIfVisible();
+  for (const auto& cloud : m_MiddleClouds) cloud->DrawIfVisible();
+  m_ForeImage->DrawIfVisible();
+  m_Waterfall->Render();
+  m_WaterfallGlow->Render();
+  for (const auto& cloud : m_ForeClouds) cloud->DrawIfVisible();
+  m_Haze->DrawIfVisible();
+}

@@ -1,0 +1,115 @@
+#pragma once
+// MainMenuClouds (layer XML type "MainMenuClouds"): the living picture behind the main menu.
+// A still landscape ("art/mainmenu/MainMenuBack.jpg", optionally scrolling sideways in two
+// copies), the foreground cliffs ("MainMenuFore.png"), the effects "Waterfall" and
+// "WaterfallGlow", clouds that drift from right to left in two layers (middle clouds behind
+// the cliffs, fore clouds in front of them) and a haze that pulses. It takes no input and
+// talks to nobody; everything is built once by the factory and then runs on its own worker.
+//
+// Attributes (each optional; floats read as atof, ints as atoi):
+//   cloudsspeedfore 70, cloudsspeedmiddle 80   seconds a cloud takes from x 2230 to x -310
+//   cloudsspeedback 90                         seconds the back picture scrolls by 1920
+//   hazeblinkspeed 1, hazeopacitymin 0.3       one haze fade; its lowest opacity
+//   cloudsopacitymin 0.3                       the opacity of every fore cloud
+//   appear_fore_min 30, appear_fore_max 90     pause between fore clouds: P(min, max)
+//   appear_middle_min 40, appear_middle_max 130
+//   movebackclouds                             exactly "true" scrolls the back picture
+//
+// Rules a careless version gets wrong:
+// - a spawn flips its layer's mirror first, then draws y = rand() % 100 + base, then the
+//   pause's two draws: P(min, max) = (rand() % (max - min) + min) - (rand() % 10) * 0.1;
+//   when max <= min the pause is min and nothing is drawn for it;
+// - the first fore cloud starts at x 1100 with half the fore duration and the next one
+//   follows after 13 s; fore clouds keep the minimum opacity, middle clouds 1;
+// - the haze turns down when its opacity is above 0.95, else up;
+// - the back scroll jumps back once the first copy reaches x <= -1920; the second copy then
+//   stands at 1919, otherwise exactly 1920 to the right of the first;
+// - Update runs only the worker and the scroll (children are not updated), and Render draws
+//   the pieces in its own order, never the control's geometry or the child walk.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Action.h"
+#include "ui/Control.h"
+
+class CMinigameComponent;
+class CEmitter;
+
+class MainMenuClouds : public Core::CControl {
+ public:
+  static constexpr const char* kBackPath = "art/mainmenu/MainMenuBack.jpg";
+  static constexpr const char* kForePath = "art/mainmenu/MainMenuFore.png";
+  static constexpr const char* kHazePath = "art/mainmenu/MainMenuHaze.png";
+  static constexpr const char* kCloudPath = "art/mainmenu/MainMenuCloud.png";
+
+  struct Settings {
+    float cloudsSpeedFore = 70.0f;
+    float cloudsSpeedMiddle = 80.0f;
+    float cloudsSpeedBack = 90.0f;
+    float hazeBlinkSpeed = 1.0f;
+    float hazeOpacityMin = 0.3f;
+    float cloudsOpacityMin = 0.3f;
+    int appearForeMin = 30;
+    int appearForeMax = 90;
+    int appearMiddleMin = 40;
+    int appearMiddleMax = 130;
+    bool moveBackClouds = false;
+  };
+
+  MainMenuClouds(const std::string& name, Core::XmlNode* xml);
+  ~MainMenuClouds() override;
+
+  // Drops the control's own geometry, reads the settings and builds the backdrop.
+  void InitFromXml(const std::shared_ptr<MainMenuClouds>& self, Core::XmlNode* xml);
+
+  void Render() override;
+  // The worker, then the back scroll; nothing else.
+  void Update(float dt) override;
+
+  // The pause before the next cloud, drawing from the game's rand() (see above).
+  static float Pause(int min, int max);
+
+  // ---- inspection ----
+  const Settings& GetSettings() const { return m_Settings; }
+  const std::vector<std::shared_ptr<CMinigameComponent>>& GetForeClouds() const { return m_ForeClouds; }
+  const std::vector<std::shared_ptr<CMinigameComponent>>& GetMiddleClouds() const { return m_MiddleClouds; }
+  const std::vector<std::shared_ptr<CMinigameComponent>>& GetBackImages() const { return m_BackImages; }
+  const std::shared_ptr<CMinigameComponent>& GetForeImage() const { return m_ForeImage; }
+  const std::shared_ptr<CMinigameComponent>& GetHaze() const { return m_Haze; }
+  const std::shared_ptr<CEmitter>& GetWaterfall() const { return m_Waterfall; }
+  const std::shared_ptr<CEmitter>& GetWaterfallGlow() const { return m_WaterfallGlow; }
+  int GetForeMirror() const { return m_ForeMirror; }
+  int GetMiddleMirror() const { return m_MiddleMirror; }
+  float GetBackSpeed() const { return m_BackSpeed; }
+
+ private:
+  void ReadSettings(Core::XmlNode* xml);
+  void Build();
+  std::shared_ptr<CMinigameComponent> SpawnCloud(bool fore, int startX, float duration);
+  void SpawnFirstForeCloud();
+  void SpawnForeCloud();
+  void SpawnMiddleCloud();
+  void BlinkHaze();
+  void RemoveForeCloud(const std::shared_ptr<CMinigameComponent>& cloud);
+  void RemoveMiddleCloud(const std::shared_ptr<CMinigameComponent>& cloud);
+  void RemoveCloud(std::vector<std::shared_ptr<CMinigameComponent>>& list,
+                   const std::shared_ptr<CMinigameComponent>& cloud);
+  void ResetBack();
+  // The next spawn of a layer after `pause` seconds, beside the running actions.
+  void ScheduleSpawn(float pause, void (MainMenuClouds::*spawner)());
+
+  CActionWorker m_Worker;
+  Settings m_Settings;
+  std::shared_ptr<CMinigameComponent> m_ForeImage;
+  std::shared_ptr<CMinigameComponent> m_Haze;
+  std::vector<std::shared_ptr<CMinigameComponent>> m_ForeClouds;
+  std::vector<std::shared_ptr<CMinigameComponent>> m_MiddleClouds;
+  std::vector<std::shared_ptr<CMinigameComponent>> m_BackImages;
+  int m_ForeMirror = -1;
+  int m_MiddleMirror = 1;
+  float m_BackSpeed = 0.0f;
+  std::shared_ptr<CEmitter> m_Waterfall;
+  std::shared_ptr<CEmitter> m_WaterfallGlow;
+};

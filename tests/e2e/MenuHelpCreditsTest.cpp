@@ -1,0 +1,182 @@
+// The main menu's living backdrop, the paged help and the credits in the real game: the menu's
+// picture changes from one second to the next (the sky scrolls, clouds drift, the waterfall
+// pours); the "?" disc opens the help book at its first page over the menu, the arrows turn
+// its pages and a click beside the book returns to the menu; the options' "Credits" roll the
+// credits, and a click returns to the options.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "core/MinigameComponent.h"
+#include "e2e/GameSession.h"
+#include "frontend/CreditsLayerObject.h"
+#include "frontend/HelpLayerObject.h"
+#include "frontend/MainMenuClouds.h"
+#include "media/Emitter.h"
+#include "ui/Text.h"
+
+namespace {
+
+// Layout points (data/layers/menu.xml, help.xml, options.xml).
+constexpr glm::ivec2 kHelpDisc{1620, 48};
+// The help layer's corner is put at (410, 150); the arrows' centres from there.
+constexpr glm::ivec2 kRightArrow{410 + 1012, 150 + 712};
+constexpr glm::ivec2 kLeftArrow{410 + 88, 150 + 712};
+constexpr glm::ivec2 kCloseButton{410 + 1084, 150 + 16};
+constexpr glm::ivec2 kBesideTheBook{200, 1000};
+constexpr glm::ivec2 kOptionsButton{960, 625};
+constexpr glm::ivec2 kCreditsButton{1350, 855};
+
+class MenuHelpCredits : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// A hover button takes a press only once the pointer has come over it.
+void HoverAndClick(E2E::GameSession& game, glm::ivec2 at) {
+    game.MoveTo(at);
+    ASSERT_TRUE(game.Step());
+    game.Click(at);
+}
+
+std::shared_ptr<HelpLayerObject> Help() {
+    auto layer = Core::GetLayer("help_layer");
+    return layer ? layer->GetChildAs<HelpLayerObject>("help_object") : nullptr;
+}
+
+void TheMenuBackdropMoves() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    ASSERT_NE(clouds, nullptr) << "the menu has no backdrop";
+    ASSERT_TRUE(clouds->GetSettings().moveBackClouds);
+    ASSERT_EQ(clouds->GetBackImages().size(), 2u);
+    ASSERT_FALSE(clouds->GetForeClouds().empty());
+    ASSERT_NE(clouds->GetBackImages()[0]->GetGeometry(), nullptr);
+    EXPECT_GT(clouds->GetBackImages()[0]->GetBounds().maxX, 1900.0f) << "the back picture did not load";
+
+    const E2E::Frame before = game.ReadFrame();
+    EXPECT_GT(before.LitShare(), 0.95) << "the menu is (partly) black";
+    const float backX = clouds->GetBackImages()[0]->GetPosition().x;
+    const glm::vec2 cloud = clouds->GetForeClouds()[0]->GetPosition();
+    ASSERT_TRUE(game.Run(1.0f));
+    const E2E::Frame after = game.ReadFrame();
+    EXPECT_LT(clouds->GetBackImages()[0]->GetPosition().x, backX) << "the sky stands still";
+    EXPECT_LT(clouds->GetForeClouds()[0]->GetPosition().x, cloud.x) << "the cloud stands still";
+    // The sky and the valley beside the buttons, and the whole screen, change.
+    EXPECT_GT(after.MeanDifference(before, 0, 300, 740, 700), 0.5);
+    EXPECT_GT(after.MeanDifference(before, 0, 0, 1920, 1080), 0.5);
+    auto waterfall = clouds->GetWaterfall();
+    ASSERT_TRUE(waterfall && waterfall->GetEmitter()) << "no effect \"Waterfall\"";
+    EXPECT_GT(waterfall->GetEmitter()->ParticleCount(), 10) << "the waterfall does not pour";
+    ASSERT_TRUE(clouds->GetWaterfallGlow()->GetEmitter()) << "no effect \"WaterfallGlow\"";
+    EXPECT_GT(clouds->GetWaterfallGlow()->GetEmitter()->ParticleCount(), 0);
+}
+
+TEST_F(MenuHelpCredits, TheMenuBackdropMoves) { E2E_RUN_ISOLATED(TheMenuBackdropMoves); }
+
+void TheHelpOpensTurnsAndCloses() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    auto help = Help();
+    ASSERT_NE(help, nullptr) << "no help layer";
+    const E2E::Frame menu = game.ReadFrame();
+
+    HoverAndClick(game, kHelpDisc);
+    ASSERT_TRUE(game.Run(0.3f));
+    ASSERT_EQ(game.TopLayer(), "help_layer");
+    EXPECT_TRUE(LayersController::HasLayer("mainmenu_layer")) << "the menu is not drawn under the book";
+    EXPECT_EQ(help->GetCurrentPage(), 0);
+    EXPECT_TRUE(help->GetPage(0)->IsVisible());
+    EXPECT_EQ(help->GetLastPage(), 6);
+    const E2E::Frame page0 = game.ReadFrame();
+    // The book lies over the menu: its left page is parchment-light.
+    EXPECT_GT(page0.MeanDifference(menu, 450, 200, 480, 600), 20.0) << "no book";
+    const glm::ivec3 parchment = page0.Pixel({600, 800});
+    EXPECT_GT(parchment.r, 180) << "the left page is not parchment";
+    EXPECT_GT(parchment.g, 160);
+
+    HoverAndClick(game, kRightArrow);
+    ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_EQ(help->GetCurrentPage(), 1);
+    EXPECT_FALSE(help->GetPage(0)->IsVisible());
+    EXPECT_TRUE(help->GetPage(1)->IsVisible());
+    EXPECT_GT(game.ReadFrame().MeanDifference(page0, 450, 190, 500, 500), 2.0) << "the page did not change";
+    HoverAndClick(game, kLeftArrow);
+    ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_EQ(help->GetCurrentPage(), 0);
+    HoverAndClick(game, kLeftArrow);
+    ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_EQ(help->GetCurrentPage(), 6) << "the left arrow does not wrap";
+
+    // A click beside the book returns to the menu.
+    game.Click(kBesideTheBook);
+    ASSERT_TRUE(game.Run(0.3f));
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
+    EXPECT_FALSE(LayersController::HasLayer("help_layer"));
+    EXPECT_TRUE(Core::GetLayer("mainmenu_layer")->GetEnable());
+
+    // Opened again it shows the first page; its close button returns as well.
+    HoverAndClick(game, kHelpDisc);
+    ASSERT_TRUE(game.Run(0.3f));
+    ASSERT_EQ(game.TopLayer(), "help_layer");
+    EXPECT_EQ(help->GetCurrentPage(), 0);
+    HoverAndClick(game, kCloseButton);
+    ASSERT_TRUE(game.Run(0.3f));
+    EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
+}
+
+TEST_F(MenuHelpCredits, TheHelpOpensTurnsAndCloses) { E2E_RUN_ISOLATED(TheHelpOpensTurnsAndCloses); }
+
+void TheCreditsRollAndAClickReturnsToTheOptions() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    HoverAndClick(game, kOptionsButton);
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_EQ(game.TopLayer(), "options_layer");
+
+    HoverAndClick(game, kCreditsButton);
+    ASSERT_TRUE(game.Run(0.8f));
+    ASSERT_EQ(game.TopLayer(), "credits_layer");
+    auto credits = Core::GetLayer("credits_layer")->GetChildAs<CreditsLayerObject>("credits_object");
+    ASSERT_NE(credits, nullptr);
+    EXPECT_FALSE(credits->IsIdle()) << "the credits did not start";
+    ASSERT_EQ(credits->GetImages().size(), 4u);
+    ASSERT_NE(credits->GetLabel(), nullptr);
+    EXPECT_FALSE(credits->GetLabel()->GetText().empty());
+    const float y = credits->GetLabel()->GetPosition().y;
+    const E2E::Frame first = game.ReadFrame();
+    // Black around the first scene, which shows.
+    const glm::ivec3 corner = first.Pixel({40, 40});
+    EXPECT_LT(corner.r + corner.g + corner.b, 30) << "the backdrop is not black";
+    EXPECT_GT(first.MeanDifference(E2E::Frame{first.width, first.height,
+                                              std::vector<std::uint8_t>(first.rgba.size(), 0)},
+                                   140, 280, 840, 520),
+              30.0)
+        << "no scene";
+
+    ASSERT_TRUE(game.Run(2.0f));
+    EXPECT_LT(credits->GetLabel()->GetPosition().y, y - 80.0f) << "the text does not scroll";
+    EXPECT_GT(game.ReadFrame().MeanDifference(first, 1000, 0, 920, 1080), 1.0) << "the text is not drawn";
+
+    game.Click({960, 540});
+    EXPECT_TRUE(credits->IsIdle());
+    ASSERT_TRUE(game.Run(1.3f));
+    EXPECT_EQ(game.TopLayer(), "options_layer");
+    EXPECT_FALSE(LayersController::HasLayer("credits_layer"));
+}
+
+TEST_F(MenuHelpCredits, TheCreditsRollAndAClickReturnsToTheOptions) {
+    E2E_RUN_ISOLATED(TheCreditsRollAndAClickReturnsToTheOptions);
+}
+
+}  // namespace

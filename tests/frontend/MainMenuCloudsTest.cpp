@@ -1,0 +1,235 @@
+// The main menu's backdrop in fixed time steps with a seeded rand(): where and how the fore and
+// middle clouds start, how long they move and when they go, the pauses and their draws (equal
+// or reversed bounds included), the haze's turns, the back picture's scroll and its jump back,
+// and which "movebackclouds" values scroll at all.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/MinigameComponent.h"
+#include "core/Random.h"
+#include "frontend/FrontendFactories.h"
+#include "frontend/MainMenuClouds.h"
+#include "media/Emitter.h"
+#include "ui/ControlFactory.h"
+#include "ui/UiTestSupport.h"
+
+namespace {
+
+constexpr float kStep = 0.25f;
+constexpr uint32_t kSeed = 4242;
+
+class MainMenuCloudsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterFrontendControlFactories(); }
+
+  static std::shared_ptr<MainMenuClouds> Make(const std::string& attributes = "") {
+    Core::SeedRand(kSeed);
+    uitest::Xml xml("<MainMenuClouds name=\"clouds\" " + attributes + "/>");
+    auto clouds = std::dynamic_pointer_cast<MainMenuClouds>(Core::CreateControl("MainMenuClouds", xml.root()));
+    EXPECT_NE(clouds, nullptr);
+    return clouds;
+  }
+  // Steps until `done` holds; the time it took (1e9 when it never did within `most`).
+  template <class Done>
+  static float Until(MainMenuClouds& clouds, Done done, float most) {
+    float t = 0.0f;
+    while (!done() && t < most) {
+      clouds.Update(kStep);
+      t += kStep;
+    }
+    return done() ? t : 1e9f;
+  }
+  static void Run(MainMenuClouds& clouds, float seconds) {
+    for (float t = 0.0f; t < seconds - kStep / 2; t += kStep) clouds.Update(kStep);
+  }
+};
+
+// The draws of the build with the defaults, in the order the spawns make them.
+struct BuildDraws {
+  int foreY, middleY;
+  float middlePause;
+};
+
+BuildDraws ExpectedBuildDraws() {
+  Core::SeedRand(kSeed);
+  BuildDraws d{};
+  d.foreY = Core::Rand() % 100 + 400;  // the first fore cloud: no pause drawn (13 s)
+  d.middleY = Core::Rand() % 100 + 250;
+  const int whole = Core::Rand() % (130 - 40) + 40;
+  d.middlePause = static_cast<float>(whole) - static_cast<float>(Core::Rand() % 10) * 0.1f;
+  return d;
+}
+
+TEST_F(MainMenuCloudsTest, TheFirstCloudsStartWithTheirMirrorsAndDrawsInOrder) {
+  const BuildDraws d = ExpectedBuildDraws();
+  auto clouds = Make();
+  ASSERT_EQ(clouds->GetForeClouds().size(), 1u);
+  ASSERT_EQ(clouds->GetMiddleClouds().size(), 1u);
+  const auto fore = clouds->GetForeClouds()[0];
+  const auto middle = clouds->GetMiddleClouds()[0];
+  // The first fore cloud starts mid-screen, mirror -1 flipped to 1, at the fore opacity.
+  EXPECT_EQ(fore->GetPosition(), glm::vec2(1100.0f, static_cast<float>(d.foreY)));
+  EXPECT_EQ(fore->GetScale(), glm::vec2(1.0f, 1.0f));
+  EXPECT_FLOAT_EQ(fore->GetOpacity(), 0.3f);
+  EXPECT_EQ(fore->GetPivot(), glm::vec2(306.0f, 107.0f));
+  // The first middle cloud enters from the right at once, mirrored, fully opaque.
+  EXPECT_EQ(middle->GetPosition(), glm::vec2(2230.0f, static_cast<float>(d.middleY)));
+  EXPECT_EQ(middle->GetScale(), glm::vec2(-1.0f, 1.0f));
+  EXPECT_FLOAT_EQ(middle->GetOpacity(), 1.0f);
+  EXPECT_EQ(clouds->GetForeMirror(), 1);
+  EXPECT_EQ(clouds->GetMiddleMirror(), -1);
+  // Both are children of the control, and the control draws nothing of its own.
+  EXPECT_EQ(fore->GetParent(), clouds);
+  EXPECT_EQ(middle->GetParent(), clouds);
+  EXPECT_EQ(clouds->GetGeometry(), nullptr);
+  // The fixed pieces.
+  EXPECT_EQ(clouds->GetForeImage()->GetPosition(), glm::vec2(0.0f, 86.0f));
+  EXPECT_EQ(clouds->GetHaze()->GetPosition(), glm::vec2(340.0f, 555.0f));
+  EXPECT_EQ(clouds->GetWaterfall()->GetPosition(), glm::vec2(880.0f, 520.0f));
+  EXPECT_EQ(clouds->GetWaterfallGlow()->GetPosition(), glm::vec2(880.0f, 750.0f));
+  EXPECT_TRUE(clouds->GetWaterfall()->IsLooped());
+  ASSERT_EQ(clouds->GetBackImages().size(), 1u);
+  EXPECT_EQ(clouds->GetBackImages()[0]->GetPosition(), glm::vec2(0.0f, 0.0f));
+
+  // The next middle cloud comes after the drawn pause, mirrored back.
+  const float t = Until(*clouds, [&] { return clouds->GetMiddleClouds().size() == 2; }, 200.0f);
+  EXPECT_NEAR(t, d.middlePause, 2 * kStep);
+  EXPECT_EQ(clouds->GetMiddleClouds()[1]->GetScale(), glm::vec2(1.0f, 1.0f));
+  EXPECT_NEAR(clouds->GetMiddleClouds()[1]->GetPosition().x, 2230.0f, 0.5f);
+}
+
+TEST_F(MainMenuCloudsTest, ForeCloudsMoveTheirTimeAndGo) {
+  auto clouds = Make();
+  const auto first = clouds->GetForeClouds()[0];
+  const float y = first->GetPosition().y;
+  // Half of the 70 s fore time, eased: half way in time it is half way across.
+  Run(*clouds, 17.5f);
+  EXPECT_NEAR(first->GetPosition().x, (1100.0f - 310.0f) / 2.0f, 1.0f);
+  EXPECT_FLOAT_EQ(first->GetPosition().y, y);
+
+  // The second fore cloud came at 13 s from x 2230 (its move has begun), mirrored.
+  ASSERT_EQ(clouds->GetForeClouds().size(), 2u);
+  const auto second = clouds->GetForeClouds()[1];
+  EXPECT_EQ(second->GetScale(), glm::vec2(-1.0f, 1.0f));
+  EXPECT_FLOAT_EQ(second->GetOpacity(), 0.3f);
+  EXPECT_LT(second->GetPosition().x, 2230.0f);
+  EXPECT_GT(second->GetPosition().x, 2150.0f);
+
+  // The first reaches x -310 at 35 s and leaves the list and the children.
+  const float gone = Until(*clouds, [&] { return first->GetParent() == nullptr; }, 30.0f);
+  EXPECT_NEAR(17.5f + gone, 35.0f, 2 * kStep);
+  EXPECT_EQ(first->GetPosition(), glm::vec2(-310.0f, y));
+  EXPECT_EQ(clouds->GetForeClouds().front(), second);
+}
+
+TEST_F(MainMenuCloudsTest, TheSecondForeCloudStartsAtTheRightAfterThirteenSeconds) {
+  Core::SeedRand(kSeed);
+  for (int i = 0; i < 4; ++i) Core::Rand();  // the build's four draws
+  const int y = Core::Rand() % 100 + 400;
+  auto clouds = Make(R"(appear_fore_min="5" appear_fore_max="5")");
+  const float t = Until(*clouds, [&] { return clouds->GetForeClouds().size() == 2; }, 20.0f);
+  EXPECT_NEAR(t, 13.0f, 2 * kStep);
+  // Spawned in this very step (its move has made one step of 70 s).
+  EXPECT_NEAR(clouds->GetForeClouds()[1]->GetPosition().x, 2230.0f, 0.5f);
+  EXPECT_FLOAT_EQ(clouds->GetForeClouds()[1]->GetPosition().y, static_cast<float>(y));
+  // Equal bounds: the pause is their value (5 s), no remainder by zero.
+  const float next = Until(*clouds, [&] { return clouds->GetForeClouds().size() == 3; }, 20.0f);
+  EXPECT_NEAR(next, 5.0f, 2 * kStep);
+}
+
+struct PauseCase {
+  const char* name;
+  int min, max;
+  bool draws;  // false: the pause is min and nothing is drawn
+};
+
+class MainMenuCloudsPause : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(MainMenuCloudsPause, IsDrawnFromTheRangeOrIsTheMinimum) {
+  const PauseCase c = GetParam();
+  for (uint32_t seed : {1u, 77u, 31337u}) {
+    Core::SeedRand(seed);
+    const int a = Core::Rand();
+    const int b = Core::Rand();
+    const int after = Core::Rand();
+    Core::SeedRand(seed);
+    const float pause = MainMenuClouds::Pause(c.min, c.max);
+    if (c.draws) {
+      const float expected = static_cast<float>(a % (c.max - c.min) + c.min) - static_cast<float>(b % 10) * 0.1f;
+      EXPECT_FLOAT_EQ(pause, expected);
+      EXPECT_GT(pause, c.min - 1.0f);
+      EXPECT_LT(pause, static_cast<float>(c.max));
+      EXPECT_EQ(Core::Rand(), after) << "more or fewer than two draws";
+    } else {
+      EXPECT_FLOAT_EQ(pause, static_cast<float>(c.min));
+      EXPECT_EQ(Core::Rand(), a) << "a pause of fixed length drew";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, MainMenuCloudsPause,
+                         ::testing::Values(PauseCase{"ForeDefaults", 30, 90, true},
+                                           PauseCase{"MiddleDefaults", 40, 130, true},
+                                           PauseCase{"OneSecond", 2, 3, true}, PauseCase{"Equal", 7, 7, false},
+                                           PauseCase{"MaxBelowMin", 9, 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainMenuCloudsTest, TheHazePulsesAndTurnsDownOnlyAboveNinetyFivePercent) {
+  auto clouds = Make(R"(hazeblinkspeed="1" hazeopacitymin="0.5")");
+  const auto haze = clouds->GetHaze();
+  EXPECT_FLOAT_EQ(haze->GetOpacity(), 1.0f);
+  Run(*clouds, 0.5f);
+  EXPECT_NEAR(haze->GetOpacity(), 0.75f, 0.01f);  // eased: half way at half time
+  Run(*clouds, 0.75f);
+  EXPECT_LT(haze->GetOpacity(), 0.6f);
+  Run(*clouds, 1.0f);
+  EXPECT_GT(haze->GetOpacity(), 0.9f) << "the haze did not turn up again";
+
+  // A minimum of exactly 0.95 is not above it: the haze turns up again...
+  auto low = Make(R"(hazeblinkspeed="1" hazeopacitymin="0.95")");
+  Run(*low, 1.5f);
+  EXPECT_GT(low->GetHaze()->GetOpacity(), 0.951f);
+  // ... one above it keeps turning "down" to itself.
+  auto high = Make(R"(hazeblinkspeed="1" hazeopacitymin="0.96")");
+  Run(*high, 3.0f);
+  EXPECT_FLOAT_EQ(high->GetHaze()->GetOpacity(), 0.96f);
+}
+
+TEST_F(MainMenuCloudsTest, TheBackPictureScrollsAndJumpsBackAtMinus1920) {
+  // 1920 / 2 = 960 units a second: 240 a step of a quarter.
+  auto clouds = Make(R"(movebackclouds="true" cloudsspeedback="2")");
+  ASSERT_EQ(clouds->GetBackImages().size(), 2u);
+  const auto first = clouds->GetBackImages()[0];
+  const auto second = clouds->GetBackImages()[1];
+  EXPECT_FLOAT_EQ(clouds->GetBackSpeed(), 960.0f);
+  // Built in the reset place: the second copy overlaps by one unit.
+  EXPECT_EQ(first->GetPosition(), glm::vec2(0.0f, 0.0f));
+  EXPECT_EQ(second->GetPosition(), glm::vec2(1919.0f, 0.0f));
+  clouds->Update(kStep);
+  EXPECT_EQ(first->GetPosition(), glm::vec2(-240.0f, 0.0f));
+  EXPECT_EQ(second->GetPosition(), glm::vec2(1680.0f, 0.0f)) << "not exactly 1920 to the right";
+  for (int i = 0; i < 6; ++i) clouds->Update(kStep);
+  EXPECT_EQ(first->GetPosition(), glm::vec2(-1680.0f, 0.0f));
+  // The step that would reach -1920 jumps back instead.
+  clouds->Update(kStep);
+  EXPECT_EQ(first->GetPosition(), glm::vec2(0.0f, 0.0f));
+  EXPECT_EQ(second->GetPosition(), glm::vec2(1919.0f, 0.0f));
+  clouds->Update(kStep);
+  EXPECT_EQ(second->GetPosition(), glm::vec2(1680.0f, 0.0f));
+}
+
+class MainMenuCloudsStillBack : public MainMenuCloudsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainMenuCloudsStillBack, OnlyExactlyTrueScrolls) {
+  auto clouds = Make(std::string(R"(cloudsspeedback="2" movebackclouds=")") + GetParam() + "\"");
+  ASSERT_EQ(clouds->GetBackImages().size(), 1u);
+  Run(*clouds, 1.0f);
+  EXPECT_EQ(clouds->GetBackImages()[0]->GetPosition(), glm::vec2(0.0f, 0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MainMenuCloudsStillBack, ::testing::Values("True", "TRUE", "1", "yes", " true", ""));
+
+}  // namespace
