@@ -114,10 +114,17 @@ void CMorningStar::HitCell(Cell* cell) {
 
 void CMorningStar::Finish() {
     CPowerUpsBase::Finish();
-    auto layer = Core::GetLayer(kMatch3LayerName);
-    auto object = layer ? layer->GetChildAs<MatchLayerObject>("match3_object") : nullptr;
-    const PowerUpInfo* info = FindPowerUpInfo(kMorningStarType);
-    if (object) object->ReceiveMessage(Message("mouse_powerup_deactivated", info ? info->TextKey : ""));
+    if (m_Board->IsTornDown()) {
+        // The board's end: its layer object may be going too (this may run from its
+        // destructor), so it is not called; the mouse state goes with the board's level, and
+        // the profile's pointer is given back here.
+        if (g_Setting().User().GetCustomCursor()) SetCursorChildVisible("CustomCursorNode", true);
+    } else {
+        auto layer = Core::GetLayer(kMatch3LayerName);
+        auto object = layer ? layer->GetChildAs<MatchLayerObject>("match3_object") : nullptr;
+        const PowerUpInfo* info = FindPowerUpInfo(kMorningStarType);
+        if (object) object->ReceiveMessage(Message("mouse_powerup_deactivated", info ? info->TextKey : ""));
+    }
     m_Board->SetActivePowerUp(0);
     SetCursorChildVisible("Cursor glow", true);
 }

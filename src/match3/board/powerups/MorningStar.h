@@ -15,7 +15,8 @@
 // The right button does not disarm it, and while it is armed the bomb, lightning and tornado
 // buttons do nothing. At its end "match3_object" gets "mouse_powerup_deactivated" (the mouse
 // state's change takes the pictures off the pointer and shows the profile's pointer) and the
-// glow cursor shows again. A swing whose blow has not landed by then is lost.
+// glow cursor shows again; when the board's level ends first, the profile's pointer is shown
+// again at once instead. A swing whose blow has not landed by then is lost.
 //
 // Without the cursor root's "powerup" the morning star has no mace: the blows still land
 // 0.07 s after the clicks. Missing layers, panels and nodes are skipped.
