@@ -3,11 +3,12 @@
 // twice as fast; the zoom shows the board at 0.8; the tornado, aimed with a click, lifts the
 // gems around the cell into a funnel and takes them; the morning star turns the pointer into
 // a mace that smashes the clicked gem. With STONEROW_SHOTS set it writes the tornado mid-pull
-// there ("tornado.png").
+// ("tornado.png") and the mace's blow ("morningstar.png") there.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "match3/board/powerups/Tornado.h"
 #include "match3/board/powerups/Wind.h"
 #include "match3/board/powerups/Zoom.h"
+#include "media/Emitter.h"
 
 #include <stb/stb_image_write.h>
 
@@ -124,11 +126,14 @@ void WindZoomTornadoAndMorningStarFromTheDebugKeys() {
     // Above the cell, where the funnel and the lifted gems are.
     const glm::ivec2 above = CellCentre(*board, cell.x, cell.y) - glm::ivec2(100, 300);
     EXPECT_GT(pulling.MeanDifference(before, above.x, above.y, 200, 250), 15.0) << "no funnel";
-    const std::size_t pulled = tornado->GetPulledCells().size();
+    const int pulled = static_cast<int>(tornado->GetPulledCells().size());
+    recorder->strikes.clear();
     ASSERT_TRUE(game.Run(3.0f));
-    ASSERT_FALSE(recorder->strikes.empty());
-    EXPECT_EQ(recorder->strikes.back(), static_cast<int>(pulled));
-    EXPECT_TRUE(board->GetTopNode()->GetChildren().empty());
+    // Its report (cascades report kind 0 as well), then the rings and the smog are gone.
+    EXPECT_NE(std::find(recorder->strikes.begin(), recorder->strikes.end(), pulled), recorder->strikes.end());
+    EXPECT_TRUE(tornado->GetRings().empty());
+    EXPECT_EQ(tornado->GetSmog()->GetParent(), nullptr);
+    EXPECT_TRUE(tornado->IsFinished());
 
     // The morning star: the pointer becomes a mace and a click smashes the gem under it.
     ASSERT_TRUE(game.Run(1.0f));
@@ -139,7 +144,9 @@ void WindZoomTornadoAndMorningStarFromTheDebugKeys() {
     EXPECT_EQ(board->GetActivePowerUp(), 7);
     ASSERT_NE(GetCursorRoot()->GetChild("powerup_sunburst"), nullptr);
     game.Click(CellCentre(*board, target.x, target.y));
-    ASSERT_TRUE(game.Run(0.3f));
+    ASSERT_TRUE(game.Run(0.1f));
+    SaveShot(game.ReadFrame(), "morningstar.png");
+    ASSERT_TRUE(game.Run(0.2f));
     EXPECT_EQ(recorder->cellStrikes.back(), target);
     EXPECT_EQ(object->GetMouseState()->GetKind(), Match::CBoardMouseStateBase::PowerUpKind);
     game.Shutdown();
