@@ -12,8 +12,10 @@
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/powerups/Bomb.h"
 #include "match3/board/powerups/Lightning.h"
+#include "match3/board/powerups/MorningStar.h"
 #include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/board/powerups/PowerUpsBase.h"
+#include "match3/board/powerups/Tornado.h"
 #include "match3/panels/MatchPanels.h"
 
 namespace Match {
@@ -98,11 +100,16 @@ void CBoardMousePowerUpState::OnMouseMove(int x, int y) {
     // The preview is redrawn on every move: the cells it covers change as chips move.
     ClearHighlights();
     const int armed = board.GetActivePowerUp();
-    const bool target = (armed == kBomb || armed == kTornado) ? IsBombTarget(board, cell) : IsPowerUpTarget(board, cell);
+    const bool target = (armed == kBomb || armed == kTornado) ? IsBombTarget(board, cell)
+                        : armed == kMorningStar                 ? IsMorningStarTarget(board, cell)
+                                                                : IsPowerUpTarget(board, cell);
     if (!target) return;
     m_Target = cell;
-    if (armed == kBomb) m_Highlighted = GetBombCells(board, cell->boardPos.x, cell->boardPos.y);
-    else if (armed == kLightning) m_Highlighted = GetLightningCells(board, cell->boardPos.x, cell->boardPos.y);
+    const glm::ivec2 at = cell->boardPos;
+    if (armed == kBomb) m_Highlighted = GetBombCells(board, at.x, at.y);
+    else if (armed == kLightning) m_Highlighted = GetLightningCells(board, at.x, at.y);
+    else if (armed == kTornado) m_Highlighted = GetTornadoCells(board, at.x, at.y);
+    else if (armed == kMorningStar) m_Highlighted = GetMorningStarCells(board, at.x, at.y);
     for (Cell* c : m_Highlighted) c->highlighted = true;
     cell->highlighted = true;
 }

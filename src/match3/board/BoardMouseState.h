@@ -78,8 +78,9 @@ public:
     // again and a matching state takes over.
     void OnMouseDown(int x, int y, int button) override;
     // The cell under the pointer becomes the target when it passes the armed power-up's
-    // test (the bomb's for 1 and 6, the common one otherwise), with the cells it would hit
-    // highlighted (bomb: its block, lightning: the chips of the target's colour on screen);
+    // test (the bomb's for 1 and 6, the morning star's for 7, the common one otherwise), with
+    // the cells it would hit highlighted (bomb: its block, lightning: the chips of the
+    // target's colour on screen, tornado: its round area, morning star: the cell itself);
     // moving to another cell replaces them at once.
     void OnMouseMove(int x, int y) override;
     void OnMouseUp(int, int, int) override {}

@@ -11,6 +11,8 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/powerups/PowerUpsBase.h"
+#include "match3/board/powerups/Wind.h"
+#include "match3/board/powerups/Zoom.h"
 #include "match3/panels/MatchPanels.h"
 #include "media/GameSound.h"
 
@@ -21,6 +23,9 @@ constexpr float kCursorZOrder = -1.0f;
 
 bool BlockedByMorningStar(int armed, int type) { return armed == kMorningStar && (type == 1 || type == 3 || type == 6); }
 
+// A second wind or zoom while one of its kind runs.
+bool AlreadyRunning(int type) { return (type == 4 && Match::CWind::Active) || (type == 5 && Match::CZoom::Active); }
+
 }  // namespace
 
 bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
@@ -28,7 +33,8 @@ bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
     auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
     std::shared_ptr<Match::CMatchBoard> board = object ? object->GetBoard() : nullptr;
     const PowerUpInfo* info = FindPowerUpInfo(powerUpType);
-    if (!board || !info || BlockedByMorningStar(board->GetActivePowerUp(), powerUpType)) return false;
+    if (!board || !info || BlockedByMorningStar(board->GetActivePowerUp(), powerUpType) || AlreadyRunning(powerUpType))
+        return false;
     object->ReceiveMessage(Message("ui_clicked", info->TextKey));
     if (!buttonReady) return true;
     board->SetBoardValue(Match::BVT_PowerUpClicked, powerUpType, 0.0f, {0, 0});
@@ -51,4 +57,10 @@ bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
         }
     }
     return true;
+}
+
+bool IsPowerUpRunning(int powerUpType) {
+    for (const Match::CPowerUpsBase* powerUp : Match::CPowerUpsBase::LivingPowerUps())
+        if (powerUp->GetType() == powerUpType) return true;
+    return false;
 }

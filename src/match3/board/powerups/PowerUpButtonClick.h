@@ -5,7 +5,8 @@
 // buttons).
 
 // Ignored (false) without a level on the board, for a type without a power-up record, and
-// for the bomb, lightning or tornado while the morning star is armed. Otherwise "ui_clicked"
+// for the bomb, lightning or tornado while the morning star is armed, and for a wind or a
+// zoom while one of its kind runs (CWind::Active, CZoom::Active). Otherwise "ui_clicked"
 // with the power-up's text key goes to "match3_object" (it disarms a power-up armed before);
 // then, for a ready button: BVT_PowerUpClicked (66) with the type, the sound "button_click",
 // and
@@ -17,3 +18,8 @@
 //     started on the board's panel worker and its button discharged.
 // True when the click was taken.
 bool PowerUpButtonClick(int powerUpType, bool buttonReady);
+
+// Whether a power-up of that type lives now (made and not yet dropped). The debug keys that
+// stand in for the buttons click a button that is not ready while one of its kind runs, as
+// a discharged button would be.
+bool IsPowerUpRunning(int powerUpType);

@@ -12,7 +12,12 @@
 #include "match3/board/Cell.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/powerups/Bomb.h"
+#include "match3/board/powerups/Jump.h"
 #include "match3/board/powerups/Lightning.h"
+#include "match3/board/powerups/MorningStar.h"
+#include "match3/board/powerups/Tornado.h"
+#include "match3/board/powerups/Wind.h"
+#include "match3/board/powerups/Zoom.h"
 #include "match3/panels/MatchPanels.h"
 #include "ui/Text.h"
 
@@ -23,11 +28,16 @@ constexpr int kFirstType = 1;
 constexpr int kLastType = 7;
 constexpr const char* kTutorialsLayer = "tutorials_layer";
 
-// The power-up of a type in 1..7; null for the ones this build does not have yet.
+// The power-up of a type in 1..7.
 std::shared_ptr<CPowerUpsBase> MakeOfType(int type) {
     switch (type) {
         case 1: return std::make_shared<CBomb>();
+        case 2: return std::make_shared<CJump>();
         case 3: return std::make_shared<CLightning>();
+        case 4: return std::make_shared<CWind>();
+        case 5: return std::make_shared<CZoom>();
+        case 6: return std::make_shared<CTornado>();
+        case 7: return std::make_shared<CMorningStar>();
         default: return nullptr;
     }
 }

@@ -40,8 +40,8 @@ public:
 
     // Makes the power-up of `type` aimed at cell (x, y) of the board; not started. A type
     // outside 1..7 makes nothing but still posts "PowerUpUsed" <type> to "tutorials_layer".
-    // Refused, silently (empty, nothing posted): the power-up's CanUse says no, the board's
-    // pause is other than BPT_None, or the type's power-up does not exist in this build.
+    // Refused, silently (empty, nothing posted): the power-up's CanUse says no, or the
+    // board's pause is other than BPT_None.
     static std::shared_ptr<CPowerUpsBase> Create(int type, int x, int y, CMatchBoard* board);
 
     // BVT_PowerUpUsed (id: the type) on the power-up's board.
