@@ -1,5 +1,5 @@
-// The wind, zoom, tornado and morning star in the real game: on level 1 the debug keys click
-// their buttons as ready ones. The wind's streaks blow over the screen and the camera drifts
+// The wind, zoom, tornado and morning star in the real game: on level 1 the debug keys unlock
+// and fill their buttons, and a click on a ready button fires or arms it. The wind's streaks blow over the screen and the camera drifts
 // twice as fast; the zoom shows the board at 0.8; the tornado, aimed with a click, lifts the
 // gems around the cell into a funnel and takes them; the morning star turns the pointer into
 // a mace that smashes the clicked gem. With STONEROW_SHOTS set it writes the tornado mid-pull
@@ -66,7 +66,18 @@ void SaveShot(const E2E::Frame& frame, const char* name) {
     }
 }
 
-void WindZoomTornadoAndMorningStarFromTheDebugKeys() {
+// The centre of a power-up's button in the column down the right edge.
+glm::ivec2 ButtonCentre(int type) { return {1852, 300 + 95 * (type - 1)}; }
+
+// The debug key of a power-up unlocks its button (levels above 1 would), then fills it.
+void MakeReady(E2E::GameSession& game, SDL_Keycode key) {
+    game.PressKey(key);
+    ASSERT_TRUE(game.Run(1.0f));
+    game.PressKey(key);
+    ASSERT_TRUE(game.Run(0.6f));
+}
+
+void WindZoomTornadoAndMorningStarFromTheButtons() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     g_Setting().GetTestLevelName() = "level=1";
     ASSERT_TRUE(game.Start());
@@ -83,10 +94,12 @@ void WindZoomTornadoAndMorningStarFromTheDebugKeys() {
     board->AddStrategy(recorder);
 
     // The wind: streaks over the screen, the camera's drift doubled; a second press is refused.
+    MakeReady(game, SDLK_4);
     game.MoveTo({60, 60});
     ASSERT_TRUE(game.Step());
     const E2E::Frame calm = game.ReadFrame();
-    game.PressKey(SDLK_4);
+    game.Click(ButtonCentre(4));
+    game.MoveTo({60, 60});
     ASSERT_TRUE(game.Run(0.6f));
     EXPECT_TRUE(Match::CWind::Active);
     EXPECT_EQ(recorder->factors, std::vector<float>{2.0f});
@@ -95,18 +108,21 @@ void WindZoomTornadoAndMorningStarFromTheDebugKeys() {
     EXPECT_GE(wind->GetOpacity(), 0.3f);
     const E2E::Frame windy = game.ReadFrame();
     EXPECT_GT(windy.MeanDifference(calm, 0, 0, 1920, 1080), 2.0) << "no streaks";
-    game.PressKey(SDLK_4);
+    MakeReady(game, SDLK_4);
+    game.Click(ButtonCentre(4));
     ASSERT_TRUE(game.Step());
     EXPECT_EQ(recorder->factors, std::vector<float>{2.0f});
 
     // The zoom: the board shown at 0.8 within half a second.
-    game.PressKey(SDLK_5);
+    MakeReady(game, SDLK_5);
+    game.Click(ButtonCentre(5));
     ASSERT_TRUE(game.Run(0.7f));
     EXPECT_TRUE(Match::CZoom::Active);
     EXPECT_FLOAT_EQ(board->GetScale().x, 0.8f);
 
-    // The tornado: armed by its key, aimed by a click; the gems around rise into a funnel.
-    game.PressKey(SDLK_6);
+    // The tornado: armed by its button, aimed by a click; the gems around rise into a funnel.
+    MakeReady(game, SDLK_6);
+    game.Click(ButtonCentre(6));
     const glm::ivec2 cell{7, 5};
     game.MoveTo(CellCentre(*board, cell.x, cell.y));
     ASSERT_TRUE(game.Run(0.1f));
@@ -136,8 +152,8 @@ void WindZoomTornadoAndMorningStarFromTheDebugKeys() {
     EXPECT_TRUE(tornado->IsFinished());
 
     // The morning star: the pointer becomes a mace and a click smashes the gem under it.
-    ASSERT_TRUE(game.Run(1.0f));
-    game.PressKey(SDLK_7);
+    MakeReady(game, SDLK_7);
+    game.Click(ButtonCentre(7));
     const glm::ivec2 target{4, 3};
     game.MoveTo(CellCentre(*board, target.x, target.y));
     ASSERT_TRUE(game.Run(0.1f));
@@ -152,8 +168,8 @@ void WindZoomTornadoAndMorningStarFromTheDebugKeys() {
     game.Shutdown();
 }
 
-TEST_F(PowerUpsTwo, TheWindZoomTornadoAndMorningStarWorkFromTheDebugKeys) {
-    E2E_RUN_ISOLATED(WindZoomTornadoAndMorningStarFromTheDebugKeys);
+TEST_F(PowerUpsTwo, TheWindZoomTornadoAndMorningStarWorkFromTheirButtons) {
+    E2E_RUN_ISOLATED(WindZoomTornadoAndMorningStarFromTheButtons);
 }
 
 }  // namespace

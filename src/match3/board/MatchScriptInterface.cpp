@@ -196,7 +196,6 @@ void RegisterMatchFunctions(asIScriptEngine* engine) {
     Core::RegisterGenericFunction<&ScriptCreateOBItemIcon>(engine, "Node createOBItemIcon(string itemName)");
     // The interim road to the power-ups: the debug layer's keys click a ready button.
     Core::RegisterGenericFunction<&PowerUpButtonClick>(engine, "bool clickPowerUpButton(int type, bool ready)");
-    Core::RegisterGenericFunction<&IsPowerUpRunning>(engine, "bool isPowerUpRunning(int type)");
 }
 
 }  // namespace

@@ -58,13 +58,6 @@ void PostToTutorials(const std::string& command, const std::string& text) {
     if (auto layer = Core::GetLayer(kTutorialsLayer)) layer->PostMessage(Message(command, text));
 }
 
-// A power-up of that type that has started and not finished (the wind or the zoom blows on).
-bool IsPowerUpRunning(int type) {
-    for (const Match::CPowerUpsBase* powerUp : Match::CPowerUpsBase::LivingPowerUps())
-        if (powerUp && powerUp->GetType() == type && !powerUp->IsFinished()) return true;
-    return false;
-}
-
 // The charge of a power-up as an interpolated value: read and written through the profile,
 // so a profile that changes its lists under the action is never written through a stale
 // pointer.

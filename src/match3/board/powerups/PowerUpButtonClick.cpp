@@ -61,6 +61,6 @@ bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
 
 bool IsPowerUpRunning(int powerUpType) {
     for (const Match::CPowerUpsBase* powerUp : Match::CPowerUpsBase::LivingPowerUps())
-        if (powerUp->GetType() == powerUpType) return true;
+        if (powerUp && powerUp->GetType() == powerUpType && !powerUp->IsFinished()) return true;
     return false;
 }

@@ -19,7 +19,6 @@
 // True when the click was taken.
 bool PowerUpButtonClick(int powerUpType, bool buttonReady);
 
-// Whether a power-up of that type lives now (made and not yet dropped). The debug keys that
-// stand in for the buttons click a button that is not ready while one of its kind runs, as
-// a discharged button would be.
+// Whether a power-up of that type has started and not finished (a wind or a zoom that blows
+// on): the power-up panel refuses a second one meanwhile.
 bool IsPowerUpRunning(int powerUpType);
