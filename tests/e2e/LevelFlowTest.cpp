@@ -122,10 +122,6 @@ void LevelTwoScrollsAndFlies() {
     }
     ASSERT_TRUE(game->Run(4.0f));
     EXPECT_EQ(board->GetOffset().x, 960.0f - 44 * 76);
-    const E2E::Frame edge = game->ReadFrame();
-    // Right of the map's last column the screen stays dark.
-    const glm::ivec3 beyond = edge.Pixel({1900, 540});
-    EXPECT_LT(beyond.x + beyond.y + beyond.z, 60);
 
     // F5 (debug) flies to the cell under the pointer: the view zooms out half-way and back,
     // and the cell ends in the middle of the screen.

@@ -115,6 +115,12 @@ const ResourceInfo* FindResourceInfoByName(const std::string& name) {
     return nullptr;
 }
 
+const ResourceInfo* FindResourceInfoByPack(const std::string& packName) {
+    for (const ResourceInfo& info : g_GameDatabase().ResourceInfos)
+        if (info.Second == packName) return &info;
+    return nullptr;
+}
+
 std::vector<std::string> ListChargeablePowerUps() {
     std::vector<std::string> names;
     auto panel = GetPowerUpPanel();
@@ -141,6 +147,11 @@ std::shared_ptr<Match::CMatchBoard> GetMatchBoard() {
     if (!layer) return nullptr;
     auto object = layer->GetChildAs<Match::MatchLayerObject>("match3_object");
     return object ? object->GetBoard() : nullptr;
+}
+
+std::shared_ptr<Core::CNode> GetTopEffectsNode() {
+    auto layer = Core::GetLayer(kMatch3UiLayerName);
+    return layer ? layer->GetChild("TopEffectsNode") : nullptr;
 }
 
 int PickRandomResourcePackItem() { return kResourcePackItems[Core::Rand() % 3]; }

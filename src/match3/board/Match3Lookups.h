@@ -40,6 +40,8 @@ const PowerUpInfo* FindPowerUpInfoByName(const std::string& name);
 const PowerUpInfo* FindPowerUpInfo(int type);
 const ResourceInfo* FindResourceInfo(int resourceType);
 const ResourceInfo* FindResourceInfoByName(const std::string& name);
+// The resource kind whose pack item (its second name, "RP_gold" and siblings) is packName.
+const ResourceInfo* FindResourceInfoByPack(const std::string& packName);
 // The names of the power-ups (type other than 0) whose panel button can still be charged, in
 // database order; a power-up without a button cannot.
 std::vector<std::string> ListChargeablePowerUps();
@@ -50,6 +52,9 @@ bool AreAllPowerUpsUnlocked();
 // The board of "match3_object" in "match3_layer"; empty when the layer, the control or the
 // board is missing.
 std::shared_ptr<Match::CMatchBoard> GetMatchBoard();
+// "TopEffectsNode" of "match3_ui", where flying items, runes and packs are drawn above the
+// panels; empty without the layer or the node.
+std::shared_ptr<Core::CNode> GetTopEffectsNode();
 
 // One of the resource-pack items 7, 8, 9 (rand() % 3).
 int PickRandomResourcePackItem();

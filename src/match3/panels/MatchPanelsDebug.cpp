@@ -13,6 +13,7 @@
 #include "core/StringUtils.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
+#include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/MatchInventoryPanel.h"
@@ -61,8 +62,7 @@ glm::vec2 CellCentreUnderPointer(const Match::MatchLayerObject& object) {
 // A picture of the items atlas hung in "TopEffectsNode" at the point.
 std::shared_ptr<Core::CNode> FlyingPicture(const std::string& name, const glm::vec2& at,
                                           const std::string& atlas = kItemsAtlas, const std::string& frame = "") {
-    auto layer = Core::GetLayer(kMatch3UiLayerName);
-    auto top = layer ? layer->GetChild("TopEffectsNode") : nullptr;
+    auto top = GetTopEffectsNode();
     if (!top) return nullptr;
     auto picture = std::make_shared<Core::CNode>(name);
     SetAtlasFrame(*picture, atlas, (frame.empty() ? name : frame) + ".png");

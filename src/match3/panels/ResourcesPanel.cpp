@@ -37,17 +37,6 @@ constexpr RibbonKind kRibbonKinds[5] = {
     {{0.0f, 0.0f}, 48, 228, 249},     {{330.0f, 1080.0f}, 128, 48, 249},
 };
 
-std::shared_ptr<Core::CNode> TopEffectsNode() {
-    auto layer = Core::GetLayer(kMatch3UiLayerName);
-    return layer ? layer->GetChild("TopEffectsNode") : nullptr;
-}
-
-const ResourceInfo* FindResourceByPack(const std::string& packName) {
-    for (const ResourceInfo& info : g_GameDatabase().ResourceInfos)
-        if (info.Second == packName) return &info;
-    return nullptr;
-}
-
 // A power-up button that can take charge, drawn with equal chance among them; false when
 // there is none (or no power-up panel).
 bool PickChargeableButton(glm::vec2& target) {
@@ -94,7 +83,7 @@ void CResourcesPanel::ReportResourceGain(int resourceType, int amount) {
 }
 
 void CResourcesPanel::VanishPackPicture(const std::shared_ptr<Core::CNode>& node) {
-    if (!node || !FindResourceByPack(node->GetName())) return;
+    if (!node || !FindResourceInfoByPack(node->GetName())) return;
     AddAction(DoWait(kPackWait))
         ->AddNext(DoScale(node, kPackShrink, DoLineVec(glm::vec2(1.0f), glm::vec2(0.0f)), true))
         ->AddNext(DoExecute([this, node] { RemoveEffectNode(node); }));
@@ -125,7 +114,7 @@ void CResourcesPanel::FlyChipToCounter(const glm::vec2& start, int chipKind) {
 }
 
 void CResourcesPanel::RemoveEffectNode(const std::shared_ptr<Core::CNode>& node) {
-    if (auto top = TopEffectsNode()) top->RemoveChildIfPresent(node);
+    if (auto top = GetTopEffectsNode()) top->RemoveChildIfPresent(node);
 }
 
 void CResourcesPanel::ClearRibbons() { m_Ribbons.clear(); }

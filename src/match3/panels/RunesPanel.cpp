@@ -10,6 +10,7 @@
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "match3/board/GameField.h"
+#include "match3/board/Match3Lookups.h"
 #include "match3/panels/PanelArt.h"
 #include "media/Emitter.h"
 
@@ -21,11 +22,6 @@ constexpr float kFlightTime = 1.0f;
 constexpr float kSlotShare = 0.7f;
 constexpr const char* kSlotFrame = "RuneSlots.png";
 constexpr const char* kBlockerFrame = "RuneSlotBlocker.png";
-
-std::shared_ptr<Core::CNode> TopEffectsNode() {
-    auto layer = Core::GetLayer(kMatch3UiLayerName);
-    return layer ? layer->GetChild("TopEffectsNode") : nullptr;
-}
 
 }  // namespace
 
@@ -72,7 +68,7 @@ void CRunesPanel::SetBlockers(int count) {
 
 void CRunesPanel::ClearRunes() {
     ClearActions();
-    if (auto top = TopEffectsNode())
+    if (auto top = GetTopEffectsNode())
         for (const auto& rune : m_FlyingRunes) top->RemoveChildIfPresent(rune);
     m_FlyingRunes.clear();
     for (const auto& slot : m_Slots) slot->RemoveAllChildren();
@@ -85,7 +81,7 @@ void CRunesPanel::CollectRune(const std::shared_ptr<Core::CNode>& rune) {
     auto slot = GetNextSlot();
     if (!slot) {
         // Five runes are all a row can hold; a further one has nowhere to go.
-        if (auto top = TopEffectsNode()) top->RemoveChildIfPresent(rune);
+        if (auto top = GetTopEffectsNode()) top->RemoveChildIfPresent(rune);
         return;
     }
     m_FlyingRunes.push_back(rune);

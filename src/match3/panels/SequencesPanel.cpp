@@ -38,17 +38,6 @@ constexpr float kRibbonAfter = 0.8f;
 constexpr float kLabelFade = 0.2f;
 constexpr float kLabelRise = 1.2f;
 
-std::shared_ptr<Core::CNode> TopEffectsNode() {
-    auto layer = Core::GetLayer(kMatch3UiLayerName);
-    return layer ? layer->GetChild("TopEffectsNode") : nullptr;
-}
-
-const ResourceInfo* FindResourceByPack(const std::string& packName) {
-    for (const ResourceInfo& info : g_GameDatabase().ResourceInfos)
-        if (info.Second == packName) return &info;
-    return nullptr;
-}
-
 float BoundsWidth(Core::CNode& node) {
     const Core::BoundsRect bounds = node.GetBounds();
     return bounds.maxX > bounds.minX ? bounds.Width() : 0.0f;
@@ -177,12 +166,12 @@ void CSequencesPanel::GiveReward() {
     const Core::BoundsRect bounds = GetBounds();
     const glm::vec2 size = bounds.maxX > bounds.minX ? glm::vec2(bounds.Width(), bounds.Height()) : glm::vec2(0.0f);
     pack->SetPosition(GetPosition() + glm::vec2(size.x, 0.7f * size.y));
-    if (auto top = TopEffectsNode()) top->attach_node(pack);
+    if (auto top = GetTopEffectsNode()) top->attach_node(pack);
     const int amount = RollResourceReward();
     auto resources = GetResourcesPanel(kMatch3UiLayerName);
     if (resources) resources->FlyResourceToCounter(pack, amount);
 
-    const ResourceInfo* info = FindResourceByPack(packName);
+    const ResourceInfo* info = FindResourceInfoByPack(packName);
     if (!info) return;
     const int type = info->Type;
     AddParallelAction(DoWait(kGainAfter))->AddNext(DoExecute([type, amount] {

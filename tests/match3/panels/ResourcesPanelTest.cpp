@@ -83,10 +83,12 @@ TEST_F(ResourcesPanelTest, UpdateCountersRunsFromTheMessageAndHideStillHides) {
 
 TEST_F(ResourcesPanelTest, ReportResourceGainOnlySetsTheGainOnTheBoard) {
     AddMatchObject();
+    // (The level's start may already have written the counters; the report changes nothing.)
+    const std::wstring shown = Counter(*panel, "RT_Wood");
     panel->ReportResourceGain(KX::RT_Wood, 75);
     EXPECT_EQ(Heard(Match::BVT_AddResource), (std::vector<std::pair<int, float>>{{1, 75.0f}}));
     EXPECT_EQ(g_Setting().User().Resource(KX::RT_Wood), 20);
-    EXPECT_EQ(Counter(*panel, "RT_Wood"), L"");
+    EXPECT_EQ(Counter(*panel, "RT_Wood"), shown);
 }
 
 TEST_F(ResourcesPanelTest, APackPictureWaitsShrinksAndLeavesTheTopNode) {

@@ -7,6 +7,7 @@
 #include "core/Node.h"
 #include "core/Spline.h"
 #include "core/Tween.h"
+#include "match3/board/Match3Lookups.h"
 #include "match3/panels/MatchPanels.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
@@ -17,11 +18,6 @@ namespace {
 constexpr int kJumpType = 2;
 constexpr int kDoubledMeterUpgrade = 5;
 constexpr float kMeterStep = 100.0f;
-
-std::shared_ptr<Core::CNode> TopEffectsNode() {
-    auto layer = Core::GetLayer(kMatch3UiLayerName);
-    return layer ? layer->GetChild("TopEffectsNode") : nullptr;
-}
 
 }  // namespace
 
@@ -41,7 +37,7 @@ void CJump::Start() {
     auto button = panel ? std::dynamic_pointer_cast<Core::CNode>(powerUps->GetButton(kJumpType)) : nullptr;
     auto meterNode = std::dynamic_pointer_cast<Core::CNode>(meter);
     auto icon = meterNode ? meterNode->GetChild("JumpBootsMarkerIcon") : nullptr;
-    auto top = TopEffectsNode();
+    auto top = GetTopEffectsNode();
     if (button && icon && top) {
         m_Boots = Core::CreateNode();
         const glm::vec2 start = button->GetPosition() + panel->GetPosition();
