@@ -15,6 +15,7 @@
 #include "frontend/CreditsLayerObject.h"
 #include "frontend/HelpLayerObject.h"
 #include "frontend/MainMenuClouds.h"
+#include "match3/panels/TimerPanel.h"
 #include "media/Emitter.h"
 #include "ui/Text.h"
 
@@ -96,6 +97,10 @@ void TheHelpOpensTurnsAndCloses() {
     EXPECT_EQ(help->GetCurrentPage(), 0);
     EXPECT_TRUE(help->GetPage(0)->IsVisible());
     EXPECT_EQ(help->GetLastPage(), 6);
+    // The timer page shows the match screen's level timer, standing still.
+    auto timer = std::dynamic_pointer_cast<CTimerPanel>(help->GetPage(5)->GetControl("HelpTimerPanel"));
+    ASSERT_NE(timer, nullptr) << "no level timer on the timer page";
+    EXPECT_FALSE(timer->GetEnable());
     const E2E::Frame page0 = game.ReadFrame();
     // The book lies over the menu: its left page is parchment-light.
     EXPECT_GT(page0.MeanDifference(menu, 450, 200, 480, 600), 20.0) << "no book";
