@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "match3/CellActionTestSupport.h"
+#include "match3/LevelObjectTestSupport.h"
 #include "match3/MatchFactories.h"
 #include "match3/board/BoardMouseState.h"
 #include "match3/board/MatchLayerObject.h"
@@ -25,19 +26,10 @@ protected:
         CellActionFixture::SetUp();
         board.reset();
         RegisterMatchControlFactories();
-        uitest::Xml xml(R"(<MatchLayerObject name="match3_object"/>)");
-        object = std::dynamic_pointer_cast<Match::MatchLayerObject>(Core::CreateControl("MatchLayerObject", xml.root()));
+        object = leveltest::BuildSquareLevel("mouse.tmx", 8);
         ASSERT_NE(object, nullptr);
-        const std::string path = tiledtest::WriteMap(
-            "mouse.tmx", tiledtest::Map(8, 8, tiledtest::Tileset(1) + tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(64, 1)))));
-        testing::internal::CaptureStdout();
-        object->ReceiveMessage(Message("init_map", path));
-        testing::internal::GetCapturedStdout();
         b = object->GetBoard().get();
         ASSERT_NE(b, nullptr);
-        b->SetOffset(0.0f, 0.0f);
-        b->SetScale(1.0f, 1.0f);
-        b->SetViewWindow(0, 0, 7, 7);
         b->AddStrategy(recorder);
         // Gems that never line up, except where a test puts 1s.
         for (int y = 0; y < 8; ++y)

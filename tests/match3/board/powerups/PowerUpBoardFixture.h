@@ -18,6 +18,7 @@
 #include "core/Node.h"
 #include "core/ObjectTemplates.h"
 #include "match3/CellActionTestSupport.h"
+#include "match3/LevelObjectTestSupport.h"
 #include "match3/MatchFactories.h"
 #include "match3/PowerUpTestSupport.h"
 #include "match3/board/BoardMouseState.h"
@@ -136,21 +137,10 @@ protected:
         board.reset();
         RegisterMatchControlFactories();
         LoadLayers(R"(<Layer name="match3_layer" group="match3"/>)");
-        uitest::Xml xml(R"(<MatchLayerObject name="match3_object"/>)");
-        object = std::dynamic_pointer_cast<Match::MatchLayerObject>(Core::CreateControl("MatchLayerObject", xml.root()));
+        object = leveltest::BuildSquareLevel("powerups.tmx", 10);
         ASSERT_NE(object, nullptr);
-        Core::GetLayer("match3_layer")->AttachNode(object);
-        const std::string path = tiledtest::WriteMap(
-            "powerups.tmx",
-            tiledtest::Map(10, 10, tiledtest::Tileset(1) + tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(100, 1)))));
-        testing::internal::CaptureStdout();
-        object->ReceiveMessage(Message("init_map", path));
-        testing::internal::GetCapturedStdout();
         b = object->GetBoard().get();
         ASSERT_NE(b, nullptr);
-        b->SetOffset(0.0f, 0.0f);
-        b->SetScale(1.0f, 1.0f);
-        b->SetViewWindow(0, 0, 9, 9);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x) Gem(x, y, 1 + (x + 2 * y) % 5);
         values = std::make_shared<boardtest::RecordingStrategy>("b", log);
