@@ -20,7 +20,8 @@ TEST(LevelGen, TheGridBecomesAMapWithItsTilesFlagsAndProperties) {
     WriteText(scratch.Path("level.txt"),
               "# a comment\nproperty StartingPoint 1,1\nproperty Timer 2:30\n"
               "layer Main-0\nr=q\n[.]\n[1]\n[a]\nLxJ\n"
-              "layer Decor-0\n*-~\n---\n---\n---\n---\n");
+              "layer Decor-0\nlayerproperty PutItem_1 OB_Axe\nlayerproperty Note two words & more\n"
+              "*-~\n---\n---\n---\n---\n");
     const auto r = RunTool(STONEROW_LEVELGEN, {scratch.Path("level.txt"), scratch.Path("level.tmx")}, scratch);
     ASSERT_EQ(r.exitCode, 0) << r.errors;
 
@@ -42,6 +43,10 @@ TEST(LevelGen, TheGridBecomesAMapWithItsTilesFlagsAndProperties) {
                                                             {0x40000000u | 48, 0xE0000000u | 54, 0xC0000000u | 48}}));
     EXPECT_EQ(loader.GetLayers().at(1).rows[0], (std::vector<std::uint32_t>{47, 0, 0x80000000u | 47}));
     EXPECT_EQ(loader.GetLayers().at(1).properties.getPropertyValue("LayerName"), "Decor");
+    // A layer's own properties ride beside the name's parts; a value is the rest of its line.
+    EXPECT_EQ(loader.GetLayers().at(1).properties.getPropertyValue("PutItem_1"), "OB_Axe");
+    EXPECT_EQ(loader.GetLayers().at(1).properties.getPropertyValue("Note"), "two words & more");
+    EXPECT_FALSE(loader.GetLayers().at(0).properties.haveProperty("PutItem_1"));
     // The tileset the board reads: 76-pixel tiles, 8 by 7, no margin or spacing.
     const TileSetData& tiles = *loader.GetTileSets().at(0);
     EXPECT_EQ(tiles.imagePath, "art/match3/board/level_tileset.png");

@@ -7,6 +7,8 @@
 //   property NAME VALUE      a map property ("StartingPoint" "x,y", "Timer" "m:ss")
 //   layer NAME               starts a tile layer ("Main-0", "Decor-0"); the grid rows follow,
 //                            one character per cell, every row of every layer equally long
+//   layerproperty NAME VALUE a property of the layer begun last ("LayerName" "Obstacle",
+//                            "PutItem_1" "OB_Axe"); the value is the rest of the line
 // Characters (the tile ids are those of the tileset art/match3/board/level_tileset.png):
 //   -  nothing                          .  open cell, random gem (1)
 //   D G S  open cell on dirt, grass, sand (2, 3, 4)
@@ -63,6 +65,7 @@ const std::map<char, std::uint32_t>& Legend() {
 struct Layer {
     std::string name;
     std::vector<std::vector<std::uint32_t>> rows;
+    std::vector<std::pair<std::string, std::string>> properties;
 };
 
 struct Level {
@@ -108,7 +111,14 @@ Level ReadLevel(const std::string& path) {
             std::string name;
             words >> name;
             if (name.empty()) Fail(where + ": a layer needs a name");
-            level.layers.push_back({name, {}});
+            level.layers.push_back({name, {}, {}});
+        } else if (word == "layerproperty") {
+            std::string name, value;
+            words >> name;
+            std::getline(words >> std::ws, value);
+            if (name.empty() || value.empty()) Fail(where + ": a layer property needs a name and a value");
+            if (level.layers.empty()) Fail(where + ": layer property before any layer");
+            level.layers.back().properties.emplace_back(name, value);
         } else {
             if (level.layers.empty()) Fail(where + ": grid row before any layer");
             std::vector<std::uint32_t> row;
@@ -138,7 +148,7 @@ Level BenchLevel(int side) {
     if (side < 4) Fail("a benchmark map needs a side of 4 or more");
     Level level;
     level.properties = {{"StartingPoint", "12,7"}, {"Timer", "10:00"}};
-    Layer main{"Main-0", {}}, decor{"Decor-0", {}};
+    Layer main{"Main-0", {}, {}}, decor{"Decor-0", {}, {}};
     const std::uint32_t open[] = {1, 2, 3, 4, 1, 2, 3, 4, 6, 11};
     for (int y = 0; y < side; ++y) {
         std::vector<std::uint32_t> row, deco;
@@ -212,6 +222,12 @@ void WriteMap(const Level& level, const std::string& target) {
     for (const Layer& layer : level.layers) {
         out << " <layer id=\"" << id++ << "\" name=\"" << Escape(layer.name) << "\" width=\"" << width
             << "\" height=\"" << height << "\">\n";
+        if (!layer.properties.empty()) {
+            out << "  <properties>\n";
+            for (const auto& [name, value] : layer.properties)
+                out << "   <property name=\"" << Escape(name) << "\" value=\"" << Escape(value) << "\"/>\n";
+            out << "  </properties>\n";
+        }
         out << "  <data encoding=\"base64\" compression=\"zlib\">\n   " << PackLayer(layer, target) << "\n  </data>\n";
         out << " </layer>\n";
     }

@@ -12,6 +12,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchLayerObject.h"
+#include "match3/board/ObstacleUnlockingData.h"
 #include "match3/board/powerups/PowerUpButtonClick.h"
 #include "match3/panels/PanelsScriptInterface.h"
 #include "media/TMXLoader.h"
@@ -205,6 +206,7 @@ void RegisterMatchScriptInterface(asIScriptEngine* engine) {
     RegisterEnums(engine);
     RegisterTiledProperties(engine);
     RegisterCell(engine);
+    RegisterObstacleUnlockingData(engine);
     RegisterMatchBoard(engine);
     RegisterMatchLayerObject(engine);
     RegisterMatchFunctions(engine);

@@ -28,6 +28,12 @@ std::shared_ptr<ITimerPanel> GetTimerPanel() { return FindPanel<ITimerPanel>("Ti
 std::shared_ptr<IRunesPanel> GetRunesPanel() { return FindPanel<IRunesPanel>("Runes"); }
 std::shared_ptr<IMatchInventoryPanel> GetInventoryPanel() { return FindPanel<IMatchInventoryPanel>("Inventory"); }
 std::shared_ptr<IPowerUpNotifier> GetPowerUpNotifier() { return FindPanel<IPowerUpNotifier>("PowerUpNotifier"); }
+std::shared_ptr<IObstaclePopup> GetObstaclePopup() {
+    return std::dynamic_pointer_cast<IObstaclePopup>(FindChild("ObstaclePopupLayer", "ObstaclePopup"));
+}
+void CloseObstaclePopup() {
+    if (auto popup = GetObstaclePopup()) popup->Close();
+}
 
 std::shared_ptr<ISequencesPanel> GetSequencesPanel() {
     auto resources = FindChild(kMatch3UiLayerName, "Resources");

@@ -10,6 +10,7 @@
 //   "TimerPanel" ITimerPanel         "Runes"          IRunesPanel
 //   "Inventory" IMatchInventoryPanel "Sequences" (a child of "Resources") ISequencesPanel
 //   "PowerUpNotifier" IPowerUpNotifier
+// and, on its own layer "ObstaclePopupLayer", "ObstaclePopup" IObstaclePopup.
 
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ class CNode;
 namespace Match {
 class CMatchBoard;
 }
+struct ObstacleUnlockingData;
 
 class IResourcesPanel {
 public:
@@ -127,6 +129,17 @@ public:
     virtual void Clear() {}
 };
 
+// The card that tells what opens an obstacle.
+class IObstaclePopup {
+public:
+    virtual ~IObstaclePopup() = default;
+    // Keeps a copy of the record and rebuilds the card's content for it.
+    virtual void SetData(const ObstacleUnlockingData& data) {}
+    // Takes the card away when its layer is on the stack: the obstacle's voice stops and the
+    // match layer comes back. Nothing happens otherwise.
+    virtual void Close() {}
+};
+
 // Each takes the named child of "match3_ui"; the resources panel's layer is the caller's.
 std::shared_ptr<IResourcesPanel> GetResourcesPanel(const std::string& layerName);
 std::shared_ptr<IPowerUpPanel> GetPowerUpPanel();
@@ -138,3 +151,7 @@ std::shared_ptr<IMatchInventoryPanel> GetInventoryPanel();
 // The child "Sequences" of the control "Resources".
 std::shared_ptr<ISequencesPanel> GetSequencesPanel();
 std::shared_ptr<IPowerUpNotifier> GetPowerUpNotifier();
+// The control "ObstaclePopup" of the layer "ObstaclePopupLayer".
+std::shared_ptr<IObstaclePopup> GetObstaclePopup();
+// Closes the obstacle popup (IObstaclePopup::Close) when there is one.
+void CloseObstaclePopup();
