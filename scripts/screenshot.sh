@@ -17,6 +17,9 @@
 #                                                the "?" disc and one on the right arrow
 #   scripts/screenshot.sh output.png credits     the credits: as "options", then a click on
 #                                                "Credits" and a few seconds of scroll
+#   scripts/screenshot.sh output.png village     the village: as the menu, then a click on
+#                                                "Play", "Skip" on the intro dialog of the first
+#                                                visit, and a few seconds of the villagers
 #   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
 #                                                game: "level=1" starts straight into level 1
 #                                                (no splash: the keys and the shot as "splash")
@@ -39,7 +42,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help or credits)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits or village)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -122,6 +125,14 @@ if [ "$SCREEN" = credits ]; then
   click_at 900 722
   xdotool mousemove 1270 1000
   sleep 7
+fi
+if [ "$SCREEN" = village ]; then
+  # "Play" at layout (960, 985), then the intro dialog's "Skip" at (1760, 1026).
+  click_at 640 809
+  sleep 4
+  click_at 1173 836
+  xdotool mousemove 1270 1000
+  sleep "${STONEROW_VILLAGE_DELAY:-5}"
 fi
 if [ "$SCREEN" = options ]; then
   # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between

@@ -172,12 +172,12 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
   if (!in.ReadCount(n, kMinUpgrade, ElementMemory<decltype(db.Upgrades)>())) return false;
   db.Upgrades.resize(n);
   for (auto& u : db.Upgrades) {
-    u.Value1 = in.ReadInt32();
-    u.Value2 = in.ReadInt32();
+    u.Number = in.ReadInt32();
+    u.BonusLevel = in.ReadInt32();
+    in.ReadString(u.BonusId);
     in.ReadString(u.Name);
-    in.ReadString(u.Text);
-    u.Value3 = in.ReadInt32();
-    ReadTriple(in, u.Triple);
+    u.Index = in.ReadInt32();
+    ReadTriple(in, u.PlaceExtent);
     uint32_t v;
     if (!in.ReadCount(v, 4, ElementMemory<decltype(u.Costs)>())) return false;
     u.Costs.resize(v);
@@ -299,12 +299,12 @@ void GameDatabase::Write(Core::IDataOutputStream& out, const Setting::ProfileMap
   }
   WriteCount(out, Upgrades.size());
   for (const auto& u : Upgrades) {
-    out.WriteInt32(u.Value1);
-    out.WriteInt32(u.Value2);
+    out.WriteInt32(u.Number);
+    out.WriteInt32(u.BonusLevel);
+    out.WriteString(u.BonusId);
     out.WriteString(u.Name);
-    out.WriteString(u.Text);
-    out.WriteInt32(u.Value3);
-    WriteTriple(out, u.Triple);
+    out.WriteInt32(u.Index);
+    WriteTriple(out, u.PlaceExtent);
     WriteCount(out, u.Costs.size());
     for (int32_t c : u.Costs) out.WriteInt32(c);
     WriteCount(out, u.Triples.size());

@@ -133,12 +133,12 @@ struct UpgradeTriple {
 };
 
 struct UpgradeRecord {
-  int32_t Value1 = 0;
-  int32_t Value2 = 0;
-  std::string Name;
-  std::string Text;
-  int32_t Value3 = 0;
-  UpgradeTriple Triple;
+  int32_t Number = 0;      // kept in the bought-upgrade list; 20..24 also choose chip looks
+  int32_t BonusLevel = 0;  // the bonus level (the chip look for numbers 20..24)
+  std::string BonusId;     // "BonusUpgrade" + the bonus key
+  std::string Name;        // the upgrade name in scene node, button and icon names
+  int32_t Index = 0;       // KX::UpgradeName: entry of the profile's upgrade table
+  UpgradeTriple PlaceExtent;  // {flag, left x, right x} of the upgrade's place in the village
   std::vector<int32_t> Costs;  // one per KX::ResourceType
   std::vector<UpgradeTriple> Triples;
   bool operator==(const UpgradeRecord&) const = default;

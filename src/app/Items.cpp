@@ -99,3 +99,14 @@ int32_t TakePlayerItems(const std::string& name, int32_t count) {
   }
   return taken;
 }
+
+void UpdateInventoryItems() {
+  UserSetting& user = g_Setting().User();
+  std::vector<int16_t> picked = user.Lists[IdList::LevelItems];
+  std::vector<int16_t>& held = user.Lists[IdList::HeldItems];
+  for (int16_t number : picked)
+    if (number >= 10 && number <= 66 && number != 64) held.push_back(number);
+  user.ChronicleRunes += static_cast<int32_t>(user.Lists[IdList::LevelRunes].size());
+  user.Lists[IdList::LevelItems].clear();
+  user.Lists[IdList::LevelRunes].clear();
+}

@@ -4,8 +4,18 @@
 #include "match3/board/MatchScriptInterface.h"
 #include "script/ScriptInterface.h"
 #include "ui/ControlFactory.h"
+#include "village/VillageScriptInterface.h"
+
+namespace {
+
+void RegisterGameScriptInterface(asIScriptEngine* engine) {
+    Match::RegisterMatchScriptInterface(engine);
+    RegisterVillageScriptInterface(engine);
+}
+
+}  // namespace
 
 void InstallGameHooks() {
     Core::SetGameControlFactoryRegistrar(&RegisterGameControlFactories);
-    Core::SetGameScriptRegistrar(&Match::RegisterMatchScriptInterface);
+    Core::SetGameScriptRegistrar(&RegisterGameScriptInterface);
 }

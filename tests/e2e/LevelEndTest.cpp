@@ -1,6 +1,6 @@
-// The end of a level in the real game, reached as a player reaches it from the title's "Play":
-// a win forced by the debug key opens "Level complete", whose "Continue" builds level 2 with
-// the profile at level 2 (kept over a restart); a forced loss opens "Out of time", whose
+// The end of a level in the real game, reached as a player reaches it from the title's "Play"
+// and the village: a win forced by the debug key opens "Level complete", whose "Continue"
+// returns to the village, from where level 2 starts with the profile at level 2 (kept over a restart); a forced loss opens "Out of time", whose
 // "Continue" plays on and whose "Restart" builds the level anew; the tips layer lights a hint
 // and shows the first tip; a level with no ground left
 // is won by itself; and level 1's first start
@@ -26,6 +26,7 @@
 #include "core/LayersController.h"
 #include "core/WideString.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
@@ -39,7 +40,6 @@
 namespace {
 
 // Layout points (data/layers/menu.xml, match3.xml, dialogs.xml).
-constexpr glm::ivec2 kPlayButton{960, 985};
 constexpr glm::ivec2 kContinueButton{960, 610};     // "Level complete"
 constexpr glm::ivec2 kResurrectButton{820, 610};    // "Out of time": Continue
 constexpr glm::ivec2 kRestartButton{1100, 610};     // "Out of time": Restart
@@ -76,7 +76,7 @@ void PlayLevelOne(E2E::GameSession& game, bool storySeen, bool tipSeen = false) 
     if (storySeen) g_Setting().SetTutorialShowed(kFirstStory);
     if (tipSeen) g_Setting().SetTutorialShowed("Tutorial_2");
     ASSERT_TRUE(game.ToMainMenu());
-    game.Click(kPlayButton);
+    E2E::PlayThroughTheVillage(game);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_EQ(game.TopLayer(), "match3_ui");
     ASSERT_NE(Board(), nullptr);
@@ -104,9 +104,13 @@ void AWinContinuesToLevelTwo(const std::string& saveDir) {
     ASSERT_TRUE(game.Run(0.5f));
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
 
+    // "Continue" returns to the village; its "ToQuarryBtn" builds level 2.
     game.Click(kContinueButton);
-    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_TRUE(game.RunUntil([] { return g_CurrentGroup == "village" && g_Transitions.empty(); }, 3.0f));
     EXPECT_FALSE(LayersController::HasLayer("LevelSatisticPopup"));
+    EXPECT_EQ(Board(), nullptr);
+    E2E::VillageToQuarry(game);
+    ASSERT_TRUE(game.Run(1.0f));
     EXPECT_EQ(game.TopLayer(), "match3_ui");
     ASSERT_NE(Board(), nullptr);
     EXPECT_NE(Board(), board);
@@ -123,7 +127,7 @@ void TheProfileStaysAtLevelTwo(const std::string& saveDir) {
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.ToMainMenu());
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
-    game.Click(kPlayButton);
+    E2E::PlayThroughTheVillage(game);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_NE(Board(), nullptr);
     EXPECT_EQ(Board()->GetMapSize(), glm::ivec2(44, 24));  // level 2
@@ -248,7 +252,7 @@ void LevelOneOpensTheFirstStory(const std::string& saveDir, bool firstTime) {
         PlayLevelOne(game, false);
     } else {
         ASSERT_TRUE(game.ToMainMenu());
-        game.Click(kPlayButton);
+        E2E::PlayThroughTheVillage(game);
         ASSERT_TRUE(game.Run(1.0f));
     }
     // The level's intro ends and the board settles, then the dialog comes over it.

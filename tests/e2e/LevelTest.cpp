@@ -15,6 +15,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
@@ -26,7 +27,6 @@ namespace {
 // Layout points (data/layers/menu.xml, match3.xml). Level 1 starts with its cell (7, 5) at the
 // layout's centre, so cell (x, y) is centred at (960 + 76 (x - 7), 540 + 76 (y - 5)) until
 // the view drifts; CellOnScreen follows the view.
-constexpr glm::ivec2 kPlayButton{960, 985};
 constexpr glm::ivec2 kMenuButton{140, 50};
 glm::ivec2 CellCentre(int x, int y) { return {960 + 76 * (x - 7), 540 + 76 * (y - 5)}; }
 glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, int x, int y) {
@@ -75,7 +75,7 @@ void SwapsByClicksAndByDrag() {
     ASSERT_TRUE(game.ToMainMenu());
     // The story's first dialog, which level 1 opens for a new player, is not in the way.
     g_Setting().SetTutorialShowed("StoryDialogue-1");
-    game.Click(kPlayButton);
+    E2E::PlayThroughTheVillage(game);
     // The level's set line goes off and new gems settle; the level's intro ends in play.
     ASSERT_TRUE(game.Run(8.0f));
     const auto board = Board();
@@ -167,7 +167,7 @@ void PlayFromTheTitleAndBack() {
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.ToMainMenu());
     const E2E::Frame title = game.ReadFrame();
-    game.Click(kPlayButton);
+    E2E::PlayThroughTheVillage(game);
     ASSERT_TRUE(game.Run(2.0f));
     ASSERT_EQ(game.TopLayer(), "match3_ui");
     ASSERT_NE(Board(), nullptr);

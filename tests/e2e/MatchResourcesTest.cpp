@@ -15,6 +15,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/BoardStrategy.h"
 #include "match3/board/Cell.h"
 #include "match3/board/CellActions.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr glm::ivec2 kPlayButton{960, 985};
 
 class MatchResources : public ::testing::Test {
 protected:
@@ -75,7 +75,7 @@ void LevelOnePaysBurstsAndDrifts() {
     g_Setting().SetTutorialShowed("StoryDialogue-1");
     const int gold = g_Setting().User().Resources[KX::RT_Gold];
     const int rock = g_Setting().User().Resources[KX::RT_Rock];
-    game.Click(kPlayButton);
+    E2E::PlayThroughTheVillage(game);
     ASSERT_TRUE(game.RunUntil([] { return Board() != nullptr; }, 3.0f, 16));
     const auto board = Board();
     auto goldMatch = std::make_shared<FirstGoldMatch>();

@@ -131,20 +131,15 @@ void Build(Node* root, GameDatabase& db) {
   });
   Each(root, "Upgrades", "Upgrade", [&](Node* u) {
     UpgradeRecord r;
-    r.Value1 = Int(u, "value1", false);
-    r.Value2 = Int(u, "value2", false);
+    r.Number = Int(u, "number");
+    r.BonusLevel = Int(u, "bonusLevel", false);
+    r.BonusId = Text(u, "bonusId", false);
     r.Name = Text(u, "name");
-    r.Text = Text(u, "text");
-    r.Value3 = Int(u, "value3", false);
+    r.Index = Int(u, "index");
+    if (Node* place = u->first_node("PlaceExtent"))
+      r.PlaceExtent = UpgradeTriple{Flag(place, "flag"), Int(place, "left", false), Int(place, "right", false)};
     r.Costs = {Int(u, "gold"), Int(u, "wood"), Int(u, "rock")};
-    bool first = true;
-    for (Node* t = u->first_node("Triple"); t; t = t->next_sibling("Triple")) {
-      if (first)
-        r.Triple = Triple(t);
-      else
-        r.Triples.push_back(Triple(t));
-      first = false;
-    }
+    for (Node* t = u->first_node("Triple"); t; t = t->next_sibling("Triple")) r.Triples.push_back(Triple(t));
     db.Upgrades.push_back(r);
   });
 }
