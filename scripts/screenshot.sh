@@ -19,7 +19,8 @@
 #                                                "Credits" and a few seconds of scroll
 #   scripts/screenshot.sh output.png village     the village: as the menu, then a click on
 #                                                "Play", "Skip" on the intro dialog of the first
-#                                                visit, and a few seconds of the villagers
+#                                                visit, the debug key 0 eight times (the first
+#                                                upgrades bought) and a few seconds of villagers
 #   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
 #                                                game: "level=1" starts straight into level 1
 #                                                (no splash: the keys and the shot as "splash")
@@ -31,7 +32,9 @@
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
 # the shot, default 3), STONEROW_BURST_DELAY and STONEROW_BURST_SHOT (for "burst": seconds
-# before the first B, default 8, and between the last B and the shot, default 0.3). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
+# before the first B, default 8, and between the last B and the shot, default 0.3),
+# STONEROW_VILLAGE_DELAY (for "village": seconds before the shot, default 5), STONEROW_SHOT_LOG
+# (a file that receives the game's output). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
 # xdotool and ImageMagick's "import" (installed when missing).
 # The game runs with a private save folder, so the player's own profiles are not touched.
 set -euo pipefail
@@ -132,6 +135,12 @@ if [ "$SCREEN" = village ]; then
   sleep 4
   click_at 1173 836
   xdotool mousemove 1270 1000
+  sleep 2
+  # The debug key 0 buys the next upgrade for nothing: the first eight show their looks.
+  for _ in 1 2 3 4 5 6 7 8; do
+    xdotool key --window "$win" 0
+    sleep 0.3
+  done
   sleep "${STONEROW_VILLAGE_DELAY:-5}"
 fi
 if [ "$SCREEN" = options ]; then
@@ -149,6 +158,7 @@ if [ "$SCREEN" = options ]; then
   sleep 2
 fi
 import -window root "$OUT"
+if [ -n "${STONEROW_SHOT_LOG:-}" ]; then cp "$TMP/game.log" "$STONEROW_SHOT_LOG"; fi
 # A player's profile asks before quitting, so the game may stay after the request.
 kill "$pid" 2>/dev/null || true
 sleep 2
@@ -159,6 +169,7 @@ INNER
 chmod +x "$TMP/shot.sh"
 
 env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" SCREEN="$SCREEN" GAME_ARGS="$GAME_ARGS" \
+    STONEROW_SHOT_LOG="${STONEROW_SHOT_LOG:-}" STONEROW_VILLAGE_DELAY="${STONEROW_VILLAGE_DELAY:-5}" \
     XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$TMP/shot.sh"

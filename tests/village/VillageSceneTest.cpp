@@ -16,7 +16,7 @@ using villagetest::VillageFixture;
 
 namespace {
 
-class VillageScene : public VillageFixture {};
+class SceneLayer : public VillageFixture {};
 
 // Records the order in which it is drawn.
 class DrawLog {
@@ -45,7 +45,7 @@ class LoggedPers : public CPers {
 
 }  // namespace
 
-TEST_F(VillageScene, SceneFileMakesNodesByKind) {
+TEST_F(SceneLayer, SceneFileMakesNodesByKind) {
   auto layer = Loaded();
   VillageScene& scene = layer->GetScene();
   ASSERT_TRUE(scene.loaded);
@@ -89,7 +89,7 @@ TEST_F(VillageScene, SceneFileMakesNodesByKind) {
   EXPECT_FALSE(layer->GetCharacterHolder()->IsVisible());
 }
 
-TEST_F(VillageScene, VillagersDrawAfterTheirLayerByDepthLaterFirstOnTies) {
+TEST_F(SceneLayer, VillagersDrawAfterTheirLayerByDepthLaterFirstOnTies) {
   // Bands by cell: band 1 for most, band 3 at (2, 2), band 4 at (20, 20).
   perstest::GridMap map;
   map.layers[0].rows[2][2] = 15;
@@ -117,7 +117,7 @@ TEST_F(VillageScene, VillagersDrawAfterTheirLayerByDepthLaterFirstOnTies) {
   people.clear();
 }
 
-TEST_F(VillageScene, EntryPointsRunAndReleaseKeepsGridBoardAndWorker) {
+TEST_F(SceneLayer, EntryPointsRunAndReleaseKeepsGridBoardAndWorker) {
   scripttest::LogCapture logs;
   auto layer = Loaded();
   auto probe = Child("place_probe");
@@ -153,7 +153,7 @@ TEST_F(VillageScene, EntryPointsRunAndReleaseKeepsGridBoardAndWorker) {
   EXPECT_TRUE(logs.Contains("Can't find node in village : place_probe"));
 }
 
-TEST_F(VillageScene, ReloadRebuildsModuleBoardAndWorkerWithoutStaleEntryPoints) {
+TEST_F(SceneLayer, ReloadRebuildsModuleBoardAndWorkerWithoutStaleEntryPoints) {
   auto layer = Loaded();
   layer->Update(0.1f);
   EXPECT_GT(layer->CachedFunctionCount(), 0u);
@@ -174,7 +174,7 @@ TEST_F(VillageScene, ReloadRebuildsModuleBoardAndWorkerWithoutStaleEntryPoints) 
   EXPECT_EQ(probe->GetPosition(), glm::vec2(-1.0f, -1.0f));
 }
 
-TEST_F(VillageScene, FailuresAreReportedAndLeaveAWorkingLayer) {
+TEST_F(SceneLayer, FailuresAreReportedAndLeaveAWorkingLayer) {
   // Before any scene: updates, messages and the script functions answer empty.
   auto layer = std::make_shared<UpgradeLayerObject>("village", nullptr);
   EXPECT_EQ(CurrentVillageLayer(), nullptr);  // the constructor does not claim it
@@ -225,7 +225,7 @@ TEST_F(VillageScene, FailuresAreReportedAndLeaveAWorkingLayer) {
   EXPECT_EQ(layer_->GetScene().scene->GetChildren().size(), 1u);
 }
 
-TEST_F(VillageScene, MessagesReachTheBoardAndTheVillagersOfTheCurrentLayer) {
+TEST_F(SceneLayer, MessagesReachTheBoardAndTheVillagersOfTheCurrentLayer) {
   auto layer = Loaded();
   CPersGridField& field = *layer->GetScene().field;
   layer->ReceiveMessage(Message("RemovePersFromVillage", "p"));
@@ -259,7 +259,7 @@ TEST_F(VillageScene, MessagesReachTheBoardAndTheVillagersOfTheCurrentLayer) {
   EXPECT_FALSE(layer->GetScene().loaded);
 }
 
-TEST_F(VillageScene, SceneNamesMustBePlainWords) {
+TEST_F(SceneLayer, SceneNamesMustBePlainWords) {
   for (const char* good : {"village", "sc_2", "a-b"}) EXPECT_TRUE(IsPlainSceneName(good)) << good;
   for (const char* bad : {"", "../x", "a/b", "a b", "x.xml"}) EXPECT_FALSE(IsPlainSceneName(bad)) << bad;
 }
