@@ -16,6 +16,13 @@ std::string NextUpgradeToBuy() {
   return {};
 }
 
+// Whether the current scene has a child of that name (scripts hold nodes by value and cannot
+// test an empty one), without the log line of get_scene_node.
+bool SceneNodeExists(const std::string& name) {
+  std::shared_ptr<Core::CNode> scene = get_scene();
+  return scene && scene->GetChild(name);
+}
+
 }  // namespace
 
 void RegisterVillageScriptInterface(asIScriptEngine* engine) {
@@ -24,4 +31,5 @@ void RegisterVillageScriptInterface(asIScriptEngine* engine) {
   Core::RegisterGenericFunction<&getVillageWorker>(engine, "ActionWorker getVillageWorker()");
   Core::RegisterGenericFunction<&UpdateInventoryItems>(engine, "void UpdateInventoryItems()");
   Core::RegisterGenericFunction<&NextUpgradeToBuy>(engine, "string village_next_upgrade()");
+  Core::RegisterGenericFunction<&SceneNodeExists>(engine, "bool scene_node_exists(const string &in)");
 }

@@ -51,7 +51,7 @@ TEST_F(Upgrades, MembershipAndUpgradeNames) {
       {"Upgrade_Well", true, "Well"},        {"Default_Well#2", true, "Well"},
       {"Upgrade_Trees#4", true, "Trees"},    {"place_Gate", true, "place"},
       {"place_Gatehouse_1", true, "place"},  {"Smoke_Well", true, "Smoke"},
-      {"Wellspring", false, "Wellspring"},   {"house_a", false, "house"},
+      {"Wellspring", true, "Wellspring"},    {"house_a", false, "house"},
       {"place_layer_1", false, "place"},     {"Upgrade_Mill", false, "Mill"},
   };
   for (const Case& c : cases) {

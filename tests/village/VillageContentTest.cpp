@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/GpuFixture.h"
+
 #include <filesystem>
 #include <set>
 
+#include "core/TextureRegistry.h"
 #include "village/VillageTestSupport.h"
 
 namespace {
@@ -22,6 +25,7 @@ class ShippedVillage : public ::testing::Test {
     g_Setting().Profiles[L"Tester"] = UserSetting{};
     g_Setting().User().Lists[IdList::Upgrades] = std::vector<int16_t>(30, 0);
     Core::LoadObjectTemplates("data/rtm_anims.xml");
+    ASSERT_TRUE(OpenTestDevice(64, 64));  // textures need the device
     Core::RegisterControlFactories();
     Core::SetGameScriptRegistrar(&villagetest::RegisterForTests);
     ASSERT_TRUE(Core::RegisterScriptInterface());
@@ -30,6 +34,7 @@ class ShippedVillage : public ::testing::Test {
     SetCurrentVillageLayer(nullptr);
     Core::ShutdownScriptEngine();
     Core::SetGameScriptRegistrar(nullptr);
+    Core::ShutdownRenderDevice();
     std::filesystem::current_path(previous_);
   }
   std::filesystem::path previous_;
@@ -69,7 +74,9 @@ TEST_F(ShippedVillage, EveryUpgradeHasItsLookOnItsPlace) {
     ASSERT_FALSE(controller->UpgradeLooks().empty());
     EXPECT_EQ(controller->GetRecord(), &r);
     for (const auto& look : controller->UpgradeLooks()) {
-      const Core::BoundsRect b = look->GetNode()->GetBounds();
+      Core::CNode& node = *look->GetNode();
+      node.UpdateTransform(node.GetParentWorldMatrix());
+      const Core::BoundsRect b = node.GetBounds();
       EXPECT_GT(b.Width(), 0.0f) << "no picture";
       EXPECT_GE(b.minX, static_cast<float>(r.PlaceExtent.Value1) - 1.0f);
       EXPECT_LE(b.maxX, static_cast<float>(r.PlaceExtent.Value2) + 1.0f);
@@ -80,4 +87,5 @@ TEST_F(ShippedVillage, EveryUpgradeHasItsLookOnItsPlace) {
   layer->ReceiveMessage(Message("FreeUnusedTextures", ""));
   EXPECT_EQ(layer->GetScene().scene->GetChild("Background")->GetGeometry()->texture(), nullptr);
   EXPECT_NE(layer->GetScene().scene->GetChild("Upgrade_Well")->GetGeometry()->texture(), nullptr);
+  for (const auto& [name, path] : layer->GetScene().scene->ImagePaths) free_texture(path);
 }

@@ -18,6 +18,7 @@
 #include "ui/ToolTip.h"
 #include "ui/UiTestSupport.h"
 #include "village/PersTestSupport.h"
+#include "village/VillageFactories.h"
 #include "village/panels/VillageInventoryPanel.h"
 
 namespace {
@@ -43,6 +44,7 @@ class VillageInventory : public layertest::LayerFixture {
  protected:
   void SetUp() override {
     LayerFixture::SetUp();
+    RegisterVillageControlFactories();
     perstest::LoadShippedDatabase();
     g_Setting().Profiles.clear();
     g_Setting().CurrentUserName = L"Tester";

@@ -6,6 +6,8 @@
 // profile whose upgrade table is all 0.
 
 #include <gtest/gtest.h>
+
+#include "platform/GpuFixture.h"
 #include <stb/stb_image_write.h>
 #include <unistd.h>
 
@@ -22,9 +24,12 @@
 #include "core/LayersController.h"
 #include "core/ObjectTemplates.h"
 #include "core/Random.h"
+#include "core/TextureRegistry.h"
+#include "media/ParticleSystem.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptInterface.h"
 #include "ui/ControlFactory.h"
+#include "village/VillageFactories.h"
 #include "village/VillageScriptInterface.h"
 #include "village/characters/PersGridField.h"
 #include "village/scene/UpgradesBoard.h"
@@ -61,7 +66,7 @@ void update_scene(float dt) { g_X += 100.0f * dt; get_scene_node("place_probe").
 void exit()
 {
     ++g_Exits;
-    if (!checkNull(Control(get_scene())))
+    if (scene_node_exists("place_probe"))
         get_scene_node("place_probe").set_opacity(0.75f);
 }
 )";
@@ -104,10 +109,12 @@ class VillageFixture : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "art/sc/images");
     std::filesystem::create_directories(dir_ / "data/scripts");
     std::filesystem::create_directories(dir_ / "data/persGrid");
+    std::filesystem::create_directories(dir_ / "effects");
     std::filesystem::copy_file(game / "data/persGrid/persgrid.tmx", dir_ / "data/persGrid/persgrid.tmx");
     Write("art/sc/sc.xml", kScene);
     Write("data/scripts/sc.script", kScript);
     Write("templates.xml", kTemplates);
+    Write("effects/MapUpgrades.ptc", "<Effects><Emitter name=\"MapUpgrades\"><Particles burst=\"1\"/></Emitter></Effects>");
     WritePng(dir_ / "art/sc/images/wide.png", 1024, 4);
     WritePng(dir_ / "art/sc/images/small.png", 512, 4);
     WritePng(dir_ / "art/sc/images/look.png", 64, 64);
@@ -126,7 +133,10 @@ class VillageFixture : public ::testing::Test {
     g_Setting().User().Lists[IdList::UpgradeValues] = std::vector<int16_t>(5, 0);
     Core::SeedRand(11);
     Core::LoadObjectTemplates("templates.xml");
+    Core::InitParticleSystem();
+    ASSERT_TRUE(OpenTestDevice(64, 64));  // textures need the device
     Core::RegisterControlFactories();
+    RegisterVillageControlFactories();
     Core::SetGameScriptRegistrar(&RegisterForTests);
     ASSERT_TRUE(Core::RegisterScriptInterface());
   }
@@ -134,8 +144,13 @@ class VillageFixture : public ::testing::Test {
   void TearDown() override {
     layer_.reset();
     SetCurrentVillageLayer(nullptr);
+    // The registry outlives the device: the next test loads its pictures afresh.
+    for (const char* picture : {"wide.png", "small.png", "look.png", "nope.png", ""})
+      free_texture(std::string("art/sc/images/") + picture);
     Core::ShutdownScriptEngine();
     Core::SetGameScriptRegistrar(nullptr);
+    Core::ShutdownRenderDevice();
+    Core::ShutdownParticleSystem();
     std::filesystem::current_path(previous_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

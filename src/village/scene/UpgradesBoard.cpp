@@ -26,8 +26,13 @@ std::vector<std::string> Pieces(const std::string& name) {
   return out;
 }
 
+// The node's geometry transformed with its current world matrix (a look that was never drawn
+// has no transformed vertices yet).
+void Transform(Core::CNode& node) { node.UpdateTransform(node.GetParentWorldMatrix()); }
+
 // The centre of the node's world bounds in the node's own coordinates.
 glm::vec2 LocalCentre(Core::CNode& node) {
+  Transform(node);
   const Core::BoundsRect r = node.GetBounds();
   if (r.maxX < r.minX || r.maxY < r.minY) return {0.0f, 0.0f};
   const glm::vec4 c = node.GetInverseWorldMatrix() *
@@ -85,6 +90,7 @@ CUpgradeObject::CUpgradeObject(const std::shared_ptr<Core::CNode>& node)
     : node_(node), upgradeName_(UpgradeNameOf(node->GetName())) {
   animated_ = mesh_.Load("art/village/animations/" + node->GetName() + ".bin");
   if (animated_) {
+    Transform(*node);
     if (Core::Geometry* g = node->GetGeometry()) {
       g->GetUvRect(uvMin_, uvMax_, uvRotated_);
       Core::BoundsRect r{10000.0f, 10000.0f, -10000.0f, -10000.0f};
