@@ -49,8 +49,11 @@ TEST_F(ShippedVillage, UpgradeNamesAreDistinctPrefixes) {
   for (const UpgradeRecord& a : upgrades) {
     indexes.insert(a.Index);
     EXPECT_EQ(a.BonusId, "BonusUpgrade" + a.Name);
-    for (const UpgradeRecord& b : upgrades)
-      if (&a != &b) EXPECT_FALSE(b.Name.starts_with(a.Name)) << a.Name << " begins " << b.Name;
+    for (const UpgradeRecord& b : upgrades) {
+      if (&a != &b) {
+        EXPECT_FALSE(b.Name.starts_with(a.Name)) << a.Name << " begins " << b.Name;
+      }
+    }
   }
   EXPECT_EQ(indexes.size(), 30u);
   EXPECT_EQ(*indexes.rbegin(), 29);
