@@ -17,6 +17,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/BoardStrategy.h"
 #include "match3/board/BoardValueType.h"
 #include "match3/board/GameField.h"
@@ -58,7 +59,7 @@ void DrawerAndRunesOnLevelOne() {
     E2E::UsePlayerProfile(false, false);
     g_Setting().SetTutorialShowed("StoryDialogue-1");
     ASSERT_TRUE(game.ToMainMenu());
-    game.Click({960, 985});
+    E2E::PlayThroughTheVillage(game);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_EQ(game.TopLayer(), "match3_ui");
     auto inventory = Ui()->GetChildAs<CMatchInventoryPanel>("Inventory");

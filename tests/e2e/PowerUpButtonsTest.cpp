@@ -16,6 +16,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/BoardValueType.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
@@ -54,7 +55,7 @@ void ButtonsAndTimerOnLevelOne() {
     E2E::UsePlayerProfile(false, false);
     g_Setting().SetTutorialShowed("StoryDialogue-1");
     ASSERT_TRUE(game.ToMainMenu());
-    game.Click({960, 985});
+    E2E::PlayThroughTheVillage(game);
     ASSERT_TRUE(game.Run(1.0f));
     auto ui = Core::GetLayer("match3_ui");
     auto panel = ui->GetChildAs<CPowerUpPanel>("PowerUpPanel");

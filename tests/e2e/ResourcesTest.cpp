@@ -18,6 +18,7 @@
 #include "core/LayerList.h"
 #include "core/Random.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/BoardStrategy.h"
 #include "match3/board/BoardValueType.h"
 #include "match3/board/Cell.h"
@@ -76,8 +77,9 @@ void CountersRowAndRibbonsOnLevelOne() {
     g_Setting().SetTutorialShowed("StoryDialogue-1");
     g_Setting().User().Resources = {120, 45, 7};
     ASSERT_TRUE(game.ToMainMenu());
+    ASSERT_TRUE(E2E::EnterVillage(game));
     Core::SeedRand(2024);
-    game.Click({960, 985});
+    E2E::VillageToQuarry(game);
     ASSERT_TRUE(game.Run(1.0f));
     auto ui = Core::GetLayer("match3_ui");
     auto panel = ui->GetChildAs<CResourcesPanel>("Resources");
