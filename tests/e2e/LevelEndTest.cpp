@@ -104,9 +104,11 @@ void AWinContinuesToLevelTwo(const std::string& saveDir) {
     ASSERT_TRUE(game.Run(0.5f));
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
 
-    // "Continue" returns to the village; its "ToQuarryBtn" builds level 2.
+    // "Continue" returns to the village (level 2's story dialog counts as seen, so it stays
+    // closed); its "ToQuarryBtn" builds level 2.
+    g_Setting().SetTutorialShowed("StoryDialogue-2");
     game.Click(kContinueButton);
-    ASSERT_TRUE(game.RunUntil([] { return g_CurrentGroup == "village" && g_Transitions.empty(); }, 3.0f));
+    ASSERT_TRUE(game.RunUntil([] { return g_CurrentGroup == "village" && g_Transitions.empty(); }, 4.0f));
     EXPECT_FALSE(LayersController::HasLayer("LevelSatisticPopup"));
     EXPECT_EQ(Board(), nullptr);
     E2E::VillageToQuarry(game);

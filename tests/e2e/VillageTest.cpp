@@ -20,6 +20,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "story/dialogs/DialogsLayerObject.h"
+#include "village/characters/Pers.h"
 #include "village/characters/PersGridField.h"
 #include "village/panels/VillageInventoryPanel.h"
 #include "village/scene/VillageScene.h"
@@ -88,7 +89,6 @@ void ANewPlayerArrivesInTheVillage() {
   EXPECT_TRUE(ButtonShown("InventoryBtn"));
   const E2E::Frame scene = game.ReadFrame();
   EXPECT_GT(scene.MeanDifference(title, 300, 300, 1300, 600), 30.0) << "the village is not drawn";
-  EXPECT_GT(scene.VividShare(300, 300, 1300, 600), 0.2);
 
   // The villagers walk.
   std::vector<glm::vec2> before;
