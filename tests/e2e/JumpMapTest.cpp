@@ -15,6 +15,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/Texture.h"
 #include "e2e/GameSession.h"
 #include "match3/board/BoardValueType.h"
 #include "match3/board/MatchBoard.h"
@@ -90,6 +91,8 @@ void JumpOnLevelTwo() {
 
     // A new level: one jump ready, the explored part of the map painted, the frame over it.
     EXPECT_EQ(Meter(), 100.0f);
+    Texture* texture = map->GetTexture();
+    ASSERT_NE(texture, nullptr);
     const int painted = PaintedPixels(*map);
     EXPECT_GT(painted, 16 * 40);
     EXPECT_LT(painted, 44 * 24 * 16);
@@ -123,6 +126,8 @@ void JumpOnLevelTwo() {
     EXPECT_FALSE(map->IsJumpUsed());
     EXPECT_GT(map->GetViewFrame()->GetPosition().x, frameBefore.x);
     EXPECT_GT(PaintedPixels(*map), painted);  // the cells around the landing were explored
+    EXPECT_EQ(map->GetTexture(), texture);     // repainted in place
+    EXPECT_GT(Core::GetTextureAlpha(texture, 4 * 38 + 1, 4 * 12 + 1), 0);
 
     // After the flight the next jump goes.
     game.MoveTo(OverCell(*map, 10, 5));

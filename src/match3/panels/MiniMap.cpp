@@ -89,6 +89,27 @@ void PostTo(const char* layerName, const std::string& command, const std::string
 
 std::shared_ptr<Core::CNode> CursorNode() { return GetCursorRoot()->GetChild("CustomCursorNode"); }
 
+// The map's own eased zoom. It runs on the map's worker, so it holds the map by a plain
+// pointer: a shared one would keep the map alive through its own worker.
+class ZoomAction : public CActionBase {
+public:
+    ZoomAction(Core::CNode& target, float to, float duration)
+        : m_Target(target), m_From(target.GetScale()), m_To(to, to), m_Duration(duration) {}
+    void Update(const float& dt) override {
+        m_Elapsed += dt;
+        const float t = m_Elapsed / m_Duration;
+        if (t >= 1.0f) SetFinished();
+        m_Target.SetScale(m_From + (m_To - m_From) * EaseProgress(t));
+    }
+
+private:
+    Core::CNode& m_Target;
+    glm::vec2 m_From;
+    glm::vec2 m_To;
+    float m_Duration;
+    float m_Elapsed = 0.0f;
+};
+
 }  // namespace
 
 CMiniMap::CMiniMap(const std::string& name, Core::XmlNode* xml)
@@ -279,14 +300,13 @@ void CMiniMap::ZoomIn() {
     if (auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr)
         object->ReceiveMessage(Message("ui_clicked", ""));
     m_Actions.ClearActions();
-    m_Actions.AddAction(DoScale(shared_from_this(), kZoomTime, DoLineVec(GetScale(), {1.0f, 1.0f}), true));
+    m_Actions.AddAction(std::make_shared<ZoomAction>(*this, 1.0f, kZoomTime));
 }
 
 void CMiniMap::ZoomOut(bool animated) {
     m_Actions.ClearActions();
     if (animated)
-        m_Actions.AddAction(
-            DoScale(shared_from_this(), kZoomTime, DoLineVec(GetScale(), {kSmallScale, kSmallScale}), true));
+        m_Actions.AddAction(std::make_shared<ZoomAction>(*this, kSmallScale, kZoomTime));
     else
         SetScale({kSmallScale, kSmallScale});
 }
