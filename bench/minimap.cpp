@@ -5,6 +5,7 @@
 //   (needs a display: run under xvfb-run).
 // Run from a Release build; the README gives the figures.
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 #include <rapidxml.hpp>
@@ -39,9 +40,10 @@ void FillLevel(Core::Geometry& border) {
 }
 
 std::shared_ptr<CMiniMap> MakeMap() {
-    static char text[] = "<MiniMap name=\"MiniMap\"><size width=\"376\" height=\"276\"/></MiniMap>";
+    // rapidxml parses in place: a fresh copy each time.
+    std::string text = "<MiniMap name=\"MiniMap\"><size width=\"376\" height=\"276\"/></MiniMap>";
     rapidxml::xml_document<> doc;
-    doc.parse<0>(text);
+    doc.parse<0>(text.data());
     return std::make_shared<CMiniMap>("MiniMap", doc.first_node());
 }
 
