@@ -24,6 +24,11 @@
 #   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
 #                                                game: "level=1" starts straight into level 1
 #                                                (no splash: the keys and the shot as "splash")
+#   scripts/screenshot.sh output.png jump level=1    as "title", then (once the level's intro
+#                                                is over) the pointer over the mini-map twice:
+#                                                the map enlarged with the jump lens on it
+#   scripts/screenshot.sh output.png obstacle level=1  as "title", then the debug key O
+#                                                three times: the gate's obstacle card
 #   scripts/screenshot.sh output.png burst level=1   as above, then (once the level's intro
 #                                                is over) the debug key B at three cells, so
 #                                                three glowing-gem bursts light the board over
@@ -45,7 +50,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits or village)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|jump|obstacle) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, jump or obstacle)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -104,6 +109,24 @@ if [ "$SCREEN" = burst ]; then
     sleep 0.15
   done
   sleep "${STONEROW_BURST_SHOT:-0.3}"
+fi
+if [ "$SCREEN" = jump ]; then
+  # The mini-map's middle at layout (120, 990): window (80, 812). The first move enlarges the
+  # map, the next (after the zoom) brings the lens.
+  sleep "${STONEROW_BURST_DELAY:-8}"
+  xdotool mousemove 80 812
+  sleep 1
+  xdotool mousemove 100 790
+  sleep 1
+fi
+if [ "$SCREEN" = obstacle ]; then
+  # O opens the first sample (fallen trees), closes it, opens the second: the gate.
+  sleep "${STONEROW_BURST_DELAY:-8}"
+  xdotool mousemove 640 480
+  for _ in 1 2 3; do
+    xdotool key --window "$win" o
+    sleep 1
+  done
 fi
 # A click at a window pixel: a move first (and a nudge), so a hover button turns Over and
 # takes the press.

@@ -2,7 +2,10 @@
 
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/powerups/PowerUpNotifier.h"
+#include "match3/panels/JumpMeterPanel.h"
 #include "match3/panels/MatchInventoryPanel.h"
+#include "match3/panels/MiniMap.h"
+#include "match3/panels/ObstaclePopup.h"
 #include "match3/panels/PowerUpPanel.h"
 #include "match3/panels/ResourcesPanel.h"
 #include "match3/panels/RunesPanel.h"
@@ -19,4 +22,7 @@ void RegisterMatchControlFactories() {
     Core::RegisterControlFactory("TimerPanel", &Core::CreateWithInitFromXml<CTimerPanel>);
     Core::RegisterControlFactory("ResourcePanel", &Core::CreateWithChildren<CResourcesPanel>);
     Core::RegisterControlFactory("Sequences", &Core::CreateWithInitFromXml<CSequencesPanel>);
+    Core::RegisterControlFactory("JumpMeterPanel", &Core::CreateWithInitFromXml<CJumpMeterPanel>);
+    Core::RegisterControlFactory("MiniMap", &Core::CreateWithInitFromXml<CMiniMap>);
+    Core::RegisterControlFactory("ObstaclePopup", &Core::CreateWithChildren<CObstaclePopup>);
 }

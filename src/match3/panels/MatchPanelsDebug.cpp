@@ -16,6 +16,7 @@
 #include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
+#include "match3/panels/JumpMapDebug.h"
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/PanelArt.h"
 #include "match3/panels/PowerUpPanel.h"
@@ -125,6 +126,7 @@ void RunResourcesDebug(const std::string& step, Match::MatchLayerObject& object)
 }  // namespace
 
 bool RunMatchPanelsDebug(const std::string& step) {
+    if (RunJumpMapDebug(step)) return true;
     if (step == "starttimer" || step == "minuteback" || step == "poweritem") {
         auto object = MatchObject();
         if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;

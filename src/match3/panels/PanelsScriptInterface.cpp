@@ -6,6 +6,7 @@
 #include "app/UserSetting.h"
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/MatchPanelsDebug.h"
+#include "match3/panels/ObstaclePopup.h"
 #include "match3/panels/ResourcesPanel.h"
 #include "script/ScriptBinding.h"
 
@@ -41,4 +42,5 @@ void RegisterMatchPanelsScriptInterface(asIScriptEngine* engine) {
     Core::RegisterHandleCast<Core::CControl, CResourcesPanel>(engine, "Control", R);
     Core::RegisterGenericFunction<&PanelsDebug>(engine, "void match3_panels_debug(const string &in)");
     Core::RegisterGenericFunction<&GetPowerUpCharge>(engine, "int GetPowerUpCharge(int type)");
+    RegisterObstaclePopupScriptType(engine);
 }
