@@ -523,8 +523,11 @@ TEST_F(ObstaclesTest, AnOpenedObstacleOffersTheEyeButtonWhichFliesThereAndZoomsO
     EXPECT_EQ(eye->GetChild("ObstacleEyeBtn")->GetPosition(), glm::vec2(5 * 76, 3 * 76) * board->GetScale());
     board->SetBoardValue(Match::BVT_ObstacleEyeButtonPress, 0, 0.0f, {0, 0});
     ASSERT_EQ(Values(Match::BVT_FlyStartWithoutScale).size(), 1u);
-    for (const auto& v : recorder->values)
-        if (v.type == Match::BVT_FlyStartWithoutScale) EXPECT_EQ(v.pos, glm::ivec2(5, 3));
+    for (const auto& v : recorder->values) {
+        if (v.type == Match::BVT_FlyStartWithoutScale) {
+            EXPECT_EQ(v.pos, glm::ivec2(5, 3));
+        }
+    }
     EXPECT_EQ(strategy->GetZoomMode(), CBoardObstaclesStrategy::ZM_Out);
     board->SetBoardValue(Match::BVT_EyeBallPressed, 0, 0.0f, {0, 0});
     EXPECT_FALSE(eye->GetEnable());
