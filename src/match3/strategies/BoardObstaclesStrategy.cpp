@@ -394,7 +394,8 @@ void CBoardObstaclesStrategy::UpdateZoom(CMatchBoard& board, float dt) {
     if ((m_ZoomMode != ZM_Out && m_ZoomMode != ZM_Back) || m_ZoomElapsed < 0.0f) return;
     m_ZoomElapsed = std::min(m_ZoomElapsed + dt, m_ZoomDuration);
     const float t = std::min(m_ZoomElapsed / m_ZoomDuration, 1.0f);
-    const float v = std::min((1.0f - std::cos(kPi * t)) / 2.0f, 1.0f);
+    // The last step lands on the target exactly, whatever the cosine's rounding.
+    const float v = t >= 1.0f ? 1.0f : std::min((1.0f - std::cos(kPi * t)) / 2.0f, 1.0f);
     const float scale = (1.0f - v) * m_ZoomStart + v * m_ZoomTarget;
     board.SetScale(scale, scale);
     board.SetBoardValue(BVT_RefreshBoardPos, 0, 0.0f, {0, 0});
