@@ -1,8 +1,8 @@
 // The board's drawing, read back from the window: the five passes put chips over the ground of
 // the cells below them and the cells' pictures over every chip, a cell that is not visible
 // shows only its pictures and borders, a highlighted ground is drawn a second time, board
-// alpha 0 hides the board but not its back node, and the base tiles alternate like a
-// checkerboard. The sprites come from flat-colour fixture atlases under the sheets' names.
+// alpha 0 hides the board but not its back node, the base tiles alternate like a
+// checkerboard, and an opening obstacle's picture cross-fades or blinks in place. The sprites come from flat-colour fixture atlases under the sheets' names.
 
 #include <unistd.h>
 
@@ -230,6 +230,66 @@ TEST_F(BoardRenderTest, BoardAlphaZeroHidesTheBoardButNotTheBackNode) {
     Draw();
     EXPECT_EQ(At(Centre(0), Centre(0)), Rgb(kChip));
     EXPECT_EQ(At(Centre(1) + 30, Centre(0)), Rgb(kPicture));
+}
+
+// The own picture of (1, 1) is shared with (0, 1), which is drawn just before it: the old
+// picture of a transition is still drawn on its own cell.
+TEST_F(BoardRenderTest, ACrossFadeShowsTheOldPictureThenTheNewOneOnItsOwnCell) {
+    Match::Cell* before = Play(0, 1, Match::TT_Normal_2, 0);
+    before->setCellGeometry(picture.get(), -1, 0.0f, {1.0f, 1.0f});
+    Match::Cell* cell = Play(1, 1, Match::TT_Normal_2, 0);
+    cell->setCellGeometry(picture.get(), -1, 0.0f, {1.0f, 1.0f});
+    Match::SpritePtr cleared(new Core::Geometry());
+    cleared->CopyFrom(*edge);
+    glm::vec2 uvMin, uvMax;
+    bool rotated = false;
+    edge->GetUvRect(uvMin, uvMax, rotated);
+    cleared->SetUvRect(uvMin, uvMax, rotated);
+    cleared->Transform(cell->ownLayer->transform, 1.0f);
+    cell->geometryTransition = std::make_unique<Match::CellGeometryTransition>();
+    cell->geometryTransition->oldGeometry = picture.get();
+    cell->geometryTransition->newGeometry = cleared.get();
+    struct Case {
+        bool phase;
+        float progress;
+        std::vector<std::uint8_t> colour;
+    };
+    // First phase: the old picture, the new one over it at alpha = progress; second phase: the
+    // old one fading under the new one.
+    const std::vector<Case> cases = {{false, 0.0f, Rgb(kPicture)},
+                                     {false, 0.25f, {255, 64, 191}},
+                                     {true, 0.5f, Rgb(kEdge)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progress);
+        cell->geometryTransition->phase = c.phase;
+        cell->geometryTransition->progress = c.progress;
+        Draw();
+        const auto p = At(Centre(1), Centre(1));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.colour[i], 2) << i;
+    }
+    cell->geometryTransition.reset();
+}
+
+TEST_F(BoardRenderTest, ABlinkPulsesTheOldPictureBetween80And100Percent) {
+    Match::Cell* cell = Play(1, 1, Match::TT_Normal_1, 0);
+    cell->setCellGeometry(picture.get(), -1, 0.0f, {1.0f, 1.0f});
+    cell->geometryTransition = std::make_unique<Match::CellGeometryTransition>();
+    cell->geometryTransition->oldGeometry = picture.get();
+    cell->geometryTransition->looping = true;
+    struct Case {
+        bool phase;
+        float progress;
+        int red;  // magenta at the blink's alpha over black
+    };
+    for (const Case& c : std::vector<Case>{{false, 0.0f, 204}, {false, 1.0f, 255}, {true, 0.5f, 230}}) {
+        cell->geometryTransition->phase = c.phase;
+        cell->geometryTransition->progress = c.progress;
+        Draw();
+        const auto p = At(Centre(1), Centre(1));
+        EXPECT_NEAR(p[0], c.red, 2) << c.phase << " " << c.progress;
+        EXPECT_NEAR(p[2], c.red, 2);
+    }
+    cell->geometryTransition.reset();
 }
 
 }  // namespace

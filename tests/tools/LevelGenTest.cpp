@@ -1,10 +1,12 @@
 // The level writer: a character grid becomes a Tiled map the loader reads back with the
-// tile ids, flip flags, properties and tileset the board expects, and a grid with a
-// character it does not know stops the build naming the line.
+// tile ids, flip flags, properties and tileset the board expects; obstacles placed by name
+// (mirrored or not) bring the two obstacle tilesets along; a grid with a character it does
+// not know, or an obstacle it does not know or cannot fit, stops the build naming the line.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ToolTestSupport.h"
 #include "media/TMXLoader.h"
@@ -72,6 +74,58 @@ TEST(LevelGen, AnUnknownCharacterOrARaggedGridStopsTheBuild) {
     r = RunTool(STONEROW_LEVELGEN, {scratch.Path("ragged.txt"), scratch.Path("ragged.tmx")}, scratch);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.errors.find("rows of unequal length"), std::string::npos) << r.errors;
+}
+
+TEST(LevelGen, PlacedObstaclesBringTheirTilesetsAndMirrorLeftToRight) {
+    Scratch scratch;
+    WriteText(scratch.Path("level.txt"),
+              "layer Main-0\n......\n......\n......\n"
+              "layer Obstacle-1\nlayerproperty UnlockAction Resource\nplace rockpile 1 0\n"
+              "layer Obstacle-2\nplace gate 0 0 mirrored\n");
+    const auto r = RunTool(STONEROW_LEVELGEN, {scratch.Path("level.txt"), scratch.Path("level.tmx")}, scratch);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    TMXLoader loader;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(loader.Open(scratch.Path("level.tmx")));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("TMXLoader: layers-3, tilesets-3, "), std::string::npos) << out;
+    // The rock pile's block is columns 4-7, rows 3-5 of sheet 1 (first gid 57, 8 columns).
+    auto& pile = loader.GetLayers().at(1);
+    EXPECT_EQ(pile.properties.getPropertyValue("LayerName"), "Obstacle");
+    EXPECT_EQ(pile.properties.getPropertyValue("LayerSubIndex"), "1");
+    EXPECT_EQ(pile.properties.getPropertyValue("UnlockAction"), "Resource");
+    EXPECT_EQ(pile.rows[0], (std::vector<std::uint32_t>{0, 57 + 28, 57 + 29, 57 + 30, 57 + 31, 0}));
+    EXPECT_EQ(pile.rows[2][4], 57u + 47u);
+    // The gate (sheet 2 from gid 121, columns 0-2) mirrored: tiles in reverse, each flipped.
+    const auto& gate = loader.GetLayers().at(2);
+    EXPECT_EQ(gate.rows[1], (std::vector<std::uint32_t>{0x80000000u | (121 + 10), 0x80000000u | (121 + 9),
+                                                        0x80000000u | (121 + 8), 0, 0, 0}));
+    const TileSetData& sheet1 = *loader.GetTileSets().at(1);
+    EXPECT_EQ(sheet1.imagePath, "art/match3/board/obstacles_sheet_1.png");
+    EXPECT_EQ(sheet1.firstGid, 57u);
+    EXPECT_EQ(*sheet1.tileProperties.at(57 + 28).Find("ObstacleType"), "rockpile");
+    EXPECT_EQ(*sheet1.tileProperties.at(57 + 0).Find("ObstacleType"), "forest");
+    EXPECT_EQ(*sheet1.tileProperties.at(57 + 4).Find("ObstacleType"), "lians");
+    EXPECT_EQ(*sheet1.tileProperties.at(57 + 24).Find("ObstacleType"), "cave");
+    EXPECT_EQ(*sheet1.tileProperties.at(57 + 28).Find("kind"), "obstacle");
+    EXPECT_EQ(*sheet1.tileProperties.at(57 + 28).Find("OpenOnRepair"), "1");
+    EXPECT_EQ(*loader.GetTileSets().at(2)->tileProperties.at(121).Find("ObstacleType"), "gate");
+}
+
+TEST(LevelGen, AnUnknownObstacleOrOneOutsideTheMapStopsTheBuild) {
+    Scratch scratch;
+    struct Case {
+        std::string place;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{{"place dragon 0 0", "level.txt:4: unknown obstacle type 'dragon'"},
+                                           {"place forest 3 1", "level.txt:4: the forest does not fit into the map"},
+                                           {"place cave 0 0 flipped", "level.txt:4: a placement ends with"}}) {
+        WriteText(scratch.Path("level.txt"), "layer Main-0\n......\nlayer Obstacle-1\n" + c.place + "\n");
+        const auto r = RunTool(STONEROW_LEVELGEN, {scratch.Path("level.txt"), scratch.Path("level.tmx")}, scratch);
+        EXPECT_EQ(r.exitCode, 1) << c.place;
+        EXPECT_NE(r.errors.find(c.error), std::string::npos) << r.errors;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,14 @@
 //                            one character per cell, every row of every layer equally long
 //   layerproperty NAME VALUE a property of the layer begun last ("LayerName" "Obstacle",
 //                            "PutItem_1" "OB_Axe"); the value is the rest of the line
+//   place TYPE X Y [mirrored] puts the tiles of an obstacle (forest, lians, cave, rockpile,
+//                            gate) into the layer begun last with its top left cell at (X, Y);
+//                            "mirrored" flips it left to right (the tiles in reverse order,
+//                            each with Tiled's horizontal flip). A layer may hold placements
+//                            only: its grid is then empty, the size of the first layer.
+// The loader splits a layer's name at "-" into "LayerName" and "LayerSubIndex": "Main-0" is
+// the first area, "New-1" the area behind obstacle 1 (hidden until it opens), "Obstacle-1"
+// obstacle 1 (see docs/content.md).
 // Characters (the tile ids are those of the tileset art/match3/board/level_tileset.png):
 //   -  nothing                          .  open cell, random gem (1)
 //   D G S  open cell on dirt, grass, sand (2, 3, 4)
@@ -22,8 +30,11 @@
 // The map is written as the editor writes it: an orthogonal map of 76-pixel tiles, the
 // tileset embedded with its per-tile properties ("chip_type", and the game's own "kind",
 // "ground", "glowing") and its image named relative to the map, layers as base64 of
-// zlib-compressed ids. Fails (exit 1, naming the file and line) on an unknown character,
-// rows of unequal length or a file without layers.
+// zlib-compressed ids. A map with placements also embeds the two obstacle tilesets
+// (art/match3/board/obstacles_sheet_{1,2}.png, 8 by 8 tiles, first ids 57 and 121), whose
+// tiles carry "kind" "obstacle", "ObstacleType" and "OpenOnRepair". Fails (exit 1, naming the
+// file and line) on an unknown character, rows of unequal length, an unknown obstacle type, a
+// placement outside the map or a file without layers.
 
 #include <zlib.h>
 
@@ -62,16 +73,46 @@ const std::map<char, std::uint32_t>& Legend() {
     return legend;
 }
 
+// An obstacle's block of tiles on its sheet.
+struct ObstacleBlock {
+    const char* type;
+    int sheet;  // 1 or 2
+    int column, row, width, height;
+};
+constexpr ObstacleBlock kObstacles[] = {{"forest", 1, 0, 0, 4, 3},
+                                        {"lians", 1, 4, 0, 4, 3},
+                                        {"cave", 1, 0, 3, 4, 3},
+                                        {"rockpile", 1, 4, 3, 4, 3},
+                                        {"gate", 2, 0, 0, 3, 3}};
+constexpr int kSheetColumns = 8;
+constexpr int kSheetRows = 8;
+constexpr std::uint32_t kSheetFirstGid[] = {0, 57, 121};
+
+struct Placement {
+    const ObstacleBlock* block;
+    int x, y;
+    bool mirrored;
+    std::string where;
+};
+
 struct Layer {
     std::string name;
     std::vector<std::vector<std::uint32_t>> rows;
     std::vector<std::pair<std::string, std::string>> properties;
+    std::vector<Placement> placements;
 };
 
 struct Level {
     std::vector<std::pair<std::string, std::string>> properties;
     std::vector<Layer> layers;
+    bool obstacles = false;  // the obstacle tilesets are written
 };
+
+const ObstacleBlock* FindObstacleBlock(const std::string& type) {
+    for (const ObstacleBlock& block : kObstacles)
+        if (type == block.type) return &block;
+    return nullptr;
+}
 
 // Tile properties by tile id (gid - 1).
 std::map<int, std::vector<std::pair<std::string, std::string>>> TileProperties() {
@@ -111,7 +152,7 @@ Level ReadLevel(const std::string& path) {
             std::string name;
             words >> name;
             if (name.empty()) Fail(where + ": a layer needs a name");
-            level.layers.push_back({name, {}, {}});
+            level.layers.push_back({name, {}, {}, {}});
         } else if (word == "layerproperty") {
             std::string name, value;
             words >> name;
@@ -119,6 +160,16 @@ Level ReadLevel(const std::string& path) {
             if (name.empty() || value.empty()) Fail(where + ": a layer property needs a name and a value");
             if (level.layers.empty()) Fail(where + ": layer property before any layer");
             level.layers.back().properties.emplace_back(name, value);
+        } else if (word == "place") {
+            std::string type, mode;
+            int x = -1, y = -1;
+            words >> type >> x >> y >> mode;
+            if (level.layers.empty()) Fail(where + ": placement before any layer");
+            const ObstacleBlock* block = FindObstacleBlock(type);
+            if (!block) Fail(where + ": unknown obstacle type '" + type + "'");
+            if (!mode.empty() && mode != "mirrored") Fail(where + ": a placement ends with \"mirrored\" or nothing");
+            level.layers.back().placements.push_back({block, x, y, mode == "mirrored", where});
+            level.obstacles = true;
         } else {
             if (level.layers.empty()) Fail(where + ": grid row before any layer");
             std::vector<std::uint32_t> row;
@@ -134,10 +185,23 @@ Level ReadLevel(const std::string& path) {
     const std::size_t height = level.layers[0].rows.size();
     const std::size_t width = height ? level.layers[0].rows[0].size() : 0;
     if (width == 0) Fail(path + ": the first layer is empty");
-    for (const Layer& layer : level.layers) {
+    for (Layer& layer : level.layers) {
+        if (layer.rows.empty() && !layer.placements.empty())
+            layer.rows.assign(height, std::vector<std::uint32_t>(width, 0));
         if (layer.rows.size() != height) Fail(path + ": layer " + layer.name + " has another number of rows");
         for (const auto& row : layer.rows)
             if (row.size() != width) Fail(path + ": layer " + layer.name + " has rows of unequal length");
+        for (const Placement& p : layer.placements) {
+            const ObstacleBlock& b = *p.block;
+            if (p.x < 0 || p.y < 0 || p.x + b.width > int(width) || p.y + b.height > int(height))
+                Fail(p.where + ": the " + b.type + " does not fit into the map there");
+            for (int j = 0; j < b.height; ++j)
+                for (int i = 0; i < b.width; ++i) {
+                    const int column = b.column + (p.mirrored ? b.width - 1 - i : i);
+                    const std::uint32_t gid = kSheetFirstGid[b.sheet] + (b.row + j) * kSheetColumns + column;
+                    layer.rows[p.y + j][p.x + i] = gid | (p.mirrored ? kH : 0);
+                }
+        }
     }
     return level;
 }
@@ -148,7 +212,7 @@ Level BenchLevel(int side) {
     if (side < 4) Fail("a benchmark map needs a side of 4 or more");
     Level level;
     level.properties = {{"StartingPoint", "12,7"}, {"Timer", "10:00"}};
-    Layer main{"Main-0", {}, {}}, decor{"Decor-0", {}, {}};
+    Layer main{"Main-0", {}, {}, {}}, decor{"Decor-0", {}, {}, {}};
     const std::uint32_t open[] = {1, 2, 3, 4, 1, 2, 3, 4, 6, 11};
     for (int y = 0; y < side; ++y) {
         std::vector<std::uint32_t> row, deco;
@@ -218,6 +282,25 @@ void WriteMap(const Level& level, const std::string& target) {
         out << "   </properties>\n  </tile>\n";
     }
     out << " </tileset>\n";
+    for (int sheet = 1; level.obstacles && sheet <= 2; ++sheet) {
+        out << " <tileset firstgid=\"" << kSheetFirstGid[sheet] << "\" name=\"obstacles_" << sheet
+            << "\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile << "\" tilecount=\""
+            << kSheetColumns * kSheetRows << "\" columns=\"" << kSheetColumns << "\">\n";
+        out << "  <image source=\"../../art/match3/board/obstacles_sheet_" << sheet << ".png\" width=\""
+            << kSheetColumns * kTile << "\" height=\"" << kSheetRows * kTile << "\"/>\n";
+        for (const ObstacleBlock& b : kObstacles) {
+            if (b.sheet != sheet) continue;
+            for (int j = 0; j < b.height; ++j)
+                for (int i = 0; i < b.width; ++i)
+                    out << "  <tile id=\"" << (b.row + j) * kSheetColumns + b.column + i
+                        << "\">\n   <properties>\n"
+                        << "    <property name=\"ObstacleType\" value=\"" << b.type << "\"/>\n"
+                        << "    <property name=\"OpenOnRepair\" value=\"1\"/>\n"
+                        << "    <property name=\"kind\" value=\"obstacle\"/>\n"
+                        << "   </properties>\n  </tile>\n";
+        }
+        out << " </tileset>\n";
+    }
     int id = 1;
     for (const Layer& layer : level.layers) {
         out << " <layer id=\"" << id++ << "\" name=\"" << Escape(layer.name) << "\" width=\"" << width

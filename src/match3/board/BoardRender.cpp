@@ -47,21 +47,29 @@ void DrawEffect(const std::shared_ptr<CEmitter>& effect, float opacity) {
     effect->Render();
 }
 
-// The own layer's geometry transition draws the vertices its owner last gave it.
-void DrawTransition(const CellGeometryTransition& t) {
-    auto draw = [](Core::Geometry* g, float opacity, bool setOpacity) {
-        if (!g) return;
-        if (setOpacity) g->SetAlpha(opacity);
-        g->render();
+// The own layer's geometry transition. The new picture was made for this cell and keeps the
+// vertices its maker gave it; the old one is the tile picture that every cell of that tile
+// shares, so it is placed on this cell's own layer before it is drawn.
+void DrawTransition(const CellGeometryTransition& t, const CellLayer* own) {
+    auto drawOld = [&](float opacity) {
+        if (!t.oldGeometry) return;
+        if (own) t.oldGeometry->Transform(own->transform, opacity);
+        else t.oldGeometry->SetAlpha(opacity);
+        t.oldGeometry->render();
+    };
+    auto drawNew = [&](float opacity) {
+        if (!t.newGeometry) return;
+        t.newGeometry->SetAlpha(opacity);
+        t.newGeometry->render();
     };
     if (t.looping) {
-        draw(t.oldGeometry, t.phase ? 1.0f - t.progress / 5.0f : t.progress / 5.0f + 0.8f, true);
+        drawOld(t.phase ? 1.0f - t.progress / 5.0f : t.progress / 5.0f + 0.8f);
     } else if (!t.phase) {
-        draw(t.oldGeometry, 1.0f, false);
-        draw(t.newGeometry, t.progress, true);
+        drawOld(1.0f);
+        drawNew(t.progress);
     } else {
-        draw(t.oldGeometry, 1.0f - t.progress, true);
-        draw(t.newGeometry, 1.0f, false);
+        drawOld(1.0f - t.progress);
+        drawNew(1.0f);
     }
 }
 
@@ -108,7 +116,7 @@ void CMatchBoard::Render() {
                 if (pass == order.ownLayer) {
                     for (const auto& layer : cell->borderEmbellishmentLayers) DrawLayer(*layer, cellAlpha);
                     if (cell->geometryTransition) {
-                        DrawTransition(*cell->geometryTransition);
+                        DrawTransition(*cell->geometryTransition, cell->ownLayer.get());
                     } else if (cell->ownLayer) {
                         const bool opaque = cell->fade && cell->fade->keepOwnLayerOpaque;
                         DrawLayer(*cell->ownLayer, opaque ? m_Alpha : cellAlpha);

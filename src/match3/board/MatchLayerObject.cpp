@@ -20,6 +20,7 @@
 #include "match3/panels/MatchPanels.h"
 #include "match3/strategies/BoardMiniMapStrategy.h"
 #include "match3/strategies/BoardMoveStrategy.h"
+#include "match3/strategies/BoardObstaclesStrategy.h"
 #include "match3/strategies/BoardUIStrategy.h"
 #include "match3/strategies/BoardBackStrategy.h"
 #include "match3/strategies/BoardEffectStrategy.h"
@@ -147,8 +148,9 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board = std::make_shared<CMatchBoard>();
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());
     // The level's strategies, in their fixed order (the others arrive with their features):
-    // the camera (2), the effects (3), the background (4), the resources (5), the mini-map
-    // (8), the interface (9). The camera sets the view window.
+    // the obstacles (1), the camera (2), the effects (3), the background (4), the resources
+    // (5), the mini-map (8), the interface (9). The camera sets the view window.
+    m_Board->AddStrategy(MakeBoardObstaclesStrategy());
     m_Board->AddStrategy(MakeBoardMoveStrategy());
     m_Board->AddStrategy(MakeBoardEffectStrategy());
     m_Board->AddStrategy(MakeBoardBackStrategy());

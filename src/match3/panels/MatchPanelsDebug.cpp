@@ -24,6 +24,7 @@
 #include "match3/panels/RunesPanel.h"
 #include "match3/panels/SequencesPanel.h"
 #include "match3/panels/TimerPanel.h"
+#include "match3/strategies/BoardObstaclesStrategy.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ void RunResourcesDebug(const std::string& step, Match::MatchLayerObject& object)
 
 bool RunMatchPanelsDebug(const std::string& step) {
     if (RunJumpMapDebug(step)) return true;
+    if (step == "obstacleblink") return Match::RunObstaclesDebug("blink");
+    if (step == "obstacleunlock") return Match::RunObstaclesDebug("unlock");
     if (step == "starttimer" || step == "minuteback" || step == "poweritem") {
         auto object = MatchObject();
         if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;

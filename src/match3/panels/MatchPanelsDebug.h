@@ -15,6 +15,8 @@
 //   "ribbons"    a ribbon of each kind 1 to 5 flies from the cell under the pointer
 //   "resources"  100 of each resource through the counters' AddResource
 //   "sequencestep" the sequence row is matched with its next gem
+//   "obstacleblink" the obstacle under the pointer starts blinking, or stops
+//   "obstacleunlock" the obstacle under the pointer is paid for as its popup's button would
 // Returns false for an unknown step.
 
 #include <string>
