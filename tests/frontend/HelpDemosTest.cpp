@@ -108,7 +108,7 @@ std::string Demo3Children(bool withFiller = true) {
   return meter + Sprite("cursor", 200, 200, "help_test/cursor.png") + Sprite("cursor2", 200, 200, "help_test/cursor.png");
 }
 std::string Demo6Children(bool withBomb = true) {
-  return R"(<EmptyNode name="helpfield"/>)" + (withBomb ? Sprite("bomb", -130, 300) : "") +
+  return R"(<EmptyNode name="helpfield"/>)" + (withBomb ? Sprite("bomb", 20, 300) : "") +
          Sprite("cursor", 0, 0, "help_test/cursor.png");
 }
 
@@ -610,17 +610,17 @@ TEST_F(HelpDemoTest, PowerUpDemonstrationBuildsItsBoardAndDragsTheBombWithoutRel
     }
   }
   EXPECT_GE(kinds.size(), 3u) << "the chips are not drawn at random";
-  EXPECT_EQ(demo->GetBombStart(), glm::vec2(-130.0f, 300.0f));
+  EXPECT_EQ(demo->GetBombStart(), glm::vec2(20.0f, 300.0f));
   auto bomb = demo->GetChild("bomb"), cursor = demo->GetChild("cursor");
   const std::vector<Sample> samples = {
       {0.0f, "cursor", X(cursor), 100, kRest},
-      {1.0f, "cursor grips the bomb", X(cursor), -100, PosTol(200, 0.5f)},
+      {1.0f, "cursor grips the bomb", X(cursor), 50, PosTol(50, 0.5f)},
       {1.0f, "cursor grips the bomb", Y(cursor), 330, PosTol(310, 0.5f)},
       {1.075f, "pressing", ScaleX(cursor), 0.9f, RateTol(0.2f, 0.15f)},
-      {1.65f, "bomb half way", X(bomb), -30, PosTol(200, 1.0f)},
+      {1.65f, "bomb half way", X(bomb), 120, PosTol(200, 1.0f)},
       {1.65f, "bomb half way", Y(bomb), 225, PosTol(150, 1.0f)},
-      {1.65f, "cursor keeps its grip", X(cursor), -0, PosTol(200, 1.0f)},
-      {2.2f, "bomb over the board", X(bomb), 70, kRest},
+      {1.65f, "cursor keeps its grip", X(cursor), 150, PosTol(200, 1.0f)},
+      {2.2f, "bomb over the board", X(bomb), 220, kRest},
       {2.2f, "bomb over the board", Y(bomb), 150, kRest},
       {3.9f, "no release", ScaleX(cursor), 0.8f, kRest},
       {3.9f, "cursor held", Y(cursor), 180, kRest},
