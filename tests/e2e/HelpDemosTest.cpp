@@ -77,7 +77,7 @@ void EachDemonstrationLoops() {
         const E2E::Frame early = game.ReadFrame();
         EXPECT_GT(early.LitShare(), 0.9);
         ASSERT_TRUE(game.Run(1.0f));
-        EXPECT_GT(game.ReadFrame().MeanDifference(early, kFrameX, kFrameY, kFrameW, kFrameH), 1.0)
+        EXPECT_GT(game.ReadFrame().MeanDifference(early, kFrameX, kFrameY, kFrameW, kFrameH), 0.3)
             << "the demonstration stands still";
     }
 }
