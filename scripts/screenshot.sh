@@ -14,7 +14,9 @@
 #   scripts/screenshot.sh output.png options     the options screen: as the menu, then a click
 #                                                on "Options" (with xdotool)
 #   scripts/screenshot.sh output.png help        the paged help: as the menu, then a click on
-#                                                the "?" disc and one on the right arrow
+#                                                the "?" disc and one on the right arrow (page
+#                                                1; STONEROW_HELP_PAGE clicks for another page,
+#                                                0 for the first)
 #   scripts/screenshot.sh output.png credits     the credits: as "options", then a click on
 #                                                "Credits" and a few seconds of scroll
 #   scripts/screenshot.sh output.png village     the village: as the menu, then a click on
@@ -39,7 +41,9 @@
 # the shot, default 3), STONEROW_BURST_DELAY and STONEROW_BURST_SHOT (for "burst": seconds
 # before the first B, default 8, and between the last B and the shot, default 0.3),
 # STONEROW_VILLAGE_DELAY (for "village": seconds before the shot, default 5), STONEROW_SHOT_LOG
-# (a file that receives the game's output). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
+# (a file that receives the game's output), STONEROW_HELP_PAGE and STONEROW_HELP_SHOT (for
+# "help": right-arrow clicks, default 1, and seconds between the last click and the shot,
+# default 1.4). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
 # xdotool and ImageMagick's "import" (installed when missing).
 # The game runs with a private save folder, so the player's own profiles are not touched.
 set -euo pipefail
@@ -138,11 +142,15 @@ click_at() {
   xdotool click 1
 }
 if [ "$SCREEN" = help ]; then
-  # The "?" disc at layout (1620, 48), then the right arrow at (1422, 862) once the book is up.
+  # The "?" disc at layout (1620, 48), then the right arrow at (1422, 862) once the book is up,
+  # STONEROW_HELP_PAGE times (the page shown; default 1).
   click_at 1080 184
   sleep 1.5
-  click_at 948 727
-  sleep 2
+  for _ in $(seq 1 "${STONEROW_HELP_PAGE:-1}"); do
+    click_at 948 727
+    sleep 0.6
+  done
+  sleep "${STONEROW_HELP_SHOT:-1.4}"
 fi
 if [ "$SCREEN" = credits ]; then
   click_at 640 569

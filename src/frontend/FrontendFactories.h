@@ -1,5 +1,6 @@
 #pragma once
 // The front-end's layer objects in the control factory: "SplashLayerObject",
 // "NewUserLayerObject", "ChangeUserLayerObject", "MainMenuClouds", "HelpLayerObject" and
-// "CreditsLayerObject" (the profile buttons are engine controls).
+// "CreditsLayerObject", and the help demonstrations "HelpAnimation_1" .. "HelpAnimation_6"
+// (the profile buttons are engine controls).
 void RegisterFrontendControlFactories();

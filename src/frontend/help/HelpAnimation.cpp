@@ -2,6 +2,7 @@
 
 #include "core/Geometry.h"
 #include "core/Interpolation.h"
+#include "core/Log.h"
 #include "core/Node.h"
 #include "core/TextureRegistry.h"
 #include "core/Tween.h"
@@ -42,6 +43,26 @@ ActionPtr MakeReleaseGesture(const std::shared_ptr<Core::CNode>& cursor) {
 ActionPtr MakeCursorMove(const std::shared_ptr<Core::CNode>& cursor, float seconds, const glm::vec2& from,
                          const glm::vec2& to) {
   return DoMove(cursor, seconds, DoLineVec(from, to), true);
+}
+
+std::shared_ptr<Core::CNode> HelpChildFinder::Child(const std::string& name) {
+  auto child = m_Demo.GetChild(name);
+  if (!child) Missing("child", name);
+  return child;
+}
+
+std::shared_ptr<Core::CNode> HelpChildFinder::Child(const std::shared_ptr<Core::CNode>& parent,
+                                                    const std::string& name) {
+  if (!parent) return {};
+  auto child = parent->GetChild(name);
+  if (!child) Missing("child", name);
+  return child;
+}
+
+void HelpChildFinder::Missing(const std::string& what, const std::string& name) {
+  m_Complete = false;
+  Core::LogPrint("Help demonstration %s \"%s\": no %s \"%s\"\n", m_Demo.GetType().c_str(), m_Demo.GetName().c_str(),
+                 what.c_str(), name.c_str());
 }
 
 void UpdateHelpAnimation(Core::CControl& demo, CActionWorker& worker, float dt) {

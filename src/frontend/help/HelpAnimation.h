@@ -22,6 +22,10 @@
 // - the cursor gestures: press = scale (1, 1) -> (0.8, 0.8) in 0.15 s; release = scale
 //   (0.8, 0.8) -> (1, 1) in 0.25 s; a cursor move is always smooth.
 // - UpdateHelpAnimation: the demonstration's update: the child controls, then its worker.
+// - HelpChildFinder: the set-up's lookups by name. A layer file that lacks a name the class
+//   needs (or a template it builds from) is reported once, by the demonstration's type and
+//   name; that demonstration then builds no timeline and stays still, while the rest of its
+//   page shows as usual.
 //
 // A demonstration advances only while it is updated: the help updates its pages only while
 // it is enabled and on the stack, so a demonstration keeps cycling on a hidden page and
@@ -61,6 +65,26 @@ ActionPtr MakeCursorMove(const std::shared_ptr<Core::CNode>& cursor, float secon
 
 // The children (shown or not), then the worker.
 void UpdateHelpAnimation(Core::CControl& demo, CActionWorker& worker, float dt);
+
+// The set-up's lookups: each miss prints
+//   Help demonstration <type> "<name>": no <what> "<missing>"
+// and leaves the finder incomplete.
+class HelpChildFinder {
+ public:
+  explicit HelpChildFinder(const Core::CControl& demo) : m_Demo(demo) {}
+  // A direct child of the demonstration (no type check).
+  std::shared_ptr<Core::CNode> Child(const std::string& name);
+  // A direct child of a node found before; nothing (and no second report) when that node
+  // is missing.
+  std::shared_ptr<Core::CNode> Child(const std::shared_ptr<Core::CNode>& parent, const std::string& name);
+  // Reports something else that is missing ("template", "effect", ...).
+  void Missing(const std::string& what, const std::string& name);
+  bool IsComplete() const { return m_Complete; }
+
+ private:
+  const Core::CControl& m_Demo;
+  bool m_Complete = true;
+};
 
 // Children from "Objects", no own geometry, then the class's SetUp.
 template <class T>
