@@ -12,6 +12,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "match3/board/Cell.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/MatchInventoryPanel.h"
@@ -41,6 +42,12 @@ void StartLevel(E2E::GameSession& game, int level) {
     game.Click({960, 985});
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_NE(Board(), nullptr);
+    if (level > 2) {
+        // From level 3 on the mode selector asks first; its "Start" begins the intro.
+        ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ModeSelector"; }, 12.0f));
+        ASSERT_TRUE(game.Run(0.5f));
+        game.Click({960, 620});
+    }
     ASSERT_TRUE(game.RunUntil([&] { return Board()->GetState() == Match::GBS_Normal; }, 12.0f));
 }
 
