@@ -35,6 +35,11 @@
 #                                                is over) the debug key B at three cells, so
 #                                                three glowing-gem bursts light the board over
 #                                                the level's picture
+#   scripts/screenshot.sh output.png item level=1    as "burst", then the debug key W with the
+#                                                pointer mid-screen: the hidden item nearest it
+#                                                rises with its name (shot 1.3 s later)
+#   scripts/screenshot.sh output.png journal level=7 as "item", W pressed until every item is
+#                                                out: the journal page's item opens the journal
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -54,7 +59,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|jump|obstacle) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, jump or obstacle)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|jump|obstacle|item|journal) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, jump, obstacle, item or journal)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -131,6 +136,17 @@ if [ "$SCREEN" = obstacle ]; then
     xdotool key --window "$win" o
     sleep 1
   done
+fi
+if [ "$SCREEN" = item ] || [ "$SCREEN" = journal ]; then
+  sleep "${STONEROW_BURST_DELAY:-8}"
+  xdotool mousemove 640 512
+  sleep 0.2
+  presses=1; [ "$SCREEN" = journal ] && presses=30
+  for _ in $(seq 1 "$presses"); do
+    xdotool key --window "$win" w
+    sleep 0.3
+  done
+  if [ "$SCREEN" = item ]; then sleep 1.0; else sleep 5; fi
 fi
 # A click at a window pixel: a move first (and a nudge), so a hover button turns Over and
 # takes the press.

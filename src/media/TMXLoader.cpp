@@ -47,7 +47,16 @@ bool LeavesGameFolder(const std::string& path) { return !Os::StaysInsideFolder(p
 
 // ---- TiledProperties --------------------------------------------------------------------
 
-std::string TiledProperties::getPropertyValue(const std::string& name) { return m_Values[name]; }
+std::string TiledProperties::getPropertyValue(const std::string& name) {
+    const auto [it, added] = m_Values.try_emplace(name);
+    if (added) m_Order.push_back(name);
+    return it->second;
+}
+
+void TiledProperties::Set(const std::string& name, const std::string& value) {
+    const auto [it, added] = m_Values.insert_or_assign(name, value);
+    if (added) m_Order.push_back(name);
+}
 
 bool TiledProperties::haveProperty(const std::string& name) const { return m_Values.count(name) != 0; }
 
@@ -89,7 +98,7 @@ TileSetData::TileSetData(const XmlNode* tileset, const std::string& mapPath) {
         ReadProperties(tile, properties);
         if (properties.Size() == 0) continue;
         TiledProperties& stored = tileProperties[id + firstGid];
-        for (const auto& [name, value] : properties.Values()) stored.Set(name, value);
+        for (const auto& name : properties.Names()) stored.Set(name, properties.Values().at(name));
     }
 }
 

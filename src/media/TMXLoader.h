@@ -49,12 +49,15 @@ public:
     bool haveProperty(const std::string& name) const;
     // The value, or null when absent; never adds.
     const std::string* Find(const std::string& name) const;
-    void Set(const std::string& name, const std::string& value) { m_Values[name] = value; }
+    void Set(const std::string& name, const std::string& value);
     std::size_t Size() const { return m_Values.size(); }
     const std::unordered_map<std::string, std::string>& Values() const { return m_Values; }
+    // The names in the order they were first added (the file's order for a loaded map).
+    const std::vector<std::string>& Names() const { return m_Order; }
 
 private:
     std::unordered_map<std::string, std::string> m_Values;
+    std::vector<std::string> m_Order;
 };
 
 // One tileset embedded in a map. It owns the gids from firstGid up to, not including, endGid.

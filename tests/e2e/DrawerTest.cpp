@@ -96,7 +96,7 @@ void DrawerAndRunesOnLevelOne() {
     ASSERT_TRUE(game.Run(1.2f));
     EXPECT_EQ(inventory->GetPendingFlights(), 0);
     EXPECT_NE(inventory->FindSlotWithItem("Pickaxe"), nullptr);
-    EXPECT_NE(inventory->FindSlotWithItem("Key"), nullptr);
+    EXPECT_NE(inventory->FindSlotWithItem("treasure_chest_key"), nullptr);
     // The first pickaxe and key show their tips, which hold the drawer open while they show.
     auto drawerTip = Core::GetLayer("tutorials_layer")->GetChild("drawerTip");
     ASSERT_NE(drawerTip, nullptr);
@@ -119,7 +119,7 @@ void DrawerAndRunesOnLevelOne() {
     game.Click(tab);
     ASSERT_TRUE(game.Run(0.7f));
     ASSERT_TRUE(inventory->IsOpen());
-    auto keySlot = inventory->FindSlotWithItem("Key");
+    auto keySlot = inventory->FindSlotWithItem("treasure_chest_key");
     const glm::vec2 slotCentre = keySlot->GetPosition() + inventory->GetList()->GetPosition() + inventory->GetPosition();
     game.MoveTo(glm::ivec2(slotCentre));
     ASSERT_TRUE(game.Run(0.5f));
@@ -141,7 +141,7 @@ void DrawerAndRunesOnLevelOne() {
     // The key flies out (through the script method) and reaches the board.
     game.PressKey(SDLK_k);
     ASSERT_TRUE(game.Run(2.0f));
-    EXPECT_EQ(inventory->FindSlotWithItem("Key"), nullptr);
+    EXPECT_EQ(inventory->FindSlotWithItem("treasure_chest_key"), nullptr);
     EXPECT_EQ(std::count(values->types.begin(), values->types.end(), Match::BVT_KeyLeftInventory), 1);
 
     // A level of two rune stones: three slots blocked, two runes settle beside them.

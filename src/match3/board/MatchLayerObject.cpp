@@ -18,6 +18,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/panels/MatchPanels.h"
+#include "match3/strategies/BoardItemsStrategy.h"
 #include "match3/strategies/BoardMiniMapStrategy.h"
 #include "match3/strategies/BoardMoveStrategy.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
@@ -157,6 +158,7 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->AddStrategy(MakeResourcesStrategy(newStart));
     m_Board->AddStrategy(MakeBoardMiniMapStrategy());
     m_Board->AddStrategy(MakeBoardUIStrategy());
+    m_Board->AddStrategy(MakeBoardItemsStrategy());  // the hidden items (12)
     m_Board->BuildLevel(m_Map);  // the interface strategy empties the drawer
     if (auto runes = GetRunesPanel()) runes->ClearRunes();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();

@@ -174,6 +174,9 @@ void RegisterMatchBoard(asIScriptEngine* engine) {
     Core::RegisterGuardedMethod<CMatchBoard, &BoardGetState>(engine, B, "GameBoardState getState()");
     Core::RegisterGuardedMethod<CMatchBoard, &BoardGetPause>(engine, B, "BoardPauseType getPause()");
     Core::RegisterGuardedMethod<CMatchBoard, &CMatchBoard::GetMapSize>(engine, B, "ivec2 getMapSize()");
+    // Where board pixels land on the layout: zoomed offset + position x scale (the item tip).
+    Core::RegisterGuardedMethod<CMatchBoard, &CMatchBoard::GetZoomedOffset>(engine, B, "vec2 getZoomedOffset()");
+    Core::RegisterGuardedMethod<CMatchBoard, &CMatchBoard::GetScale>(engine, B, "vec2 getScale()");
     Core::RegisterGuardedMethod<CMatchBoard, &BoardResetHintCounter>(engine, B, "void ResetHintCounter()");
     Core::RegisterGuardedMethod<CMatchBoard, &CMatchBoard::ShowHintParticles>(
         engine, B, "void ShowHintParticles(float ax, float ay, float bx, float by)");

@@ -47,6 +47,8 @@ public:
     virtual void Refresh() {}
     virtual bool CanCharge() { return false; }
     virtual void Discharge() {}
+    // Reserves the button for an item flying in (it then refuses charges), or frees it.
+    virtual void SetBusy(bool busy) {}
 };
 
 class IPowerUpPanel {

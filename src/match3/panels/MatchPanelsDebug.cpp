@@ -30,7 +30,7 @@ namespace {
 
 // The sample items, in turn: the pickaxe, the key, the axe an obstacle needs and the village
 // items.
-constexpr std::array<const char*, 8> kSampleItems = {"Pickaxe", "Key", "OB_Axe", "Sage", "Amber",
+constexpr std::array<const char*, 8> kSampleItems = {"Pickaxe", "treasure_chest_key", "OB_Axe", "Sage", "Amber",
                                                      "Chisel", "Honeycomb", "Feather"};
 constexpr float kCellSize = 76.0f;
 constexpr int kRuneCount = 10;

@@ -133,6 +133,8 @@ public:
     float GetFillerWidth() const { return m_FillerWidth; }
     float GetFillerHeight() const { return m_FillerHeight; }
 
+    void SetBusy(bool value) override { busy = value; }
+
     // Set by whoever reserves the button for an item flying in; FillCharge clears it.
     bool busy = false;
 

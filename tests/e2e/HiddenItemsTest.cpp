@@ -1,0 +1,101 @@
+// Hidden items in the running game: level 1's item comes out of the ground under the debug
+// key W and lands in the drawer; on level 7 the journal page's item opens the journal layer
+// at the level's page, and its "Close" returns to the board.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "e2e/GameSession.h"
+#include "match3/board/Cell.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "match3/panels/MatchInventoryPanel.h"
+#include "media/TextDatabase.h"
+#include "ui/Text.h"
+
+namespace {
+
+class HiddenItems : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+std::shared_ptr<Match::CMatchBoard> Board() {
+    auto object = Core::GetLayer("match3_layer")->GetChildAs<Match::MatchLayerObject>("match3_object");
+    return object ? object->GetBoard() : nullptr;
+}
+
+// A player who has seen level 1's first dialog starts the given level from the title and
+// waits for play.
+void StartLevel(E2E::GameSession& game, int level) {
+    ASSERT_TRUE(game.Start());
+    E2E::UsePlayerProfile(false, false);
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().User().CurrentLevel = level;
+    ASSERT_TRUE(game.ToMainMenu());
+    game.Click({960, 985});
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_NE(Board(), nullptr);
+    if (level > 2) {
+        // From level 3 on the mode selector asks first; its "Start" begins the intro.
+        ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ModeSelector"; }, 12.0f));
+        ASSERT_TRUE(game.Run(0.5f));
+        game.Click({960, 620});
+    }
+    ASSERT_TRUE(game.RunUntil([&] { return Board()->GetState() == Match::GBS_Normal; }, 12.0f));
+}
+
+void LevelOneItemReachesTheDrawer() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    StartLevel(game, 1);
+    auto inventory = Core::GetLayer("match3_ui")->GetChildAs<CMatchInventoryPanel>("Inventory");
+    ASSERT_NE(inventory, nullptr);
+    // The map's one item (its layer names Amber) lies under some ground of the field.
+    int hidden = 0;
+    for (int x = 0; x < Board()->GetMapSize().x; ++x)
+        for (int y = 0; y < Board()->GetMapSize().y; ++y) hidden += Board()->GetCell(x, y)->hiddenItem >= 0 ? 1 : 0;
+    ASSERT_EQ(hidden, 1);
+    game.MoveTo({960, 540});
+    game.PressKey(SDLK_w);
+    ASSERT_TRUE(game.Run(1.2f));
+    auto item = Board()->GetTopNode()->GetChild("Amber");
+    ASSERT_NE(item, nullptr) << "risen over its cell";
+    EXPECT_NE(item->GetChild("HiddenItemName"), nullptr);
+    ASSERT_TRUE(game.RunUntil([&] { return inventory->FindSlotWithItem("Amber") != nullptr; }, 6.0f));
+}
+
+void JournalOpensAtTheLevelsPage() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    StartLevel(game, 7);
+    // The page waits in list 9 from the level's start; W uncovers one item after another.
+    EXPECT_EQ(g_Setting().User().ListEntry(IdList::HiddenItems, 0, -1), 7);
+    game.MoveTo({960, 540});
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            game.PressKey(SDLK_w);
+            return game.TopLayer() == "Journal";
+        },
+        40.0f, 300));
+    auto text = Core::GetLayer("Journal")->GetChildAs<Core::CText>("text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), Core::GetTextById(L"Journal.Page_7"));
+    EXPECT_EQ(g_Setting().User().ListEntry(IdList::JournalShown, 0, -1), 7);
+    EXPECT_FALSE(Core::GetLayer("match3_layer")->GetEnable());
+    // "Close" fades back to the board, which takes clicks again.
+    ASSERT_TRUE(game.Run(0.6f));
+    game.Click({960, 630});
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_NE(game.TopLayer(), "Journal");
+    EXPECT_TRUE(Core::GetLayer("match3_layer")->GetEnable());
+}
+
+TEST_F(HiddenItems, LevelOnesItemRisesAndReachesTheDrawer) { E2E_RUN_ISOLATED(LevelOneItemReachesTheDrawer); }
+TEST_F(HiddenItems, LevelSevensJournalPageOpensTheJournal) { E2E_RUN_ISOLATED(JournalOpensAtTheLevelsPage); }
+
+}  // namespace
