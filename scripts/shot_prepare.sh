@@ -13,7 +13,7 @@ fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=OFF
 fi
-cmake --build "$BUILD" --target stonerow content
+cmake --build "$BUILD" --target stonerow content gamedata voices
 
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
