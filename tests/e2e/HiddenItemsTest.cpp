@@ -11,7 +11,9 @@
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/Random.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/Cell.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
@@ -31,15 +33,18 @@ std::shared_ptr<Match::CMatchBoard> Board() {
     return object ? object->GetBoard() : nullptr;
 }
 
-// A player who has seen level 1's first dialog starts the given level from the title and
-// waits for play.
+// A player who has seen level 1's first dialog starts the given level from the title, through
+// the village, and waits for play.
 void StartLevel(E2E::GameSession& game, int level) {
     ASSERT_TRUE(game.Start());
     E2E::UsePlayerProfile(false, false);
     g_Setting().SetTutorialShowed("StoryDialogue-1");
     g_Setting().User().CurrentLevel = level;
     ASSERT_TRUE(game.ToMainMenu());
-    game.Click({960, 985});
+    ASSERT_TRUE(E2E::EnterVillage(game));
+    // The same places for the items on every run: none under the level's opening lines.
+    Core::SeedRand(2024);
+    E2E::VillageToQuarry(game);
     ASSERT_TRUE(game.Run(1.0f));
     ASSERT_NE(Board(), nullptr);
     if (level > 2) {

@@ -103,16 +103,16 @@ void JumpOnLevelTwo() {
     ASSERT_TRUE(game.Run(0.4f));
     EXPECT_FLOAT_EQ(map->GetScale().x, 1.0f);
     EXPECT_FALSE(map->IsLensActive());
-    game.MoveTo(OverCell(*map, 38, 12));
+    game.MoveTo(OverCell(*map, 38, 5));
     ASSERT_TRUE(game.Run(0.1f));
     EXPECT_TRUE(map->IsLensActive());
     SaveShot(game.ReadFrame(), "jump_lens.png");
 
     // The click: the view flies to the cell, the meter drops, the frame follows.
-    game.Click(OverCell(*map, 38, 12));
+    game.Click(OverCell(*map, 38, 5));
     ASSERT_TRUE(game.Run(0.1f));
     ASSERT_EQ(flights->starts.size(), 1u);
-    EXPECT_EQ(flights->starts.front(), glm::ivec2(38, 12));
+    EXPECT_EQ(flights->starts.front(), glm::ivec2(38, 5));
     ASSERT_TRUE(game.Run(0.4f));
     EXPECT_EQ(Meter(), 0.0f);
     // J fills the meter again while the view is still on its way: no second jump yet.
@@ -127,7 +127,7 @@ void JumpOnLevelTwo() {
     EXPECT_GT(map->GetViewFrame()->GetPosition().x, frameBefore.x);
     EXPECT_GT(PaintedPixels(*map), painted);  // the cells around the landing were explored
     EXPECT_EQ(map->GetTexture(), texture);     // repainted in place
-    EXPECT_GT(Core::GetTextureAlpha(texture, 4 * 38 + 1, 4 * 12 + 1), 0);
+    EXPECT_GT(Core::GetTextureAlpha(texture, 4 * 38 + 1, 4 * 5 + 1), 0);
 
     // After the flight the next jump goes.
     game.MoveTo(OverCell(*map, 10, 5));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,9 +166,14 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
         testing::internal::CaptureStdout();
         ASSERT_TRUE(loader.Open(map.string()));
         testing::internal::GetCapturedStdout();
+        // Every tileset of the map (the board's, and the obstacles' where a map places some)
+        // with its picture; the tile size is the first one's (all are equal).
         const TileSetData& tiles = *loader.GetTileSets().at(0);
-        const Image sheet = tooltest::Load((kGame / tiles.imagePath).string());
-        ASSERT_FALSE(sheet.rgba.empty());
+        std::map<const TileSetData*, Image> sheets;
+        for (const auto& set : loader.GetTileSets()) {
+            sheets[set.get()] = tooltest::Load((kGame / set->imagePath).string());
+            ASSERT_FALSE(sheets[set.get()].rgba.empty()) << set->imagePath;
+        }
         // An isometric map (the walk grid) puts cell (x, y) at ((x - y) / 2, (x + y) / 2) tiles
         // from the top corner of its diamond.
         std::ifstream source(map);
@@ -176,12 +182,13 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
         const int mapW = loader.GetWidth(), mapH = loader.GetHeight();
         ASSERT_EQ(raster.w, iso ? (mapW + mapH) * tiles.tileWidth / 2 : mapW * tiles.tileWidth);
         ASSERT_EQ(raster.h, iso ? (mapW + mapH) * tiles.tileHeight / 2 : mapH * tiles.tileHeight);
-        // The sheet's pixel at the centre of a tile.
+        // The pixel at the centre of a tile in its own tileset's picture.
         auto sheetCentre = [&](std::uint32_t id) {
-            const int n = int(id - tiles.firstGid);
-            const int sx = tiles.margin + (n % tiles.columns) * (tiles.tileWidth + tiles.spacing) + tiles.tileWidth / 2;
-            const int sy = tiles.margin + (n / tiles.columns) * (tiles.tileHeight + tiles.spacing) + tiles.tileHeight / 2;
-            return sheet.At(sx, sy);
+            const TileSetData* set = loader.GetTileSetForGid(id & ~kTileFlipFlags);
+            const int n = int((id & ~kTileFlipFlags) - set->firstGid);
+            const int sx = set->margin + (n % set->columns) * (set->tileWidth + set->spacing) + set->tileWidth / 2;
+            const int sy = set->margin + (n / set->columns) * (set->tileHeight + set->spacing) + set->tileHeight / 2;
+            return sheets.at(set).At(sx, sy);
         };
         int compared = 0;
         for (int y = 0; y < loader.GetHeight(); ++y) {
