@@ -2,9 +2,12 @@
 # Measures the game's start-up beside a bare window-and-context program (bench/bare_window.cpp:
 # an SDL window, an OpenGL 3.3 core context, one shader and one frame), each run several
 # times under one virtual X server with Mesa's software OpenGL, and prints per run:
-#   start-up   wall time from exec to the first presented title frame (the program prints
+#   start-up   wall time from exec to the first presented frame (the game: its first screen,
+#              the first splash picture; the program prints
 #              "First frame presented" when STONEROW_REPORT_FIRST_FRAME is set);
-#   RSS        resident memory (VmRSS) three seconds after that frame;
+#   RSS        resident memory (VmRSS) at the idle title: SETTLE seconds after that frame
+#              (default 14: the game's first screens, the splash pictures and the loading
+#              screen, take about ten seconds; the bare program just idles);
 #   idle CPU   process CPU time (all threads, the driver's included) over the five seconds
 #              after that, as a share of one core (the game: the idle title screen).
 # Then the median of each figure.
@@ -15,6 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
+export SETTLE=${SETTLE:-14}
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
@@ -46,7 +50,7 @@ measure() {
     sleep 0.002
   done
   if [ -z "$shown" ]; then kill "$pid"; wait "$pid" || true; echo "no frame"; return; fi
-  sleep 3
+  sleep "$SETTLE"
   local rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   local a=$(cpu_ticks "$pid")
   sleep 5

@@ -61,6 +61,7 @@ Application::~Application() {
 }
 
 int Application::Run() {
+    Os::TuneAllocator();
     SDL_StartTextInput();
     g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
     Core::SeedRand(unsigned(std::time(nullptr)));
@@ -75,7 +76,7 @@ int Application::Run() {
         // Every layer-object type name is known before any layer file is read.
         Core::RegisterControlFactories();
         Init();
-        // The title's first frame is on screen now; the start-up measurement waits for this.
+        // The first screen's first frame is on screen now; the start-up measurement waits for this.
         if (std::getenv("STONEROW_REPORT_FIRST_FRAME")) {
             std::printf("First frame presented\n");
             std::fflush(stdout);

@@ -14,6 +14,7 @@
 #include "core/MinigameComponent.h"
 #include "core/ResourceXml.h"
 #include "core/Resources.h"
+#include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "media/TextDatabase.h"
@@ -109,7 +110,10 @@ void SplashLayerObject::LoadSplashList(const std::string& path) {
     entry.skip = Core::XmlAttr(screen, "skip") == "true";
     entry.node = std::make_shared<CMinigameComponent>();
     // A picture named outside the game folder is refused; its screen keeps its time.
-    if (Core::CheckContentPath("data/splash/", entry.filename, path)) entry.node->SetImage("data/splash/" + entry.filename);
+    if (Core::CheckContentPath("data/splash/", entry.filename, path)) {
+      entry.picture = "data/splash/" + entry.filename;
+      entry.node->SetImage(entry.picture);
+    }
     if (Core::Geometry* geometry = entry.node->GetGeometry()) geometry->set_htt(Core::HTT::None);
     attach_node(entry.node);
     if (Core::XmlNode* texts = screen->first_node("Texts")) {
@@ -156,6 +160,21 @@ void SplashLayerObject::ShowNextSplash() {
 void SplashLayerObject::OnSplashShown() {
   m_Ready = true;
   m_Elapsed = 0.0f;
+  ReleaseShownPictures();
+}
+
+void SplashLayerObject::ReleaseShownPictures() {
+  // The screens before the current one have faded out for good: their pictures (full-screen
+  // images, several megabytes each) go, unless a later screen shows the same file.
+  const auto current = static_cast<size_t>(m_Index);
+  for (size_t i = 0; i < current && i < m_Entries.size(); ++i) {
+    SplashEntry& entry = m_Entries[i];
+    if (entry.picture.empty()) continue;
+    bool shownAgain = false;
+    for (size_t j = current; j < m_Entries.size(); ++j) shownAgain = shownAgain || m_Entries[j].picture == entry.picture;
+    if (!shownAgain) free_texture(entry.picture);
+    entry.picture.clear();
+  }
 }
 
 void SplashLayerObject::FinishSplash() {

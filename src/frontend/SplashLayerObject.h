@@ -12,7 +12,10 @@
 //   leaves in the very frame it became ready;
 // - after the last screen (never faded out) one fade transition of 0.25 s goes to
 //   "loading_group"; after it the object does nothing, and no second one is ever requested;
-// - a click is always consumed; it ends a ready screen that allows skipping.
+// - a click is always consumed; it ends a ready screen that allows skipping;
+// - once a screen is ready, the pictures of the screens before it (faded out for good) are
+//   released, except one that a later screen shows again; the last picture stays under the
+//   hand-over.
 // An unreadable or malformed list is an empty list: the hand-over is requested at once. A
 // missing attribute reads as empty (or 0).
 
@@ -30,6 +33,7 @@ struct SplashEntry {
   float timeToShow = 0.0f;
   bool skip = false;
   std::shared_ptr<CMinigameComponent> node;
+  std::string picture;  // the picture's path while it is loaded, else empty
 };
 
 class SplashLayerObject : public Core::CControl {
@@ -60,6 +64,7 @@ class SplashLayerObject : public Core::CControl {
  private:
   void ShowNextSplash();
   void OnSplashShown();
+  void ReleaseShownPictures();
   void FinishSplash();
 
   CActionWorker m_Worker;

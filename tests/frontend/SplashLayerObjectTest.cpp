@@ -15,6 +15,7 @@
 #include "core/Geometry.h"
 #include "core/LayersController.h"
 #include "core/MinigameComponent.h"
+#include "core/TextureRegistry.h"
 #include "frontend/FrontendFactories.h"
 #include "frontend/SplashLayerObject.h"
 #include "ui/ControlFactory.h"
@@ -144,6 +145,28 @@ TEST_F(SplashTest, LaterScreensCrossFadeAndTimeCountsFromTheReadyMoment) {
   const float over = TimeUntil(*splash, [&] { return !g_Transitions.empty(); });
   EXPECT_NEAR(over, 1.0f, kSlack);
   EXPECT_TRUE(HandedOver());
+}
+
+TEST_F(SplashTest, APictureIsReleasedOnceItsScreenHasFadedOutUnlessShownAgain) {
+  auto splash = Make(R"(
+      <A filename="one.jpg" timeToShow="0.1" skip="false"/>
+      <B filename="two.jpg" timeToShow="0.1" skip="false"/>
+      <C filename="one.jpg" timeToShow="0.1" skip="false"/>
+      <D filename="three.jpg" timeToShow="1" skip="false"/>
+    )");
+  const int loaded = Core::GetTextureCount();
+  auto shown = [&](int index) {
+    TimeUntil(*splash, [&] { return splash->GetIndex() == index && splash->IsReady(); });
+    return loaded - Core::GetTextureCount();
+  };
+  EXPECT_EQ(shown(0), 0);
+  EXPECT_EQ(shown(1), 0);  // "one.jpg" comes back on the third screen
+  EXPECT_EQ(shown(2), 1);  // "two.jpg" is gone
+  EXPECT_EQ(shown(3), 2);  // both screens of "one.jpg" are over
+  // The last picture stays under the hand-over.
+  TimeUntil(*splash, [&] { return !g_Transitions.empty(); });
+  EXPECT_EQ(loaded - Core::GetTextureCount(), 2);
+  EXPECT_FLOAT_EQ(splash->GetEntries()[3].node->GetOpacity(), 1.0f);
 }
 
 TEST_F(SplashTest, ClicksAreConsumedAndSkipOnlyAReadyScreenThatAllowsIt) {
