@@ -25,6 +25,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/StringUtils.h"
 #include "core/WideString.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"

@@ -279,7 +279,11 @@ void CBoardStatisticStrategy::Skip() {
     SetText(PopupText("statItems"), m_ItemsText);
     SetText(PopupText("statMap"), m_MapText);
     if (m_ItemsPending) FillItemsPanel();
-    ShowBonusResult();
+    // A level without a bonus goal has no bonus line to settle (and pays nothing).
+    if (GetGameField().bonusGoalText.empty())
+        EnableOk(true);
+    else
+        ShowBonusResult();
     m_Counting = false;
 }
 

@@ -295,7 +295,7 @@ TEST_F(RunesTest, StonesFreedTogetherOrWithinTwoSecondsEndTheLevelOnce) {
     Stone(10, 3);
     Init();
     // One tile frees the first two at once; the third is not touched.
-    for (const glm::ivec2 at : {glm::ivec2(2, 2), {3, 2}, {2, 3}, {2, 4}, {3, 4}, {5, 2}, {6, 2}, {6, 3}, {5, 4}, {6, 4},
+    for (const glm::ivec2& at : {glm::ivec2(2, 2), {3, 2}, {2, 3}, {2, 4}, {3, 4}, {5, 2}, {6, 2}, {6, 3}, {5, 4}, {6, 4},
                                 {4, 2}, {4, 3}})
         Break(at.x, at.y);
     EXPECT_EQ(Heard(Match::BVT_ItemGet).size(), 0u);
@@ -357,7 +357,11 @@ TEST_F(RunesTest, TheCompassPointsAtTheNearestStoneAndSpinsWhileOneIsInView) {
     board->SetViewWindow(0, 0, 20, 12);
     Init();
     ASSERT_NE(runes->GetArrow(), nullptr);
-    EXPECT_EQ(runes->GetCompassCentre(), glm::vec2(312.0f, 700.0f));
+    auto compass = miniMap->GetChild("Compass");
+    ASSERT_NE(compass, nullptr);
+    EXPECT_EQ(compass->GetZOrder(), 10.0f);
+    const glm::vec2 centre = miniMap->GetPosition() + compass->GetPosition();
+    EXPECT_EQ(runes->GetCompassCentre(), centre);
     EXPECT_EQ(runes->GetCompassTarget(), board->GetCell(35, 25));  // the last found, at first
     // Without a move of more than 40 pixels there is no search.
     runes->Update(*board, 0.0f);
@@ -369,7 +373,7 @@ TEST_F(RunesTest, TheCompassPointsAtTheNearestStoneAndSpinsWhileOneIsInView) {
     // Pointing: target point = stone pixel + offset + (-100, 300); from the centre.
     runes->Update(*board, 0.1f);
     const glm::vec2 target = glm::vec2(30 * 76.0f, 5 * 76.0f) + glm::vec2(-41.0f, 0.0f) + glm::vec2(-100.0f, 300.0f);
-    EXPECT_NEAR(runes->GetArrow()->GetRotation(), CBoardRunesStrategy::CompassAngle({312.0f, 700.0f}, target), 1e-3f);
+    EXPECT_NEAR(runes->GetArrow()->GetRotation(), CBoardRunesStrategy::CompassAngle(centre, target), 1e-3f);
     // A view holding the stone inside its inner window: the arrow spins 2000 degrees a second.
     board->SetViewWindow(25, 0, 38, 12);
     board->SetOffset(-200.0f, 0.0f);

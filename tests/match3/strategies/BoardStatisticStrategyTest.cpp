@@ -270,7 +270,9 @@ TEST_F(SummaryTest, TheTrayFillsItsLastColumnsAndSlidesByThem) {
                 filled += icon;
                 auto text = std::dynamic_pointer_cast<Core::CText>(panel->GetChild("ItemText_" + std::to_string(a) + "_" + std::to_string(b)));
                 EXPECT_EQ(text->IsVisible(), icon);
-                if (icon) EXPECT_EQ(text->GetText(), L"Sage leaf");
+                if (icon) {
+                    EXPECT_EQ(text->GetText(), L"Sage leaf");
+                }
             }
         EXPECT_EQ(filled, std::min(c.items, 12));
         stats->GetPanelWorker().UpdateActions(0.5f);

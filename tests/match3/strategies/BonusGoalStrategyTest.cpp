@@ -35,7 +35,7 @@ public:
 };
 
 class BonusGoalTest : public boardtest::BoardFixture {
-protected:
+public:  // the cases' functions take the fixture
     void SetUp() override {
         BoardFixture::SetUp();
         oldDir_ = std::filesystem::current_path();
@@ -135,7 +135,9 @@ TEST_F(BonusGoalTest, TheValueNamesTheGoalAndItsTarget) {
         const Match::ParsedBonusGoal parsed = CBonusGoalStrategy::Parse(c.value);
         EXPECT_EQ(parsed.goal, c.goal) << c.value;
         EXPECT_EQ(parsed.target, c.target) << c.value;
-        if (c.goal) EXPECT_EQ(parsed.baseName, c.base) << c.value;
+        if (c.goal) {
+            EXPECT_EQ(parsed.baseName, c.base) << c.value;
+        }
     }
 }
 
