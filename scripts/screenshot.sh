@@ -40,6 +40,12 @@
 #                                                rises with its name (shot 1.3 s later)
 #   scripts/screenshot.sh output.png journal level=7 as "item", W pressed until every item is
 #                                                out: the journal page's item opens the journal
+#   scripts/screenshot.sh output.png summary level=2 as "item", then two flights (F5, the
+#                                                level's bonus goal "Jump_2"), W (the hidden
+#                                                item), G (100 of each resource) and F2 (the
+#                                                win): the level summary, shot while its bonus
+#                                                reward shows (STONEROW_SUMMARY_SHOT seconds
+#                                                after F2, default 7.5)
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -59,7 +65,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|jump|obstacle|item|journal) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, jump, obstacle, item or journal)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|jump|obstacle|item|journal|summary) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, jump, obstacle, item, journal or summary)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -157,6 +163,24 @@ click_at() {
   sleep 0.5
   xdotool click 1
 }
+if [ "$SCREEN" = summary ]; then
+  sleep "${STONEROW_BURST_DELAY:-8}"
+  for at in "400 400" "880 600"; do
+    # shellcheck disable=SC2086  # two coordinates
+    xdotool mousemove $at
+    xdotool key --window "$win" F5
+    sleep 2.5
+  done
+  xdotool mousemove 640 512
+  xdotool key --window "$win" w
+  sleep 4
+  xdotool key --window "$win" g
+  sleep 1
+  xdotool key --window "$win" F2
+  # The pointer leaves the summary, so no tooltip covers it.
+  xdotool mousemove 1270 20
+  sleep "${STONEROW_SUMMARY_SHOT:-7.5}"
+fi
 if [ "$SCREEN" = help ]; then
   # The "?" disc at layout (1620, 48), then the right arrow at (1422, 862) once the book is up,
   # STONEROW_HELP_PAGE times (the page shown; default 1).

@@ -1,10 +1,11 @@
 // The end of a level in the real game, reached as a player reaches it from the title's "Play"
-// and the village: a win forced by the debug key opens "Level complete", whose "Continue"
-// returns to the village, from where level 2 starts with the profile at level 2 (kept over a restart); a forced loss opens "Out of time", whose
-// "Continue" plays on and whose "Restart" builds the level anew; the tips layer lights a hint
-// and shows the first tip; a level with no ground left
-// is won by itself; and level 1's first start
-// opens the story's first dialog over the board, once per profile.
+// and the village: freeing level 1's rune stones (their rings broken as matches break them)
+// opens the summary, which counts up until a click finishes it; its "Continue" returns to the
+// village, from where level 2 starts with the profile at level 2 (kept over a restart); a
+// forced loss (the debug key reports the timer run out) opens "Out of time", whose "Continue"
+// plays on and whose "Restart" builds the level anew; the tips layer lights a hint and shows
+// the first tip; and level 1's first start opens the story's first dialog over the board,
+// once per profile.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -24,6 +25,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/StringUtils.h"
 #include "core/WideString.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
@@ -31,6 +33,9 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
+#include "match3/board/BoardValueType.h"
+#include "match3/strategies/BoardStatisticStrategy.h"
+#include "media/TextDatabase.h"
 #include "media/Emitter.h"
 #include "ui/Text.h"
 #include "story/dialogs/DialogsLayerObject.h"
@@ -40,7 +45,8 @@
 namespace {
 
 // Layout points (data/layers/menu.xml, match3.xml, dialogs.xml).
-constexpr glm::ivec2 kContinueButton{960, 610};     // "Level complete"
+constexpr glm::ivec2 kContinueButton{960, 810};     // the summary's "Continue"
+constexpr glm::ivec2 kSummaryPanel{960, 420};       // a click there skips the counting
 constexpr glm::ivec2 kResurrectButton{820, 610};    // "Out of time": Continue
 constexpr glm::ivec2 kRestartButton{1100, 610};     // "Out of time": Restart
 constexpr glm::ivec2 kDialogSkipButton{1760, 1026};
@@ -67,6 +73,39 @@ std::shared_ptr<DialogsLayerObject> DialogsObject() {
     return layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
 }
 
+// The level's rune stones, in map order.
+std::vector<Match::Cell*> RuneStones() {
+    std::vector<Match::Cell*> stones;
+    for (const auto& cell : Match::GetGameField().cells)
+        if (cell->cellType == Match::CT_Rune) stones.push_back(cell.get());
+    return stones;
+}
+
+// The ring around the stone breaks, tile by tile, as matches on the ring would break it.
+void BreakRing(const Match::Cell& stone) {
+    auto board = Board();
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            Match::Cell* cell = board->GetCell(stone.boardPos.x + dx, stone.boardPos.y + dy);
+            if (!cell || cell == &stone || cell->tileType < 10) continue;
+            const int removed = cell->tileType;
+            cell->tileType = Match::TT_Normal_2;
+            board->SetBoardValue(Match::BVT_TileGet, Match::TT_Normal_2, static_cast<float>(removed), cell->boardPos);
+        }
+}
+
+std::wstring PopupText(const std::string& name) {
+    std::vector<std::shared_ptr<Core::CNode>> open{Core::GetLayer("LevelSatisticPopup")};
+    while (!open.empty()) {
+        auto node = open.back();
+        open.pop_back();
+        if (node->GetName() == name)
+            if (auto text = std::dynamic_pointer_cast<Core::CText>(node)) return text->GetText();
+        for (const auto& child : node->GetChildren()) open.push_back(child);
+    }
+    return L"<none>";
+}
+
 // A player with a profile opens level 1 from the title; the first dialog (and the first
 // tip, which the match rule shows once a move lies near the board's corner) count as seen
 // when the test asks.
@@ -87,12 +126,39 @@ void AWinContinuesToLevelTwo(const std::string& saveDir) {
     E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
     ASSERT_TRUE(game.Start());
     PlayLevelOne(game, true);
+    ASSERT_TRUE(game.RunUntil([] { return Board()->GetState() == Match::GBS_Normal; }, 8.0f));
     const E2E::Frame playing = game.ReadFrame();
 
-    game.PressKey(SDLK_F2);
-    ASSERT_TRUE(game.Run(1.0f));
-    EXPECT_EQ(game.TopLayer(), "LevelSatisticPopup");
+    // Level 1's two stones both show chronicle rune 5; the first freed leaves play going.
+    const std::vector<Match::Cell*> stones = RuneStones();
+    ASSERT_EQ(stones.size(), 2u);
+    EXPECT_EQ(stones[0]->chipType, 5);
+    EXPECT_EQ(stones[1]->chipType, 5);
+    BreakRing(*stones[0]);
+    EXPECT_EQ(stones[0]->cellType, Match::CT_Normal);
+    ASSERT_TRUE(game.Run(2.5f));
+    EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
+    EXPECT_EQ(Board()->GetPause(), Match::BPT_None);
+    // The last one locks the board at once; two seconds later the summary opens.
+    BreakRing(*stones[1]);
+    EXPECT_EQ(Board()->GetPause(), Match::BPT_Input);
+    ASSERT_TRUE(game.Run(1.5f));
+    EXPECT_EQ(game.TopLayer(), "match3_ui");
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "LevelSatisticPopup"; }, 1.0f));
     auto board = Board();
+    // It counts: "Continue" waits while the lines count up; a click finishes them.
+    auto ok = Core::GetLayer("LevelSatisticPopup")->GetControl("LevelStatisticOkBtn");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(ok->GetEnable());
+    ASSERT_TRUE(game.Run(0.2f));
+    const std::wstring finalMap = FormatWString(Core::GetTextById(L"UI.LevelSummaryMap"),
+                                                Match::CBoardStatisticStrategy::GetExploredPercent(*board));
+    EXPECT_NE(PopupText("statMap"), finalMap);
+    game.Click(kSummaryPanel);
+    ASSERT_TRUE(game.Run(0.2f));
+    EXPECT_TRUE(ok->GetEnable());
+    EXPECT_EQ(PopupText("statMap"), finalMap);
+    EXPECT_EQ(PopupText("statTiles").find(L"Ground cleared: "), 0u);
     EXPECT_EQ(board->GetState(), Match::GBS_Win);
     EXPECT_EQ(board->GetPause(), Match::BPT_Input);  // nothing moves under the popup
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
@@ -224,19 +290,13 @@ void ALossOffersContinueAndRestart() {
     EXPECT_TRUE(game.RunUntil([] { return Board()->GetState() == Match::GBS_Normal; }, 8.0f));
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 1);
 
-    // The level's goal: with one ground cell left the level goes on; once it is gone too,
-    // the level is won within a second.
-    Match::Cell* last = nullptr;
-    for (const auto& cell : Match::GetGameField().cells) {
-        if (cell->tileType < Match::TT_Ground || cell->tileType > Match::TT_Sand) continue;
-        if (last) cell->tileType = Match::TT_Normal_2;
-        else last = cell.get();
-    }
-    ASSERT_NE(last, nullptr);
-    ASSERT_TRUE(game.Run(1.5f));
+    // Clearing the ground wins nothing any more; freeing the rune stones does.
+    for (const auto& cell : Match::GetGameField().cells)
+        if (cell->tileType >= Match::TT_Ground && cell->tileType <= Match::TT_Sand) cell->tileType = Match::TT_Normal_2;
+    ASSERT_TRUE(game.Run(2.0f));
     EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
-    last->tileType = Match::TT_Normal_2;
-    ASSERT_TRUE(game.Run(1.2f));
+    for (Match::Cell* stone : RuneStones()) BreakRing(*stone);
+    ASSERT_TRUE(game.Run(2.5f));
     EXPECT_EQ(game.TopLayer(), "LevelSatisticPopup");
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
     game.Shutdown();
@@ -316,7 +376,7 @@ void WithSharedSaveFolder(const char* variable, const std::function<void(const s
     }
 }
 
-TEST_F(LevelEnd, AForcedWinOpensTheSummaryAndContinueBuildsLevelTwoForGood) {
+TEST_F(LevelEnd, FreeingTheRuneStonesOpensTheSummaryAndContinueBuildsLevelTwoForGood) {
     WithSharedSaveFolder("STONEROW_E2E_WIN_SAVE", [](const std::string& dir) {
         E2E_RUN_ISOLATED([dir] { AWinContinuesToLevelTwo(dir); });
         E2E_RUN_ISOLATED([dir] { TheProfileStaysAtLevelTwo(dir); });

@@ -116,7 +116,8 @@ void ButtonsAndTimerOnLevelOne() {
     EXPECT_EQ(bomb->GetState(), PowerUpBtnState::Charging);
     EXPECT_EQ(Charge(1), 0);
 
-    // Z leaves the timer one second: the ticking runs, then the time is up once.
+    // Z leaves the timer one second: the ticking runs, then the time is up once, which ends
+    // the level lost.
     auto timeOuts = std::make_shared<TimeOutRecorder>();
     board->AddStrategy(timeOuts);
     game.PressKey(SDLK_z);
@@ -128,6 +129,8 @@ void ButtonsAndTimerOnLevelOne() {
     ASSERT_TRUE(game.Run(1.0f));
     EXPECT_EQ(timeOuts->timeOuts, 1);
     EXPECT_FALSE(g_GameSound().IsSoundPlaying("timer_running_out"));
+    EXPECT_EQ(board->GetState(), Match::GBS_Failed);
+    EXPECT_EQ(game.TopLayer(), "OutOfTimePopup");
     game.Shutdown();
 }
 

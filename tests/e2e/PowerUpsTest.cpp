@@ -88,8 +88,9 @@ void BombAndLightningFromTheDebugKeys() {
     auto strikes = std::make_shared<Strikes>();
     board->AddStrategy(strikes);
 
-    // A click on the ready button arms the bomb: its picture rides on the pointer.
-    const glm::ivec2 target = CellCentre(*board, 6, 5);
+    // A click on the ready button arms the bomb: its picture rides on the pointer. The cell is
+    // clear of the rune stones' rings.
+    const glm::ivec2 target = CellCentre(*board, 10, 3);
     game.MoveTo(target);
     ASSERT_TRUE(game.Step());
     const E2E::Frame plain = game.ReadFrame();
@@ -102,10 +103,10 @@ void BombAndLightningFromTheDebugKeys() {
     // Hovering lights the 3 by 3 block around the cell, drawn brighter.
     game.MoveTo(target + glm::ivec2(1, 1));
     ASSERT_TRUE(game.Run(0.1f));
-    EXPECT_EQ(Lit(*board), (std::vector<glm::ivec2>{{5, 4}, {6, 4}, {7, 4}, {5, 5}, {6, 5}, {7, 5}, {5, 6}, {6, 6}, {7, 6}}));
+    EXPECT_EQ(Lit(*board), (std::vector<glm::ivec2>{{9, 2}, {10, 2}, {11, 2}, {9, 3}, {10, 3}, {11, 3}, {9, 4}, {10, 4}, {11, 4}}));
     const E2E::Frame aimed = game.ReadFrame();
     // A corner of the block, clear of the bomb's picture on the pointer.
-    const glm::ivec2 corner = CellCentre(*board, 5, 4) - glm::ivec2(38, 38);
+    const glm::ivec2 corner = CellCentre(*board, 9, 2) - glm::ivec2(38, 38);
     const double lit = aimed.MeanDifference(plain, corner.x, corner.y, 50, 50);
     EXPECT_GT(lit, 15.0) << "no highlight";
 

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr glm::ivec2 kDialogSkipButton{1760, 1026};
-constexpr glm::ivec2 kContinueButton{960, 610};  // "Level complete"
+constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
 
 class Village : public ::testing::Test {
  protected:
@@ -129,6 +129,8 @@ void AWonLevelReturnsToTheVillageWithItsItems() {
   const int runes = user.ChronicleRunes;
   game.PressKey(SDLK_F2);
   ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "LevelSatisticPopup"; }, 3.0f));
+  game.Click(kContinueButton);  // the first click finishes the summary's counting
+  ASSERT_TRUE(game.Run(0.2f));
   game.Click(kContinueButton);
   ASSERT_TRUE(game.RunUntil(InVillage, 4.0f));
   EXPECT_EQ(Board(), nullptr);

@@ -49,10 +49,13 @@ TEST_F(TimerPanelTest, TheBarEmptiesTicksInTheLastNinetySecondsAndTimesOutOnce) 
     EXPECT_EQ(Playing("timer_running_out"), 0);
     Step(5.0f);
     EXPECT_EQ(TimeOuts(), 1);
+    // The time-out has ended the level lost.
+    EXPECT_EQ(b->GetState(), Match::GBS_Failed);
 
-    // A restore: one second of animation during which the clock stands still, the bar refills
-    // to one minute left and the ticking starts again.
-    timer->RestoreLastMinute();
+    // "Out of time"'s "Continue" resumes the level, which restores the last minute: one second
+    // of animation during which the clock stands still, the bar refills to one minute left
+    // and the ticking starts again.
+    object->ReceiveMessage(Message("resurrect", ""));
     Step(0.5f);
     EXPECT_NEAR(timer->GetElapsed(), 270.0f, 0.5f);
     EXPECT_NEAR(Bar(), 0.1f, 2e-3f);

@@ -62,6 +62,7 @@ TEST(LevelGen, TheGridBecomesAMapWithItsTilesFlagsAndProperties) {
         EXPECT_EQ(*tiles.tileProperties.at(gid).Find("kind"), "border") << gid;
     for (std::uint32_t gid : {47u, 49u, 50u, 51u, 52u, 53u, 55u})
         EXPECT_EQ(*tiles.tileProperties.at(gid).Find("kind"), "decoration") << gid;
+    EXPECT_EQ(*tiles.tileProperties.at(16).Find("kind"), "rune");  // "R", a rune stone
 }
 
 TEST(LevelGen, AnUnknownCharacterOrARaggedGridStopsTheBuild) {

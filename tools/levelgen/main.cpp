@@ -26,6 +26,7 @@
 //   ]  border, lip left (37, rotated: diagonal and horizontal flip)
 //   r q L J  outer corners top-left, top-right, bottom-left, bottom-right (48 and its flips)
 //   x  inner corner (54, all three flips)
+//   R  a rune stone (16), sealed by a ring on its eight neighbours: keep them open cells
 //   *  decoration (47)                  ~  decoration mirrored (47, horizontal flip)
 // The map is written as the editor writes it: an orthogonal map of 76-pixel tiles, the
 // tileset embedded with its per-tile properties ("chip_type", and the game's own "kind",
@@ -69,7 +70,7 @@ const std::map<char, std::uint32_t>& Legend() {
         {'2', 7},  {'3', 8},  {'4', 9},       {'5', 10},      {'a', 11},      {'b', 12},
         {'c', 13}, {'d', 14}, {'e', 15},      {'=', 37},      {'_', 37 | kV}, {'[', 37 | kD | kV},
         {']', 37 | kD | kH}, {'r', 48},       {'q', 48 | kH}, {'L', 48 | kV}, {'J', 48 | kH | kV},
-        {'x', 54 | kD | kH | kV}, {'*', 47},  {'~', 47 | kH}};
+        {'x', 54 | kD | kH | kV}, {'*', 47},  {'~', 47 | kH}, {'R', 16}};
     return legend;
 }
 
@@ -126,6 +127,7 @@ std::map<int, std::vector<std::pair<std::string, std::string>>> TileProperties()
     }
     for (int gid : {37, 38, 39, 40, 41, 48, 54, 56}) tiles[gid - 1] = {{"kind", "border"}};
     for (int gid : {47, 49, 50, 51, 52, 53, 55}) tiles[gid - 1] = {{"kind", "decoration"}};
+    tiles[15] = {{"kind", "rune"}};
     return tiles;
 }
 

@@ -19,6 +19,9 @@
 #include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/panels/MatchPanels.h"
 #include "match3/strategies/BoardItemsStrategy.h"
+#include "match3/strategies/BoardRunesStrategy.h"
+#include "match3/strategies/BoardStatisticStrategy.h"
+#include "match3/strategies/BonusGoalStrategy.h"
 #include "match3/strategies/BoardMiniMapStrategy.h"
 #include "match3/strategies/BoardMoveStrategy.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
@@ -150,7 +153,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());
     // The level's strategies, in their fixed order (the others arrive with their features):
     // the obstacles (1), the camera (2), the effects (3), the background (4), the resources
-    // (5), the mini-map (8), the interface (9). The camera sets the view window.
+    // (5), the mini-map (8), the interface (9), the statistics (10), the runes (11), the
+    // hidden items (12), the bonus goal (15). The camera sets the view window.
     m_Board->AddStrategy(MakeBoardObstaclesStrategy());
     m_Board->AddStrategy(MakeBoardMoveStrategy());
     m_Board->AddStrategy(MakeBoardEffectStrategy());
@@ -158,7 +162,10 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->AddStrategy(MakeResourcesStrategy(newStart));
     m_Board->AddStrategy(MakeBoardMiniMapStrategy());
     m_Board->AddStrategy(MakeBoardUIStrategy());
+    m_Board->AddStrategy(MakeBoardStatisticStrategy());  // the statistics (10)
+    m_Board->AddStrategy(MakeBoardRunesStrategy());      // the rune stones (11)
     m_Board->AddStrategy(MakeBoardItemsStrategy());  // the hidden items (12)
+    m_Board->AddStrategy(MakeBonusGoalStrategy());       // the bonus goal (15)
     m_Board->BuildLevel(m_Map);  // the interface strategy empties the drawer
     if (auto runes = GetRunesPanel()) runes->ClearRunes();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();

@@ -25,6 +25,7 @@
 #include "match3/panels/SequencesPanel.h"
 #include "match3/panels/TimerPanel.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
+#include "match3/strategies/BoardRunesStrategy.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ bool RunMatchPanelsDebug(const std::string& step) {
     if (RunJumpMapDebug(step)) return true;
     if (step == "obstacleblink") return Match::RunObstaclesDebug("blink");
     if (step == "obstacleunlock") return Match::RunObstaclesDebug("unlock");
+    if (Match::RunRunesDebug(step)) return true;
     if (step == "starttimer" || step == "minuteback" || step == "poweritem") {
         auto object = MatchObject();
         if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;

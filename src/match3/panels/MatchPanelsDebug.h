@@ -17,6 +17,7 @@
 //   "sequencestep" the sequence row is matched with its next gem
 //   "obstacleblink" the obstacle under the pointer starts blinking, or stops
 //   "obstacleunlock" the obstacle under the pointer is paid for as its popup's button would
+//   "compass"    village upgrade 12 (the compass) on or off; the level's compass follows
 // Returns false for an unknown step.
 
 #include <string>
