@@ -197,10 +197,11 @@ if [ "$SCREEN" = village ] || [ "$SCREEN" = upgrades ] || [ "$SCREEN" = tribute 
   sleep "${STONEROW_VILLAGE_DELAY:-5}"
 fi
 if [ "$SCREEN" = upgrades ] || [ "$SCREEN" = tribute ]; then
-  # The rest of the introduction: "Skip" until it has closed.
-  for _ in 1 2 3 4 5 6; do
-    click_at 1173 836
-    sleep 1.2
+  # The rest of the introduction (seven phrases): clicks on the text band at layout (960, 700)
+  # until it has closed; later clicks fall on the village's green.
+  for _ in $(seq 1 14); do
+    click_at 640 619
+    sleep 0.6
   done
   xdotool mousemove 1270 600
   sleep 1
