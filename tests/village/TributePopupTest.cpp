@@ -27,13 +27,7 @@ constexpr const char* kPopupLayer = R"(<Layers>
   </Objects></Layer>
 </Layers>)";
 
-// A layer script's stand-in: records what reaches "village_layer" and "village_ui".
-class Recorder : public Core::CControl {
- public:
-  explicit Recorder(const std::string& name) : CControl(name) {}
-  void ReceiveMessage(const Message& m) override { seen.push_back(m.command); }
-  std::vector<std::string> seen;
-};
+using upgradestest::Recorder;
 
 class TributePopup : public UpgradesUiFixture {
  protected:
@@ -67,7 +61,7 @@ class TributePopup : public UpgradesUiFixture {
   std::shared_ptr<Core::CControl> Row(size_t k) { return popup->GetRows()[k]; }
   std::wstring RowText(size_t k) { return Row(k)->GetChildAs<Core::CText>("Label")->GetText(); }
   bool Sent(const std::shared_ptr<Recorder>& r, const std::string& command) {
-    return std::find(r->seen.begin(), r->seen.end(), command) != r->seen.end();
+    return std::any_of(r->seen.begin(), r->seen.end(), [&](const std::string& s) { return s.starts_with(command + ":"); });
   }
 
   std::shared_ptr<CTributePopup> popup;
@@ -158,9 +152,9 @@ TEST_F(TributePopup, TheThirtiethAsksForEverythingAndTheLastEndsTheGameOnce) {
   popup->ReceiveMessage(Message("SendBtn", "press"));  // the last: the outro, the count stays
   EXPECT_EQ(user().TributesCount, 31);
   EXPECT_TRUE(user().GameComplete);
-  EXPECT_EQ(std::count(village->seen.begin(), village->seen.end(), "ShowOutro"), 1);
+  EXPECT_EQ(std::count(village->seen.begin(), village->seen.end(), "ShowOutro:"), 1);
   popup->ReceiveMessage(Message("SendBtn", "press"));  // complete: nothing again
-  EXPECT_EQ(std::count(village->seen.begin(), village->seen.end(), "ShowOutro"), 1);
+  EXPECT_EQ(std::count(village->seen.begin(), village->seen.end(), "ShowOutro:"), 1);
   popup->ReceiveMessage(Message("SetTribute", ""));
   EXPECT_FALSE(popup->GetControl("SendBtn")->GetEnable());
 }

@@ -68,6 +68,14 @@ inline std::string Atlas(const std::string& parts) {
   return R"(<TextureAtlas imagePath="sheet.png" width="256" height="256">)" + parts + "</TextureAtlas>";
 }
 
+// Records the messages that reach it ("command:message"), as a layer's script would see them.
+class Recorder : public Core::CControl {
+ public:
+  explicit Recorder(const std::string& name) : CControl(name) {}
+  void ReceiveMessage(const Message& m) override { seen.push_back(m.command + ":" + m.message); }
+  std::vector<std::string> seen;
+};
+
 class UpgradesUiFixture : public villagetest::VillageFixture {
  protected:
   void SetUp() override {
