@@ -218,8 +218,8 @@ if [ "$SCREEN" = upgrades ]; then
   sleep 1.2
 fi
 if [ "$SCREEN" = tribute ]; then
-  # The tribute sign over the cart at layout (1276, 944).
-  click_at 851 781
+  # The tribute sign over the cart at layout (1276, 878).
+  click_at 851 737
   sleep 1.5
 fi
 if [ "$SCREEN" = options ]; then
