@@ -81,7 +81,7 @@ void RegisterVillageScriptInterface(asIScriptEngine* engine) {
   Core::RegisterGuardedMethod<CQuestPanel, &QuestIsComplete>(engine, Q, "bool IsComplete()");
   Core::RegisterGuardedMethod<CQuestPanel, &QuestId>(engine, Q, "int GetQuestId()");
   Core::RegisterGuardedMethod<CQuestPanel, &QuestOpen>(engine, Q, "void open()");
-  Core::RegisterHandleCast<Core::CControl, CQuestPanel>(engine, "Control", Q);
   Core::RegisterGenericFunction<&AttachQuestPanel>(engine, "void AttachQuestPanel(Control obj)");
   Core::RegisterGenericFunction<&DetachPanel>(engine, "void DetachPanel(Control obj)");
+  Core::RegisterHandleCast<Core::CControl, CQuestPanel>(engine, "Control", Q);
 }

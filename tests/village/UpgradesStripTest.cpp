@@ -185,6 +185,24 @@ TEST_F(UpgradesStrip, LockedCardsWaitHiddenUntilUnlockedAtTheEnd) {
   EXPECT_EQ(List()->GetElements()[2].node, Card("Well"));
 }
 
+TEST_F(UpgradesStrip, UnlockAllLeavesTheFirstFourRecordsAsTheyAre) {
+  auto& upgrades = g_GameDatabase().Upgrades;
+  upgrades.push_back(UpgradeRecord{9, 0, "BonusUpgradeMill", "Mill", 3, {}, {1, 1, 1}, {}});
+  upgrades.push_back(UpgradeRecord{10, 0, "BonusUpgradeKiln", "Kiln", 4, {}, {1, 1, 1}, {}});
+  auto& table = g_Setting().User().Lists[IdList::Upgrades];
+  for (int i = 0; i < 5; ++i) table[static_cast<size_t>(i)] = -1;
+  Panel()->ReceiveMessage(Message("RecreateUpgradeButtons", ""));
+  EXPECT_EQ(List()->GetElementCount(), 0);
+  testing::internal::CaptureStdout();
+  Panel()->ReceiveMessage(Message("UnlockAllUpgrades", ""));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(table[0], -1);
+  EXPECT_EQ(table[3], -1);
+  EXPECT_EQ(table[4], 0);
+  ASSERT_EQ(List()->GetElementCount(), 1);
+  EXPECT_EQ(List()->GetElements()[0].node, Card("Kiln"));
+}
+
 TEST_F(UpgradesStrip, NewUpgradeMessagesShowOneAtATimeOldestFirst) {
   auto shownIcon = [] {
     auto place = Core::GetLayer("village_new_upgrade_layer")->GetChild("iconPlace");
