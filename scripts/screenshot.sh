@@ -23,6 +23,12 @@
 #                                                "Play", "Skip" on the intro dialog of the first
 #                                                visit, the debug key 0 eight times (the first
 #                                                upgrades bought) and a few seconds of villagers
+#   scripts/screenshot.sh output.png upgrades    as "village", then the debug key Insert (500 of
+#                                                each resource), the pointer over the upgrades
+#                                                strip (it rises) and over its third card: the
+#                                                card's tooltip with name, bonus and costs
+#   scripts/screenshot.sh output.png tribute     as "village", then a click on the tribute sign
+#                                                over the cart: the tribute popup
 #   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
 #                                                game: "level=1" starts straight into level 1
 #                                                (no splash: the keys and the shot as "splash")
@@ -65,7 +71,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|jump|obstacle|item|journal|summary) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, jump, obstacle, item, journal or summary)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|jump|obstacle|item|journal|summary) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, jump, obstacle, item, journal or summary)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -200,7 +206,7 @@ if [ "$SCREEN" = credits ]; then
   xdotool mousemove 1270 1000
   sleep 7
 fi
-if [ "$SCREEN" = village ]; then
+if [ "$SCREEN" = village ] || [ "$SCREEN" = upgrades ] || [ "$SCREEN" = tribute ]; then
   # "Play" at layout (960, 985), then the intro dialog's "Skip" at (1760, 1026).
   click_at 640 809
   sleep 4
@@ -213,6 +219,32 @@ if [ "$SCREEN" = village ]; then
     sleep 0.3
   done
   sleep "${STONEROW_VILLAGE_DELAY:-5}"
+fi
+if [ "$SCREEN" = upgrades ] || [ "$SCREEN" = tribute ]; then
+  # The rest of the introduction (seven phrases): clicks on the text band at layout (960, 700)
+  # until it has closed; later clicks fall on the village's green.
+  for _ in $(seq 1 14); do
+    click_at 640 619
+    sleep 0.6
+  done
+  xdotool mousemove 1270 600
+  sleep 1
+fi
+if [ "$SCREEN" = upgrades ]; then
+  # Insert: 500 of each resource. The strip's back at layout (900, 1060), then the third card's
+  # icon at (607, 1000) once it has risen.
+  xdotool key --window "$win" Insert
+  xdotool mousemove 600 859
+  sleep 1.2
+  xdotool mousemove 404 818
+  sleep 0.3
+  xdotool mousemove 405 819
+  sleep 1.2
+fi
+if [ "$SCREEN" = tribute ]; then
+  # The tribute sign over the cart at layout (1276, 878).
+  click_at 851 737
+  sleep 1.5
 fi
 if [ "$SCREEN" = options ]; then
   # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between

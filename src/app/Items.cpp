@@ -62,6 +62,22 @@ bool HasRequiredItem(const TributeRequiredItem& requirement) {
   return GetPlayerItemCount(requirement.ItemId) >= requirement.Count;
 }
 
+bool IsAllTributesCollected() {
+  UserSetting& user = g_Setting().User();
+  const TributeRecord* tribute = g_GameDatabase().FindTribute(user.TributesCount);
+  if (tribute == nullptr) return false;
+  for (const TributeRequiredItem& r : tribute->RequiredItems)
+    if (!HasRequiredItem(r)) return false;
+  if (user.Tutorial29Counter < 0) {
+    user.Tutorial29Counter = 0;
+    user.Tutorial29LastCheckedLevel = user.CurrentLevel;
+  } else if (user.Tutorial29LastCheckedLevel != user.CurrentLevel) {
+    ++user.Tutorial29Counter;
+    user.Tutorial29LastCheckedLevel = user.CurrentLevel;
+  }
+  return true;
+}
+
 int32_t TakePlayerItems(const std::string& name, int32_t count) {
   UserSetting& user = g_Setting().User();
   auto takeResource = [&](int32_t kind) -> int32_t {

@@ -11,6 +11,10 @@ struct TributeRequiredItem;
 int32_t GetPlayerItemCount(const std::string& name);
 // True when the player holds at least the required count.
 bool HasRequiredItem(const TributeRequiredItem& requirement);
+// True when the player holds everything the current tribute (TributesCount) asks for; false for
+// a count outside the tribute table. While the tribute is ready, the first call in a level
+// counts one more level of Tutorial29Counter (a counter below 0 restarts at 0).
+bool IsAllTributesCollected();
 // Entries of the inventory (id list 7) whose item name equals `name` ignoring case.
 int32_t CountCollectedItems(const std::string& name);
 // Takes up to `count` pieces from the current player; returns how many were taken.

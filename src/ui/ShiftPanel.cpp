@@ -55,6 +55,11 @@ void CShiftPanel::Open() {
   AddAction(MakeSetValueAction(&m_Moving, false));
 }
 
+void CShiftPanel::StayMoving() {
+  m_Moving = true;
+  AddAction(MakeSetValueAction(&m_Moving, true));
+}
+
 void CShiftPanel::Close() {
   if (!m_Open || m_Moving) return;
   m_Open = false;

@@ -51,8 +51,15 @@ class CShiftPanel : public CControl, public CActionWorker {
   const glm::vec2& GetOpenPosition() const { return m_OpenPosition; }
   const glm::vec2& GetClosedPosition() const { return m_ClosedPosition; }
 
- private:
+ protected:
+  // From OnOpened: the moving flag is set now and again after the opening sequence has
+  // cleared it, so the panel opens and closes nothing any more (a quest panel playing its
+  // completion).
+  void StayMoving();
+  // A non-owning pointer for actions on the panel's own worker.
   std::shared_ptr<CNode> SelfForSlides();
+
+ private:
 
   bool m_Locked = false;
   float m_SlideTime = 0.5f;

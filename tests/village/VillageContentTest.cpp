@@ -1,6 +1,7 @@
-// The shipped village: every upgrade of the game database has its look in the scene, no
-// upgrade's name begins another's (node names find their upgrade by prefix), every look
-// stands on a place of the database's extent, and the scene loads with its villagers.
+// The shipped village: every upgrade of the game database has its look in the scene and its
+// icons (the upgrade's and its bonus's), no upgrade's name begins another's (node names find
+// their upgrade by prefix), every look stands on a place of the database's extent, and the
+// scene loads with its villagers.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <set>
 
 #include "core/TextureRegistry.h"
+#include "match3/panels/PanelArt.h"
+#include "village/panels/UpgradePopup.h"
 #include "village/VillageTestSupport.h"
 
 namespace {
@@ -48,7 +51,10 @@ TEST_F(ShippedVillage, UpgradeNamesAreDistinctPrefixes) {
   std::set<int> indexes;
   for (const UpgradeRecord& a : upgrades) {
     indexes.insert(a.Index);
-    EXPECT_EQ(a.BonusId, "BonusUpgrade" + a.Name);
+    // The bonus names the upgrade's effect: its icon and the upgrade's own icon are drawn.
+    EXPECT_TRUE(a.BonusId.starts_with("BonusUpgrade")) << a.BonusId;
+    EXPECT_GT(AtlasFrameSize(kBonusIconsAtlas, BonusIconName(a.BonusId, a.BonusLevel) + ".png").x, 0.0f) << a.Name;
+    EXPECT_GT(AtlasFrameSize(kUpgradeIconsAtlas, a.Name + ".png").x, 0.0f) << a.Name;
     for (const UpgradeRecord& b : upgrades) {
       if (&a != &b) {
         EXPECT_FALSE(b.Name.starts_with(a.Name)) << a.Name << " begins " << b.Name;

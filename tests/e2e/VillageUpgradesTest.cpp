@@ -1,0 +1,176 @@
+// The village's upgrades, tributes and quests in the real game: the strip rises under the
+// pointer and shows a card's tooltip, a purchase drops the counters, flies its trail, shows
+// the building and announces its bonus; a sent tribute takes its items and after a won level
+// the next visit unlocks an upgrade with its banner; a complete quest pays its gold and the
+// next quest slides in. The debug keys Insert and Delete provide the means.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "app/Items.h"
+#include "app/Setting.h"
+#include "app/UserSetting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "ui/Button.h"
+#include "ui/Layout1D.h"
+#include "ui/Text.h"
+#include "village/panels/QuestPanel.h"
+#include "village/panels/UpgradeButton.h"
+#include "village/panels/UpgradePopup.h"
+#include "village/panels/UpgradesPanel.h"
+
+namespace {
+
+constexpr glm::ivec2 kStripBack{900, 1060};       // data/layers/village.xml: the strip's back
+constexpr glm::ivec2 kTributeSign{1276, 878};     // the sign over the cart
+constexpr glm::ivec2 kSendButton{960, 715};       // the tribute popup's "Send"
+constexpr glm::ivec2 kMessageOk{960, 692};        // the new-upgrade message's "Continue"
+constexpr glm::ivec2 kContinueButton{960, 610};   // "Level complete"
+
+class VillageUpgrades : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+int CountHerbs() {
+  int n = 0;
+  for (const char* herb : {"Sage", "Mint", "Thyme", "Bellflower"}) n += CountCollectedItems(herb);
+  return n;
+}
+
+bool InGroup(const char* group) { return g_CurrentGroup == group && g_Transitions.empty(); }
+bool InVillage() { return InGroup("village"); }
+
+std::shared_ptr<Core::CLayer> Ui() { return Core::GetLayer("village_ui"); }
+std::shared_ptr<CUpgradesPanel> Strip() { return Ui()->GetChildAs<CUpgradesPanel>("upgradesPanel"); }
+std::shared_ptr<CUpgradeButton> Card(const std::string& name) {
+  return Strip()->GetChildAs<Core::CLayout1D>("upgradesPanelList")->GetChildAs<CUpgradeButton>("UpgradeBtn_" + name);
+}
+glm::ivec2 CentreOf(Core::CNode& node) {
+  const Core::BoundsRect r = node.GetBounds();
+  return {static_cast<int>((r.minX + r.maxX) / 2.0f), static_cast<int>((r.minY + r.maxY) / 2.0f)};
+}
+int Counter(const char* name) {
+  auto text = Ui()->GetControl("Resources")->GetChildAs<Core::CText>(name);
+  return std::stoi(text->GetText());
+}
+
+void APurchaseFromTheStrip() {
+  E2E::GameSession game(STONEROW_GAME_DIR);
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.ToMainMenu());
+  ASSERT_TRUE(E2E::EnterVillage(game));
+  UserSetting& user = g_Setting().User();
+  game.PressKey(SDLK_INSERT);
+  ASSERT_TRUE(game.Step());
+  EXPECT_EQ(user.Resources, (std::vector<int32_t>{500, 500, 500}));
+  EXPECT_EQ(Counter("RT_Gold"), 500);
+
+  // The pointer over the strip raises it; over a card, the card's tooltip fades in.
+  game.MoveTo(kStripBack);
+  ASSERT_TRUE(game.Run(0.8f));
+  EXPECT_TRUE(Strip()->IsOpen());
+  auto card = Card("Springboard");  // upgrade 5: available to a new player
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(card->IsVisible());
+  game.MoveTo(CentreOf(*card->GetChild("Springboard")));
+  ASSERT_TRUE(game.Run(0.5f));
+  EXPECT_GT(card->GetToolTip()->GetPanel()->GetOpacity(), 0.9f);
+  EXPECT_EQ(card->GetToolTip()->GetPanel()->GetPosition().y, 985.0f);
+
+  // "Build": paid, the trail flies, the building stands, the bonus is announced.
+  game.Click(CentreOf(*card->GetBuyButton()));
+  ASSERT_TRUE(game.Step());
+  EXPECT_EQ(user.Resources, (std::vector<int32_t>{405, 450, 465}));
+  EXPECT_EQ(Counter("RT_Gold"), 405);
+  EXPECT_EQ(user.Lists[IdList::Upgrades][5], 1);
+  EXPECT_TRUE(g_Setting().IsUpgradeBought(5));
+  EXPECT_EQ(Ui()->GetChild("TopEffectsNode")->GetChildren().size(), 1u);
+  ASSERT_TRUE(game.RunUntil([] { return InGroup("village_new_upgrade_msg"); }, 3.0f));
+  auto message = Core::GetLayer("village_new_upgrade_layer");
+  EXPECT_EQ(message->GetChildAs<Core::CText>("BonusName")->GetText(), L"Bigger jump meter");
+  game.Click(kMessageOk);
+  ASSERT_TRUE(game.RunUntil(InVillage, 3.0f));
+  EXPECT_TRUE(card->GetToolTip()->IsPurchased());
+  EXPECT_FALSE(Strip()->IsShowing());
+  game.Shutdown();
+}
+
+void ATributeSentUnlocksAnUpgradeAfterALevel() {
+  E2E::GameSession game(STONEROW_GAME_DIR);
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.ToMainMenu());
+  g_Setting().SetTutorialShowed("StoryDialogue-1");
+  g_Setting().SetTutorialShowed("StoryDialogue-2");
+  ASSERT_TRUE(E2E::EnterVillage(game));
+  UserSetting& user = g_Setting().User();
+  ASSERT_EQ(user.TributesCount, 4);
+  game.PressKey(SDLK_DELETE);  // tribute 4 (two herbs) and quest 0 (three herbs) are held now
+  ASSERT_TRUE(game.Step());
+  game.Click(kTributeSign);
+  ASSERT_TRUE(game.RunUntil([] { return InGroup("village_dialogs_tribute"); }, 3.0f));
+  game.Click(kSendButton);
+  ASSERT_TRUE(game.RunUntil(InVillage, 3.0f));
+  EXPECT_EQ(user.TributesCount, 5);
+  EXPECT_EQ(user.TributeAchivedlevel, 1);
+  EXPECT_EQ(CountHerbs(), 1);  // three held, two sent
+  EXPECT_EQ(user.Lists[IdList::Upgrades][0], -1);  // paid for after the next level
+
+  E2E::VillageToQuarry(game);
+  ASSERT_TRUE(game.RunUntil([] { return InGroup("match3"); }, 4.0f));
+  ASSERT_TRUE(game.Run(3.0f));
+  game.PressKey(SDLK_F2);
+  ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "LevelSatisticPopup"; }, 4.0f));
+  game.Click(kContinueButton);
+  ASSERT_TRUE(game.RunUntil(InVillage, 4.0f));
+  EXPECT_EQ(user.Lists[IdList::Upgrades][0], 0);  // the well can be built
+  EXPECT_TRUE(Card("Well")->IsVisible());
+  ASSERT_TRUE(game.Run(1.2f));  // the banner and the strip pointing at the new card
+  EXPECT_EQ(Ui()->GetChild("TopEffectsNode")->GetChildren().size(), 1u);
+  EXPECT_TRUE(Strip()->IsLocked());
+  ASSERT_TRUE(game.Run(3.5f));
+  EXPECT_FALSE(Strip()->IsLocked());
+  game.Shutdown();
+}
+
+void ACompleteQuestPaysAndTheNextSlidesIn() {
+  E2E::GameSession game(STONEROW_GAME_DIR);
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.ToMainMenu());
+  g_Setting().SetTutorialShowed("Side-quest-1-After");
+  ASSERT_TRUE(E2E::EnterVillage(game));
+  auto container = Ui()->GetChild("QuestsContainer");
+  ASSERT_EQ(container->GetChildren().size(), 1u);
+  auto panel = std::dynamic_pointer_cast<CQuestPanel>(container->GetChildren().front());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetQuestId(), 0);
+  EXPECT_FALSE(panel->IsComplete());
+  game.PressKey(SDLK_DELETE);  // the quest's herbs are held now
+  ASSERT_TRUE(game.Step());
+  EXPECT_TRUE(panel->IsComplete());
+  const int gold = g_Setting().User().Resources[0];
+  game.Click(CentreOf(*panel->GetChild("tab")));
+  ASSERT_TRUE(game.Run(2.2f));  // the slide (0.5 s) and the gold's flight (1.3 s)
+  EXPECT_EQ(g_Setting().User().Resources[0], gold + 50);
+  EXPECT_EQ(Counter("RT_Gold"), gold + 50);
+  ASSERT_TRUE(game.RunUntil([&] { return panel->GetParent() == nullptr; }, 5.0f));
+  ASSERT_EQ(container->GetChildren().size(), 1u);
+  auto next = std::dynamic_pointer_cast<CQuestPanel>(container->GetChildren().front());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetQuestId(), 1);
+  game.Shutdown();
+}
+
+TEST_F(VillageUpgrades, APurchaseFromTheStrip) { E2E_RUN_ISOLATED(APurchaseFromTheStrip); }
+
+TEST_F(VillageUpgrades, ATributeSentUnlocksAnUpgradeAfterALevel) { E2E_RUN_ISOLATED(ATributeSentUnlocksAnUpgradeAfterALevel); }
+
+TEST_F(VillageUpgrades, ACompleteQuestPaysAndTheNextSlidesIn) { E2E_RUN_ISOLATED(ACompleteQuestPaysAndTheNextSlidesIn); }
+
+}  // namespace
