@@ -7,6 +7,7 @@
 #include "match3/board/Cell.h"
 #include "match3/board/CellActions.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/panels/MatchPanels.h"
 #include "media/Emitter.h"
 
 namespace Match {
@@ -60,6 +61,10 @@ void CBonusUpgradesStrategy::Splash(CMatchBoard& board) {
 }
 
 void CBonusUpgradesStrategy::RefillPowerUp(int type) {
+    // The button drains the fired charge over the same half second; its last write would land
+    // on the refill in this very frame.
+    if (auto panel = GetPowerUpPanel())
+        if (auto button = panel->GetButton(type)) button->StopDraining();
     g_Setting().User().SetListEntry(IdList::PowerUpCharges, type, static_cast<int16_t>(kFullCharge));
 }
 

@@ -13,7 +13,9 @@
 // Upgrade 11, the power-up refill: on BVT_PowerUpUsed, with the upgrade bought (the chance is
 // not drawn without it), a 10 % chance (RandomChance) that 0.5 s later, on this strategy's
 // own worker, the power-up's charge in the profile's list 6 becomes full (1000). A type
-// without an entry in the list is left alone.
+// without an entry in the list is left alone. The button's drain of the fired charge, which
+// runs over the same half second, is stopped first, so that its last step does not write
+// the charge back to 0.
 
 #include <memory>
 
@@ -33,7 +35,8 @@ public:
     void Update(CMatchBoard& board, const float& dt) override;
     void OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2& pos) override;
 
-    // The power-up's charge becomes full, where the profile's list 6 has its entry.
+    // The power-up's charge becomes full, where the profile's list 6 has its entry; the
+    // match screen's button stops draining first.
     static void RefillPowerUp(int type);
 
     // ---- inspection ----

@@ -1,7 +1,8 @@
 // The village upgrades on the board: the power-up refill (drawn only with upgrade 11, 10 %,
 // written half a second later on the strategy's own worker, only where list 6 has the
 // entry) and the glowing piece's splash (the size from the cell's first glowing attribute,
-// a later chance replacing an earlier one, one splash per settle, its effect and its piece).
+// a later chance replacing an earlier one, one splash per settle, its effect and its piece);
+// on the match screen's button the refill outlasts the drain of the fired charge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "app/UserSetting.h"
 #include "core/Random.h"
 #include "match3/CellActionTestSupport.h"
+#include "match3/PowerUpPanelTestSupport.h"
+#include "match3/panels/PowerUpPanel.h"
 #include "match3/strategies/BonusUpgradesStrategy.h"
 #include "media/Emitter.h"
 #include "platform/particles/ParticleEmitter.h"
@@ -184,6 +187,44 @@ TEST_F(BonusUpgradesTest, ASettleSplashesTheLastChanceOnceWithItsEffectAndPiece)
     board->SetBoardValue(BVT_BoardSettled, 0, 0.0f, {0, 0});
     EXPECT_EQ(board->GetBoardEffects().size(), 1u);
     EXPECT_EQ(Playing("create_glowing_gem"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class RefillOnTheButtonTest : public poweruppaneltest::PanelsFixture {};
+
+TEST_F(RefillOnTheButtonTest, TheRefillOutlastsTheButtonsDrainOfTheFiredCharge) {
+    ASSERT_NE(MakePanel(), nullptr);
+    auto button = panel->GetPowerUpButton(6);
+    SetCharge(6, 0);
+    button->Refresh();
+    SetCharge(6, 1000);
+    Step(0.05f);
+    ASSERT_EQ(button->GetState(), PowerUpBtnState::Ready);
+    // The level's own strategy.
+    std::shared_ptr<Match::CBonusUpgradesStrategy> bonus;
+    for (const auto& strategy : b->GetStrategies())
+        if (auto found = std::dynamic_pointer_cast<Match::CBonusUpgradesStrategy>(strategy)) bonus = found;
+    ASSERT_NE(bonus, nullptr);
+    g_Setting().SetUpgradeBought(11, true);
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        Core::SeedRand(seed);
+        if (RandomChance(10)) break;
+    }
+    Core::SeedRand(seed);
+    // Fired: the button drains while the power-up reports its use.
+    button->Discharge();
+    b->SetBoardValue(Match::BVT_PowerUpUsed, 6, 0.0f, {0, 0});
+    // Frames in the game's order: the board's strategies, then the interface's panel.
+    for (int i = 0; i < 14; ++i) {
+        bonus->Update(*b, 0.05f);
+        panel->Update(0.05f);
+    }
+    EXPECT_EQ(Charge(6), 1000);
+    EXPECT_EQ(button->GetState(), PowerUpBtnState::Ready);
 }
 
 }  // namespace
