@@ -52,6 +52,12 @@
 #                                                win): the level summary, shot while its bonus
 #                                                reward shows (STONEROW_SUMMARY_SHOT seconds
 #                                                after F2, default 7.5)
+#   scripts/screenshot.sh output.png glow level=1    as "burst", then the pointer rests on four
+#                                                cells near the corners of level 1, each shot
+#                                                beside one with the pointer off the board; it
+#                                                goes back to the cell whose patch brightened
+#                                                most (the one nearest the hidden amber) and
+#                                                the glowing pointer is shot there
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -71,7 +77,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|jump|obstacle|item|journal|summary) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, jump, obstacle, item, journal or summary)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|jump|obstacle|item|journal|summary|glow) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, jump, obstacle, item, journal, summary or glow)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -159,6 +165,32 @@ if [ "$SCREEN" = item ] || [ "$SCREEN" = journal ]; then
     sleep 0.3
   done
   if [ "$SCREEN" = item ]; then sleep 1.0; else sleep 5; fi
+fi
+if [ "$SCREEN" = glow ]; then
+  # Level 1 hides its amber on its ground, along the field's sides; cells (2, 2), (11, 2),
+  # (2, 6) and (11, 6) lie within about three cells of every ground cell. The glow is light
+  # added around the pointer: each candidate's 90-pixel patch is compared with the same patch
+  # while the pointer rests off the board (layout as in "burst").
+  sleep "${STONEROW_BURST_DELAY:-8}"
+  xdotool mousemove 1270 1000
+  sleep 1
+  import -window root "$TMP/glow_base.png"
+  best=""; best_gain=-1
+  for at in "387 360" "843 360" "387 563" "843 563"; do
+    # shellcheck disable=SC2086  # two coordinates
+    xdotool mousemove $at
+    sleep 1.2
+    import -window root "$TMP/glow_try.png"
+    read -r px py <<< "$at"
+    crop="90x90+$((px - 45))+$((py - 45))"
+    lit=$(convert "$TMP/glow_try.png" -crop "$crop" -colorspace gray -format "%[fx:mean]" info:)
+    dark=$(convert "$TMP/glow_base.png" -crop "$crop" -colorspace gray -format "%[fx:mean]" info:)
+    gain=$(awk -v a="$lit" -v b="$dark" 'BEGIN { print a - b }')
+    if awk -v g="$gain" -v b="$best_gain" 'BEGIN { exit !(g > b) }'; then best=$at; best_gain=$gain; fi
+  done
+  # shellcheck disable=SC2086  # two coordinates
+  xdotool mousemove $best
+  sleep 1.5
 fi
 # A click at a window pixel: a move first (and a nudge), so a hover button turns Over and
 # takes the press.

@@ -668,7 +668,9 @@ TEST_F(PowerUpMouseTest, TheButtonClickArmsByCursorAndIsIgnoredUnderTheMorningSt
     // Another button: the first is disarmed ("ui_clicked") and its cursor goes.
     EXPECT_TRUE(PowerUpButtonClick(1, true));
     EXPECT_EQ(b->GetActivePowerUp(), 1);
-    EXPECT_EQ(GetCursorRoot()->GetChildren().size(), 1u);
+    const auto& onCursor = GetCursorRoot()->GetChildren();
+    EXPECT_EQ(std::count_if(onCursor.begin(), onCursor.end(), [](const auto& c) { return c->GetName() == "powerup"; }),
+              1);
     EXPECT_EQ(panelLog.size(), before + 1);
     // A button that is not ready only disarms.
     EXPECT_TRUE(PowerUpButtonClick(3, false));

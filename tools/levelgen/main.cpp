@@ -28,6 +28,7 @@
 //   x  inner corner (54, all three flips)
 //   R  a rune stone (16), sealed by a ring on its eight neighbours: keep them open cells
 //   *  decoration (47)                  ~  decoration mirrored (47, horizontal flip)
+//   +  crate (5): a closed cell that a match or a power-up strike beside it breaks
 // The map is written as the editor writes it: an orthogonal map of 76-pixel tiles, the
 // tileset embedded with its per-tile properties ("chip_type", and the game's own "kind",
 // "ground", "glowing") and its image named relative to the map, layers as base64 of
@@ -70,7 +71,8 @@ const std::map<char, std::uint32_t>& Legend() {
         {'2', 7},  {'3', 8},  {'4', 9},       {'5', 10},      {'a', 11},      {'b', 12},
         {'c', 13}, {'d', 14}, {'e', 15},      {'=', 37},      {'_', 37 | kV}, {'[', 37 | kD | kV},
         {']', 37 | kD | kH}, {'r', 48},       {'q', 48 | kH}, {'L', 48 | kV}, {'J', 48 | kH | kV},
-        {'x', 54 | kD | kH | kV}, {'*', 47},  {'~', 47 | kH}, {'R', 16}};
+        {'x', 54 | kD | kH | kV}, {'*', 47},  {'~', 47 | kH}, {'R', 16},
+        {'+', 5}};
     return legend;
 }
 
@@ -128,6 +130,7 @@ std::map<int, std::vector<std::pair<std::string, std::string>>> TileProperties()
     for (int gid : {37, 38, 39, 40, 41, 48, 54, 56}) tiles[gid - 1] = {{"kind", "border"}};
     for (int gid : {47, 49, 50, 51, 52, 53, 55}) tiles[gid - 1] = {{"kind", "decoration"}};
     tiles[15] = {{"kind", "rune"}};
+    tiles[4] = {{"kind", "crate"}};
     return tiles;
 }
 

@@ -29,6 +29,9 @@
 #include "match3/strategies/BoardBackStrategy.h"
 #include "match3/strategies/BoardEffectStrategy.h"
 #include "match3/strategies/ResourcesStrategy.h"
+#include "match3/strategies/CrateStrategy.h"
+#include "match3/strategies/GlowCursorStrategy.h"
+#include "match3/strategies/BonusUpgradesStrategy.h"
 #include "media/GameSound.h"
 #include "media/TiledMap.h"
 
@@ -165,7 +168,10 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->AddStrategy(MakeBoardStatisticStrategy());  // the statistics (10)
     m_Board->AddStrategy(MakeBoardRunesStrategy());      // the rune stones (11)
     m_Board->AddStrategy(MakeBoardItemsStrategy());  // the hidden items (12)
+    m_Board->AddStrategy(MakeCrateStrategy());            // the crates (13)
+    m_Board->AddStrategy(MakeGlowCursorStrategy());       // the glow cursor (14)
     m_Board->AddStrategy(MakeBonusGoalStrategy());       // the bonus goal (15)
+    m_Board->AddStrategy(MakeBonusUpgradesStrategy());    // the village upgrades (16)
     m_Board->BuildLevel(m_Map);  // the interface strategy empties the drawer
     if (auto runes = GetRunesPanel()) runes->ClearRunes();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();
@@ -219,6 +225,7 @@ void MatchLayerObject::ReceiveMessage(const Message& message) {
         SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));
     } else if (command == "layer_disabled") {
         if (!m_Board) return;
+        hideCursorGlow();
         m_Board->SetBoardValue(BVT_LayerDisabled, 0, 0.0f, {0, 0});
         PauseTimerEffect(true);
         StopTimerWarning();

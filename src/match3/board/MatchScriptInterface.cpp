@@ -15,6 +15,7 @@
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/board/powerups/PowerUpButtonClick.h"
 #include "match3/panels/PanelsScriptInterface.h"
+#include "match3/strategies/GlowCursorStrategy.h"
 #include "media/TMXLoader.h"
 #include "script/ScriptBinding.h"
 #include "ui/Control.h"
@@ -145,6 +146,7 @@ void RegisterCell(asIScriptEngine* engine) {
     Property(engine, C, "bool visible", asOFFSET(Cell, visible));
     Property(engine, C, "ivec2 boardPos", asOFFSET(Cell, boardPos));
     Core::RegisterGenericFunction<&createGlowingPiece>(engine, "void createGlowingPiece(Cell@ cell,  int size)");
+    Core::RegisterGenericFunction<&hideCursorGlow>(engine, "void hideCursorGlow()");
 }
 
 Cell* BoardCellOnMouse(CMatchBoard& board) { return board.GetCellOnMouse(); }

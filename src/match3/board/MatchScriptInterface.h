@@ -5,7 +5,8 @@
 //   the enums TileType, CellType, ChipAttribute, BoardValueType (the names scripts use),
 //   GameBoardState and BoardPauseType;
 //   "TiledProperties" (haveProperty, getPropertyValue), handed to "init_cell";
-//   "Cell" with its geometry setters, transforms and fields, and "createGlowingPiece";
+//   "Cell" with its geometry setters, transforms and fields, "createGlowingPiece" and
+//   "hideCursorGlow";
 //   "MatchBoard" (cells, refresh, board values, actions, pause, state, hints);
 //   "MatchLayerObject" (get_board, receive_message) and its cast pair with "Control";
 //   the match panels' part (match3/panels/PanelsScriptInterface.h).

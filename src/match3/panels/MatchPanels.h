@@ -47,6 +47,9 @@ public:
     virtual void Refresh() {}
     virtual bool CanCharge() { return false; }
     virtual void Discharge() {}
+    // Ends a running drain where it stands: it writes nothing more, so a charge set
+    // meanwhile (a village upgrade's refill) stays.
+    virtual void StopDraining() {}
     // Reserves the button for an item flying in (it then refuses charges), or frees it.
     virtual void SetBusy(bool busy) {}
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "app/Constants.h"
 #include "app/DebugMode.h"
@@ -129,6 +130,15 @@ void RunResourcesDebug(const std::string& step, Match::MatchLayerObject& object)
 
 bool RunMatchPanelsDebug(const std::string& step) {
     if (RunJumpMapDebug(step)) return true;
+    if (step == "upgrade9" || step == "upgrade11") {
+        // The village upgrades that act on the board: the glowing piece's splash, the refill.
+        if (!is_cheat_enabled()) return true;
+        const int upgrade = step == "upgrade9" ? 9 : 11;
+        const bool bought = !g_Setting().IsUpgradeBought(upgrade);
+        g_Setting().SetUpgradeBought(upgrade, bought);
+        std::printf("Upgrade %d %s\n", upgrade, bought ? "bought" : "not bought");
+        return true;
+    }
     if (step == "obstacleblink") return Match::RunObstaclesDebug("blink");
     if (step == "obstacleunlock") return Match::RunObstaclesDebug("unlock");
     if (Match::RunRunesDebug(step)) return true;

@@ -28,6 +28,7 @@
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/JumpMeterPanel.h"
 #include "match3/panels/PanelArt.h"
+#include "match3/strategies/GlowCursorStrategy.h"
 #include "media/GameSound.h"
 
 namespace {
@@ -295,7 +296,7 @@ bool CMiniMap::MouseMove(const glm::ivec2& position) {
 }
 
 void CMiniMap::ZoomIn() {
-    if (auto glow = GetCursorRoot()->GetChild("Cursor glow")) glow->SetOpacity(0.0f);
+    Match::hideCursorGlow();
     auto layer = Core::GetLayer(kMatch3LayerName);
     if (auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr)
         object->ReceiveMessage(Message("ui_clicked", ""));

@@ -66,11 +66,20 @@ public:
     CChargeInterpolateAction(int type, int16_t start, int16_t end, float duration)
         : CSetValueInterpolateAction<int16_t>(start, end, duration), m_Type(type) {}
 
+    // Ends it at once; nothing more is written, not even the end value at Finish.
+    void Stop() override {
+        m_Stopped = true;
+        SetFinished();
+    }
+
 protected:
-    void Store(int16_t value) override { g_Setting().User().SetListEntry(IdList::PowerUpCharges, m_Type, value); }
+    void Store(int16_t value) override {
+        if (!m_Stopped) g_Setting().User().SetListEntry(IdList::PowerUpCharges, m_Type, value);
+    }
 
 private:
     int m_Type;
+    bool m_Stopped = false;
 };
 
 // One-shot effect at a point of the parent.
@@ -268,9 +277,14 @@ bool CPowerUpBtn::CanCharge() {
 }
 
 void CPowerUpBtn::Discharge() {
-    AddAction(std::make_shared<CChargeInterpolateAction>(GetType(), GetCharge(), int16_t{0}, kDischargeTime));
+    m_Drain = AddAction(std::make_shared<CChargeInterpolateAction>(GetType(), GetCharge(), int16_t{0}, kDischargeTime));
     SetState(PowerUpBtnState::Charging);
     if (Core::GetLayer(kTutorialsLayer)) PostToTutorials("HideTutorial", "Tutorial_26");
+}
+
+void CPowerUpBtn::StopDraining() {
+    if (auto drain = m_Drain.lock()) drain->Stop();
+    m_Drain.reset();
 }
 
 void CPowerUpBtn::FillCharge() {

@@ -100,6 +100,8 @@ public:
     bool CanCharge() override;
     // Drains the charge to 0 in 0.5 s, back to Charging; hides "Tutorial_26".
     void Discharge() override;
+    // A running drain stops where it stands and writes nothing more.
+    void StopDraining() override;
     // Fills the charge to 1000 in 0.5 s, then clears `busy`.
     void FillCharge();
 
@@ -158,6 +160,7 @@ private:
     std::shared_ptr<Core::CNode> m_LockSprite;
     std::shared_ptr<Core::CControl> m_ToolTip;
     int16_t m_LastCharge = -1;
+    std::weak_ptr<CActionBase> m_Drain;  // the running Discharge, for StopDraining
     std::shared_ptr<CEmitter> m_Glow;
     std::string m_IconFrame;
 };

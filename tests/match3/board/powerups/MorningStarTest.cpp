@@ -157,10 +157,10 @@ protected:
         LayerObjectFixture::SetUp();
         own = Core::CreateNode();
         own->SetName("CustomCursorNode");
-        glow = Core::CreateNode();
-        glow->SetName("Cursor glow");
+        // The level hangs its glow cursor on the cursor root.
+        glow = GetCursorRoot()->GetChild("Cursor glow");
+        ASSERT_NE(glow, nullptr);
         GetCursorRoot()->attach_node(own);
-        GetCursorRoot()->attach_node(glow);
         g_Setting().User().GetCustomCursor() = true;
     }
     void TearDown() override {
@@ -226,7 +226,7 @@ TEST_F(MorningStarTest, TheLevelsEndMidSwingGivesThePointerBack) {
     EXPECT_EQ(GetCursorRoot()->GetChild("powerup"), nullptr);
     EXPECT_EQ(GetCursorRoot()->GetChild("powerup_sunburst"), nullptr);
     EXPECT_TRUE(own->IsVisible());
-    EXPECT_TRUE(glow->IsVisible());
+    EXPECT_EQ(GetCursorRoot()->GetChild("Cursor glow"), nullptr) << "the level's glow leaves with it";
 }
 
 TEST_F(MorningStarTest, ThePreviewsAreTheTornadosRoundAreaAndTheMorningStarsOneCell) {
