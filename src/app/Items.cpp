@@ -110,3 +110,27 @@ void UpdateInventoryItems() {
   user.Lists[IdList::LevelItems].clear();
   user.Lists[IdList::LevelRunes].clear();
 }
+
+void GivePlayerItems(const std::string& name, int32_t count) {
+  if (count <= 0) return;
+  UserSetting& user = g_Setting().User();
+  if (Contains(name, "ChronicleRune")) {
+    user.ChronicleRunes += count;
+  } else if (Contains(name, "RP_wood")) {
+    user.AddToResource(KX::RT_Wood, count);
+  } else if (Contains(name, "RP_gold")) {
+    user.AddToResource(KX::RT_Gold, count);
+  } else if (Contains(name, "RP_stone")) {
+    user.AddToResource(KX::RT_Rock, count);
+  } else if (Contains(name, "BuyAllUpgrades")) {
+    std::vector<int16_t>& upgrades = user.Lists[IdList::Upgrades];
+    upgrades.resize(static_cast<size_t>(KX::kUpgradeCount), 0);
+    std::fill(upgrades.begin(), upgrades.end(), int16_t{1});
+  } else {
+    const std::vector<std::string> names = Expand(name);
+    const int32_t number = names.empty() ? -1 : g_GameDatabase().GetItemNumber(names.front());
+    if (number < 0) return;
+    std::vector<int16_t>& held = user.Lists[IdList::HeldItems];
+    held.insert(held.end(), static_cast<size_t>(count), static_cast<int16_t>(number));
+  }
+}

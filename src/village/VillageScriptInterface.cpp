@@ -2,6 +2,8 @@
 
 #include "app/GameDatabase.h"
 #include "app/Items.h"
+#include "app/Setting.h"
+#include "app/UserSetting.h"
 #include "core/Action.h"
 #include "script/ScriptBinding.h"
 #include "village/scene/UpgradesBoard.h"
@@ -23,6 +25,19 @@ bool SceneNodeExists(const std::string& name) {
   return scene && scene->GetChild(name);
 }
 
+// The debug key Page Up: the profile's current tribute becomes the last of the list, and the
+// player is given what it asks for (so sending it plays the outro).
+void ReadyLastTribute() {
+  const std::vector<TributeRecord>& tributes = g_GameDatabase().Tributes;
+  if (tributes.empty()) return;
+  UserSetting& user = g_Setting().User();
+  user.TributesCount = static_cast<int32_t>(tributes.size()) - 1;
+  for (const TributeRequiredItem& item : tributes.back().RequiredItems) {
+    const int32_t missing = item.Count - GetPlayerItemCount(item.ItemId);
+    GivePlayerItems(item.ItemId, missing);
+  }
+}
+
 }  // namespace
 
 void RegisterVillageScriptInterface(asIScriptEngine* engine) {
@@ -32,4 +47,5 @@ void RegisterVillageScriptInterface(asIScriptEngine* engine) {
   Core::RegisterGenericFunction<&UpdateInventoryItems>(engine, "void UpdateInventoryItems()");
   Core::RegisterGenericFunction<&NextUpgradeToBuy>(engine, "string village_next_upgrade()");
   Core::RegisterGenericFunction<&SceneNodeExists>(engine, "bool scene_node_exists(const string &in)");
+  Core::RegisterGenericFunction<&ReadyLastTribute>(engine, "void village_ready_last_tribute()");
 }
