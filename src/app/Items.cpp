@@ -128,8 +128,13 @@ void GivePlayerItems(const std::string& name, int32_t count) {
     std::fill(upgrades.begin(), upgrades.end(), int16_t{1});
   } else {
     const std::vector<std::string> names = Expand(name);
-    const int32_t number = names.empty() ? -1 : g_GameDatabase().GetItemNumber(names.front());
-    if (number < 0) return;
+    if (names.empty()) return;
+    // Named as the counting compares: without regard to case.
+    const auto& items = g_GameDatabase().Items;
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](const ItemInfo& info) { return EqualsNoCase(info.Name, names.front()); });
+    if (item == items.end()) return;
+    const int32_t number = item->Number;
     std::vector<int16_t>& held = user.Lists[IdList::HeldItems];
     held.insert(held.end(), static_cast<size_t>(count), static_cast<int16_t>(number));
   }
