@@ -1,10 +1,12 @@
 // The cut scenes in the real game: a new player's "Play" shows the intro, whose frames pan
 // under their subtitles; a click moves on to the next frame, and the end (Escape) hands over
 // to the village with the intro dialog and the intro state 1. The debug key Page Up readies
-// the last tribute; the outro ("ShowOutro", as the tribute popup sends it) rolls the credits,
-// which end in the village with the closing dialog.
+// the last tribute; the outro ("ShowOutro", as the tribute popup sends it), clicked through to
+// its last frame with "The End", rolls the credits, which end in the village with the closing
+// dialog.
 //
-// STONEROW_SHOTS=<folder> keeps a picture of the intro's second frame with its subtitle.
+// STONEROW_SHOTS=<folder> keeps a picture of the intro's second frame with its subtitle and
+// one of the outro's last frame with "The End".
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,21 @@ void TheOutroRollsTheCreditsAndEndsInTheVillage() {
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->GetSceneName(), "Cut_1");
   EXPECT_EQ(CurrentFrameName(*player), "Rebuilt");
+  // Clicked on through its frames to the last, where "The End" rises four seconds in.
+  for (const char* next : {"Feast", "End_1"}) {
+    ASSERT_TRUE(game.Run(1.3f));
+    game.Click({960, 500});
+    ASSERT_TRUE(game.RunUntil([&] { return CurrentFrameName(*player) == next; }, 2.5f)) << next;
+  }
+  ASSERT_TRUE(game.Run(3.5f));
+  EXPECT_FLOAT_EQ(player->GetEndText()->GetOpacity(), 0.0f);
+  ASSERT_TRUE(game.Run(2.0f));
+  EXPECT_FLOAT_EQ(player->GetEndText()->GetOpacity(), 1.0f);
+  if (const char* shots = std::getenv("STONEROW_SHOTS")) {
+    const E2E::Frame frame = game.ReadFrame();
+    const std::string path = std::string(shots) + "/outro_end.png";
+    stbi_write_png(path.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+  }
   game.PressKey(SDLK_ESCAPE);
   ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("credits_group"); }, 5.0f));
   EXPECT_EQ(g_Setting().User().GetIntroState(), 2);
