@@ -20,15 +20,20 @@
 #   scripts/screenshot.sh output.png credits     the credits: as "options", then a click on
 #                                                "Credits" and a few seconds of scroll
 #   scripts/screenshot.sh output.png village     the village: as the menu, then a click on
-#                                                "Play", "Skip" on the intro dialog of the first
-#                                                visit, the debug key 0 eight times (the first
-#                                                upgrades bought) and a few seconds of villagers
+#                                                "Play", Escape on the intro cut scene, "Skip" on
+#                                                the intro dialog of the first visit, the debug
+#                                                key 0 eight times (the first upgrades bought)
+#                                                and a few seconds of villagers
 #   scripts/screenshot.sh output.png upgrades    as "village", then the debug key Insert (500 of
 #                                                each resource), the pointer over the upgrades
 #                                                strip (it rises) and over its third card: the
 #                                                card's tooltip with name, bonus and costs
 #   scripts/screenshot.sh output.png tribute     as "village", then a click on the tribute sign
 #                                                over the cart: the tribute popup
+#   scripts/screenshot.sh output.png intro       the intro cut scene: as the menu, then a click
+#                                                on "Play" and a click on each of its first two
+#                                                frames: the night with its two fires and its
+#                                                first subtitle
 #   scripts/screenshot.sh output.png title level=1   arguments after the second go to the
 #                                                game: "level=1" starts straight into level 1
 #                                                (no splash: the keys and the shot as "splash")
@@ -63,8 +68,9 @@
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
 # the shot, default 3), STONEROW_BURST_DELAY and STONEROW_BURST_SHOT (for "burst": seconds
 # before the first B, default 8, and between the last B and the shot, default 0.3),
-# STONEROW_VILLAGE_DELAY (for "village": seconds before the shot, default 5), STONEROW_SHOT_LOG
-# (a file that receives the game's output), STONEROW_HELP_PAGE and STONEROW_HELP_SHOT (for
+# STONEROW_VILLAGE_DELAY (for "village": seconds before the shot, default 5),
+# STONEROW_INTRO_SHOT (for "intro": seconds between the last click and the shot, default 4),
+# STONEROW_SHOT_LOG (a file that receives the game's output), STONEROW_HELP_PAGE and STONEROW_HELP_SHOT (for
 # "help": right-arrow clicks, default 1, and seconds between the last click and the shot,
 # default 1.4). Needs xvfb-run, xwininfo (x11-utils), Openbox (deps.sh installs them),
 # xdotool and ImageMagick's "import" (installed when missing).
@@ -77,7 +83,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|jump|obstacle|item|journal|summary|glow) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, jump, obstacle, item, journal, summary or glow)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary or glow)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -239,8 +245,11 @@ if [ "$SCREEN" = credits ]; then
   sleep 7
 fi
 if [ "$SCREEN" = village ] || [ "$SCREEN" = upgrades ] || [ "$SCREEN" = tribute ]; then
-  # "Play" at layout (960, 985), then the intro dialog's "Skip" at (1760, 1026).
+  # "Play" at layout (960, 985); Escape ends the intro cut scene of a new player; then the
+  # intro dialog's "Skip" at (1760, 1026).
   click_at 640 809
+  sleep 2
+  xdotool key --window "$win" Escape
   sleep 4
   click_at 1173 836
   xdotool mousemove 1270 1000
@@ -278,6 +287,17 @@ if [ "$SCREEN" = tribute ]; then
   click_at 851 737
   sleep 1.5
 fi
+if [ "$SCREEN" = intro ]; then
+  # "Play" at layout (960, 985) starts the intro; a click ends each of its first two frames
+  # once it takes clicks (a second in), and the night frame's first words come 1.2 s in.
+  click_at 640 809
+  sleep 3
+  click_at 640 400
+  sleep 3
+  click_at 640 400
+  xdotool mousemove 1270 1000
+  sleep "${STONEROW_INTRO_SHOT:-4}"
+fi
 if [ "$SCREEN" = options ]; then
   # The letterboxed layout fills the 1280 pixels' width (2/3 of a layout unit each) between
   # bars of 152 pixels: the "Options" button's centre (960, 625) lies at (640, 569). A move
@@ -305,6 +325,7 @@ chmod +x "$TMP/shot.sh"
 
 env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" SCREEN="$SCREEN" GAME_ARGS="$GAME_ARGS" \
     STONEROW_SHOT_LOG="${STONEROW_SHOT_LOG:-}" STONEROW_VILLAGE_DELAY="${STONEROW_VILLAGE_DELAY:-5}" \
+    STONEROW_INTRO_SHOT="${STONEROW_INTRO_SHOT:-4}" \
     XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" "$TMP/shot.sh"

@@ -126,3 +126,35 @@ void UpdateInventoryItems() {
   user.Lists[IdList::LevelItems].clear();
   user.Lists[IdList::LevelRunes].clear();
 }
+
+void GivePlayerItems(const std::string& name, int32_t count) {
+  if (count <= 0) return;
+  UserSetting& user = g_Setting().User();
+  if (Contains(name, "ChronicleRune")) {
+    user.ChronicleRunes += count;
+  } else if (Contains(name, "RP_wood")) {
+    user.AddToResource(KX::RT_Wood, count);
+  } else if (Contains(name, "RP_gold")) {
+    user.AddToResource(KX::RT_Gold, count);
+  } else if (Contains(name, "RP_stone")) {
+    user.AddToResource(KX::RT_Rock, count);
+  } else if (Contains(name, "BuyAllUpgrades")) {
+    // Every upgrade, in both of the profile's records: the per-index list the count reads and
+    // the bought numbers the board's upgrade checks read.
+    std::vector<int16_t>& upgrades = user.Lists[IdList::Upgrades];
+    upgrades.resize(static_cast<size_t>(KX::kUpgradeCount), 0);
+    std::fill(upgrades.begin(), upgrades.end(), int16_t{1});
+    for (const UpgradeRecord& record : g_GameDatabase().Upgrades) g_Setting().SetUpgradeBought(record.Number, true);
+  } else {
+    const std::vector<std::string> names = Expand(name);
+    if (names.empty()) return;
+    // Named as the counting compares: without regard to case.
+    const auto& items = g_GameDatabase().Items;
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](const ItemInfo& info) { return EqualsNoCase(info.Name, names.front()); });
+    if (item == items.end()) return;
+    const int32_t number = item->Number;
+    std::vector<int16_t>& held = user.Lists[IdList::HeldItems];
+    held.insert(held.end(), static_cast<size_t>(count), static_cast<int16_t>(number));
+  }
+}

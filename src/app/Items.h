@@ -19,6 +19,10 @@ bool IsAllTributesCollected();
 int32_t CountCollectedItems(const std::string& name);
 // Takes up to `count` pieces from the current player; returns how many were taken.
 int32_t TakePlayerItems(const std::string& name, int32_t count);
+// The counterpart of TakePlayerItems: gives `count` pieces (resources, chronicle runes, the
+// first item of a group to the inventory; "BuyAllUpgrades" buys every upgrade). A name that
+// is no item is ignored.
+void GivePlayerItems(const std::string& name, int32_t count);
 // Back in the village after a level: the items picked up on the board (id list 3, numbers
 // 10..66 but 64) join the inventory (id list 7) and the runes picked up (id list 4) the
 // chronicle-rune count; both pending lists are emptied.

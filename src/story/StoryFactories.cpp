@@ -1,5 +1,6 @@
 #include "story/StoryFactories.h"
 
+#include "story/cutscenes/CutPlayer.h"
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsOnScreen.h"
 #include "ui/ControlFactory.h"
@@ -7,4 +8,5 @@
 void RegisterStoryControlFactories() {
   Core::RegisterControlFactory("DialogsOnScreen", &Core::CreateWithChildren<CDialogsOnScreen>);
   Core::RegisterControlFactory("DialogsLayerObject", &Core::CreateWithInitFromXml<DialogsLayerObject>);
+  Core::RegisterControlFactory("CutPlayer", &Core::CreateWithInitFromXml<CCutPlayer>);
 }

@@ -4,6 +4,7 @@
 #include "app/Items.h"
 #include "app/QuestsData.h"
 #include "app/Setting.h"
+#include "app/UserSetting.h"
 #include "core/Action.h"
 #include "script/ScriptBinding.h"
 #include "village/panels/QuestPanel.h"
@@ -26,39 +27,22 @@ bool SceneNodeExists(const std::string& name) {
   return scene && scene->GetChild(name);
 }
 
-// Debug: hands the player what the current tribute still lacks (resources, runes, items of
-// the first item name that has a number; every upgrade bought for "BuyAllUpgrades").
+// Debug: hands the player what the current tribute still lacks (resources, runes, items,
+// every upgrade bought for "BuyAllUpgrades").
 void CheatFulfilTribute() {
-  UserSetting& user = g_Setting().User();
-  const TributeRecord* tribute = g_GameDatabase().FindTribute(user.TributesCount);
+  const TributeRecord* tribute = g_GameDatabase().FindTribute(g_Setting().User().TributesCount);
   if (tribute == nullptr) return;
   const std::vector<TributeRequiredItem> required = tribute->RequiredItems;
-  for (const TributeRequiredItem& r : required) {
-    const int missing = r.Count - GetPlayerItemCount(r.ItemId);
-    if (missing <= 0) continue;
-    const std::string& id = r.ItemId;
-    if (id.find("ChronicleRune") != std::string::npos) {
-      user.ChronicleRunes += missing;
-    } else if (id.find("RP_wood") != std::string::npos) {
-      user.AddToResource(KX::RT_Wood, missing);
-    } else if (id.find("RP_gold") != std::string::npos) {
-      user.AddToResource(KX::RT_Gold, missing);
-    } else if (id.find("RP_stone") != std::string::npos) {
-      user.AddToResource(KX::RT_Rock, missing);
-    } else if (id.find("BuyAllUpgrades") != std::string::npos) {
-      for (const UpgradeRecord& record : g_GameDatabase().Upgrades) {
-        g_Setting().SetUpgradeBought(record.Number, true);
-        user.SetListEntry(IdList::Upgrades, record.Index, 1);
-      }
-    } else {
-      for (const std::string& name : g_Setting().GetQuestsData()->ExpandItemName(id)) {
-        const int number = g_GameDatabase().GetItemNumber(name);
-        if (number < 0) continue;
-        for (int k = 0; k < missing; ++k) user.Lists[IdList::HeldItems].push_back(static_cast<int16_t>(number));
-        break;
-      }
-    }
-  }
+  for (const TributeRequiredItem& r : required) GivePlayerItems(r.ItemId, r.Count - GetPlayerItemCount(r.ItemId));
+}
+
+// The debug key Page Up: the profile's current tribute becomes the last of the list, and the
+// player is given what it asks for (so sending it plays the outro).
+void ReadyLastTribute() {
+  const std::vector<TributeRecord>& tributes = g_GameDatabase().Tributes;
+  if (tributes.empty()) return;
+  g_Setting().User().TributesCount = static_cast<int32_t>(tributes.size()) - 1;
+  CheatFulfilTribute();
 }
 
 bool QuestIsComplete(CQuestPanel& panel) { return panel.IsComplete(); }
@@ -84,4 +68,5 @@ void RegisterVillageScriptInterface(asIScriptEngine* engine) {
   Core::RegisterGenericFunction<&AttachQuestPanel>(engine, "void AttachQuestPanel(Control obj)");
   Core::RegisterGenericFunction<&DetachPanel>(engine, "void DetachPanel(Control obj)");
   Core::RegisterHandleCast<Core::CControl, CQuestPanel>(engine, "Control", Q);
+  Core::RegisterGenericFunction<&ReadyLastTribute>(engine, "void village_ready_last_tribute()");
 }

@@ -40,6 +40,25 @@ TEST_F(ItemsTest, CountingItemsResourcesAndRunes) {
   EXPECT_EQ(GetPlayerItemCount("BuyAllUpgrades"), 0);
 }
 
+TEST_F(ItemsTest, GivingItemsIsTheCounterpartOfCounting) {
+  User().Lists[7] = {13};
+  User().Resources = {5, 6, 7};
+  const struct {
+    const char* name;
+    int32_t count;
+    int32_t held;  // GetPlayerItemCount afterwards
+  } cases[] = {
+      {"sage", 2, 2},        {"Quest.Herbs", 1, 3}, {"Bell", 0, 1},         {"Nothing", 3, 0}, {"RP_gold", 10, 15},
+      {"Tribute.RP_wood", 4, 10}, {"RP_stone", -2, 7}, {"ChronicleRune", 3, 3}, {"BuyAllUpgrades", 1, 1},
+  };
+  for (const auto& c : cases) {
+    GivePlayerItems(c.name, c.count);
+    EXPECT_EQ(GetPlayerItemCount(c.name), c.held) << c.name;
+  }
+  EXPECT_EQ(User().Lists[7], (std::vector<int16_t>{13, 10, 10, 10}));  // a group gives its first item
+  EXPECT_EQ(User().Lists[1], std::vector<int16_t>(30, 1));
+}
+
 TEST_F(ItemsTest, TakingItems) {
   User().Lists[7] = {13, 10, 10, 11, 10};
   EXPECT_EQ(TakePlayerItems("sage", 2), 2);

@@ -1,5 +1,6 @@
-// The village in the real game: a new player's "Play" lands there, the intro dialog plays with
-// the buttons hidden, the villagers walk among the houses; "ToQuarryBtn" starts level 1 and
+// The village in the real game: a new player's "Play" lands there after the intro cut scene
+// (Escape ends it), the intro dialog plays with the buttons hidden, the villagers walk among
+// the houses; "ToQuarryBtn" starts level 1 and
 // the scene's wide pictures are freed while the village is hidden; after a won level
 // "Continue" returns to the village, whose inventory now holds the level's items.
 #include <gtest/gtest.h>
@@ -62,6 +63,9 @@ void ANewPlayerArrivesInTheVillage() {
   ASSERT_EQ(g_Setting().User().GetIntroState(), 0);
   const E2E::Frame title = game.ReadFrame();
   game.Click(E2E::kTitlePlayButton);
+  // The intro cut scene comes first; Escape ends it.
+  ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
+  game.PressKey(SDLK_ESCAPE);
   auto dialogs = DialogsObject();
   ASSERT_NE(dialogs, nullptr);
   ASSERT_TRUE(game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f));

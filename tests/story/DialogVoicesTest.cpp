@@ -47,7 +47,8 @@ TEST_F(ShippedVoices, TheViewerSpeaksExactlyTheRenderedVoices) {
   ASSERT_TRUE(list) << "the build renders audio/VO/voices.list";
   std::set<std::string> rendered;
   for (std::string line; std::getline(list, line);) {
-    if (line.empty()) continue;
+    // The cut scenes' subtitle voices are checked with the scenes.
+    if (line.empty() || line.rfind("VO/CUTSCENES.", 0) == 0) continue;
     rendered.insert(line);
     EXPECT_TRUE(std::filesystem::is_regular_file("audio/" + line + ".ogg")) << line;
   }

@@ -41,10 +41,10 @@ TEST_F(DialogsOnScreenTest, QueuesTheTableInOrderOnTheDialogsLayer) {
   stage->ReceiveMessage({"NextDialog", ""});
   EXPECT_TRUE(stage->IsVisible());
   EXPECT_FALSE(IsDialogSeen(L"IntroDialogue"));
-  EXPECT_EQ(stage->NextDialog(), L"Side-quest-1");  // then the ids in order
+  EXPECT_EQ(stage->NextDialog(), L"OutroDialogue");  // then the ids in order
   ASSERT_EQ(probe->messages.size(), 2u);
   EXPECT_EQ(probe->messages[0], "QueueDialog:IntroDialogue");
-  EXPECT_EQ(probe->messages[1], "QueueDialog:Side-quest-1");
+  EXPECT_EQ(probe->messages[1], "QueueDialog:OutroDialogue");
   EXPECT_FALSE(stage->MouseDown({960, 500}, 1));
   stage->Update(0.1f);
   EXPECT_TRUE(stage->GetHeader().starts_with(L"Dialogs on screen: none"));

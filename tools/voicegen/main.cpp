@@ -7,8 +7,10 @@
 // the dialog viewer counts its phrases (ListDialogVoices) and, for each voice name, writes a
 // soundsynth description "<description folder>/DIALOGS.<name>.txt" and renders it to
 // "<output folder>/DIALOGS.<name>.ogg": syllables by the text's words, pitch and timbre by
-// the speaker. "Woof" and "Woof2" are barks. "voices.list" in the output folder lists the
-// names. A name that cannot be a file name is reported and skipped.
+// the speaker. "Woof" and "Woof2" are barks. The cut scenes ("Data/CutScenes/*") speak too:
+// every subtitle gets "<output folder>/CUTSCENES.<name>.ogg", the narrator's murmur of its
+// text "CUTSCENES.<name>". "voices.list" in the output folder lists the names. A name that
+// cannot be a file name is reported and skipped.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 
 #include "app/DialogTable.h"
 #include "app/GameDatabase.h"
+#include "core/ResourceXml.h"
 #include "core/WideString.h"
 #include "media/TextDatabase.h"
 #include "story/dialogs/DialogVoices.h"
@@ -51,7 +54,7 @@ uint32_t Hash(const std::wstring& s) {
   return h;
 }
 
-std::string Murmur(const DialogVoiceLine& line) {
+std::string Murmur(const DialogVoiceLine& line, const char* group = "DIALOGS") {
   const VoiceColour colour = ColourOf(line.speaker);
   uint32_t state = Hash(line.name) | 1u;
   auto random = [&state] {  // 0 .. 1
@@ -85,7 +88,7 @@ std::string Murmur(const DialogVoiceLine& line) {
   }
   speakWord(L'.');
   std::ostringstream out;
-  out << "# The murmur of " << Core::WideToUtf8(line.speaker) << " for VO/DIALOGS." << Core::WideToUtf8(line.name)
+  out << "# The murmur of " << Core::WideToUtf8(line.speaker) << " for VO/" << group << '.' << Core::WideToUtf8(line.name)
       << "\nlength " << std::max(0.6, std::min(t, kLongest) + 0.2) << "\nquality 0.2\nseed " << (Hash(line.name) % 1000)
       << '\n'
       << tones.str();
@@ -103,6 +106,31 @@ std::string Bark(const std::wstring& name) {
            "cutoff=2500 highpass=300\n";
   }
   return out.str();
+}
+
+// The subtitles of every cut-scene file, by name (the narrator speaks them).
+std::map<std::wstring, DialogVoiceLine> ListCutSceneVoices() {
+  std::map<std::wstring, DialogVoiceLine> voices;
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator("Data/CutScenes", ec))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::vector<char> buffer;
+    rapidxml::xml_document<> doc;
+    if (!Core::ReadXmlListFile(buffer, doc, file.string())) continue;
+    rapidxml::xml_node<>* frames = doc.first_node("Frames");
+    for (auto* frame = frames ? frames->first_node() : nullptr; frame; frame = frame->next_sibling()) {
+      rapidxml::xml_node<>* subs = frame->first_node("subs");
+      for (auto* sub = subs ? subs->first_node() : nullptr; sub; sub = sub->next_sibling()) {
+        const std::wstring name = Core::Utf8ToWide(Core::XmlAttr(sub, "name"));
+        if (name.empty()) continue;
+        voices[name] = {name, L"NARRATOR", Core::GetTextById(L"CUTSCENES." + name)};
+      }
+    }
+  }
+  return voices;
 }
 
 bool Run(const std::string& program, const std::string& in, const std::string& out) {
@@ -161,9 +189,29 @@ int main(int argc, char** argv) {
     }
     list << "VO/" << base << '\n';
   }
+  const std::map<std::wstring, DialogVoiceLine> cutVoices = ListCutSceneVoices();
+  for (const auto& [name, line] : cutVoices) {
+    if (!IsSafeVoiceName(name)) {
+      std::fprintf(stderr, "voicegen: the subtitle name \"%s\" cannot be a file name; skipped\n",
+                   Core::WideToUtf8(name).c_str());
+      continue;
+    }
+    const std::string base = "CUTSCENES." + Core::WideToUtf8(name);
+    const std::filesystem::path desc = descriptions / (base + ".txt");
+    {
+      std::ofstream file(desc);
+      file << Murmur(line, "CUTSCENES");
+    }
+    if (!Run(soundsynth, desc.string(), (output / (base + ".ogg")).string())) {
+      std::fprintf(stderr, "voicegen: soundsynth failed on %s\n", desc.string().c_str());
+      ++failures;
+      continue;
+    }
+    list << "VO/" << base << '\n';
+  }
   list.close();
   if (failures) return 1;
   std::filesystem::rename(output / "voices.list.new", output / "voices.list");
-  std::printf("voicegen: %zu voice-overs\n", voices.size());
+  std::printf("voicegen: %zu voice-overs, %zu subtitle voices\n", voices.size(), cutVoices.size());
   return 0;
 }
