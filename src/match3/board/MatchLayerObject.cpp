@@ -26,6 +26,8 @@
 #include "match3/strategies/BoardBackStrategy.h"
 #include "match3/strategies/BoardEffectStrategy.h"
 #include "match3/strategies/ResourcesStrategy.h"
+#include "match3/strategies/BoardTreasureChestStrategy.h"
+#include "match3/strategies/BoardVeinsStrategy.h"
 #include "media/GameSound.h"
 #include "media/TiledMap.h"
 
@@ -156,6 +158,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->AddStrategy(MakeBoardEffectStrategy());
     m_Board->AddStrategy(MakeBoardBackStrategy());
     m_Board->AddStrategy(MakeResourcesStrategy(newStart));
+    m_Board->AddStrategy(MakeBoardVeinsStrategy());          // the resource veins (6)
+    m_Board->AddStrategy(MakeBoardTreasureChestStrategy());  // the treasure chests (7)
     m_Board->AddStrategy(MakeBoardMiniMapStrategy());
     m_Board->AddStrategy(MakeBoardUIStrategy());
     m_Board->AddStrategy(MakeBoardItemsStrategy());  // the hidden items (12)
