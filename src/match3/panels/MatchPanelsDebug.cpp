@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/Log.h"
 #include "core/StringUtils.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
@@ -128,6 +129,16 @@ void RunResourcesDebug(const std::string& step, Match::MatchLayerObject& object)
 
 bool RunMatchPanelsDebug(const std::string& step) {
     if (RunJumpMapDebug(step)) return true;
+    // Village upgrades 7 (fuller veins) and 10 (chests blink on the mini-map), bought or given
+    // back; the board reads them when a level starts.
+    if (step == "upgrade7" || step == "upgrade10") {
+        if (!is_cheat_enabled()) return true;
+        const int upgrade = step == "upgrade7" ? 7 : 10;
+        const bool bought = !g_Setting().IsUpgradeBought(upgrade);
+        g_Setting().SetUpgradeBought(upgrade, bought);
+        Core::LogPrint("Upgrade %d %s", upgrade, bought ? "bought" : "given back");
+        return true;
+    }
     if (step == "obstacleblink") return Match::RunObstaclesDebug("blink");
     if (step == "obstacleunlock") return Match::RunObstaclesDebug("unlock");
     if (step == "starttimer" || step == "minuteback" || step == "poweritem") {
