@@ -182,9 +182,16 @@ void CBoardTreasureChestStrategy::OnHover(CMatchBoard& board, const glm::ivec2& 
     if (cell && chest && cell->cellType == CT_TreasureChest && !cell->HasChip() && cell->visible && !chest->opened) {
         m_HoveredCell = cell;
         m_HoverTime = 0.0f;
-    } else if (m_ClosePopupOnHoverChange && m_PopupLayer) {
+    } else if (m_ClosePopupOnHoverChange && m_PopupLayer && !IsPointerOnPopup(board)) {
         CloseChestPopup();
     }
+}
+
+bool CBoardTreasureChestStrategy::IsPointerOnPopup(const CMatchBoard& board) {
+    if (!m_PopupLayer || !LayersController::HasLayer(kPopupLayer)) return false;
+    const glm::vec2 pointer = board.GetZoomedOffset() + glm::vec2(board.GetMousePosition()) * board.GetScale();
+    const Core::BoundsRect bounds = m_PopupLayer->GetBounds();
+    return pointer.x >= bounds.minX && pointer.x < bounds.maxX && pointer.y >= bounds.minY && pointer.y < bounds.maxY;
 }
 
 void CBoardTreasureChestStrategy::ShowChestPopup(CMatchBoard& board, Cell* cell) {

@@ -7,7 +7,8 @@
 // Popup: resting the pointer 0.2 s on a visible, chip-less, closed chest cell opens the layer
 // "TreasureChestPopup" over the board ("setFinalPosX", "setFinalPosY", "initPopup" "Item" or
 // "Puzzle"), kept 100 px inside the layout. A pending hover survives leaving the chest; an
-// open popup closes on the next hover change unless its script blocked that
+// open popup closes on the next hover change (but not while the pointer is on the popup,
+// on the way to its button) unless its script blocked that
 // (BVT_BlockTreasureChestPopup), and always on BVT_LevelEnded, BVT_LayerDisabled and an
 // opening. No popup while the board is not in normal play, while the lockpicking puzzle is
 // open (BVT_SetLockPickerActive) or while a chest's picture cross-fades.
@@ -92,6 +93,9 @@ public:
 
 private:
     void OnHover(CMatchBoard& board, const glm::ivec2& pos);
+    // The pointer rests on the shown popup (the player went for its button): a hover change
+    // under it does not close it.
+    bool IsPointerOnPopup(const CMatchBoard& board);
     void FlyKey(CMatchBoard& board, float scale, const glm::ivec2& screen);
     void AdvanceTransitions(float dt);
     void HideChestTutorials();

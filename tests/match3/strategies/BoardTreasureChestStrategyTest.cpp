@@ -87,7 +87,9 @@ TEST_F(ChestsTest, ChestsComeFromLayersNamedTreasureChestsAndTheirChestTypeTiles
         ASSERT_EQ(Match::GetGameField().treasureChests.size(), c.chests);
         EXPECT_EQ(Match::GetGameField().treasureChestsInLevel, int(c.chests));
         EXPECT_EQ(Match::GetGameField().treasureChestKeysAvailable, 0);
-        if (c.chests) EXPECT_EQ(Chest().puzzle, c.puzzle);
+        if (c.chests) {
+            EXPECT_EQ(Chest().puzzle, c.puzzle);
+        }
     }
 }
 
