@@ -148,6 +148,24 @@ TEST_F(ChestsTest, ThePopupOpensAfterTheRestAndClosesOnLeavingUnlessItsScriptHol
     EXPECT_TRUE(chests->ClosesPopupOnHoverChange());
 }
 
+TEST_F(ChestsTest, ThePointerCrossingTheShownPopupToItsButtonDoesNotCloseIt) {
+    BuildChests({{10, 8, kChestItem}});
+    OpenPopupAt({9, 8});
+    push_layer("TreasureChestPopup");  // the transition's work
+    const Core::BoundsRect bounds = Core::GetLayer("TreasureChestPopup")->GetBounds();
+    // A cell under the popup but off the chest (the popup is centred on (9, 8)).
+    const glm::ivec2 under{7, 8};
+    ASSERT_GT(float(under.x * 76), bounds.minX);
+    ASSERT_LT(float(under.x * 76), bounds.maxX);
+    board->SetMousePosition(under.x * 76, under.y * 76);
+    Hover(under);
+    EXPECT_TRUE(chests->HoldsPopup());
+    // Off the popup, the next hover change closes it.
+    board->SetMousePosition(2 * 76, 2 * 76);
+    Hover({2, 2});
+    EXPECT_FALSE(chests->HoldsPopup());
+}
+
 TEST_F(ChestsTest, ATouchOfTheChestStillOpensThePopupAfterThePointerLeft) {
     BuildChests({{10, 8, kChestItem}});
     Hover({9, 8});
