@@ -63,6 +63,16 @@
 #                                                goes back to the cell whose patch brightened
 #                                                most (the one nearest the hidden amber) and
 #                                                the glowing pointer is shot there
+#   scripts/screenshot.sh output.png vein level=3    as "title", "Start" on the level's card,
+#                                                then swaps of the gems along
+#                                                the gold vein's lower edge and its sides until
+#                                                the game's log shows the vein's sound: the
+#                                                shot catches its "+n" popup (3 per gem beside it)
+#   scripts/screenshot.sh output.png chest level=3   as "vein", then the debug key W eight times
+#                                                (the hidden items, the chest's key among them,
+#                                                into the drawer), the pointer on the key chest
+#                                                (its popup opens) and a click on "Use a key":
+#                                                the shot catches the chest opening
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -83,7 +93,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary or glow)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow|vein|chest) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary, glow, vein or chest)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -197,6 +207,65 @@ if [ "$SCREEN" = glow ]; then
   # shellcheck disable=SC2086  # two coordinates
   xdotool mousemove $best
   sleep 1.5
+fi
+# Level 3 starts with its view on cell (7, 5): cell (x, y) lies at layout
+# (960 + 76 (x - 7), 540 + 76 (y - 5)), window (2/3 of that, 152 lower). Its intro card
+# ("A reward awaits") waits for "Start" at window (640, 564).
+cell_x() { echo $(( (960 + 76 * ($1 - 7)) * 2 / 3 )); }
+cell_y() { echo $(( 152 + (540 + 76 * ($1 - 5)) * 2 / 3 )); }
+start_level() {
+  sleep "${STONEROW_BURST_DELAY:-8}"
+  xdotool mousemove 640 564
+  sleep 0.3
+  xdotool mousemove 641 565
+  sleep 0.5
+  xdotool click 1
+  sleep 3
+}
+if [ "$SCREEN" = vein ]; then
+  # The gold vein covers cells (3..8, 1..4); swaps beside its lower edge and its sides, each
+  # one drag, until the vein's sound is in the log (loaded at its first yield).
+  start_level
+  for pair in "3 5 3 6" "4 5 4 6" "5 5 5 6" "6 5 6 6" "7 5 7 6" "8 5 8 6" "2 2 1 2" "2 3 1 3" \
+              "9 2 10 2" "9 3 10 3" "3 5 4 5" "5 5 6 5" "7 5 8 5" "2 1 2 2" "2 3 2 4" "9 1 9 2" \
+              "3 6 3 7" "5 6 5 7" "7 6 7 7" "9 4 9 5" "2 4 2 5" "4 6 4 7" "6 6 6 7" "8 6 8 7"; do
+    # shellcheck disable=SC2086  # four numbers
+    set -- $pair
+    xdotool mousemove "$(cell_x "$1")" "$(cell_y "$2")"
+    sleep 0.2
+    xdotool mousedown 1
+    xdotool mousemove "$(cell_x "$3")" "$(cell_y "$4")"
+    sleep 0.1
+    xdotool mouseup 1
+    xdotool mousemove 1270 1000
+    sleep 0.45
+    if grep -q "resource_vein_match" "$TMP/game.log"; then break; fi
+    sleep 0.6
+  done
+  sleep 0.1
+fi
+if [ "$SCREEN" = chest ]; then
+  # W brings out the hidden items nearest the pointer (the key among them) into the drawer;
+  # a found key is usable 5 s later. Then the pointer rests on the chest, its popup opens
+  # (pushed up above the drawer) and "Use a key" sends the key into the lock.
+  start_level
+  xdotool mousemove "$(cell_x 9)" "$(cell_y 2)"
+  for _ in 1 2 3 4 5 6 7 8; do
+    xdotool key --window "$win" w
+    sleep 0.4
+  done
+  sleep 6
+  xdotool mousemove "$(cell_x 5)" "$(cell_y 9)"
+  sleep 0.3
+  xdotool mousemove "$(( $(cell_x 5) + 1 ))" "$(cell_y 9)"
+  sleep 1
+  xdotool mousemove 538 750
+  sleep 0.3
+  xdotool mousemove 539 755
+  sleep 0.5
+  xdotool click 1
+  xdotool mousemove 1270 1000
+  sleep "${STONEROW_CHEST_SHOT:-4.2}"
 fi
 # A click at a window pixel: a move first (and a nudge), so a hover button turns Over and
 # takes the press.

@@ -14,6 +14,14 @@
 //                            "mirrored" flips it left to right (the tiles in reverse order,
 //                            each with Tiled's horizontal flip). A layer may hold placements
 //                            only: its grid is then empty, the size of the first layer.
+//   vein KIND X Y [mirrored]  puts a resource vein (gold, wood, rock; 6 by 4 tiles) into the
+//                            layer begun last with its top left cell at (X, Y); its top left
+//                            tile (top right when mirrored) carries "VeinType" ("RT_Gold",
+//                            "RT_Wood", "RT_Rock"). The layer needs "LayerName" "Resource veins".
+//   chest TYPE X Y [mirrored] puts a treasure chest (Item or Puzzle; 5 by 3 tiles) there; its
+//                            centre tile carries "ChestType" TYPE. The layer's name begins with
+//                            "TreasureChests". Vein and chest tiles are of the game's kind
+//                            "vein" and "chest".
 // The loader splits a layer's name at "-" into "LayerName" and "LayerSubIndex": "Main-0" is
 // the first area, "New-1" the area behind obstacle 1 (hidden until it opens), "Obstacle-1"
 // obstacle 1 (see docs/content.md).
@@ -36,7 +44,11 @@
 // (art/match3/board/obstacles_sheet_{1,2}.png, 8 by 8 tiles, first ids 57 and 121), whose
 // tiles carry "kind" "obstacle", "ObstacleType" and "OpenOnRepair". Fails (exit 1, naming the
 // file and line) on an unknown character, rows of unequal length, an unknown obstacle type, a
-// placement outside the map or a file without layers.
+// placement outside the map or a file without layers. A map with veins or chests embeds their
+// tilesets too: art/match3/board/veins_sheet.png (12 by 12 tiles from id 1001: per resource
+// four rows, the vein's six columns and then its exhausted six, so the exhausted tile is six
+// ids on) and art/match3/board/chests_sheet.png (10 by 3 tiles from id 1201: the key chest in
+// columns 0-4, the puzzle chest in 5-9).
 
 #include <zlib.h>
 
@@ -98,17 +110,52 @@ struct Placement {
     std::string where;
 };
 
+// A resource vein or a treasure chest placed on a layer.
+struct PictureBlock {
+    const char* kind;   // "vein" or "chest"
+    const char* name;   // as written in the level source
+    const char* value;  // the "VeinType" or "ChestType" value
+    int column, row, width, height;
+    int markColumn, markRow;  // the tile that carries the value, inside the block
+};
+constexpr PictureBlock kPictureBlocks[] = {{"vein", "gold", "RT_Gold", 0, 0, 6, 4, 0, 0},
+                                           {"vein", "wood", "RT_Wood", 0, 4, 6, 4, 0, 0},
+                                           {"vein", "rock", "RT_Rock", 0, 8, 6, 4, 0, 0},
+                                           {"chest", "Item", "Item", 0, 0, 5, 3, 2, 1},
+                                           {"chest", "Puzzle", "Puzzle", 5, 0, 5, 3, 2, 1}};
+struct PictureSheet {
+    const char* kind;
+    const char* image;
+    std::uint32_t firstGid;
+    int columns, rows;
+};
+constexpr PictureSheet kPictureSheets[] = {{"vein", "veins_sheet.png", 1001, 12, 12},
+                                           {"chest", "chests_sheet.png", 1201, 10, 3}};
+
+const PictureSheet& SheetOf(const PictureBlock& block) {
+    return std::string(block.kind) == "vein" ? kPictureSheets[0] : kPictureSheets[1];
+}
+
+struct PicturePlacement {
+    const PictureBlock* block;
+    int x, y;
+    bool mirrored;
+    std::string where;
+};
+
 struct Layer {
     std::string name;
     std::vector<std::vector<std::uint32_t>> rows;
     std::vector<std::pair<std::string, std::string>> properties;
     std::vector<Placement> placements;
+    std::vector<PicturePlacement> pictures;
 };
 
 struct Level {
     std::vector<std::pair<std::string, std::string>> properties;
     std::vector<Layer> layers;
     bool obstacles = false;  // the obstacle tilesets are written
+    bool pictures = false;   // the vein and chest tilesets are written
 };
 
 const ObstacleBlock* FindObstacleBlock(const std::string& type) {
@@ -157,7 +204,7 @@ Level ReadLevel(const std::string& path) {
             std::string name;
             words >> name;
             if (name.empty()) Fail(where + ": a layer needs a name");
-            level.layers.push_back({name, {}, {}, {}});
+            level.layers.push_back({name, {}, {}, {}, {}});
         } else if (word == "layerproperty") {
             std::string name, value;
             words >> name;
@@ -175,6 +222,18 @@ Level ReadLevel(const std::string& path) {
             if (!mode.empty() && mode != "mirrored") Fail(where + ": a placement ends with \"mirrored\" or nothing");
             level.layers.back().placements.push_back({block, x, y, mode == "mirrored", where});
             level.obstacles = true;
+        } else if (word == "vein" || word == "chest") {
+            std::string type, mode;
+            int x = -1, y = -1;
+            words >> type >> x >> y >> mode;
+            if (level.layers.empty()) Fail(where + ": placement before any layer");
+            const PictureBlock* block = nullptr;
+            for (const PictureBlock& b : kPictureBlocks)
+                if (word == b.kind && type == b.name) block = &b;
+            if (!block) Fail(where + ": unknown " + word + " '" + type + "'");
+            if (!mode.empty() && mode != "mirrored") Fail(where + ": a placement ends with \"mirrored\" or nothing");
+            level.layers.back().pictures.push_back({block, x, y, mode == "mirrored", where});
+            level.pictures = true;
         } else {
             if (level.layers.empty()) Fail(where + ": grid row before any layer");
             std::vector<std::uint32_t> row;
@@ -191,7 +250,7 @@ Level ReadLevel(const std::string& path) {
     const std::size_t width = height ? level.layers[0].rows[0].size() : 0;
     if (width == 0) Fail(path + ": the first layer is empty");
     for (Layer& layer : level.layers) {
-        if (layer.rows.empty() && !layer.placements.empty())
+        if (layer.rows.empty() && (!layer.placements.empty() || !layer.pictures.empty()))
             layer.rows.assign(height, std::vector<std::uint32_t>(width, 0));
         if (layer.rows.size() != height) Fail(path + ": layer " + layer.name + " has another number of rows");
         for (const auto& row : layer.rows)
@@ -207,6 +266,18 @@ Level ReadLevel(const std::string& path) {
                     layer.rows[p.y + j][p.x + i] = gid | (p.mirrored ? kH : 0);
                 }
         }
+        for (const PicturePlacement& p : layer.pictures) {
+            const PictureBlock& b = *p.block;
+            const PictureSheet& sheet = SheetOf(b);
+            if (p.x < 0 || p.y < 0 || p.x + b.width > int(width) || p.y + b.height > int(height))
+                Fail(p.where + ": the " + b.kind + " does not fit into the map there");
+            for (int j = 0; j < b.height; ++j)
+                for (int i = 0; i < b.width; ++i) {
+                    const int column = b.column + (p.mirrored ? b.width - 1 - i : i);
+                    const std::uint32_t gid = sheet.firstGid + (b.row + j) * sheet.columns + column;
+                    layer.rows[p.y + j][p.x + i] = gid | (p.mirrored ? kH : 0);
+                }
+        }
     }
     return level;
 }
@@ -217,7 +288,7 @@ Level BenchLevel(int side) {
     if (side < 4) Fail("a benchmark map needs a side of 4 or more");
     Level level;
     level.properties = {{"StartingPoint", "12,7"}, {"Timer", "10:00"}};
-    Layer main{"Main-0", {}, {}, {}}, decor{"Decor-0", {}, {}, {}};
+    Layer main{"Main-0", {}, {}, {}, {}}, decor{"Decor-0", {}, {}, {}, {}};
     const std::uint32_t open[] = {1, 2, 3, 4, 1, 2, 3, 4, 6, 11};
     for (int y = 0; y < side; ++y) {
         std::vector<std::uint32_t> row, deco;
@@ -303,6 +374,25 @@ void WriteMap(const Level& level, const std::string& target) {
                         << "    <property name=\"OpenOnRepair\" value=\"1\"/>\n"
                         << "    <property name=\"kind\" value=\"obstacle\"/>\n"
                         << "   </properties>\n  </tile>\n";
+        }
+        out << " </tileset>\n";
+    }
+    for (const PictureSheet& sheet : kPictureSheets) {
+        if (!level.pictures) break;
+        out << " <tileset firstgid=\"" << sheet.firstGid << "\" name=\"" << sheet.kind << "s\" tilewidth=\"" << kTile
+            << "\" tileheight=\"" << kTile << "\" tilecount=\"" << sheet.columns * sheet.rows << "\" columns=\""
+            << sheet.columns << "\">\n";
+        out << "  <image source=\"../../art/match3/board/" << sheet.image << "\" width=\"" << sheet.columns * kTile
+            << "\" height=\"" << sheet.rows * kTile << "\"/>\n";
+        for (int tile = 0; tile < sheet.columns * sheet.rows; ++tile) {
+            const int column = tile % sheet.columns, row = tile / sheet.columns;
+            std::string mark;
+            for (const PictureBlock& b : kPictureBlocks)
+                if (&SheetOf(b) == &sheet && column == b.column + b.markColumn && row == b.row + b.markRow)
+                    mark = std::string("    <property name=\"") + (std::string(b.kind) == "vein" ? "VeinType" : "ChestType") +
+                           "\" value=\"" + b.value + "\"/>\n";
+            out << "  <tile id=\"" << tile << "\">\n   <properties>\n" << mark << "    <property name=\"kind\" value=\""
+                << sheet.kind << "\"/>\n   </properties>\n  </tile>\n";
         }
         out << " </tileset>\n";
     }

@@ -32,6 +32,8 @@
 #include "match3/strategies/CrateStrategy.h"
 #include "match3/strategies/GlowCursorStrategy.h"
 #include "match3/strategies/BonusUpgradesStrategy.h"
+#include "match3/strategies/BoardTreasureChestStrategy.h"
+#include "match3/strategies/BoardVeinsStrategy.h"
 #include "media/GameSound.h"
 #include "media/TiledMap.h"
 
@@ -163,6 +165,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->AddStrategy(MakeBoardEffectStrategy());
     m_Board->AddStrategy(MakeBoardBackStrategy());
     m_Board->AddStrategy(MakeResourcesStrategy(newStart));
+    m_Board->AddStrategy(MakeBoardVeinsStrategy());          // the resource veins (6)
+    m_Board->AddStrategy(MakeBoardTreasureChestStrategy());  // the treasure chests (7)
     m_Board->AddStrategy(MakeBoardMiniMapStrategy());
     m_Board->AddStrategy(MakeBoardUIStrategy());
     m_Board->AddStrategy(MakeBoardStatisticStrategy());  // the statistics (10)

@@ -11,6 +11,7 @@
 #include "app/Globals.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/Log.h"
 #include "core/StringUtils.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
@@ -130,10 +131,12 @@ void RunResourcesDebug(const std::string& step, Match::MatchLayerObject& object)
 
 bool RunMatchPanelsDebug(const std::string& step) {
     if (RunJumpMapDebug(step)) return true;
-    if (step == "upgrade9" || step == "upgrade11") {
-        // The village upgrades that act on the board: the glowing piece's splash, the refill.
+    // Village upgrades that act on the board, bought or given back: 7 (fuller veins), 9 (a
+    // cleared glowing piece's splash), 10 (chests blink on the mini-map), 11 (a fired power-up's
+    // refill). Veins and chests read theirs when a level starts.
+    if (step == "upgrade7" || step == "upgrade9" || step == "upgrade10" || step == "upgrade11") {
         if (!is_cheat_enabled()) return true;
-        const int upgrade = step == "upgrade9" ? 9 : 11;
+        const int upgrade = std::stoi(step.substr(7));
         const bool bought = !g_Setting().IsUpgradeBought(upgrade);
         g_Setting().SetUpgradeBought(upgrade, bought);
         std::printf("Upgrade %d %s\n", upgrade, bought ? "bought" : "not bought");

@@ -18,6 +18,8 @@
 //   "obstacleblink" the obstacle under the pointer starts blinking, or stops
 //   "obstacleunlock" the obstacle under the pointer is paid for as its popup's button would
 //   "compass"    village upgrade 12 (the compass) on or off; the level's compass follows
+//   "upgrade7", "upgrade10" village upgrade 7 (fuller veins) or 10 (chests blink on the
+//                mini-map) bought or not, in turn (read when a level starts)
 //   "upgrade9", "upgrade11" village upgrade 9 (a glowing piece's splash) or 11 (a power-up's
 //                refill) bought or not, in turn; the log says which ("Upgrade 9 bought")
 // Returns false for an unknown step.
