@@ -1,9 +1,9 @@
 // The cut scenes in the real game: a new player's "Play" shows the intro, whose frames pan
 // under their subtitles; a click moves on to the next frame, and the end (Escape) hands over
 // to the village with the intro dialog and the intro state 1. The debug key Page Up readies
-// the last tribute; the outro ("ShowOutro", as the tribute popup sends it), clicked through to
-// its last frame with "The End", rolls the credits, which end in the village with the closing
-// dialog.
+// the last tribute; sending it from the tribute popup plays the outro, which, clicked through
+// to its last frame with "The End", rolls the credits; they end in the village with the
+// closing dialog.
 //
 // STONEROW_SHOTS=<folder> keeps a picture of the intro's second frame with its subtitle and
 // one of the outro's last frame with "The End".
@@ -117,9 +117,13 @@ void TheOutroRollsTheCreditsAndEndsInTheVillage() {
   EXPECT_EQ(g_Setting().User().TributesCount, static_cast<int32_t>(tributes.size()) - 1);
   for (const TributeRequiredItem& item : tributes.back().RequiredItems) EXPECT_TRUE(HasRequiredItem(item)) << item.ItemId;
 
-  // What the tribute popup sends after the last tribute.
-  Core::GetLayer("village_layer")->PostMessage(Message("ShowOutro", ""));
+  // The sign over the cart opens the tribute popup; "Send" sends the last tribute, and the
+  // popup's "ShowOutro" starts the outro.
+  game.Click({1276, 878});
+  ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("village_dialogs_tribute"); }, 3.0f));
+  game.Click({960, 715});
   ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
+  EXPECT_TRUE(g_Setting().User().GameComplete);
   auto player = Player();
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->GetSceneName(), "Cut_1");

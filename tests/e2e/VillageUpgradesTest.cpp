@@ -31,7 +31,7 @@ constexpr glm::ivec2 kStripBack{900, 1060};       // data/layers/village.xml: th
 constexpr glm::ivec2 kTributeSign{1276, 878};     // the sign over the cart
 constexpr glm::ivec2 kSendButton{960, 715};       // the tribute popup's "Send"
 constexpr glm::ivec2 kMessageOk{960, 692};        // the new-upgrade message's "Continue"
-constexpr glm::ivec2 kContinueButton{960, 610};   // "Level complete"
+constexpr glm::ivec2 kContinueButton{960, 810};   // the level summary's "Continue"
 
 class VillageUpgrades : public ::testing::Test {
  protected:
@@ -127,6 +127,8 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
   ASSERT_TRUE(game.Run(3.0f));
   game.PressKey(SDLK_F2);
   ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "LevelSatisticPopup"; }, 4.0f));
+  game.Click(kContinueButton);  // the first click finishes the summary's counting
+  ASSERT_TRUE(game.Run(0.2f));
   game.Click(kContinueButton);
   ASSERT_TRUE(game.RunUntil(InVillage, 4.0f));
   EXPECT_EQ(user.Lists[IdList::Upgrades][0], 0);  // the well can be built
