@@ -44,6 +44,26 @@ Cell::Cell(int x, int y) {
 
 Cell::~Cell() = default;
 
+bool Cell::AdvanceGeometryTransition(float dt) {
+    auto& t = geometryTransition;
+    if (!t) return false;
+    t->elapsed += dt;
+    t->progress = t->elapsed / t->duration;
+    if (t->elapsed >= t->duration) {
+        if (t->looping) {
+            t->phase = !t->phase;
+            t->elapsed = t->progress = 0.0f;
+        } else if (!t->phase) {
+            t->phase = true;
+            t->elapsed = t->progress = 0.0f;
+        }
+    }
+    if (t->looping || !t->phase || t->elapsed < t->duration) return false;
+    if (ownLayer) ownLayer->geometry = t->newGeometry;
+    t.reset();
+    return true;
+}
+
 void Cell::Reset() {
     visible = true;
     explored = false;

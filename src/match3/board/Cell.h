@@ -123,6 +123,12 @@ struct Cell {
     // Every field back to its default (boardPos (0, 0)); owned records and effects dropped.
     void Reset();
 
+    // Advances geometryTransition by dt: a blink turns its phase at each end; a cross-fade runs
+    // its two halves, then puts the new picture into the own layer and ends. True when it
+    // ended in this step (geometryTransition is empty again); false while it runs or when there
+    // is none.
+    bool AdvanceGeometryTransition(float dt);
+
     int GetKey() const { return key; }
     bool HasChip() const { return chipType > 0; }
     // The cell's centre in board pixels, without offsets.

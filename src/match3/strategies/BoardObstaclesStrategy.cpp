@@ -337,25 +337,8 @@ void CBoardObstaclesStrategy::AdvanceTransitions(float dt) {
         bool left = false;
         if (record) {
             for (Cell* cell : record->cells) {
-                auto& t = cell->geometryTransition;
-                if (!t) continue;
-                t->elapsed += dt;
-                t->progress = t->elapsed / t->duration;
-                if (t->elapsed >= t->duration) {
-                    if (t->looping) {
-                        t->phase = !t->phase;
-                        t->elapsed = t->progress = 0.0f;
-                    } else if (!t->phase) {
-                        t->phase = true;
-                        t->elapsed = t->progress = 0.0f;
-                    }
-                }
-                if (!t->looping && t->phase && t->elapsed >= t->duration) {
-                    if (cell->ownLayer) cell->ownLayer->geometry = t->newGeometry;
-                    t.reset();
-                    continue;
-                }
-                left = true;
+                if (!cell->geometryTransition) continue;
+                if (!cell->AdvanceGeometryTransition(dt)) left = true;
             }
         }
         it = left ? std::next(it) : m_Transitioning.erase(it);

@@ -149,22 +149,8 @@ void CBoardTreasureChestStrategy::AdvanceTransitions(float dt) {
         bool finished = false;
         bool left = false;
         for (Cell* cell : (*it)->cells) {
-            auto& t = cell->geometryTransition;
-            if (!t) continue;
-            t->elapsed += dt;
-            t->progress = t->elapsed / t->duration;
-            if (t->elapsed >= t->duration) {
-                if (t->looping) {
-                    t->phase = !t->phase;
-                    t->elapsed = t->progress = 0.0f;
-                } else if (!t->phase) {
-                    t->phase = true;
-                    t->elapsed = t->progress = 0.0f;
-                }
-            }
-            if (!t->looping && t->phase && t->elapsed >= t->duration) {
-                if (cell->ownLayer) cell->ownLayer->geometry = t->newGeometry;
-                t.reset();
+            if (!cell->geometryTransition) continue;
+            if (cell->AdvanceGeometryTransition(dt)) {
                 finished = true;
                 continue;
             }
