@@ -46,21 +46,10 @@ glm::ivec2 CellCentre(int x, int y) {
     return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
 }
 
-// A player who has seen level 1's first dialog starts the level from the title, through the
-// village, with the random sequence seeded after the village, and waits for play.
+// A player who has seen level 1's first dialog starts the level through the village, with the
+// random sequence seeded, and waits until the opening lines' cascade and the view's drift rest.
 void StartLevel(E2E::GameSession& game, int level) {
-    ASSERT_TRUE(game.Start());
-    E2E::UsePlayerProfile(false, false);
-    g_Setting().SetTutorialShowed("StoryDialogue-1");
-    g_Setting().User().CurrentLevel = level;
-    ASSERT_TRUE(game.ToMainMenu());
-    ASSERT_TRUE(E2E::EnterVillage(game));
-    Core::SeedRand(2024);
-    E2E::VillageToQuarry(game);
-    ASSERT_TRUE(game.Run(1.0f));
-    ASSERT_NE(Board(), nullptr);
-    ASSERT_TRUE(game.RunUntil([&] { return Board()->GetState() == Match::GBS_Normal; }, 12.0f));
-    // The opening lines' cascade and the view's drift come to rest.
+    E2E::StartLevelSeeded(game, level);
     ASSERT_TRUE(game.Run(3.0f));
 }
 

@@ -11,7 +11,6 @@
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
-#include "core/Random.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
 #include "match3/board/Cell.h"
@@ -33,32 +32,9 @@ std::shared_ptr<Match::CMatchBoard> Board() {
     return object ? object->GetBoard() : nullptr;
 }
 
-// A player who has seen level 1's first dialog starts the given level from the title, through
-// the village, and waits for play.
-void StartLevel(E2E::GameSession& game, int level) {
-    ASSERT_TRUE(game.Start());
-    E2E::UsePlayerProfile(false, false);
-    g_Setting().SetTutorialShowed("StoryDialogue-1");
-    g_Setting().User().CurrentLevel = level;
-    ASSERT_TRUE(game.ToMainMenu());
-    ASSERT_TRUE(E2E::EnterVillage(game));
-    // The same places for the items on every run: none under the level's opening lines.
-    Core::SeedRand(2024);
-    E2E::VillageToQuarry(game);
-    ASSERT_TRUE(game.Run(1.0f));
-    ASSERT_NE(Board(), nullptr);
-    if (level > 2) {
-        // From level 3 on the mode selector asks first; its "Start" begins the intro.
-        ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ModeSelector"; }, 12.0f));
-        ASSERT_TRUE(game.Run(0.5f));
-        game.Click({960, 620});
-    }
-    ASSERT_TRUE(game.RunUntil([&] { return Board()->GetState() == Match::GBS_Normal; }, 12.0f));
-}
-
 void LevelOneItemReachesTheDrawer() {
     E2E::GameSession game(STONEROW_GAME_DIR);
-    StartLevel(game, 1);
+    E2E::StartLevelSeeded(game, 1);
     auto inventory = Core::GetLayer("match3_ui")->GetChildAs<CMatchInventoryPanel>("Inventory");
     ASSERT_NE(inventory, nullptr);
     // The map's one item (its layer names Amber) lies under some ground of the field.
@@ -77,7 +53,7 @@ void LevelOneItemReachesTheDrawer() {
 
 void JournalOpensAtTheLevelsPage() {
     E2E::GameSession game(STONEROW_GAME_DIR);
-    StartLevel(game, 7);
+    E2E::StartLevelSeeded(game, 7);
     // The page waits in list 9 from the level's start; W uncovers one item after another.
     EXPECT_EQ(g_Setting().User().ListEntry(IdList::HiddenItems, 0, -1), 7);
     game.MoveTo({960, 540});

@@ -8,10 +8,14 @@
 #include <SDL.h>
 
 #include "app/Setting.h"
+#include "app/UserSetting.h"
+#include "core/Random.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "e2e/GameSession.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
 #include "story/dialogs/DialogsLayerObject.h"
 
 namespace E2E {
@@ -56,6 +60,36 @@ inline void VillageToQuarry(GameSession& game) { game.Click(kToQuarryButton); }
 inline void PlayThroughTheVillage(GameSession& game) {
   ASSERT_TRUE(EnterVillage(game));
   VillageToQuarry(game);
+}
+
+// The board of the level on screen, null without one.
+inline std::shared_ptr<Match::CMatchBoard> LevelBoard() {
+  auto layer = Core::GetLayer("match3_layer");
+  auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+  return object ? object->GetBoard() : nullptr;
+}
+
+// A player who has seen level 1's first dialog starts `level` from the title, through the
+// village, and waits for play. The random source is seeded after the village, so the level's
+// items lie in the same places on every run (none under its opening lines). From level 3 on
+// the mode selector's "Start" is clicked first.
+inline void StartLevelSeeded(GameSession& game, int level) {
+  ASSERT_TRUE(game.Start());
+  UsePlayerProfile(false, false);
+  g_Setting().SetTutorialShowed("StoryDialogue-1");
+  g_Setting().User().CurrentLevel = level;
+  ASSERT_TRUE(game.ToMainMenu());
+  ASSERT_TRUE(EnterVillage(game));
+  Core::SeedRand(2024);
+  VillageToQuarry(game);
+  ASSERT_TRUE(game.Run(1.0f));
+  ASSERT_NE(LevelBoard(), nullptr);
+  if (level > 2) {
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ModeSelector"; }, 12.0f));
+    ASSERT_TRUE(game.Run(0.5f));
+    game.Click({960, 620});
+  }
+  ASSERT_TRUE(game.RunUntil([] { return LevelBoard()->GetState() == Match::GBS_Normal; }, 12.0f));
 }
 
 }  // namespace E2E
