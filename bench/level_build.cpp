@@ -7,7 +7,11 @@
 //                   writes the plain tile ids back into it.
 //   RenderBusiestWindow  the board's five passes over the largest window the layout shows at
 //                   scale 0.8 (34 by 19 cells plus the two-cell margin), every cell with its
-//                   base tile, a ground, a gem, a border and a picture; needs a display. It
+//                   base tile, a ground, a gem, a border and a picture; needs a display. A
+//                   frame ends with one pixel read back, which waits for the driver as the
+//                   game's present does: without it the main thread runs frames ahead of the
+//                   rasteriser and the driver's queue grows by about 400 kB a frame, freshly
+//                   faulted memory that the game never pays for. It
 //                   runs first: the level build loads the board's sheets without a device,
 //                   and a device opened after that would draw them untextured. "draws" is
 //                   the draw calls per frame.
@@ -21,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchDevice.h"
 #include "core/LayerList.h"
@@ -94,12 +99,14 @@ void RenderBusiestWindow(benchmark::State& state) {
         Core::BeginRender(nullptr);
         board->Render();
         Core::EndRender();
+        std::vector<std::uint8_t> pixel;
         const std::uint64_t drawsBefore = Core::GetDrawCallCount();
         for (auto _ : state) {
             Core::BeginRender(nullptr);
             Core::ClearRender(0, 0, 0, 255);
             board->Render();
             Core::EndRender();
+            Core::ReadRenderPixels(0, 0, 1, 1, pixel);  // waits for the frame, as a present would
         }
         state.counters["cells"] = cells;
         state.counters["draws"] = benchmark::Counter(double(Core::GetDrawCallCount() - drawsBefore),
