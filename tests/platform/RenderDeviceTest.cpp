@@ -460,6 +460,139 @@ TEST_F(GpuTest, RenderTargetKeepsRowsFromTheTop) {
     EXPECT_EQ(target->gpu, nullptr);
 }
 
+// A draw whose vertices all lie beyond one edge of the viewport adds nothing to the batch;
+// one that reaches into the viewport, or whose vertices lie beyond different edges, is kept.
+// The sides are checked after the projection and view transforms, in the current target.
+TEST_F(GpuTest, DrawsWhollyOutsideTheViewportAddNoVertices) {
+    struct Case {
+        const char* name;
+        std::vector<Core::BatchVertex> vertices;
+        glm::vec2 viewShift;   // view transform: a translation
+        bool intoTarget;       // drawn into a 16 by 16 render target (pixel projection)
+        unsigned added;
+    };
+    auto tri = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+        return std::vector<Core::BatchVertex>{{a.x, a.y, 0, 0xffffffffu, 0, 0},
+                                              {b.x, b.y, 0, 0xffffffffu, 0, 0},
+                                              {c.x, c.y, 0, 0xffffffffu, 0, 0}};
+    };
+    const Case cases[] = {
+        {"left", Quad(-20, 10, -4, 20, 0xffffffffu), {0, 0}, false, 0},
+        {"right", Quad(68, 10, 90, 20, 0xffffffffu), {0, 0}, false, 0},
+        {"above", Quad(10, -30, 20, -4, 0xffffffffu), {0, 0}, false, 0},
+        {"below", Quad(10, 68, 20, 80, 0xffffffffu), {0, 0}, false, 0},
+        {"far off above and left", Quad(-900, -900, -800, -800, 0xffffffffu), {0, 0}, false, 0},
+        {"straddling the left edge", Quad(-10, 10, 5, 20, 0xffffffffu), {0, 0}, false, 6},
+        {"straddling the bottom edge", Quad(10, 60, 20, 90, 0xffffffffu), {0, 0}, false, 6},
+        {"within the edge's two-pixel margin", Quad(-20, 10, -1.25f, 20, 0xffffffffu), {0, 0}, false, 6},
+        {"covering the view with every vertex outside", Quad(-10, -10, 80, 80, 0xffffffffu), {0, 0}, false, 6},
+        {"a corner crossed by vertices beyond three edges", tri({-50, -50}, {-50, 200}, {200, -50}), {0, 0}, false, 3},
+        {"moved into view by the view transform", Quad(-90, 10, -70, 20, 0xffffffffu), {100, 0}, false, 6},
+        {"moved out of view by the view transform", Quad(10, 10, 20, 20, 0xffffffffu), {100, 0}, false, 0},
+        {"inside the window but beyond the target", Quad(24, 2, 40, 10, 0xffffffffu), {0, 0}, true, 0},
+        {"inside the target", Quad(2, 2, 10, 10, 0xffffffffu), {0, 0}, true, 6},
+        {"below the target, its rows stored from the top", Quad(2, 24, 10, 40, 0xffffffffu), {0, 0}, true, 0},
+    };
+    Texture* target = Core::CreateRenderTarget(16, 16);
+    ASSERT_NE(target, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Core::BeginRender(c.intoTarget ? target : nullptr));
+        if (c.intoTarget)
+            Core::SetProjectionTransform(glm::ortho(0.0f, 16.0f, 16.0f, 0.0f, -100.0f, 100.0f));
+        Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(c.viewShift, 0.0f)));
+        const auto before = Core::GetBatchedVertexCount();
+        Core::DrawPrimitives(c.vertices.data(), unsigned(c.vertices.size()), nullptr, 0,
+                             Core::PrimTriangleList);
+        EXPECT_EQ(Core::GetBatchedVertexCount() - before, c.added);
+        Core::EndRender();
+        Core::SetViewTransform(glm::mat4(1.0f));
+        UsePixelProjection();
+    }
+    // Indexed draws and lines are culled the same way.
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    const auto quad = Quad(70, 10, 80, 20, 0xffffffffu);
+    const std::uint16_t indices[] = {0, 1, 2, 3, 4, 5};
+    Core::DrawPrimitives(quad.data(), 6, indices, 6, Core::PrimIndexedTriangleList);
+    Core::DrawPrimitives(quad.data(), 6, nullptr, 0, Core::PrimLineList);
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 0u);
+    Core::EndRender();
+    Core::DestroyRenderTarget(target);
+}
+
+// Culling changes no pixel: sprites and lines at every quarter-pixel step from five pixels
+// outside to one pixel inside each edge of a 32 by 32 viewport (the window's middle), drawn
+// with culling, colour the viewport exactly as the same scene drawn one viewport larger on
+// every side, where nothing of it is culled, colours the same pixels.
+TEST_F(GpuTest, CulledDrawsChangeNoPixel) {
+    std::vector<std::vector<Core::BatchVertex>> sprites;
+    std::vector<std::vector<Core::BatchVertex>> lines;
+    std::uint32_t colour = 0xff102030u;
+    auto next = [&] { return colour = 0xff000000u | ((colour + 0x051321u) & 0xffffffu); };
+    for (int step = 0; step <= 24; ++step) {
+        const float d = -5.0f + 0.25f * float(step) + 0.0625f;  // how far the sprite reaches in
+        const float along = float(step) * 1.25f;
+        sprites.push_back(Quad(d - 3.0f, along, d, along + 2.0f, next()));                  // left edge
+        sprites.push_back(Quad(32.0f - d, along, 35.0f - d, along + 2.0f, next()));         // right
+        sprites.push_back(Quad(along, d - 3.0f, along + 2.0f, d, next()));                  // top
+        sprites.push_back(Quad(along, 32.0f - d, along + 2.0f, 35.0f - d, next()));         // bottom
+        lines.push_back({{d - 1.0f, along, 0, next(), 0, 0}, {d - 1.0f, along + 1.0f, 0, colour, 0, 0}});
+        lines.push_back({{along, 32.0f - d, 0, next(), 0, 0}, {along + 1.0f, 32.0f - d, 0, colour, 0, 0}});
+    }
+    // Every vertex outside, beyond three different edges, yet across the top left corner.
+    sprites.push_back({{-40, -40, 0, 0xff00ff00u, 0, 0}, {-40, 50, 0, 0xff00ff00u, 0, 0},
+                       {50, -40, 0, 0xff00ff00u, 0, 0}});
+    auto drawScene = [&] {
+        unsigned added = 0;
+        for (const auto& v : sprites) {
+            const unsigned before = Core::GetBatchedVertexCount();
+            Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimTriangleList);
+            added += Core::GetBatchedVertexCount() - before;
+            Core::FlushBatch();
+        }
+        for (const auto& v : lines) {
+            const unsigned before = Core::GetBatchedVertexCount();
+            Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimLineList);
+            added += Core::GetBatchedVertexCount() - before;
+            Core::FlushBatch();
+        }
+        return added;
+    };
+    const auto pixelsShift = glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
+    auto middle = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(16, 16, 32, 32, rgba));
+        return rgba;
+    };
+
+    // The viewport is the window's middle: units 0..32 fill it.
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::SetViewport(0.25f, 0.25f, 0.5f, 0.5f);
+    Core::SetProjectionTransform(glm::ortho(0.0f, 32.0f, 32.0f, 0.0f, -100.0f, 100.0f) * pixelsShift);
+    const unsigned culledScene = drawScene();
+    Core::EndRender();
+    const std::vector<std::uint8_t> culled = middle();
+
+    // The whole window: units -16..48, so the same units land on the same pixels.
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::SetViewport(0.0f, 0.0f, 1.0f, 1.0f);
+    Core::SetProjectionTransform(glm::ortho(-16.0f, 48.0f, 48.0f, -16.0f, -100.0f, 100.0f) * pixelsShift);
+    const unsigned wholeScene = drawScene();
+    Core::EndRender();
+    const std::vector<std::uint8_t> whole = middle();
+
+    EXPECT_EQ(wholeScene, 4u * 25 * 6 + 2u * 25 * 2 + 3);
+    // At least the sprites that stay two and a half pixels or more outside are culled.
+    EXPECT_LE(culledScene, wholeScene - 4u * 10 * 6);
+    EXPECT_EQ(culled, whole);
+    // The straddling sprites and the corner triangle are there.
+    EXPECT_EQ(Pixel(16, 16), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_NE(Pixel(16, 16 + 30), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+    EXPECT_NE(Pixel(47, 16 + 30), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+}
+
 }  // namespace
 
 // With partial redraw (Xvfb's GLX offers it, and the test device does not wait for vsync) a
@@ -529,4 +662,49 @@ TEST_F(GpuTest, AFrameRedrawsAndShowsOnlyWhatChanged) {
     EXPECT_GT(Core::GetLastShownPixels(), 0);
     EXPECT_LT(Core::GetLastShownPixels(), kSize * kSize);
     EXPECT_EQ(window(), wholeRedraw(12));
+}
+
+// Partial redraw compares the frame's draws, culled ones being no draws at all: a sprite that
+// comes into view from outside is shown, and one that leaves is taken away, pixel for pixel
+// as a whole redraw gives.
+TEST_F(GpuTest, ASpriteEnteringOrLeavingTheViewIsRedrawn) {
+    auto frame = [&](float x) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(0, 0, 0, 255);
+        DrawQuad(0, 0, 64, 8, 0xff808080u);
+        Core::SetBlendMode(Core::BlendAdd);  // a draw call of its own
+        DrawQuad(x, 30, x + 8, 38, 0xffff0000u);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::EndRender();
+    };
+    auto window = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, rgba));
+        return rgba;
+    };
+    auto wholeRedraw = [&](float x) {
+        Core::SetPartialRedraw(false);
+        frame(x);
+        std::vector<std::uint8_t> rgba = window();
+        Core::SetPartialRedraw(true);
+        return rgba;
+    };
+    const float places[] = {-40, 20, -40};  // outside, in view, outside again
+    for (int i = 0; i < 2; ++i) {
+        frame(places[0]);
+        Core::PresentFrame();
+    }
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        frame(places[i]);
+        const std::vector<std::uint8_t> shown = window();
+        Core::PresentFrame();
+        EXPECT_GT(Core::GetLastShownPixels(), 0);
+        EXPECT_LT(Core::GetLastShownPixels(), kSize * kSize / 4);
+        EXPECT_EQ(shown, wholeRedraw(places[i]));
+        for (int settle = 0; settle < 2; ++settle) {  // the whole redraw swapped: settle again
+            frame(places[i]);
+            Core::PresentFrame();
+        }
+    }
 }
