@@ -14,7 +14,10 @@
 //                   faulted memory that the game never pays for. It
 //                   runs first: the level build loads the board's sheets without a device,
 //                   and a device opened after that would draw them untextured. "draws" is
-//                   the draw calls per frame.
+//                   the draw calls per frame. Two runs: "whole" is the frame as the game
+//                   draws it; "without_driver_draws" the same frame with the driver's GL
+//                   clears, vertex uploads and draws left out (Gpu::SetDriverDrawsSkipped):
+//                   the board's passes and the render device's own share of the frame.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -37,6 +40,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchScriptInterface.h"
 #include "media/TiledMap.h"
+#include "platform/gpu/DriverDraws.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptInterface.h"
 
@@ -68,7 +72,7 @@ bool LoadMatchLayer() {
     return loaded;
 }
 
-void RenderBusiestWindow(benchmark::State& state) {
+void RenderBusiestWindow(benchmark::State& state, bool withoutDriverDraws) {
     if (!EnterGameFolder(state) || !bench::OpenLayoutDevice(state)) return;
     {
         auto map = std::make_shared<TiledMap>(kMap);
@@ -99,6 +103,7 @@ void RenderBusiestWindow(benchmark::State& state) {
         Core::BeginRender(nullptr);
         board->Render();
         Core::EndRender();
+        Gpu::SetDriverDrawsSkipped(withoutDriverDraws);
         std::vector<std::uint8_t> pixel;
         const std::uint64_t drawsBefore = Core::GetDrawCallCount();
         for (auto _ : state) {
@@ -115,7 +120,8 @@ void RenderBusiestWindow(benchmark::State& state) {
     }
     Core::ShutdownRenderDevice();
 }
-BENCHMARK(RenderBusiestWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderBusiestWindow, whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderBusiestWindow, without_driver_draws, true)->Unit(benchmark::kMillisecond);
 
 void BuildLevel200(benchmark::State& state) {
     if (!EnterGameFolder(state)) return;

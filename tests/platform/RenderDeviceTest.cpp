@@ -9,6 +9,7 @@
 #include "GpuFixture.h"
 #include "core/PartialRedraw.h"
 #include "core/Texture.h"
+#include "platform/gpu/DriverDraws.h"
 #include "platform/gpu/Gpu.h"
 
 namespace {
@@ -591,6 +592,39 @@ TEST_F(GpuTest, CulledDrawsChangeNoPixel) {
     EXPECT_EQ(Pixel(16, 16), (std::vector<std::uint8_t>{0, 255, 0, 255}));
     EXPECT_NE(Pixel(16, 16 + 30), (std::vector<std::uint8_t>{0, 0, 0, 255}));
     EXPECT_NE(Pixel(47, 16 + 30), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+}
+
+// The benchmarks' switch: with the driver's draws skipped the device batches and counts as
+// ever but the window's pixels stay as they were, cleared or drawn on or not; switched back,
+// frames draw again, also where partial redraw would compare a frame with the skipped one.
+TEST_F(GpuTest, WithTheDriversDrawsSkippedTheFrameIsBatchedButNothingDrawn) {
+    auto frame = [](std::uint8_t grey, std::uint32_t quad) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(grey, grey, grey, 255);
+        DrawQuad(8, 8, 24, 24, quad);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(30, 30, 40, 40, quad);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::EndRender();
+    };
+    const std::vector<std::uint8_t> grey10{10, 10, 10, 255}, grey200{200, 200, 200, 255};
+    const std::vector<std::uint8_t> red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    for (bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "partial redraw" : "every frame drawn whole");
+        Core::SetPartialRedraw(partial);
+        frame(10, 0xffff0000u);
+        EXPECT_EQ(Pixel(2, 2), grey10);
+        const auto before = Core::GetDrawCallCount();
+        Gpu::SetDriverDrawsSkipped(true);
+        frame(200, 0xff00ff00u);
+        EXPECT_EQ(Core::GetDrawCallCount(), before + 2);
+        EXPECT_EQ(Pixel(2, 2), grey10);
+        EXPECT_EQ(Pixel(16, 16), red);
+        Gpu::SetDriverDrawsSkipped(false);
+        frame(200, 0xff00ff00u);
+        EXPECT_EQ(Pixel(2, 2), grey200);
+        EXPECT_EQ(Pixel(16, 16), green);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,11 @@
 #endif
 
 namespace Gpu {
+
+// Set only through DriverDraws.h (benchmarks and tests): the GL calls that clear, upload and
+// draw are left out.
+bool g_DriverDrawsSkipped = false;
+
 namespace {
 
 const char* kVertexShader = R"(#version 330 core
@@ -90,10 +95,14 @@ struct FrameRecord {
     std::vector<Command> commands;
     std::vector<BatchVertex> vertices;
     std::vector<std::uint16_t> indices;
+    // Some of its commands were issued with the driver's draws skipped: the frame buffer
+    // does not hold this frame, so the next one is not compared with it.
+    bool undrawn = false;
     void Clear() {
         commands.clear();
         vertices.clear();
         indices.clear();
+        undrawn = false;
     }
 };
 
@@ -401,6 +410,11 @@ GLuint WindowFramebuffer() { return 0; }
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices);
 
 void IssueCommand(const Command& c, const FrameRecord& record) {
+    if (g_DriverDrawsSkipped) {
+        if (&record == &g_State.frame) g_State.frame.undrawn = true;
+        if (!c.clear) MakeTexture(c.texture);
+        return;
+    }
     if (c.clear) {
         ApplyFramebuffer(c.target ? c.target->framebuffer : WindowFramebuffer());
         glClearColor(c.color[0], c.color[1], c.color[2], c.color[3]);
@@ -630,6 +644,7 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     }
     g_State = State{};
     g_State.context = context;
+    g_DriverDrawsSkipped = false;
     SDL_GL_MakeCurrent(window, context);
     {
         GLint maxSize = 0;
@@ -898,7 +913,7 @@ void Clear(float r, float g, float b, float a) {
         if (!s.frame.commands.empty()) {
             if (s.issued == s.frame.commands.size()) {
                 std::swap(s.previous, s.frame);
-                s.previousValid = true;
+                s.previousValid = !s.previous.undrawn;
             }
             s.frame.Clear();
             s.issued = 0;
@@ -942,6 +957,7 @@ void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const vo
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
     State& s = g_State;
     MakeTexture(c.texture);
+    if (g_DriverDrawsSkipped) return;
     ApplyDrawStates(c);
     // Each batch is appended after the previous ones; a buffer is orphaned only when the
     // batch no longer fits behind them.
@@ -1030,7 +1046,7 @@ void Present(SDL_Window* window) {
     }
     std::fill(s.shown, s.shown + 4, 0);
     std::swap(s.previous, s.frame);
-    s.previousValid = !swap;
+    s.previousValid = !swap && !s.previous.undrawn;
     s.frame.Clear();
     s.issued = 0;
     s.drawAtOnce = false;
