@@ -5,6 +5,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cmath>
 #include <cstring>
@@ -62,6 +63,9 @@ void main() {
 )";
 
 using CopySubBuffer = void (*)(Display*, ::Window, int, int, int, int);
+
+// A rectangle of the window's frame buffer: x0, y0, x1, y1 (GL rows).
+using Box = std::array<int, 4>;
 
 // A draw (or a clear) with every state it is drawn with.
 struct Command {
@@ -155,7 +159,7 @@ struct State {
     // The next frame is shown by a real swap (which also takes a new window size); the back
     // buffer is then undefined, so the frame after it is drawn and copied whole.
     bool swapNext = true;
-    int shown[4] = {};           // what this frame changed in the back buffer (GL rows)
+    std::vector<Box> shown;      // what this frame changed in the back buffer, apart
     FrameRecord frame;        // this frame's window draws
     FrameRecord previous;     // the frame the window's frame buffer holds
     bool previousValid = false;
@@ -425,16 +429,49 @@ bool SameCommand(const Command& a, const FrameRecord& ra, const Command& b, cons
                        a.indexCount * sizeof(std::uint16_t)) == 0;
 }
 
-void Unite(int* damage, const int* box) {
+long long Area(const Box& b) { return (long long)(b[2] - b[0]) * (b[3] - b[1]); }
+
+Box Union(const Box& a, const Box& b) {
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+// Boxes that overlap or lie within this many pixels of each other are redrawn as one.
+constexpr int kNearBoxes = 16;
+// At most this many boxes a frame: past it the two whose union adds the fewest pixels join.
+constexpr std::size_t kMaxBoxes = 8;
+
+bool Near(const Box& a, const Box& b) {
+    return a[0] < b[2] + kNearBoxes && b[0] < a[2] + kNearBoxes && a[1] < b[3] + kNearBoxes &&
+           b[1] < a[3] + kNearBoxes;
+}
+
+// Adds `box` to the apart boxes of `boxes`, joining it with every box near it.
+void AddBox(std::vector<Box>& boxes, const int* box) {
     if (box[0] >= box[2] || box[1] >= box[3]) return;
-    if (damage[0] >= damage[2] || damage[1] >= damage[3]) {
-        std::copy(box, box + 4, damage);
-        return;
+    Box b{box[0], box[1], box[2], box[3]};
+    for (std::size_t i = 0; i < boxes.size();) {
+        if (Near(boxes[i], b)) {
+            b = Union(boxes[i], b);
+            boxes.erase(boxes.begin() + std::ptrdiff_t(i));
+            i = 0;
+        } else {
+            ++i;
+        }
     }
-    damage[0] = std::min(damage[0], box[0]);
-    damage[1] = std::min(damage[1], box[1]);
-    damage[2] = std::max(damage[2], box[2]);
-    damage[3] = std::max(damage[3], box[3]);
+    boxes.push_back(b);
+    if (boxes.size() <= kMaxBoxes) return;
+    std::size_t bestI = 0, bestJ = 1;
+    long long bestGrowth = -1;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const long long growth = Area(Union(boxes[i], boxes[j])) - Area(boxes[i]) - Area(boxes[j]);
+            if (bestGrowth < 0 || growth < bestGrowth) bestGrowth = growth, bestI = i, bestJ = j;
+        }
+    }
+    const Box joined = Union(boxes[bestI], boxes[bestJ]);
+    boxes.erase(boxes.begin() + std::ptrdiff_t(bestJ));
+    boxes.erase(boxes.begin() + std::ptrdiff_t(bestI));
+    AddBox(boxes, joined.data());
 }
 
 bool Touches(const int* box, const int* damage) {
@@ -442,13 +479,13 @@ bool Touches(const int* box, const int* damage) {
 }
 
 // Where this frame's commands from `first` on differ from the frame the window's frame
-// buffer holds: every pixel outside it is covered by the same draws, in the same order, in
-// both. False when it cannot be told (the whole frame is drawn then).
-bool FindDamage(std::size_t first, int* damage) {
+// buffer holds, as a few apart boxes: every pixel outside them is covered by the same draws,
+// in the same order, in both. False when it cannot be told (the whole frame is drawn then).
+bool FindDamage(std::size_t first, std::vector<Box>& damage) {
     const State& s = g_State;
     const auto& now = s.frame.commands;
     const auto& before = s.previous.commands;
-    damage[0] = damage[1] = damage[2] = damage[3] = 0;
+    damage.clear();
     // Only frames that begin with a clear are whole pictures of their own.
     if (first != 0 || !s.previousValid || now.empty() || before.empty() || !now[0].clear ||
         !before[0].clear)
@@ -459,57 +496,92 @@ bool FindDamage(std::size_t first, int* damage) {
     if (now.size() == before.size()) {
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (same(i, i)) continue;
-            Unite(damage, now[i].box);
-            Unite(damage, before[i].box);
+            AddBox(damage, now[i].box);
+            AddBox(damage, before[i].box);
         }
         return true;
     }
-    // Commands added or taken away: what lies between the common beginning and the common
-    // end differs.
+    // Commands added or taken away: between the common beginning and the common end, the
+    // longest run of equal commands kept in the same order in both frames (when that part is
+    // short) covers the same pixels in both; every other command there differs. Past that
+    // size, everything between the beginning and the end differs.
     std::size_t head = 0;
     while (head < now.size() && head < before.size() && same(head, head)) ++head;
     std::size_t tail = 0;
     while (tail < now.size() - head && tail < before.size() - head &&
            same(now.size() - 1 - tail, before.size() - 1 - tail))
         ++tail;
-    for (std::size_t i = head; i < now.size() - tail; ++i) Unite(damage, now[i].box);
-    for (std::size_t j = head; j < before.size() - tail; ++j) Unite(damage, before[j].box);
+    const std::size_t n = now.size() - tail - head, m = before.size() - tail - head;
+    constexpr std::size_t kMostPairs = 4096;
+    if (n * m > kMostPairs) {
+        for (std::size_t i = head; i < head + n; ++i) AddBox(damage, now[i].box);
+        for (std::size_t j = head; j < head + m; ++j) AddBox(damage, before[j].box);
+        return true;
+    }
+    // kept[i][j]: the longest such run in now[head + i ..] and before[head + j ..].
+    const std::size_t w = m + 1;
+    std::vector<unsigned short> kept((n + 1) * w, 0);
+    std::vector<char> equal(n * m + 1, 0);
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t j = m; j-- > 0;) {
+            equal[i * m + j] = same(head + i, head + j);
+            kept[i * w + j] = equal[i * m + j]
+                                  ? static_cast<unsigned short>(kept[(i + 1) * w + j + 1] + 1)
+                                  : std::max(kept[(i + 1) * w + j], kept[i * w + j + 1]);
+        }
+    }
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && equal[i * m + j]) {
+            ++i, ++j;
+        } else if (j == m || (i < n && kept[(i + 1) * w + j] >= kept[i * w + j + 1])) {
+            AddBox(damage, now[head + i++].box);
+        } else {
+            AddBox(damage, before[head + j++].box);
+        }
+    }
     return true;
 }
 
-// Draws this frame's held commands: only where they differ from the frame before when that
-// can be told, else all of them.
+// Draws this frame's held commands: only inside the boxes where they differ from the frame
+// before when that can be told (each box scissored, with every command that touches it, so
+// each is drawn as the whole frame draws it), else all of them.
 void DrawHeldCommands() {
     State& s = g_State;
     const std::size_t first = s.issued;
     if (first >= s.frame.commands.size()) return;
-    int damage[4];
+    std::vector<Box> damage;
     const bool partial = FindDamage(first, damage);
-    const int full[4] = {0, 0, s.windowWidth, s.windowHeight};
-    const long long fullArea = (long long)full[2] * full[3];
-    long long area = partial ? (long long)(damage[2] - damage[0]) * (damage[3] - damage[1]) : fullArea;
-    if (partial && (damage[0] >= damage[2] || damage[1] >= damage[3])) area = 0;
-    const bool scissor = partial && area > 0 && area < fullArea;
-    const int* region = partial ? damage : full;
+    const Box full{0, 0, s.windowWidth, s.windowHeight};
+    long long area = 0;
+    for (const Box& b : damage) area += Area(b);
+    // Boxes that add up to the window are drawn as one whole frame.
+    const bool scissor = partial && area < Area(full);
+    if (!scissor) damage.assign(1, full);
+    auto touches = [&](const Command& c) {
+        if (!scissor) return true;
+        for (const Box& b : damage)
+            if (Touches(c.box, b.data())) return true;
+        return false;
+    };
     std::vector<Texture*> needed;
     for (std::size_t i = first; i < s.frame.commands.size(); ++i) {
         const Command& c = s.frame.commands[i];
-        if (!c.clear && c.texture && c.texture->source && (!partial || Touches(c.box, region)))
-            needed.push_back(c.texture);
+        if (!c.clear && c.texture && c.texture->source && touches(c)) needed.push_back(c.texture);
     }
     MakeTextures(std::move(needed));
-    if (area > 0) {
+    for (const Box& b : damage) {
         if (scissor) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(damage[0], damage[1], damage[2] - damage[0], damage[3] - damage[1]);
+            glScissor(b[0], b[1], b[2] - b[0], b[3] - b[1]);
         }
         for (std::size_t i = first; i < s.frame.commands.size(); ++i) {
             const Command& c = s.frame.commands[i];
-            if (!partial || c.clear || Touches(c.box, region)) IssueCommand(c, s.frame);
+            if (!scissor || c.clear || Touches(c.box, b.data())) IssueCommand(c, s.frame);
         }
-        if (scissor) glDisable(GL_SCISSOR_TEST);
+        AddBox(s.shown, b.data());
     }
-    if (area > 0) Unite(s.shown, region);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
     s.issued = s.frame.commands.size();
 }
 
@@ -603,7 +675,7 @@ void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* in
     if (s.drawAtOnce) {
         IssueCommand(f.commands.back(), f);
         s.issued = f.commands.size();
-        Unite(s.shown, f.commands.back().box);
+        AddBox(s.shown, f.commands.back().box);
     }
 }
 
@@ -1023,12 +1095,14 @@ void Present(SDL_Window* window) {
         s.swapNext = false;
         s.lastRedrawn = (long long)s.windowWidth * s.windowHeight;
     } else {
-        const int w = s.shown[2] - s.shown[0], h = s.shown[3] - s.shown[1];
-        s.lastRedrawn = w > 0 && h > 0 ? (long long)w * h : 0;
         // Only what changed goes to the window; the back buffer keeps the whole frame.
-        if (s.lastRedrawn > 0) s.copySubBuffer(s.display, s.drawable, s.shown[0], s.shown[1], w, h);
+        s.lastRedrawn = 0;
+        for (const Box& b : s.shown) {
+            s.lastRedrawn += Area(b);
+            s.copySubBuffer(s.display, s.drawable, b[0], b[1], b[2] - b[0], b[3] - b[1]);
+        }
     }
-    std::fill(s.shown, s.shown + 4, 0);
+    s.shown.clear();
     std::swap(s.previous, s.frame);
     s.previousValid = !swap;
     s.frame.Clear();
