@@ -651,3 +651,55 @@ TEST_F(GpuTest, ADrawThatComesAndGoesRedrawsOnlyItsOwnPlace) {
     }
     Core::DestroyTexture(texture);
 }
+
+// A change under a later draw that is the same in both frames and paints opaque (a panel of
+// a texture whose 1-texel rim is see-through) is neither redrawn nor shown; a see-through
+// panel, or the change drawn over the panel, is.
+TEST_F(GpuTest, AChangeUnderAnOpaquePanelIsNotRedrawn) {
+    Texture* panel = Core::CreateTexture(8, 8);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::uint8_t> texels(8 * 8 * 4, 200);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels[std::size_t(y * 8 + x) * 4 + 3] = (x == 0 || y == 0 || x == 7 || y == 7) ? 0 : 255;
+    Core::UploadTexturePixels(panel, 0, 0, 8, 8, texels.data());
+    struct Case {
+        const char* name;
+        std::uint32_t panelColour;
+        bool changeOnTop;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"opaque panel over the change", 0xffffffffu, false, false},
+        {"see-through panel over the change", 0xfeffffffu, false, true},
+        {"the change over the opaque panel", 0xffffffffu, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartialFrames frames([&](int step) {
+            Core::SetTexture(nullptr);
+            DrawQuad(0, 0, 64, 64, 0xff404040u);
+            auto change = [&] {
+                Core::SetTexture(nullptr);
+                Core::SetBlendMode(Core::BlendAdd);
+                // Well inside the panel's opaque texels (window 14..50, one texel and a
+                // pixel in: 21..43), margins included.
+                DrawQuad(24 + float(step), 26, 30 + float(step), 32, 0xffff0000u);
+                Core::SetBlendMode(Core::BlendAlpha);
+            };
+            if (!c.changeOnTop) change();
+            Core::SetTexture(panel);
+            DrawQuad(8, 8, 56, 56, c.panelColour);
+            Core::SetTexture(nullptr);
+            if (c.changeOnTop) change();
+        });
+        frames.Settle(0);
+        const long long shown = frames.Show(2);
+        if (c.shown) {
+            EXPECT_GT(shown, 6 * 6);
+        } else {
+            EXPECT_EQ(shown, 0);
+        }
+    }
+    Core::DestroyTexture(panel);
+}

@@ -87,6 +87,7 @@ struct Command {
     unsigned firstIndex = 0;
     unsigned indexCount = 0;
     int box[4] = {};             // pixels the command may touch: x0, y0, x1, y1 (GL rows)
+    int cover[4] = {};           // pixels it surely paints opaque (whatever was below), or none
 };
 
 // The window's draws of one frame, in order, with copies of their vertices and indices.
@@ -478,6 +479,33 @@ bool Touches(const int* box, const int* damage) {
     return box[0] < damage[2] && box[2] > damage[0] && box[1] < damage[3] && box[3] > damage[1];
 }
 
+// Occluders taken into account: draws covering at least this many pixels, the largest few.
+constexpr long long kLeastOccluder = 16 * 16;
+constexpr std::size_t kMostOccluders = 16;
+
+// Adds the part of `box` (changed by the command at `index`) that the occluders from
+// `occluders[k]` on, drawn after that command, leave visible: up to four boxes around each.
+void AddVisibleBox(std::vector<Box>& damage, const int* box, std::size_t index,
+                   const std::vector<std::size_t>& occluders, std::size_t k) {
+    if (box[0] >= box[2] || box[1] >= box[3]) return;
+    const auto& now = g_State.frame.commands;
+    for (; k < occluders.size(); ++k) {
+        if (occluders[k] <= index) continue;
+        const int* o = now[occluders[k]].cover;
+        if (!Touches(box, o)) continue;
+        const int cx0 = std::max(box[0], o[0]), cx1 = std::min(box[2], o[2]);
+        const int below[4] = {box[0], box[1], box[2], std::max(box[1], o[1])};
+        const int above[4] = {box[0], std::min(box[3], o[3]), box[2], box[3]};
+        const int y0 = std::max(box[1], o[1]), y1 = std::min(box[3], o[3]);
+        const int left[4] = {box[0], y0, cx0, y1};
+        const int right[4] = {cx1, y0, box[2], y1};
+        for (const int* piece : {below, above, left, right})
+            AddVisibleBox(damage, piece, index, occluders, k + 1);
+        return;
+    }
+    AddBox(damage, box);
+}
+
 // Where this frame's commands from `first` on differ from the frame the window's frame
 // buffer holds, as a few apart boxes: every pixel outside them is covered by the same draws,
 // in the same order, in both. False when it cannot be told (the whole frame is drawn then).
@@ -494,10 +522,29 @@ bool FindDamage(std::size_t first, std::vector<Box>& damage) {
         return SameCommand(now[i], s.frame, before[j], s.previous);
     };
     if (now.size() == before.size()) {
+        // A change hidden in both frames under a later draw that is the same in both and
+        // paints its pixels opaque (a dialog's panel over the animated backdrop) changes
+        // nothing there.
+        std::vector<std::size_t> occluders;
+        std::vector<char> changed(now.size(), 0);
+        auto coverArea = [&](std::size_t i) {
+            const int* c = now[i].cover;
+            return (long long)(c[2] - c[0]) * (c[3] - c[1]);
+        };
         for (std::size_t i = 0; i < now.size(); ++i) {
-            if (same(i, i)) continue;
-            AddBox(damage, now[i].box);
-            AddBox(damage, before[i].box);
+            changed[i] = !same(i, i);
+            if (!changed[i] && coverArea(i) >= kLeastOccluder) occluders.push_back(i);
+        }
+        if (occluders.size() > kMostOccluders) {
+            std::partial_sort(occluders.begin(), occluders.begin() + kMostOccluders, occluders.end(),
+                              [&](std::size_t a, std::size_t b) { return coverArea(a) > coverArea(b); });
+            occluders.resize(kMostOccluders);
+            std::sort(occluders.begin(), occluders.end());
+        }
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!changed[i]) continue;
+            AddVisibleBox(damage, now[i].box, i, occluders, 0);
+            AddVisibleBox(damage, before[i].box, i, occluders, 0);
         }
         return true;
     }
@@ -641,6 +688,162 @@ void BoundCommand(Command& c, const BatchVertex* v, unsigned count) {
     c.box[3] = std::clamp(clampTo(std::ceil(toY(y1)), fh) + 2, 0, fh);
 }
 
+// The largest rectangle of fully opaque texels found around the middle of texels
+// [x0, x1) x [y0, y1) of `t` (grown from the middle row's opaque run, then shrunk until
+// every texel in it is opaque), or an empty one. Remembered for the texture's version.
+struct OpaqueCore {
+    const Texture* texture = nullptr;
+    std::uint64_t version = 0;
+    int from[4] = {};
+    int core[4] = {};
+};
+
+bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
+    static OpaqueCore cache[32];
+    static unsigned next = 0;
+    for (const OpaqueCore& c : cache) {
+        if (c.texture == t && c.version == t->version && std::equal(from, from + 4, c.from)) {
+            std::copy(c.core, c.core + 4, core);
+            return core[0] < core[2] && core[1] < core[3];
+        }
+    }
+    std::copy(from, from + 4, core);
+    if (!t->opaque) {
+        const bool full = !t->pixels.empty();
+        if (!full && t->alpha.size() != std::size_t(t->width) * std::size_t(t->height)) {
+            core[2] = core[0];
+        } else {
+            auto opaque = [&](int x, int y) {
+                const std::size_t i = std::size_t(y) * std::size_t(t->width) + std::size_t(x);
+                return (full ? t->pixels[i * 4 + 3] : t->alpha[i]) == 255;
+            };
+            const int midY = (from[1] + from[3]) / 2, midX = (from[0] + from[2]) / 2;
+            if (!opaque(midX, midY)) {
+                core[2] = core[0];
+            } else {
+                core[0] = core[2] = midX;
+                while (core[0] > from[0] && opaque(core[0] - 1, midY)) --core[0];
+                while (core[2] < from[2] && opaque(core[2], midY)) ++core[2];
+                core[1] = core[3] = midY;
+                while (core[1] > from[1] && opaque(midX, core[1] - 1)) --core[1];
+                while (core[3] < from[3] && opaque(midX, core[3])) ++core[3];
+                // Shrink the side whose edge row or column holds a see-through texel.
+                auto rowOpaque = [&](int y) {
+                    for (int x = core[0]; x < core[2]; ++x)
+                        if (!opaque(x, y)) return false;
+                    return true;
+                };
+                auto columnOpaque = [&](int x) {
+                    for (int y = core[1]; y < core[3]; ++y)
+                        if (!opaque(x, y)) return false;
+                    return true;
+                };
+                while (core[0] < core[2] && core[1] < core[3]) {
+                    if (!rowOpaque(core[1])) ++core[1];
+                    else if (!rowOpaque(core[3] - 1)) --core[3];
+                    else if (!columnOpaque(core[0])) ++core[0];
+                    else if (!columnOpaque(core[2] - 1)) --core[2];
+                    else break;
+                }
+            }
+        }
+    }
+    OpaqueCore& slot = cache[next++ % 32];
+    slot.texture = t;
+    slot.version = t->version;
+    std::copy(from, from + 4, slot.from);
+    std::copy(core, core + 4, slot.core);
+    return core[0] < core[2] && core[1] < core[3];
+}
+
+// The window pixels a draw surely paints opaque, whatever lies below: one axis-aligned
+// quad (two triangles on its corners, split along one diagonal) mapping a texture rectangle
+// without turning it, every vertex alpha 255, drawn in a blend mode that then writes the
+// source as it is; only the opaque texels' part, a texel and a pixel inside their edges
+// (linear filtering reads the texels around). Empty for anything else.
+void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices) {
+    std::fill(c.cover, c.cover + 4, 0);
+    if (c.clear || c.mode != GL_TRIANGLES || c.count != 6 || c.target) return;
+    if (c.blend != 0 && c.blend != 1 && c.blend != 4) return;
+    const Texture* t = c.texture;
+    if (t && (t->source || t->framebuffer)) return;
+    // The six corners the two triangles use.
+    unsigned corner[6];
+    for (unsigned k = 0; k < 6; ++k) {
+        corner[k] = c.indexed ? indices[k] : k;
+        if (corner[k] >= c.vertexCount || (v[corner[k]].color >> 24) != 0xffu) return;
+    }
+    float x[6], y[6];
+    for (unsigned k = 0; k < 6; ++k) {
+        const BatchVertex& p = v[corner[k]];
+        const glm::vec4 q = c.matrix * glm::vec4(p.x, p.y, p.z, 1.0f);
+        if (!(q.w > 1e-6f)) return;
+        // Half a pixel as the vertex shader shifts the window's draws.
+        x[k] = float(c.viewport[0]) + (q.x / q.w * 0.5f + 0.5f) * float(c.viewport[2]) + 0.5f;
+        y[k] = float(c.viewport[1]) + (q.y / q.w * 0.5f + 0.5f) * float(c.viewport[3]) - 0.5f;
+    }
+    const float x0 = *std::min_element(x, x + 6), x1 = *std::max_element(x, x + 6);
+    const float y0 = *std::min_element(y, y + 6), y1 = *std::max_element(y, y + 6);
+    if (!((x1 - x0) * (y1 - y0) >= float(kLeastOccluder))) return;
+    constexpr float kEps = 1e-3f;
+    // Each corner's place (bit 0: right, bit 1: top) and its texture coordinates.
+    float uAt[2] = {0, 0}, vAt[2] = {0, 0};
+    bool uSet[2] = {false, false}, vSet[2] = {false, false};
+    int missing[2] = {0, 0};
+    for (unsigned tri = 0; tri < 2; ++tri) {
+        int seen = 0;
+        for (unsigned k = tri * 3; k < tri * 3 + 3; ++k) {
+            const bool right = std::fabs(x[k] - x1) < kEps, left = std::fabs(x[k] - x0) < kEps;
+            const bool top = std::fabs(y[k] - y1) < kEps, bottom = std::fabs(y[k] - y0) < kEps;
+            if (right == left || top == bottom) return;  // not on a corner
+            const int place = (right ? 1 : 0) | (top ? 2 : 0);
+            if (seen & (1 << place)) return;
+            seen |= 1 << place;
+            const BatchVertex& p = v[corner[k]];
+            const int ix = right ? 1 : 0, iy = top ? 1 : 0;
+            if (uSet[ix] && std::fabs(uAt[ix] - p.u) > 1e-6f) return;
+            if (vSet[iy] && std::fabs(vAt[iy] - p.v) > 1e-6f) return;
+            uAt[ix] = p.u, uSet[ix] = true;
+            vAt[iy] = p.v, vSet[iy] = true;
+        }
+        missing[tri] = 0;
+        while (seen & (1 << missing[tri])) ++missing[tri];
+    }
+    // The two triangles cover the quad only when they leave out opposite corners.
+    if ((missing[0] ^ missing[1]) != 3) return;
+    float coverX[2] = {x0, x1}, coverY[2] = {y0, y1};
+    if (t) {
+        const float w = float(t->width), h = float(t->height);
+        const float uLo = std::min(uAt[0], uAt[1]) * w, uHi = std::max(uAt[0], uAt[1]) * w;
+        const float vLo = std::min(vAt[0], vAt[1]) * h, vHi = std::max(vAt[0], vAt[1]) * h;
+        if (!(uHi - uLo >= 1.0f && vHi - vLo >= 1.0f)) return;
+        const int from[4] = {std::max(0, int(std::floor(uLo))), std::max(0, int(std::floor(vLo))),
+                             std::min(t->width, int(std::ceil(uHi))),
+                             std::min(t->height, int(std::ceil(vHi)))};
+        if (from[0] >= from[2] || from[1] >= from[3]) return;
+        int core[4];
+        if (!FindOpaqueCore(t, from, core)) return;
+        // Texel edges to window places along each axis (the quad may mirror the texture).
+        auto toX = [&](float texel) {
+            return x0 + (texel / w - uAt[0]) / (uAt[1] - uAt[0]) * (x1 - x0);
+        };
+        auto toY = [&](float texel) {
+            return y0 + (texel / h - vAt[0]) / (vAt[1] - vAt[0]) * (y1 - y0);
+        };
+        const float ax = toX(float(core[0]) + 1.0f), bx = toX(float(core[2]) - 1.0f);
+        const float ay = toY(float(core[1]) + 1.0f), by = toY(float(core[3]) - 1.0f);
+        coverX[0] = std::max(x0, std::min(ax, bx)), coverX[1] = std::min(x1, std::max(ax, bx));
+        coverY[0] = std::max(y0, std::min(ay, by)), coverY[1] = std::min(y1, std::max(ay, by));
+    }
+    // Whole pixels inside, a pixel in from each edge.
+    const int fw = g_State.windowWidth, fh = g_State.windowHeight;
+    c.cover[0] = std::clamp(int(std::ceil(coverX[0])) + 1, 0, fw);
+    c.cover[1] = std::clamp(int(std::ceil(coverY[0])) + 1, 0, fh);
+    c.cover[2] = std::clamp(int(std::floor(coverX[1])) - 1, 0, fw);
+    c.cover[3] = std::clamp(int(std::floor(coverY[1])) - 1, 0, fh);
+    if (c.cover[0] >= c.cover[2] || c.cover[1] >= c.cover[3]) std::fill(c.cover, c.cover + 4, 0);
+}
+
 // A command with the states the next draw is made with.
 Command CurrentCommand() {
     const State& s = g_State;
@@ -670,6 +873,7 @@ void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* in
         c.firstIndex = unsigned(f.indices.size());
         if (c.indexCount) f.indices.insert(f.indices.end(), indices, indices + c.indexCount);
         BoundCommand(c, vertices, c.vertexCount);
+        CoverCommand(c, vertices, indices);
     }
     f.commands.push_back(c);
     if (s.drawAtOnce) {
