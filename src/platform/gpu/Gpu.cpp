@@ -777,7 +777,8 @@ void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices
     for (unsigned k = 0; k < 6; ++k) {
         const BatchVertex& p = v[corner[k]];
         const glm::vec4 q = c.matrix * glm::vec4(p.x, p.y, p.z, 1.0f);
-        if (!(q.w > 1e-6f)) return;
+        // Flat projections only: texture coordinates then run evenly across the quad.
+        if (!(std::fabs(q.w - 1.0f) < 1e-6f)) return;
         // Half a pixel as the vertex shader shifts the window's draws.
         x[k] = float(c.viewport[0]) + (q.x / q.w * 0.5f + 0.5f) * float(c.viewport[2]) + 0.5f;
         y[k] = float(c.viewport[1]) + (q.y / q.w * 0.5f + 0.5f) * float(c.viewport[3]) - 0.5f;
@@ -813,6 +814,9 @@ void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices
     if ((missing[0] ^ missing[1]) != 3) return;
     float coverX[2] = {x0, x1}, coverY[2] = {y0, y1};
     if (t) {
+        // Coordinates outside the texture would read it wrapped or clamped.
+        for (float value : {uAt[0], uAt[1], vAt[0], vAt[1]})
+            if (!(value >= 0.0f && value <= 1.0f)) return;
         const float w = float(t->width), h = float(t->height);
         const float uLo = std::min(uAt[0], uAt[1]) * w, uHi = std::max(uAt[0], uAt[1]) * w;
         const float vLo = std::min(vAt[0], vAt[1]) * h, vHi = std::max(vAt[0], vAt[1]) * h;
@@ -837,10 +841,13 @@ void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices
     }
     // Whole pixels inside, a pixel in from each edge.
     const int fw = g_State.windowWidth, fh = g_State.windowHeight;
-    c.cover[0] = std::clamp(int(std::ceil(coverX[0])) + 1, 0, fw);
-    c.cover[1] = std::clamp(int(std::ceil(coverY[0])) + 1, 0, fh);
-    c.cover[2] = std::clamp(int(std::floor(coverX[1])) - 1, 0, fw);
-    c.cover[3] = std::clamp(int(std::floor(coverY[1])) - 1, 0, fh);
+    auto toPixel = [](float value, int limit) {
+        return int(std::clamp(value, -2.0f, float(limit) + 2.0f));
+    };
+    c.cover[0] = std::clamp(toPixel(std::ceil(coverX[0]), fw) + 1, 0, fw);
+    c.cover[1] = std::clamp(toPixel(std::ceil(coverY[0]), fh) + 1, 0, fh);
+    c.cover[2] = std::clamp(toPixel(std::floor(coverX[1]), fw) - 1, 0, fw);
+    c.cover[3] = std::clamp(toPixel(std::floor(coverY[1]), fh) - 1, 0, fh);
     if (c.cover[0] >= c.cover[2] || c.cover[1] >= c.cover[3]) std::fill(c.cover, c.cover + 4, 0);
 }
 
