@@ -2,7 +2,9 @@
 // from the frame, pixel placement, viewport and render targets.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <gmock/gmock.h>
 
@@ -741,4 +743,175 @@ TEST_F(GpuTest, ASpriteEnteringOrLeavingTheViewIsRedrawn) {
             Core::PresentFrame();
         }
     }
+}
+
+namespace {
+
+// Frames made by `draw(step)` under partial redraw, each checked against the same frame drawn
+// whole.
+class PartialFrames {
+public:
+    static constexpr int kWindow = 64;  // the test device's window
+    explicit PartialFrames(std::function<void(int)> draw) : m_Draw(std::move(draw)) {}
+
+    static std::vector<std::uint8_t> Window() {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kWindow, kWindow, rgba));
+        return rgba;
+    }
+    // Shows `step` as the frame the window holds: swapped, then drawn and copied whole.
+    void Settle(int step) {
+        for (int i = 0; i < 2; ++i) {
+            Frame(step);
+            Core::PresentFrame();
+        }
+    }
+    // Draws and shows `step` after the frame the window holds; the pixels it copied.
+    long long Show(int step) {
+        Frame(step);
+        const std::vector<std::uint8_t> drawn = Window();
+        Core::PresentFrame();
+        const long long shown = Core::GetLastShownPixels();
+        Core::SetPartialRedraw(false);
+        Frame(step);
+        EXPECT_EQ(drawn, Window()) << "step " << step << " differs from its whole redraw";
+        Core::SetPartialRedraw(true);
+        Settle(step);
+        return shown;
+    }
+
+private:
+    void Frame(int step) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        m_Draw(step);
+        Core::EndRender();
+    }
+    std::function<void(int)> m_Draw;
+};
+
+}  // namespace
+
+// Changes far apart are redrawn and shown as boxes of their own, not as the rectangle
+// around both; changes near each other as one box.
+TEST_F(GpuTest, ChangesFarApartAreRedrawnApart) {
+    // Blend modes alternate so that every quad is a draw of its own.
+    PartialFrames frames([](int step) {
+        Core::SetTexture(nullptr);
+        DrawQuad(0, 0, 64, 64, 0xff404040u);
+        const float shift = float(step);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(4 + shift, 4, 10 + shift, 10, 0xffff0000u);        // top left
+        Core::SetBlendMode(Core::BlendAlpha);
+        DrawQuad(50 - shift, 50, 56 - shift, 56, 0xff00ff00u);      // bottom right
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(50 - shift, 4, 56 - shift, 10, 0xff0000ffu);       // top right
+        Core::SetBlendMode(Core::BlendAlpha);
+    });
+    frames.Settle(0);
+    // Each quad's box (old and new place, with the rasteriser margins) is about 12 by 10.
+    const long long apart = frames.Show(2);
+    EXPECT_GT(apart, 3 * 8 * 6);
+    EXPECT_LT(apart, 3 * 16 * 14);
+    // Two of the three quads 8 pixels apart: one box around them, the third apart.
+    PartialFrames near([](int step) {
+        Core::SetTexture(nullptr);
+        DrawQuad(0, 0, 64, 64, 0xff404040u);
+        const float shift = float(step);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(4 + shift, 4, 10 + shift, 10, 0xffff0000u);
+        Core::SetBlendMode(Core::BlendAlpha);
+        DrawQuad(4 + shift, 18, 10 + shift, 24, 0xff00ff00u);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(50 - shift, 50, 56 - shift, 56, 0xff0000ffu);
+        Core::SetBlendMode(Core::BlendAlpha);
+    });
+    near.Settle(0);
+    const long long joined = near.Show(2);
+    EXPECT_GT(joined, 12 * 24 + 8 * 6);
+    EXPECT_LT(joined, 16 * 28 + 16 * 14);
+}
+
+// A draw that comes and goes between frames (a blinking caret) redraws only where it is and
+// where the draws that did change are, even with a whole-window draw between them.
+TEST_F(GpuTest, ADrawThatComesAndGoesRedrawsOnlyItsOwnPlace) {
+    Texture* texture = Core::CreateTexture(2, 2);
+    ASSERT_NE(texture, nullptr);
+    const std::uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                    255, 255, 255, 255, 255, 255, 255, 255};
+    Core::UploadTexturePixels(texture, 0, 0, 2, 2, white);
+    PartialFrames frames([&](int step) {
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(4 + float(step), 4, 10 + float(step), 10, 0xffff0000u);  // moves every step
+        Core::SetBlendMode(Core::BlendAlpha);
+        DrawQuad(0, 0, 64, 64, 0x80808080u);  // the same whole-window veil every step
+        if (step % 2 == 0) {
+            Core::SetTexture(texture);
+            DrawQuad(50, 40, 54, 56, 0xff00ff00u);  // the caret, every other step
+            Core::SetTexture(nullptr);
+        }
+        Core::SetBlendMode(Core::BlendAdd);  // never joins the veil
+        DrawQuad(20, 50, 30, 60, 0xff0000ffu);
+        Core::SetBlendMode(Core::BlendAlpha);
+    });
+    frames.Settle(0);
+    for (int step = 1; step <= 3; ++step) {
+        const long long shown = frames.Show(step);
+        EXPECT_GT(shown, 8 * 6) << "step " << step;
+        EXPECT_LT(shown, 12 * 10 + 10 * 20) << "step " << step;
+    }
+    Core::DestroyTexture(texture);
+}
+
+// A change under a later draw that is the same in both frames and paints opaque (a panel of
+// a texture whose 1-texel rim is see-through) is neither redrawn nor shown; a see-through
+// panel, or the change drawn over the panel, is.
+TEST_F(GpuTest, AChangeUnderAnOpaquePanelIsNotRedrawn) {
+    Texture* panel = Core::CreateTexture(8, 8);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::uint8_t> texels(8 * 8 * 4, 200);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels[std::size_t(y * 8 + x) * 4 + 3] = (x == 0 || y == 0 || x == 7 || y == 7) ? 0 : 255;
+    Core::UploadTexturePixels(panel, 0, 0, 8, 8, texels.data());
+    struct Case {
+        const char* name;
+        std::uint32_t panelColour;
+        bool changeOnTop;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"opaque panel over the change", 0xffffffffu, false, false},
+        {"see-through panel over the change", 0xfeffffffu, false, true},
+        {"the change over the opaque panel", 0xffffffffu, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartialFrames frames([&](int step) {
+            Core::SetTexture(nullptr);
+            DrawQuad(0, 0, 64, 64, 0xff404040u);
+            auto change = [&] {
+                Core::SetTexture(nullptr);
+                Core::SetBlendMode(Core::BlendAdd);
+                // Well inside the panel's opaque texels (window 14..50, one texel and a
+                // pixel in: 21..43), margins included.
+                DrawQuad(24 + float(step), 26, 30 + float(step), 32, 0xffff0000u);
+                Core::SetBlendMode(Core::BlendAlpha);
+            };
+            if (!c.changeOnTop) change();
+            Core::SetTexture(panel);
+            DrawQuad(8, 8, 56, 56, c.panelColour);
+            Core::SetTexture(nullptr);
+            if (c.changeOnTop) change();
+        });
+        frames.Settle(0);
+        const long long shown = frames.Show(2);
+        if (c.shown) {
+            EXPECT_GT(shown, 6 * 6);
+        } else {
+            EXPECT_EQ(shown, 0);
+        }
+    }
+    Core::DestroyTexture(panel);
 }
