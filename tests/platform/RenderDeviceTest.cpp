@@ -700,6 +700,36 @@ TEST_F(GpuTest, AFrameRedrawsAndShowsOnlyWhatChanged) {
     EXPECT_EQ(window(), wholeRedraw(12));
 }
 
+// The window's buffer at another size than the frame (a size change the device has not heard
+// of, as a full screen asked for without a window manager leaves the window): the frame is
+// swapped whole, never copied in parts past the buffer, which the X server would refuse with an
+// error that ends the program.
+TEST_F(GpuTest, AWindowAtAnotherSizeThanTheFrameIsSwappedWhole) {
+    SDL_Window* sdlWindow = Core::GetRenderWindow();
+    ASSERT_NE(sdlWindow, nullptr);
+    auto frame = [&](float movingX) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        Core::SetTexture(nullptr);
+        DrawQuad(0, 0, 64, 20, 0xff808080u);
+        DrawQuad(movingX, 30, movingX + 8, 38, 0xffff0000u);
+        Core::EndRender();
+        Core::PresentFrame();
+    };
+    for (int i = 0; i < 3; ++i) frame(4.0f + float(i));
+    ASSERT_LT(Core::GetLastShownPixels(), kSize * kSize);  // shown in parts
+    SDL_SetWindowSize(sdlWindow, kSize / 2, kSize / 2);
+    SDL_PumpEvents();
+    for (int i = 0; i < 4; ++i) {
+        frame(40.0f + float(i));
+        EXPECT_EQ(Core::GetLastShownPixels(), kSize * kSize) << i;
+    }
+    SDL_SetWindowSize(sdlWindow, kSize, kSize);
+    SDL_PumpEvents();
+    for (int i = 0; i < 3; ++i) frame(4.0f + float(i));
+    EXPECT_LT(Core::GetLastShownPixels(), kSize * kSize);
+}
+
 // Partial redraw compares the frame's draws, culled ones being no draws at all: a sprite that
 // comes into view from outside is shown, and one that leaves is taken away, pixel for pixel
 // as a whole redraw gives.

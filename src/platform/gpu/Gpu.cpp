@@ -16,8 +16,8 @@
 
 #include <SDL_syswm.h>
 
-#if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
 #include <link.h>
 #endif
 
@@ -234,6 +234,27 @@ void FindCopySubBuffer(SDL_Window* window) {
     s.drawable = info.info.x11.window;
     s.copySubBuffer = copy;
     s.partialRedraw = s.partialAllowed;
+}
+
+// True unless the X server holds the window at another size than the frame was drawn for
+// (a size change still on its way, or one the window never got, as a full screen asked for
+// without a window manager): copying a part of the frame then names pixels outside the
+// window's buffer, which the server refuses with an error that ends the program. When the
+// server cannot be asked, the sizes count as equal.
+bool DrawableHasFrameSize() {
+    using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*,
+                                unsigned*, unsigned*);
+    static const GetGeometry getGeometry = [] {
+        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return x11 ? reinterpret_cast<GetGeometry>(dlsym(x11, "XGetGeometry")) : nullptr;
+    }();
+    const State& s = g_State;
+    if (!getGeometry || !s.display || !s.drawable) return true;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!getGeometry(s.display, s.drawable, &root, &x, &y, &width, &height, &border, &depth)) return true;
+    return int(width) == s.windowWidth && int(height) == s.windowHeight;
 }
 
 std::uint64_t NextVersion() {
@@ -1316,7 +1337,7 @@ void Present(SDL_Window* window) {
         return;
     }
     DrawHeldCommands();
-    const bool swap = s.swapNext;
+    const bool swap = s.swapNext || !DrawableHasFrameSize();
     if (swap) {
         SDL_GL_SwapWindow(window);
         s.swapNext = false;
