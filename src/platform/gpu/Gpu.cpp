@@ -564,7 +564,7 @@ bool FindDamage(std::size_t first, std::vector<Box>& damage) {
         std::vector<char> changed(now.size(), 0);
         auto coverArea = [&](std::size_t i) {
             const int* c = now[i].cover;
-            return (long long)(c[2] - c[0]) * (c[3] - c[1]);
+            return Area(Box{c[0], c[1], c[2], c[3]});
         };
         for (std::size_t i = 0; i < now.size(); ++i) {
             changed[i] = !same(i, i);
