@@ -541,6 +541,72 @@ void AddVisibleBox(std::vector<Box>& damage, const int* box, std::size_t index,
     AddBox(damage, box);
 }
 
+void BoundVertices(const Command& c, const BatchVertex* v, unsigned count, int* box);
+
+// Whether two window draws differ at most in their vertices and how many there are: both
+// triangle lists, drawn with the same states.
+bool SameDrawStates(const Command& a, const Command& b) {
+    return !a.clear && !b.clear && a.mode == GL_TRIANGLES && b.mode == GL_TRIANGLES &&
+           a.indexed == b.indexed && a.texture == b.texture && a.version == b.version &&
+           a.filter == b.filter && a.address == b.address && a.blend == b.blend &&
+           a.target == b.target && a.matrix == b.matrix &&
+           std::equal(a.viewport, a.viewport + 4, b.viewport);
+}
+
+// Past this many triangles a changed draw counts as changed wherever it lies.
+constexpr unsigned kMostComparedTriangles = 4096;
+
+// Calls `add` with boxes holding every pixel where draw `a` of this frame and draw `b` of the
+// frame before (standing at the same place in the frames' order) may differ. When both are
+// triangle lists drawn with the same states, the k-th triangle of one is compared with the
+// k-th of the other by its three vertices, and only the places of the triangles that differ
+// (and of those only one of them has) count: elsewhere the same triangles cover the same
+// pixels in the same order. A batch of particles of which a few moved is redrawn around
+// those. Otherwise both whole draws count.
+template <typename Add>
+void ForChangedPlaces(const Command& a, const Command& b, Add add) {
+    const unsigned na = unsigned(a.count / 3), nb = unsigned(b.count / 3);
+    if (!SameDrawStates(a, b) || std::max(na, nb) > kMostComparedTriangles) {
+        add(a.box);
+        add(b.box);
+        return;
+    }
+    const FrameRecord& ra = g_State.frame;
+    const FrameRecord& rb = g_State.previous;
+    auto corners = [](const Command& c, const FrameRecord& r, unsigned triangle, BatchVertex* out) {
+        for (unsigned k = 0; k < 3; ++k) {
+            const unsigned at = triangle * 3 + k;
+            out[k] = r.vertices[c.firstVertex + (c.indexed ? r.indices[c.firstIndex + at] : at)];
+        }
+    };
+    // Neighbouring changed triangles (particles of one batch often are) are gathered into one
+    // box before it is handed on.
+    Box run{};
+    bool running = false;
+    auto gather = [&](const Command& c, const BatchVertex* v) {
+        int box[4];
+        BoundVertices(c, v, 3, box);
+        if (box[0] >= box[2] || box[1] >= box[3]) return;
+        const Box b{box[0], box[1], box[2], box[3]};
+        if (running && Near(run, b)) {
+            run = Union(run, b);
+            return;
+        }
+        if (running) add(run.data());
+        run = b;
+        running = true;
+    };
+    for (unsigned t = 0; t < std::max(na, nb); ++t) {
+        BatchVertex va[3], vb[3];
+        if (t < na) corners(a, ra, t, va);
+        if (t < nb) corners(b, rb, t, vb);
+        if (t < na && t < nb && std::memcmp(va, vb, sizeof(va)) == 0) continue;
+        if (t < na) gather(a, va);
+        if (t < nb) gather(b, vb);
+    }
+    if (running) add(run.data());
+}
+
 // Where this frame's commands from `first` on differ from the frame the window's frame
 // buffer holds, as a few apart boxes: every pixel outside them is covered by the same draws,
 // in the same order, in both. False when it cannot be told (the whole frame is drawn then).
@@ -578,8 +644,9 @@ bool FindDamage(std::size_t first, std::vector<Box>& damage) {
         }
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (!changed[i]) continue;
-            AddVisibleBox(damage, now[i].box, i, occluders, 0);
-            AddVisibleBox(damage, before[i].box, i, occluders, 0);
+            ForChangedPlaces(now[i], before[i], [&](const int* box) {
+                AddVisibleBox(damage, box, i, occluders, 0);
+            });
         }
         return true;
     }
@@ -615,6 +682,12 @@ bool FindDamage(std::size_t first, std::vector<Box>& damage) {
     std::size_t i = 0, j = 0;
     while (i < n || j < m) {
         if (i < n && j < m && equal[i * m + j]) {
+            ++i, ++j;
+        } else if (i < n && j < m && kept[(i + 1) * w + j + 1] == kept[i * w + j] &&
+                   SameDrawStates(now[head + i], before[head + j])) {
+            // The same draw with other vertices, pairing them keeps every equal run.
+            ForChangedPlaces(now[head + i], before[head + j],
+                             [&](const int* box) { AddBox(damage, box); });
             ++i, ++j;
         } else if (j == m || (i < n && kept[(i + 1) * w + j] >= kept[i * w + j + 1])) {
             AddBox(damage, now[head + i++].box);
@@ -691,6 +764,10 @@ void BeforeTextureChanges(const Texture* texture) {
 // The pixels the command may touch, in the frame buffer's pixels (GL rows), with a margin
 // for the rasteriser's rounding.
 void BoundCommand(Command& c, const BatchVertex* v, unsigned count) {
+    BoundVertices(c, v, count, c.box);
+}
+
+void BoundVertices(const Command& c, const BatchVertex* v, unsigned count, int* box) {
     const int fw = g_State.windowWidth, fh = g_State.windowHeight;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     bool whole = false;
@@ -709,7 +786,7 @@ void BoundCommand(Command& c, const BatchVertex* v, unsigned count) {
         y1 = std::max(y1, ny);
     }
     if (whole || count == 0) {
-        c.box[0] = 0, c.box[1] = 0, c.box[2] = fw, c.box[3] = fh;
+        box[0] = 0, box[1] = 0, box[2] = fw, box[3] = fh;
         return;
     }
     auto toX = [&](float n) { return float(c.viewport[0]) + (n * 0.5f + 0.5f) * float(c.viewport[2]); };
@@ -717,10 +794,10 @@ void BoundCommand(Command& c, const BatchVertex* v, unsigned count) {
     auto clampTo = [](float value, int limit) {
         return int(std::clamp(value, -1.0f, float(limit) + 1.0f));
     };
-    c.box[0] = std::clamp(clampTo(std::floor(toX(x0)), fw) - 2, 0, fw);
-    c.box[1] = std::clamp(clampTo(std::floor(toY(y0)), fh) - 2, 0, fh);
-    c.box[2] = std::clamp(clampTo(std::ceil(toX(x1)), fw) + 2, 0, fw);
-    c.box[3] = std::clamp(clampTo(std::ceil(toY(y1)), fh) + 2, 0, fh);
+    box[0] = std::clamp(clampTo(std::floor(toX(x0)), fw) - 2, 0, fw);
+    box[1] = std::clamp(clampTo(std::floor(toY(y0)), fh) - 2, 0, fh);
+    box[2] = std::clamp(clampTo(std::ceil(toX(x1)), fw) + 2, 0, fw);
+    box[3] = std::clamp(clampTo(std::ceil(toY(y1)), fh) + 2, 0, fh);
 }
 
 // The largest rectangle of fully opaque texels found around the middle of texels
@@ -762,24 +839,45 @@ bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
                 core[1] = core[3] = midY;
                 while (core[1] > from[1] && opaque(midX, core[1] - 1)) --core[1];
                 while (core[3] < from[3] && opaque(midX, core[3])) ++core[3];
-                // Shrink the side whose edge row or column holds a see-through texel.
-                auto rowOpaque = [&](int y) {
-                    for (int x = core[0]; x < core[2]; ++x)
-                        if (!opaque(x, y)) return false;
-                    return true;
+                // Shrink the side whose edge row or column holds a see-through texel: rows
+                // first, and columns first (a rounded button keeps its height that way),
+                // keeping the larger rectangle.
+                auto shrink = [&](bool rowsFirst, int* r) {
+                    std::copy(core, core + 4, r);
+                    auto rowOpaque = [&](int y) {
+                        for (int x = r[0]; x < r[2]; ++x)
+                            if (!opaque(x, y)) return false;
+                        return true;
+                    };
+                    auto columnOpaque = [&](int x) {
+                        for (int y = r[1]; y < r[3]; ++y)
+                            if (!opaque(x, y)) return false;
+                        return true;
+                    };
+                    auto shrinkRows = [&] {
+                        if (!rowOpaque(r[1])) ++r[1];
+                        else if (!rowOpaque(r[3] - 1)) --r[3];
+                        else return false;
+                        return true;
+                    };
+                    auto shrinkColumns = [&] {
+                        if (!columnOpaque(r[0])) ++r[0];
+                        else if (!columnOpaque(r[2] - 1)) --r[2];
+                        else return false;
+                        return true;
+                    };
+                    while (r[0] < r[2] && r[1] < r[3]) {
+                        const bool shrunk = rowsFirst ? (shrinkRows() || shrinkColumns())
+                                                      : (shrinkColumns() || shrinkRows());
+                        if (!shrunk) break;
+                    }
+                    return r[0] < r[2] && r[1] < r[3] ? Area(Box{r[0], r[1], r[2], r[3]}) : 0;
                 };
-                auto columnOpaque = [&](int x) {
-                    for (int y = core[1]; y < core[3]; ++y)
-                        if (!opaque(x, y)) return false;
-                    return true;
-                };
-                while (core[0] < core[2] && core[1] < core[3]) {
-                    if (!rowOpaque(core[1])) ++core[1];
-                    else if (!rowOpaque(core[3] - 1)) --core[3];
-                    else if (!columnOpaque(core[0])) ++core[0];
-                    else if (!columnOpaque(core[2] - 1)) --core[2];
-                    else break;
-                }
+                int byRows[4], byColumns[4];
+                const long long rowsArea = shrink(true, byRows);
+                const long long columnsArea = shrink(false, byColumns);
+                const int* best = columnsArea > rowsArea ? byColumns : byRows;
+                std::copy(best, best + 4, core);
             }
         }
     }
@@ -791,36 +889,34 @@ bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
     return core[0] < core[2] && core[1] < core[3];
 }
 
-// The window pixels a draw surely paints opaque, whatever lies below: one axis-aligned
-// quad (two triangles on its corners, split along one diagonal) mapping a texture rectangle
-// without turning it, every vertex alpha 255, drawn in a blend mode that then writes the
-// source as it is; only the opaque texels' part, a texel and a pixel inside their edges
-// (linear filtering reads the texels around). Empty for anything else.
-void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices) {
-    std::fill(c.cover, c.cover + 4, 0);
-    if (c.clear || c.mode != GL_TRIANGLES || c.count != 6 || c.target) return;
-    if (c.blend != 0 && c.blend != 1 && c.blend != 4) return;
+// The window pixels that the quad of a draw's six corners from `first` on surely paints
+// opaque, whatever lies below: one axis-aligned quad (two triangles on its corners, split
+// along one diagonal) mapping a texture rectangle without turning it, every vertex alpha 255;
+// only the opaque texels' part, a texel and a pixel inside their edges (linear filtering
+// reads the texels around). False (and `cover` empty) for anything else.
+bool QuadCover(const Command& c, const BatchVertex* v, const std::uint16_t* indices,
+               unsigned first, int* cover) {
+    std::fill(cover, cover + 4, 0);
     const Texture* t = c.texture;
-    if (t && (t->source || t->framebuffer)) return;
     // The six corners the two triangles use.
     unsigned corner[6];
     for (unsigned k = 0; k < 6; ++k) {
-        corner[k] = c.indexed ? indices[k] : k;
-        if (corner[k] >= c.vertexCount || (v[corner[k]].color >> 24) != 0xffu) return;
+        corner[k] = c.indexed ? indices[first + k] : first + k;
+        if (corner[k] >= c.vertexCount || (v[corner[k]].color >> 24) != 0xffu) return false;
     }
     float x[6], y[6];
     for (unsigned k = 0; k < 6; ++k) {
         const BatchVertex& p = v[corner[k]];
         const glm::vec4 q = c.matrix * glm::vec4(p.x, p.y, p.z, 1.0f);
         // Flat projections only: texture coordinates then run evenly across the quad.
-        if (!(std::fabs(q.w - 1.0f) < 1e-6f)) return;
+        if (!(std::fabs(q.w - 1.0f) < 1e-6f)) return false;
         // Half a pixel as the vertex shader shifts the window's draws.
         x[k] = float(c.viewport[0]) + (q.x / q.w * 0.5f + 0.5f) * float(c.viewport[2]) + 0.5f;
         y[k] = float(c.viewport[1]) + (q.y / q.w * 0.5f + 0.5f) * float(c.viewport[3]) - 0.5f;
     }
     const float x0 = *std::min_element(x, x + 6), x1 = *std::max_element(x, x + 6);
     const float y0 = *std::min_element(y, y + 6), y1 = *std::max_element(y, y + 6);
-    if (!((x1 - x0) * (y1 - y0) >= float(kLeastOccluder))) return;
+    if (!((x1 - x0) * (y1 - y0) >= float(kLeastOccluder))) return false;
     constexpr float kEps = 1e-3f;
     // Each corner's place (bit 0: right, bit 1: top) and its texture coordinates.
     float uAt[2] = {0, 0}, vAt[2] = {0, 0};
@@ -831,14 +927,14 @@ void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices
         for (unsigned k = tri * 3; k < tri * 3 + 3; ++k) {
             const bool right = std::fabs(x[k] - x1) < kEps, left = std::fabs(x[k] - x0) < kEps;
             const bool top = std::fabs(y[k] - y1) < kEps, bottom = std::fabs(y[k] - y0) < kEps;
-            if (right == left || top == bottom) return;  // not on a corner
+            if (right == left || top == bottom) return false;  // not on a corner
             const int place = (right ? 1 : 0) | (top ? 2 : 0);
-            if (seen & (1 << place)) return;
+            if (seen & (1 << place)) return false;
             seen |= 1 << place;
             const BatchVertex& p = v[corner[k]];
             const int ix = right ? 1 : 0, iy = top ? 1 : 0;
-            if (uSet[ix] && std::fabs(uAt[ix] - p.u) > 1e-6f) return;
-            if (vSet[iy] && std::fabs(vAt[iy] - p.v) > 1e-6f) return;
+            if (uSet[ix] && std::fabs(uAt[ix] - p.u) > 1e-6f) return false;
+            if (vSet[iy] && std::fabs(vAt[iy] - p.v) > 1e-6f) return false;
             uAt[ix] = p.u, uSet[ix] = true;
             vAt[iy] = p.v, vSet[iy] = true;
         }
@@ -846,22 +942,22 @@ void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices
         while (seen & (1 << missing[tri])) ++missing[tri];
     }
     // The two triangles cover the quad only when they leave out opposite corners.
-    if ((missing[0] ^ missing[1]) != 3) return;
+    if ((missing[0] ^ missing[1]) != 3) return false;
     float coverX[2] = {x0, x1}, coverY[2] = {y0, y1};
     if (t) {
         // Coordinates outside the texture would read it wrapped or clamped.
         for (float value : {uAt[0], uAt[1], vAt[0], vAt[1]})
-            if (!(value >= 0.0f && value <= 1.0f)) return;
+            if (!(value >= 0.0f && value <= 1.0f)) return false;
         const float w = float(t->width), h = float(t->height);
         const float uLo = std::min(uAt[0], uAt[1]) * w, uHi = std::max(uAt[0], uAt[1]) * w;
         const float vLo = std::min(vAt[0], vAt[1]) * h, vHi = std::max(vAt[0], vAt[1]) * h;
-        if (!(uHi - uLo >= 1.0f && vHi - vLo >= 1.0f)) return;
+        if (!(uHi - uLo >= 1.0f && vHi - vLo >= 1.0f)) return false;
         const int from[4] = {std::max(0, int(std::floor(uLo))), std::max(0, int(std::floor(vLo))),
                              std::min(t->width, int(std::ceil(uHi))),
                              std::min(t->height, int(std::ceil(vHi)))};
-        if (from[0] >= from[2] || from[1] >= from[3]) return;
+        if (from[0] >= from[2] || from[1] >= from[3]) return false;
         int core[4];
-        if (!FindOpaqueCore(t, from, core)) return;
+        if (!FindOpaqueCore(t, from, core)) return false;
         // Texel edges to window places along each axis (the quad may mirror the texture).
         auto toX = [&](float texel) {
             return x0 + (texel / w - uAt[0]) / (uAt[1] - uAt[0]) * (x1 - x0);
@@ -879,11 +975,42 @@ void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices
     auto toPixel = [](float value, int limit) {
         return int(std::clamp(value, -2.0f, float(limit) + 2.0f));
     };
-    c.cover[0] = std::clamp(toPixel(std::ceil(coverX[0]), fw) + 1, 0, fw);
-    c.cover[1] = std::clamp(toPixel(std::ceil(coverY[0]), fh) + 1, 0, fh);
-    c.cover[2] = std::clamp(toPixel(std::floor(coverX[1]), fw) - 1, 0, fw);
-    c.cover[3] = std::clamp(toPixel(std::floor(coverY[1]), fh) - 1, 0, fh);
-    if (c.cover[0] >= c.cover[2] || c.cover[1] >= c.cover[3]) std::fill(c.cover, c.cover + 4, 0);
+    cover[0] = std::clamp(toPixel(std::ceil(coverX[0]), fw) + 1, 0, fw);
+    cover[1] = std::clamp(toPixel(std::ceil(coverY[0]), fh) + 1, 0, fh);
+    cover[2] = std::clamp(toPixel(std::floor(coverX[1]), fw) - 1, 0, fw);
+    cover[3] = std::clamp(toPixel(std::floor(coverY[1]), fh) - 1, 0, fh);
+    if (cover[0] >= cover[2] || cover[1] >= cover[3]) {
+        std::fill(cover, cover + 4, 0);
+        return false;
+    }
+    return true;
+}
+
+// Quads of a draw looked at for its cover: a nine-part panel has nine.
+constexpr unsigned kMostCoverQuads = 16;
+
+// The window pixels a draw surely paints opaque, whatever lies below: the largest part that
+// one of its first quads paints opaque (see QuadCover; a button drawn as a row of three quads
+// covers with its middle), drawn in a blend mode that then writes the source as it is. The
+// draw's later quads paint over it the same in every frame, so what lay below still never
+// shows there. Empty for anything else.
+void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices) {
+    std::fill(c.cover, c.cover + 4, 0);
+    if (c.clear || c.mode != GL_TRIANGLES || c.count % 6 != 0 || c.target) return;
+    if (c.blend != 0 && c.blend != 1 && c.blend != 4) return;
+    const Texture* t = c.texture;
+    if (t && (t->source || t->framebuffer)) return;
+    const unsigned quads = std::min(unsigned(c.count / 6), kMostCoverQuads);
+    long long largest = 0;
+    for (unsigned q = 0; q < quads; ++q) {
+        int cover[4];
+        if (!QuadCover(c, v, indices, q * 6, cover)) continue;
+        const long long area = (long long)(cover[2] - cover[0]) * (cover[3] - cover[1]);
+        if (area > largest) {
+            largest = area;
+            std::copy(cover, cover + 4, c.cover);
+        }
+    }
 }
 
 // A command with the states the next draw is made with.
