@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/Geometry.h"
+#include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/MinigameComponent.h"
 #include "core/TextureRegistry.h"
@@ -167,6 +168,21 @@ TEST_F(SplashTest, APictureIsReleasedOnceItsScreenHasFadedOutUnlessShownAgain) {
   TimeUntil(*splash, [&] { return !g_Transitions.empty(); });
   EXPECT_EQ(loaded - Core::GetTextureCount(), 2);
   EXPECT_FLOAT_EQ(splash->GetEntries()[3].node->GetOpacity(), 1.0f);
+
+  // It goes when the hand-over takes the layer off the screen and comes back with the layer
+  // (only it: the pictures released before stay released).
+  auto layer = std::make_shared<Core::CLayer>("splash_layer", "splash_group", 10);
+  layer->AttachNode(splash);
+  const Core::Geometry* last = splash->GetEntries()[3].node->GetGeometry();
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(last->texture(), nullptr);
+  layer->OnHide();
+  EXPECT_EQ(loaded - Core::GetTextureCount(), 3);
+  layer->OnShow();
+  EXPECT_EQ(loaded - Core::GetTextureCount(), 2);
+  ASSERT_NE(last->texture(), nullptr);
+  EXPECT_EQ(last->texture(), Core::GetTextureByPath("data/splash/three.jpg", false));
+  EXPECT_EQ(last->GetHitTestType(), Core::HTT::None);
 }
 
 TEST_F(SplashTest, ClicksAreConsumedAndSkipOnlyAReadyScreenThatAllowsIt) {
