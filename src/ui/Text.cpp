@@ -206,7 +206,12 @@ void CText::Update(float) {
 }
 
 void CText::PrepareGeometry() {
-    if (layoutWaiting_) Relayout();
+    if (!layoutWaiting_) return;
+    // A font, alignment or box changed since the text was set still waits for the update, as
+    // the layout flag says; this layout already takes it.
+    const bool dirty = layoutDirty_;
+    Relayout();
+    layoutDirty_ = dirty;
 }
 
 Geometry* CText::GetGeometry() {
@@ -228,10 +233,8 @@ void CText::ReceiveMessage(const Message&) {}
 
 void CText::Relayout() {
     layoutWaiting_ = false;
-    if (!font_) {
-        layoutDirty_ = false;
-        return;
-    }
+    // A waiting text whose font was taken away since keeps the layout it had.
+    if (!font_) return;
     // A box needs a positive width and height; anything else lays the text out in rows.
     if (UseBox())
         LayoutInBox();

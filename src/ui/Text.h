@@ -7,6 +7,9 @@
 // scale divisor until the wrapped text fits the box height. Inline colour codes "^^RRGGBB"
 // colour the glyphs that follow. Lines are aligned around the node's origin.
 //
+// The layout (and with it the font's kerning, which reads the glyph page's alpha) runs when it
+// is first needed, not when the text is set: see SetText.
+//
 // Built by the layer-object factory for the XML types "Label" and "LabelTTF".
 
 #include <cstdint>
