@@ -173,16 +173,16 @@ TEST_F(SplashTest, APictureIsReleasedOnceItsScreenHasFadedOutUnlessShownAgain) {
   // (only it: the pictures released before stay released).
   auto layer = std::make_shared<Core::CLayer>("splash_layer", "splash_group", 10);
   layer->AttachNode(splash);
-  const Core::Geometry* last = splash->GetEntries()[3].node->GetGeometry();
-  ASSERT_NE(last, nullptr);
-  ASSERT_NE(last->texture(), nullptr);
+  const SplashEntry& last = splash->GetEntries()[3];
   layer->OnHide();
   EXPECT_EQ(loaded - Core::GetTextureCount(), 3);
+  EXPECT_EQ(last.picture, "");
   layer->OnShow();
   EXPECT_EQ(loaded - Core::GetTextureCount(), 2);
-  ASSERT_NE(last->texture(), nullptr);
-  EXPECT_EQ(last->texture(), Core::GetTextureByPath("data/splash/three.jpg", false));
-  EXPECT_EQ(last->GetHitTestType(), Core::HTT::None);
+  EXPECT_EQ(last.picture, "data/splash/three.jpg");
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(splash->GetEntries()[i].picture, "") << i;
+  ASSERT_NE(last.node->GetGeometry(), nullptr);
+  EXPECT_EQ(last.node->GetGeometry()->GetHitTestType(), Core::HTT::None);
 }
 
 TEST_F(SplashTest, ClicksAreConsumedAndSkipOnlyAReadyScreenThatAllowsIt) {

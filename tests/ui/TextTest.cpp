@@ -185,7 +185,15 @@ TEST_F(TextTest, SetTextOnlyActsOnANewText) {
 // A label that is not shown lays its text out only when something reads the layout, so its
 // font's page is not decoded for it; every reader finds the layout an immediate one gives.
 TEST_F(TextTest, LayoutWaitsForItsFirstReader) {
-    Texture* page = solid_->GetTexture()->texture;
+    // A page of its own, which no other test in the process has read.
+    fonttest::WriteBitmapFont(dir_, "waiting", fonttest::SolidAsciiFont());
+    std::ofstream(dir_ + "/waiting_fonts.xml") << "<fileset basedir=\".\"><BitmapFonts>"
+                                               << "<font name=\"Waiting\" file=\"waiting.xml\" preload=\"1\"/>"
+                                               << "</BitmapFonts></fileset>";
+    load_fonts(dir_ + "/waiting_fonts.xml");
+    const std::shared_ptr<Core::Font> font = get_font("Waiting");
+    ASSERT_NE(font, nullptr);
+    Texture* page = font->GetTexture()->texture;
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Gpu::IsDeferred(page->gpu));
 
@@ -229,7 +237,7 @@ TEST_F(TextTest, LayoutWaitsForItsFirstReader) {
         auto parent = Core::CreateNode();
         auto label = std::make_shared<CText>();
         parent->attach_node(label);
-        label->SetFont(solid_);
+        label->SetFont(font);
         label->SetAlign(Core::AlignLeft, Core::AlignTop);
         label->Update(0.0f);
         // Geometry hit test, set on the node's geometry without reading the label's layout.
@@ -257,7 +265,7 @@ TEST_F(TextTest, LayoutWaitsForItsFirstReader) {
     // Recolouring the geometry right after a text with colour codes ends those colours, as
     // it does after a layout made at once.
     auto label = std::make_shared<CText>();
-    label->SetFont(solid_);
+    label->SetFont(font);
     label->SetText(L"^^FF0000ab");
     label->SetOpacity(0.0f);
     label->GetGeometry()->SetColor(kGreen);
