@@ -73,6 +73,9 @@
 #                                                into the drawer), the pointer on the key chest
 #                                                (its popup opens) and a click on "Use a key":
 #                                                the shot catches the chest opening
+#   scripts/screenshot.sh output.png hidden level=4  as "title", "Start" on the level's card,
+#                                                then the Down arrow six times: the view
+#                                                over the cavern under the fields, its banners
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -93,7 +96,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow|vein|chest) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary, glow, vein or chest)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow|vein|chest|hidden) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary, glow, vein, chest or hidden)" >&2; exit 2 ;; esac
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"
@@ -243,6 +246,17 @@ if [ "$SCREEN" = vein ]; then
     sleep 0.6
   done
   sleep 0.1
+fi
+if [ "$SCREEN" = hidden ]; then
+  # Level 4's cavern lies under its fields: "Start" on the level's card, then the Down arrow
+  # pushes the view down until it rests over the cavern; the shot catches the banners.
+  start_level
+  xdotool mousemove 1270 20
+  for _ in 1 2 3 4 5 6; do
+    xdotool key --window "$win" Down
+    sleep 0.7
+  done
+  sleep "${STONEROW_HIDDEN_SHOT:-3}"
 fi
 if [ "$SCREEN" = chest ]; then
   # W brings out the hidden items nearest the pointer (the key among them) into the drawer;
