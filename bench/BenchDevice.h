@@ -1,17 +1,21 @@
 #pragma once
 // Opens the render device for a benchmark: a 1366 x 768 window without vertical sync and the
 // frame's 1920 x 1080 layout projection. Needs a display (xvfb-run, or SDL_VIDEODRIVER=offscreen);
-// without one the benchmark is skipped with an error.
+// without one the benchmark is skipped with an error. The C library's allocator is set up as the
+// game sets it (Os::TuneAllocator): without it the heap's top is trimmed after every frame and
+// the driver's per-frame memory is faulted in again each frame, which the game never pays.
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
+#include "platform/os/Memory.h"
 
 namespace bench {
 
 inline bool OpenLayoutDevice(benchmark::State& state) {
+    Os::TuneAllocator();
     Core::RenderDeviceParams params;
     params.title = "bench";
     params.width = 1366;

@@ -7,10 +7,17 @@
 //                   writes the plain tile ids back into it.
 //   RenderBusiestWindow  the board's five passes over the largest window the layout shows at
 //                   scale 0.8 (34 by 19 cells plus the two-cell margin), every cell with its
-//                   base tile, a ground, a gem, a border and a picture; needs a display. It
+//                   base tile, a ground, a gem, a border and a picture; needs a display. A
+//                   frame ends with one pixel read back, which waits for the driver as the
+//                   game's present does: without it the main thread runs frames ahead of the
+//                   rasteriser and the driver's queue grows by about 400 kB a frame, freshly
+//                   faulted memory that the game never pays for. It
 //                   runs first: the level build loads the board's sheets without a device,
 //                   and a device opened after that would draw them untextured. "draws" is
-//                   the draw calls per frame.
+//                   the draw calls per frame. Two runs: "whole" is the frame as the game
+//                   draws it; "without_driver_draws" the same frame with the driver's GL
+//                   clears, vertex uploads and draws left out (Gpu::SetDriverDrawsSkipped):
+//                   the board's passes and the render device's own share of the frame.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -21,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchDevice.h"
 #include "core/LayerList.h"
@@ -32,6 +40,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchScriptInterface.h"
 #include "media/TiledMap.h"
+#include "platform/gpu/DriverDraws.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptInterface.h"
 
@@ -63,7 +72,7 @@ bool LoadMatchLayer() {
     return loaded;
 }
 
-void RenderBusiestWindow(benchmark::State& state) {
+void RenderBusiestWindow(benchmark::State& state, bool withoutDriverDraws) {
     if (!EnterGameFolder(state) || !bench::OpenLayoutDevice(state)) return;
     {
         auto map = std::make_shared<TiledMap>(kMap);
@@ -94,12 +103,15 @@ void RenderBusiestWindow(benchmark::State& state) {
         Core::BeginRender(nullptr);
         board->Render();
         Core::EndRender();
+        Gpu::SetDriverDrawsSkipped(withoutDriverDraws);
+        std::vector<std::uint8_t> pixel;
         const std::uint64_t drawsBefore = Core::GetDrawCallCount();
         for (auto _ : state) {
             Core::BeginRender(nullptr);
             Core::ClearRender(0, 0, 0, 255);
             board->Render();
             Core::EndRender();
+            Core::ReadRenderPixels(0, 0, 1, 1, pixel);  // waits for the frame, as a present would
         }
         state.counters["cells"] = cells;
         state.counters["draws"] = benchmark::Counter(double(Core::GetDrawCallCount() - drawsBefore),
@@ -108,7 +120,8 @@ void RenderBusiestWindow(benchmark::State& state) {
     }
     Core::ShutdownRenderDevice();
 }
-BENCHMARK(RenderBusiestWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderBusiestWindow, whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderBusiestWindow, without_driver_draws, true)->Unit(benchmark::kMillisecond);
 
 void BuildLevel200(benchmark::State& state) {
     if (!EnterGameFolder(state)) return;

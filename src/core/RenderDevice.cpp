@@ -2,6 +2,7 @@
 #include "core/RenderDevice.h"
 #include "core/PartialRedraw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -36,6 +37,13 @@ struct DeviceState {
     // The window's viewport as fractions of its size (a letterbox in fullscreen); set again
     // whenever the window becomes the target.
     float viewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    // What a draw is culled against: projection x view (as the device draws with it) and
+    // the current viewport's size in pixels.
+    glm::mat4 projection{1.0f};
+    glm::mat4 view{1.0f};
+    glm::mat4 matrix{1.0f};
+    int viewportWidth = 1;
+    int viewportHeight = 1;
 };
 
 // Built on first use (nothing global is built before main).
@@ -50,10 +58,36 @@ void ReadDrawableSize(DeviceState& s) {
     SDL_GL_GetDrawableSize(s.window, &s.params.width, &s.params.height);
 }
 
-void ApplyWindowViewport(const DeviceState& s) {
+void ApplyWindowViewport(DeviceState& s) {
     const float* v = s.viewport;
+    s.viewportWidth = int(float(s.params.width) * v[2]);
+    s.viewportHeight = int(float(s.params.height) * v[3]);
     Gpu::SetViewport(int(float(s.params.width) * v[0]), int(float(s.params.height) * v[1]),
-                     int(float(s.params.width) * v[2]), int(float(s.params.height) * v[3]));
+                     s.viewportWidth, s.viewportHeight);
+}
+
+// True when every vertex lies beyond one and the same edge of the viewport (left, right,
+// above or below; depth is not looked at): such a draw colours no pixel. The edges are
+// pushed out by two pixels, more than the device's half-pixel shift of pixel centres and
+// the rasteriser's reach past a line's or a triangle's ends, so a draw that could touch the
+// viewport's outermost pixels is kept. A vertex at or behind the eye (w <= 0) or not a
+// number keeps the draw.
+bool LiesWhollyOutside(const DeviceState& s, const BatchVertex* vertices, unsigned count) {
+    const glm::mat4& m = s.matrix;
+    const float limitX = 1.0f + 4.0f / float(std::max(s.viewportWidth, 1));
+    const float limitY = 1.0f + 4.0f / float(std::max(s.viewportHeight, 1));
+    unsigned sides = 15;  // left, right, below, above: the sides every vertex so far lies on
+    for (unsigned i = 0; i < count && sides; ++i) {
+        const BatchVertex& v = vertices[i];
+        const float x = m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z + m[3][0];
+        const float y = m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z + m[3][1];
+        const float w = m[0][3] * v.x + m[1][3] * v.y + m[2][3] * v.z + m[3][3];
+        if (!(w > 0.0f)) return false;
+        const float wx = limitX * w, wy = limitY * w;
+        sides &= unsigned(x < -wx) | unsigned(x > wx) << 1 | unsigned(y < -wy) << 2 |
+                 unsigned(y > wy) << 3;
+    }
+    return sides != 0;
 }
 
 }  // namespace
@@ -141,7 +175,12 @@ bool BeginRender(Texture* target) {
         }
         s.target = target;
         // A render target is drawn whole; the window keeps its letterbox.
-        if (!target) ApplyWindowViewport(s);
+        if (target) {
+            s.viewportWidth = target->gpu ? target->gpu->width : target->width;
+            s.viewportHeight = target->gpu ? target->gpu->height : target->height;
+        } else {
+            ApplyWindowViewport(s);
+        }
     }
     s.sceneOpen = true;
     return true;
@@ -199,6 +238,9 @@ void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
         }
     }
     if (vertexCount == 0) return;
+    // A draw wholly outside the viewport changes no pixel: it is left out of the batch (the
+    // margin cells of the board, sprites scrolled off screen).
+    if (LiesWhollyOutside(s, vertices, vertexCount)) return;
     // Triangle lists join the indexed batch with indices of their own, so sprites and quads
     // of one texture draw in one call whichever kind they were built as.
     const bool list = kind == PrimTriangleList;
@@ -270,12 +312,18 @@ void DrawPendingUses(const Texture* texture) {
 }
 
 void SetProjectionTransform(const glm::mat4& matrix) {
+    DeviceState& s = State();
     FlushBatch();
+    s.projection = matrix;
+    s.matrix = s.projection * s.view;
     Gpu::SetProjection(matrix);
 }
 
 void SetViewTransform(const glm::mat4& matrix) {
+    DeviceState& s = State();
     FlushBatch();
+    s.view = matrix;
+    s.matrix = s.projection * s.view;
     Gpu::SetView(matrix);
 }
 
@@ -283,8 +331,10 @@ void SetViewport(float x, float y, float width, float height) {
     DeviceState& s = State();
     FlushBatch();
     if (s.target) {
+        s.viewportWidth = int(float(s.params.width) * width);
+        s.viewportHeight = int(float(s.params.height) * height);
         Gpu::SetViewport(int(float(s.params.width) * x), int(float(s.params.height) * y),
-                         int(float(s.params.width) * width), int(float(s.params.height) * height));
+                         s.viewportWidth, s.viewportHeight);
         return;
     }
     s.viewport[0] = x;
@@ -304,6 +354,8 @@ void RecreateSwapChain() {
     s.viewport[2] = s.viewport[3] = 1.0f;
     Gpu::SetRenderTarget(nullptr, s.params.width, s.params.height);
     s.target = nullptr;
+    s.viewportWidth = s.params.width;
+    s.viewportHeight = s.params.height;
 }
 
 bool IsWideScreen() {
@@ -343,6 +395,8 @@ void ShutdownRenderDevice() {
     s.batching = true;
     s.viewport[0] = s.viewport[1] = 0.0f;
     s.viewport[2] = s.viewport[3] = 1.0f;
+    s.projection = s.view = s.matrix = glm::mat4(1.0f);
+    s.viewportWidth = s.viewportHeight = 1;
     SDL_Quit();
 }
 

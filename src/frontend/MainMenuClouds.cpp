@@ -1,6 +1,7 @@
 #include "frontend/MainMenuClouds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/Globals.h"
@@ -175,6 +176,7 @@ void MainMenuClouds::RemoveMiddleCloud(const std::shared_ptr<CMinigameComponent>
 }
 
 void MainMenuClouds::ResetBack() {
+  m_BackX = 0.0f;
   m_BackImages[0]->SetPosition({0.0f, 0.0f});
   m_BackImages[1]->SetPosition({kBackSecondAfterReset, 0.0f});
 }
@@ -182,14 +184,19 @@ void MainMenuClouds::ResetBack() {
 void MainMenuClouds::Update(float dt) {
   m_Worker.UpdateActions(dt);
   if (!m_Settings.moveBackClouds) return;
-  const glm::vec2 first = m_BackImages[0]->GetPosition();
-  const float x = first.x - m_BackSpeed * dt;
+  const float x = m_BackX - m_BackSpeed * dt;
   if (x <= -kBackWidth) {
     ResetBack();
     return;
   }
-  m_BackImages[0]->SetPosition({x, first.y});
-  m_BackImages[1]->SetPosition({x + kBackWidth, first.y});
+  m_BackX = x;
+  // The pictures stand on whole units (the exact place is kept apart): a slow scroll then
+  // changes the picture a few times a second, not every frame, so the window is redrawn
+  // whole only then.
+  const float shown = std::ceil(x);
+  const float y = m_BackImages[0]->GetPosition().y;
+  m_BackImages[0]->SetPosition({shown, y});
+  m_BackImages[1]->SetPosition({shown + kBackWidth, y});
 }
 
 void MainMenuClouds::Render() {

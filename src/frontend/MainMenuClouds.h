@@ -23,7 +23,8 @@
 //   follows after 13 s; fore clouds keep the minimum opacity, middle clouds 1;
 // - the haze turns down when its opacity is above 0.95, else up;
 // - the back scroll jumps back once the first copy reaches x <= -1920; the second copy then
-//   stands at 1919, otherwise exactly 1920 to the right of the first;
+//   stands at 1919, otherwise exactly 1920 to the right of the first; both stand on whole
+//   units (the first at its exact place rounded up), the exact place is kept apart;
 // - Update runs only the worker and the scroll (children are not updated), and Render draws
 //   the pieces in its own order, never the control's geometry or the child walk.
 
@@ -110,6 +111,7 @@ class MainMenuClouds : public Core::CControl {
   int m_ForeMirror = -1;
   int m_MiddleMirror = 1;
   float m_BackSpeed = 0.0f;
+  float m_BackX = 0.0f;  // the first back picture's exact place; it is drawn on whole units
   std::shared_ptr<CEmitter> m_Waterfall;
   std::shared_ptr<CEmitter> m_WaterfallGlow;
 };

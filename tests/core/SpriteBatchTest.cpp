@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Atlas.h"
+#include "core/Geometry.h"
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
@@ -62,6 +63,7 @@ protected:
     // texture with additive blending instead, which breaks the batch on both sides.
     NodePtr Field(int count, int otherEvery) {
         Core::SeedRand(7);
+        geometries_.clear();
         NodePtr root = Core::CreateNode();
         for (int i = 0; i < count; ++i) {
             NodePtr n = Core::CreateNode();
@@ -79,6 +81,7 @@ protected:
             n->SetRotation(float(Core::Rand() % 360));
             n->SetOpacity(0.3f + float(Core::Rand() % 70) / 100.0f);
             root->attach_node(n);
+            geometries_.push_back(g);
         }
         return root;
     }
@@ -99,7 +102,20 @@ protected:
         return rgba;
     }
 
+    // Sprites drawn in the last frame that reach into the window (their transformed
+    // vertices' bounds overlap it): the device culls only sprites wholly outside.
+    std::uint64_t SpritesReachingIn() const {
+        std::uint64_t n = 0;
+        for (const Core::Geometry* g : geometries_) {
+            Core::BoundsRect r = Core::BoundsRect::Empty();
+            g->GetBounds(r);
+            n += r.maxX > 0.0f && r.minX < float(kSize) && r.maxY > 0.0f && r.minY < float(kSize);
+        }
+        return n;
+    }
+
     Atlas atlas_;
+    std::vector<Core::Geometry*> geometries_;  // the last field's sprites
     Core::TextureSlot atlasSlot_, otherSlot_;
     Texture* atlasTexture_ = nullptr;
     Texture* other_ = nullptr;
@@ -113,7 +129,10 @@ TEST_F(SpriteBatchTest, JoinedDrawsGiveTheSamePixelsAsSeparateOnes) {
         std::uint64_t separate = 0, joined = 0;
         const std::vector<std::uint8_t> expected = Frame(root, false, separate);
         const std::vector<std::uint8_t> actual = Frame(root, true, joined);
-        EXPECT_EQ(separate, std::uint64_t(c.count));
+        // One call per sprite drawn on its own; those wholly outside the window are culled.
+        EXPECT_LE(separate, std::uint64_t(c.count));
+        EXPECT_GE(separate, SpritesReachingIn());
+        EXPECT_GT(SpritesReachingIn(), std::uint64_t(c.count) * 3 / 4);
         EXPECT_LT(joined, separate);
         ASSERT_EQ(actual.size(), expected.size());
         std::size_t differing = 0;

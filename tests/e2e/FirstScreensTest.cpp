@@ -23,6 +23,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
 #include "e2e/GameSession.h"
 #include "media/GameSound.h"
@@ -136,6 +137,42 @@ void TitleFrameIsTheSameWithJoinedDraws() {
 
 TEST_F(FirstScreens, TitleFrameIsTheSameWithJoinedDraws) {
     E2E_RUN_ISOLATED(TitleFrameIsTheSameWithJoinedDraws);
+}
+
+// The title's living backdrop (sky, clouds, waterfall, haze, sparkles) redrawn only where
+// frames differ gives every frame exactly as drawing it whole does, also when the frames
+// change only in a few places far apart and when a later draw hides a change.
+void TitleFramesDrawnInPartsAreTheWholeFrames() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    ASSERT_TRUE(game.ToMainMenu());
+    const long long window = (long long)Core::GetRenderWidth() * Core::GetRenderHeight();
+    for (int round = 0; round < 4; ++round) {
+        // The frame after the partial redraw is turned on again is swapped, the next drawn
+        // whole; from the third on only the differences are drawn. Steps of 130 ms always
+        // move the sky a unit (the window is drawn whole then); of 16 ms they move it at most
+        // once in six frames.
+        const bool skyMoves = round % 2 == 1;
+        int inParts = 0;
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_TRUE(game.Step(skyMoves ? 130 : 16));
+            if (i >= 2 && Core::GetLastShownPixels() < window) ++inParts;
+        }
+        if (!skyMoves) {
+            EXPECT_GE(inParts, 4) << "round " << round;
+        }
+        const E2E::Frame parts = game.ReadFrame();
+        Core::SetPartialRedraw(false);
+        ASSERT_TRUE(game.Step(0));
+        const E2E::Frame whole = game.ReadFrame();
+        Core::SetPartialRedraw(true);
+        ASSERT_GT(whole.width, 0);
+        EXPECT_TRUE(parts.rgba == whole.rgba) << "round " << round << ": the frame drawn in parts differs";
+    }
+}
+
+TEST_F(FirstScreens, TitleFramesDrawnInPartsAreTheWholeFrames) {
+    E2E_RUN_ISOLATED(TitleFramesDrawnInPartsAreTheWholeFrames);
 }
 
 // The debug layer's test field loads the walk grid as the layer file is read.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -219,6 +220,29 @@ TEST_F(MainMenuCloudsTest, TheBackPictureScrollsAndJumpsBackAtMinus1920) {
   EXPECT_EQ(second->GetPosition(), glm::vec2(1919.0f, 0.0f));
   clouds->Update(kStep);
   EXPECT_EQ(second->GetPosition(), glm::vec2(1680.0f, 0.0f));
+}
+
+// A slow scroll moves the pictures by whole units (the exact place kept apart): the title's
+// 1920 units in 240 s move 8 units a second, so at 60 frames a second the picture stands
+// still for 7 or 8 frames, then steps one unit, and after 10.05 s it stands at -80 (exactly
+// -80.4, rounded up).
+TEST_F(MainMenuCloudsTest, ASlowScrollStepsByWholeUnitsAndKeepsItsPace) {
+  auto clouds = Make(R"(movebackclouds="true" cloudsspeedback="240")");
+  const auto first = clouds->GetBackImages()[0];
+  const auto second = clouds->GetBackImages()[1];
+  int changes = 0;
+  float last = first->GetPosition().x;
+  for (int frame = 0; frame < 603; ++frame) {
+    clouds->Update(1.0f / 60.0f);
+    const float x = first->GetPosition().x;
+    ASSERT_EQ(x, std::round(x)) << "frame " << frame;
+    ASSERT_LE(last - x, 1.0f) << "frame " << frame;
+    EXPECT_EQ(second->GetPosition().x, x + 1920.0f);
+    if (x != last) ++changes;
+    last = x;
+  }
+  EXPECT_EQ(changes, 80);
+  EXPECT_FLOAT_EQ(last, -80.0f);
 }
 
 class MainMenuCloudsStillBack : public MainMenuCloudsTest, public ::testing::WithParamInterface<const char*> {};

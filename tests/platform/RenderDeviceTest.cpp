@@ -2,13 +2,16 @@
 // from the frame, pixel placement, viewport and render targets.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <gmock/gmock.h>
 
 #include "GpuFixture.h"
 #include "core/PartialRedraw.h"
 #include "core/Texture.h"
+#include "platform/gpu/DriverDraws.h"
 #include "platform/gpu/Gpu.h"
 
 namespace {
@@ -460,6 +463,172 @@ TEST_F(GpuTest, RenderTargetKeepsRowsFromTheTop) {
     EXPECT_EQ(target->gpu, nullptr);
 }
 
+// A draw whose vertices all lie beyond one edge of the viewport adds nothing to the batch;
+// one that reaches into the viewport, or whose vertices lie beyond different edges, is kept.
+// The sides are checked after the projection and view transforms, in the current target.
+TEST_F(GpuTest, DrawsWhollyOutsideTheViewportAddNoVertices) {
+    struct Case {
+        const char* name;
+        std::vector<Core::BatchVertex> vertices;
+        glm::vec2 viewShift;   // view transform: a translation
+        bool intoTarget;       // drawn into a 16 by 16 render target (pixel projection)
+        unsigned added;
+    };
+    auto tri = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+        return std::vector<Core::BatchVertex>{{a.x, a.y, 0, 0xffffffffu, 0, 0},
+                                              {b.x, b.y, 0, 0xffffffffu, 0, 0},
+                                              {c.x, c.y, 0, 0xffffffffu, 0, 0}};
+    };
+    const Case cases[] = {
+        {"left", Quad(-20, 10, -4, 20, 0xffffffffu), {0, 0}, false, 0},
+        {"right", Quad(68, 10, 90, 20, 0xffffffffu), {0, 0}, false, 0},
+        {"above", Quad(10, -30, 20, -4, 0xffffffffu), {0, 0}, false, 0},
+        {"below", Quad(10, 68, 20, 80, 0xffffffffu), {0, 0}, false, 0},
+        {"far off above and left", Quad(-900, -900, -800, -800, 0xffffffffu), {0, 0}, false, 0},
+        {"straddling the left edge", Quad(-10, 10, 5, 20, 0xffffffffu), {0, 0}, false, 6},
+        {"straddling the bottom edge", Quad(10, 60, 20, 90, 0xffffffffu), {0, 0}, false, 6},
+        {"within the edge's two-pixel margin", Quad(-20, 10, -1.25f, 20, 0xffffffffu), {0, 0}, false, 6},
+        {"covering the view with every vertex outside", Quad(-10, -10, 80, 80, 0xffffffffu), {0, 0}, false, 6},
+        {"a corner crossed by vertices beyond three edges", tri({-50, -50}, {-50, 200}, {200, -50}), {0, 0}, false, 3},
+        {"moved into view by the view transform", Quad(-90, 10, -70, 20, 0xffffffffu), {100, 0}, false, 6},
+        {"moved out of view by the view transform", Quad(10, 10, 20, 20, 0xffffffffu), {100, 0}, false, 0},
+        {"inside the window but beyond the target", Quad(24, 2, 40, 10, 0xffffffffu), {0, 0}, true, 0},
+        {"inside the target", Quad(2, 2, 10, 10, 0xffffffffu), {0, 0}, true, 6},
+        {"below the target, its rows stored from the top", Quad(2, 24, 10, 40, 0xffffffffu), {0, 0}, true, 0},
+    };
+    Texture* target = Core::CreateRenderTarget(16, 16);
+    ASSERT_NE(target, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Core::BeginRender(c.intoTarget ? target : nullptr));
+        if (c.intoTarget)
+            Core::SetProjectionTransform(glm::ortho(0.0f, 16.0f, 16.0f, 0.0f, -100.0f, 100.0f));
+        Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(c.viewShift, 0.0f)));
+        const auto before = Core::GetBatchedVertexCount();
+        Core::DrawPrimitives(c.vertices.data(), unsigned(c.vertices.size()), nullptr, 0,
+                             Core::PrimTriangleList);
+        EXPECT_EQ(Core::GetBatchedVertexCount() - before, c.added);
+        Core::EndRender();
+        Core::SetViewTransform(glm::mat4(1.0f));
+        UsePixelProjection();
+    }
+    // Indexed draws and lines are culled the same way.
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    const auto quad = Quad(70, 10, 80, 20, 0xffffffffu);
+    const std::uint16_t indices[] = {0, 1, 2, 3, 4, 5};
+    Core::DrawPrimitives(quad.data(), 6, indices, 6, Core::PrimIndexedTriangleList);
+    Core::DrawPrimitives(quad.data(), 6, nullptr, 0, Core::PrimLineList);
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 0u);
+    Core::EndRender();
+    Core::DestroyRenderTarget(target);
+}
+
+// Culling changes no pixel: sprites and lines at every quarter-pixel step from five pixels
+// outside to one pixel inside each edge of a 32 by 32 viewport (the window's middle), drawn
+// with culling, colour the viewport exactly as the same scene drawn one viewport larger on
+// every side, where nothing of it is culled, colours the same pixels.
+TEST_F(GpuTest, CulledDrawsChangeNoPixel) {
+    std::vector<std::vector<Core::BatchVertex>> sprites;
+    std::vector<std::vector<Core::BatchVertex>> lines;
+    std::uint32_t colour = 0xff102030u;
+    auto next = [&] { return colour = 0xff000000u | ((colour + 0x051321u) & 0xffffffu); };
+    for (int step = 0; step <= 24; ++step) {
+        const float d = -5.0f + 0.25f * float(step) + 0.0625f;  // how far the sprite reaches in
+        const float along = float(step) * 1.25f;
+        sprites.push_back(Quad(d - 3.0f, along, d, along + 2.0f, next()));                  // left edge
+        sprites.push_back(Quad(32.0f - d, along, 35.0f - d, along + 2.0f, next()));         // right
+        sprites.push_back(Quad(along, d - 3.0f, along + 2.0f, d, next()));                  // top
+        sprites.push_back(Quad(along, 32.0f - d, along + 2.0f, 35.0f - d, next()));         // bottom
+        lines.push_back({{d - 1.0f, along, 0, next(), 0, 0}, {d - 1.0f, along + 1.0f, 0, colour, 0, 0}});
+        lines.push_back({{along, 32.0f - d, 0, next(), 0, 0}, {along + 1.0f, 32.0f - d, 0, colour, 0, 0}});
+    }
+    // Every vertex outside, beyond three different edges, yet across the top left corner.
+    sprites.push_back({{-40, -40, 0, 0xff00ff00u, 0, 0}, {-40, 50, 0, 0xff00ff00u, 0, 0},
+                       {50, -40, 0, 0xff00ff00u, 0, 0}});
+    auto drawScene = [&] {
+        unsigned added = 0;
+        for (const auto& v : sprites) {
+            const unsigned before = Core::GetBatchedVertexCount();
+            Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimTriangleList);
+            added += Core::GetBatchedVertexCount() - before;
+            Core::FlushBatch();
+        }
+        for (const auto& v : lines) {
+            const unsigned before = Core::GetBatchedVertexCount();
+            Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimLineList);
+            added += Core::GetBatchedVertexCount() - before;
+            Core::FlushBatch();
+        }
+        return added;
+    };
+    const auto pixelsShift = glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
+    auto middle = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(16, 16, 32, 32, rgba));
+        return rgba;
+    };
+
+    // The viewport is the window's middle: units 0..32 fill it.
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::SetViewport(0.25f, 0.25f, 0.5f, 0.5f);
+    Core::SetProjectionTransform(glm::ortho(0.0f, 32.0f, 32.0f, 0.0f, -100.0f, 100.0f) * pixelsShift);
+    const unsigned culledScene = drawScene();
+    Core::EndRender();
+    const std::vector<std::uint8_t> culled = middle();
+
+    // The whole window: units -16..48, so the same units land on the same pixels.
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    Core::SetViewport(0.0f, 0.0f, 1.0f, 1.0f);
+    Core::SetProjectionTransform(glm::ortho(-16.0f, 48.0f, 48.0f, -16.0f, -100.0f, 100.0f) * pixelsShift);
+    const unsigned wholeScene = drawScene();
+    Core::EndRender();
+    const std::vector<std::uint8_t> whole = middle();
+
+    EXPECT_EQ(wholeScene, 4u * 25 * 6 + 2u * 25 * 2 + 3);
+    // At least the sprites that stay two and a half pixels or more outside are culled.
+    EXPECT_LE(culledScene, wholeScene - 4u * 10 * 6);
+    EXPECT_EQ(culled, whole);
+    // The straddling sprites and the corner triangle are there.
+    EXPECT_EQ(Pixel(16, 16), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_NE(Pixel(16, 16 + 30), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+    EXPECT_NE(Pixel(47, 16 + 30), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+}
+
+// The benchmarks' switch: with the driver's draws skipped the device batches and counts as
+// ever but the window's pixels stay as they were, cleared or drawn on or not; switched back,
+// frames draw again, also where partial redraw would compare a frame with the skipped one.
+TEST_F(GpuTest, WithTheDriversDrawsSkippedTheFrameIsBatchedButNothingDrawn) {
+    auto frame = [](std::uint8_t grey, std::uint32_t quad) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(grey, grey, grey, 255);
+        DrawQuad(8, 8, 24, 24, quad);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(30, 30, 40, 40, quad);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::EndRender();
+    };
+    const std::vector<std::uint8_t> grey10{10, 10, 10, 255}, grey200{200, 200, 200, 255};
+    const std::vector<std::uint8_t> red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    for (bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "partial redraw" : "every frame drawn whole");
+        Core::SetPartialRedraw(partial);
+        frame(10, 0xffff0000u);
+        EXPECT_EQ(Pixel(2, 2), grey10);
+        const auto before = Core::GetDrawCallCount();
+        Gpu::SetDriverDrawsSkipped(true);
+        frame(200, 0xff00ff00u);
+        EXPECT_EQ(Core::GetDrawCallCount(), before + 2);
+        EXPECT_EQ(Pixel(2, 2), grey10);
+        EXPECT_EQ(Pixel(16, 16), red);
+        Gpu::SetDriverDrawsSkipped(false);
+        frame(200, 0xff00ff00u);
+        EXPECT_EQ(Pixel(2, 2), grey200);
+        EXPECT_EQ(Pixel(16, 16), green);
+    }
+}
+
 }  // namespace
 
 // With partial redraw (Xvfb's GLX offers it, and the test device does not wait for vsync) a
@@ -529,4 +698,250 @@ TEST_F(GpuTest, AFrameRedrawsAndShowsOnlyWhatChanged) {
     EXPECT_GT(Core::GetLastShownPixels(), 0);
     EXPECT_LT(Core::GetLastShownPixels(), kSize * kSize);
     EXPECT_EQ(window(), wholeRedraw(12));
+}
+
+// The window's buffer at another size than the frame (a size change the device has not heard
+// of, as a full screen asked for without a window manager leaves the window): the frame is
+// swapped whole, never copied in parts past the buffer, which the X server would refuse with an
+// error that ends the program.
+TEST_F(GpuTest, AWindowAtAnotherSizeThanTheFrameIsSwappedWhole) {
+    SDL_Window* sdlWindow = Core::GetRenderWindow();
+    ASSERT_NE(sdlWindow, nullptr);
+    auto frame = [&](float movingX) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        Core::SetTexture(nullptr);
+        DrawQuad(0, 0, 64, 20, 0xff808080u);
+        DrawQuad(movingX, 30, movingX + 8, 38, 0xffff0000u);
+        Core::EndRender();
+        Core::PresentFrame();
+    };
+    for (int i = 0; i < 3; ++i) frame(4.0f + float(i));
+    ASSERT_LT(Core::GetLastShownPixels(), kSize * kSize);  // shown in parts
+    SDL_SetWindowSize(sdlWindow, kSize / 2, kSize / 2);
+    SDL_PumpEvents();
+    for (int i = 0; i < 4; ++i) {
+        frame(40.0f + float(i));
+        EXPECT_EQ(Core::GetLastShownPixels(), kSize * kSize) << i;
+    }
+    SDL_SetWindowSize(sdlWindow, kSize, kSize);
+    SDL_PumpEvents();
+    for (int i = 0; i < 3; ++i) frame(4.0f + float(i));
+    EXPECT_LT(Core::GetLastShownPixels(), kSize * kSize);
+}
+
+// Partial redraw compares the frame's draws, culled ones being no draws at all: a sprite that
+// comes into view from outside is shown, and one that leaves is taken away, pixel for pixel
+// as a whole redraw gives.
+TEST_F(GpuTest, ASpriteEnteringOrLeavingTheViewIsRedrawn) {
+    auto frame = [&](float x) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(0, 0, 0, 255);
+        DrawQuad(0, 0, 64, 8, 0xff808080u);
+        Core::SetBlendMode(Core::BlendAdd);  // a draw call of its own
+        DrawQuad(x, 30, x + 8, 38, 0xffff0000u);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::EndRender();
+    };
+    auto window = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, rgba));
+        return rgba;
+    };
+    auto wholeRedraw = [&](float x) {
+        Core::SetPartialRedraw(false);
+        frame(x);
+        std::vector<std::uint8_t> rgba = window();
+        Core::SetPartialRedraw(true);
+        return rgba;
+    };
+    const float places[] = {-40, 20, -40};  // outside, in view, outside again
+    for (int i = 0; i < 2; ++i) {
+        frame(places[0]);
+        Core::PresentFrame();
+    }
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        frame(places[i]);
+        const std::vector<std::uint8_t> shown = window();
+        Core::PresentFrame();
+        EXPECT_GT(Core::GetLastShownPixels(), 0);
+        EXPECT_LT(Core::GetLastShownPixels(), kSize * kSize / 4);
+        EXPECT_EQ(shown, wholeRedraw(places[i]));
+        for (int settle = 0; settle < 2; ++settle) {  // the whole redraw swapped: settle again
+            frame(places[i]);
+            Core::PresentFrame();
+        }
+    }
+}
+
+namespace {
+
+// Frames made by `draw(step)` under partial redraw, each checked against the same frame drawn
+// whole.
+class PartialFrames {
+public:
+    static constexpr int kWindow = 64;  // the test device's window
+    explicit PartialFrames(std::function<void(int)> draw) : m_Draw(std::move(draw)) {}
+
+    static std::vector<std::uint8_t> Window() {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kWindow, kWindow, rgba));
+        return rgba;
+    }
+    // Shows `step` as the frame the window holds: swapped, then drawn and copied whole.
+    void Settle(int step) {
+        for (int i = 0; i < 2; ++i) {
+            Frame(step);
+            Core::PresentFrame();
+        }
+    }
+    // Draws and shows `step` after the frame the window holds; the pixels it copied.
+    long long Show(int step) {
+        Frame(step);
+        const std::vector<std::uint8_t> drawn = Window();
+        Core::PresentFrame();
+        const long long shown = Core::GetLastShownPixels();
+        Core::SetPartialRedraw(false);
+        Frame(step);
+        EXPECT_EQ(drawn, Window()) << "step " << step << " differs from its whole redraw";
+        Core::SetPartialRedraw(true);
+        Settle(step);
+        return shown;
+    }
+
+private:
+    void Frame(int step) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        m_Draw(step);
+        Core::EndRender();
+    }
+    std::function<void(int)> m_Draw;
+};
+
+}  // namespace
+
+// Changes far apart are redrawn and shown as boxes of their own, not as the rectangle
+// around both; changes near each other as one box.
+TEST_F(GpuTest, ChangesFarApartAreRedrawnApart) {
+    // Blend modes alternate so that every quad is a draw of its own.
+    PartialFrames frames([](int step) {
+        Core::SetTexture(nullptr);
+        DrawQuad(0, 0, 64, 64, 0xff404040u);
+        const float shift = float(step);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(4 + shift, 4, 10 + shift, 10, 0xffff0000u);        // top left
+        Core::SetBlendMode(Core::BlendAlpha);
+        DrawQuad(50 - shift, 50, 56 - shift, 56, 0xff00ff00u);      // bottom right
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(50 - shift, 4, 56 - shift, 10, 0xff0000ffu);       // top right
+        Core::SetBlendMode(Core::BlendAlpha);
+    });
+    frames.Settle(0);
+    // Each quad's box (old and new place, with the rasteriser margins) is about 12 by 10.
+    const long long apart = frames.Show(2);
+    EXPECT_GT(apart, 3 * 8 * 6);
+    EXPECT_LT(apart, 3 * 16 * 14);
+    // Two of the three quads 8 pixels apart: one box around them, the third apart.
+    PartialFrames near([](int step) {
+        Core::SetTexture(nullptr);
+        DrawQuad(0, 0, 64, 64, 0xff404040u);
+        const float shift = float(step);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(4 + shift, 4, 10 + shift, 10, 0xffff0000u);
+        Core::SetBlendMode(Core::BlendAlpha);
+        DrawQuad(4 + shift, 18, 10 + shift, 24, 0xff00ff00u);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(50 - shift, 50, 56 - shift, 56, 0xff0000ffu);
+        Core::SetBlendMode(Core::BlendAlpha);
+    });
+    near.Settle(0);
+    const long long joined = near.Show(2);
+    EXPECT_GT(joined, 12 * 24 + 8 * 6);
+    EXPECT_LT(joined, 16 * 28 + 16 * 14);
+}
+
+// A draw that comes and goes between frames (a blinking caret) redraws only where it is and
+// where the draws that did change are, even with a whole-window draw between them.
+TEST_F(GpuTest, ADrawThatComesAndGoesRedrawsOnlyItsOwnPlace) {
+    Texture* texture = Core::CreateTexture(2, 2);
+    ASSERT_NE(texture, nullptr);
+    const std::uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                    255, 255, 255, 255, 255, 255, 255, 255};
+    Core::UploadTexturePixels(texture, 0, 0, 2, 2, white);
+    PartialFrames frames([&](int step) {
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAdd);
+        DrawQuad(4 + float(step), 4, 10 + float(step), 10, 0xffff0000u);  // moves every step
+        Core::SetBlendMode(Core::BlendAlpha);
+        DrawQuad(0, 0, 64, 64, 0x80808080u);  // the same whole-window veil every step
+        if (step % 2 == 0) {
+            Core::SetTexture(texture);
+            DrawQuad(50, 40, 54, 56, 0xff00ff00u);  // the caret, every other step
+            Core::SetTexture(nullptr);
+        }
+        Core::SetBlendMode(Core::BlendAdd);  // never joins the veil
+        DrawQuad(20, 50, 30, 60, 0xff0000ffu);
+        Core::SetBlendMode(Core::BlendAlpha);
+    });
+    frames.Settle(0);
+    for (int step = 1; step <= 3; ++step) {
+        const long long shown = frames.Show(step);
+        EXPECT_GT(shown, 8 * 6) << "step " << step;
+        EXPECT_LT(shown, 12 * 10 + 10 * 20) << "step " << step;
+    }
+    Core::DestroyTexture(texture);
+}
+
+// A change under a later draw that is the same in both frames and paints opaque (a panel of
+// a texture whose 1-texel rim is see-through) is neither redrawn nor shown; a see-through
+// panel, or the change drawn over the panel, is.
+TEST_F(GpuTest, AChangeUnderAnOpaquePanelIsNotRedrawn) {
+    Texture* panel = Core::CreateTexture(8, 8);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::uint8_t> texels(8 * 8 * 4, 200);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels[std::size_t(y * 8 + x) * 4 + 3] = (x == 0 || y == 0 || x == 7 || y == 7) ? 0 : 255;
+    Core::UploadTexturePixels(panel, 0, 0, 8, 8, texels.data());
+    struct Case {
+        const char* name;
+        std::uint32_t panelColour;
+        bool changeOnTop;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"opaque panel over the change", 0xffffffffu, false, false},
+        {"see-through panel over the change", 0xfeffffffu, false, true},
+        {"the change over the opaque panel", 0xffffffffu, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartialFrames frames([&](int step) {
+            Core::SetTexture(nullptr);
+            DrawQuad(0, 0, 64, 64, 0xff404040u);
+            auto change = [&] {
+                Core::SetTexture(nullptr);
+                Core::SetBlendMode(Core::BlendAdd);
+                // Well inside the panel's opaque texels (window 14..50, one texel and a
+                // pixel in: 21..43), margins included.
+                DrawQuad(24 + float(step), 26, 30 + float(step), 32, 0xffff0000u);
+                Core::SetBlendMode(Core::BlendAlpha);
+            };
+            if (!c.changeOnTop) change();
+            Core::SetTexture(panel);
+            DrawQuad(8, 8, 56, 56, c.panelColour);
+            Core::SetTexture(nullptr);
+            if (c.changeOnTop) change();
+        });
+        frames.Settle(0);
+        const long long shown = frames.Show(2);
+        if (c.shown) {
+            EXPECT_GT(shown, 6 * 6);
+        } else {
+            EXPECT_EQ(shown, 0);
+        }
+    }
+    Core::DestroyTexture(panel);
 }

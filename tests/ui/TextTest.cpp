@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "../core/FontTestSupport.h"
 #include "UiTestSupport.h"
 #include "core/Font.h"
@@ -436,9 +438,16 @@ TEST_F(TextTest, LongTextsDrawInSeveralBatches) {
         auto label = Label(std::wstring(size_t(n), L'a'));
         ASSERT_EQ(label->GetGlyphs().size(), size_t(n));
         label->SetPosition({50.0f - 10.0f * n, 20.0f});
+        // The whole row in view (the device culls what lies outside): one batch per 1,000
+        // glyphs at least.
+        Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(8.0f, 0.0f, 0.0f)) *
+                               glm::scale(glm::mat4(1.0f), glm::vec3(48.0f / (10.0f * n), 1.0f, 1.0f)) *
+                               glm::translate(glm::mat4(1.0f), glm::vec3(10.0f * n - 50.0f, 0.0f, 0.0f)));
         const uint64_t calls = Core::GetDrawCallCount();
         Draw(label);
         EXPECT_GE(Core::GetDrawCallCount() - calls, uint64_t((n + 999) / 1000));
+        Core::SetViewTransform(glm::mat4(1.0f));
+        Draw(label);
         EXPECT_EQ(Pixel(46, 25), (std::vector<int>{255, 255, 255}));  // last glyph
         EXPECT_EQ(Pixel(36, 25), (std::vector<int>{255, 255, 255}));  // the one before
         EXPECT_EQ(Pixel(41, 25), (std::vector<int>{0, 0, 0}));        // the gap between

@@ -5,6 +5,7 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cmath>
 #include <cstring>
@@ -15,12 +16,17 @@
 
 #include <SDL_syswm.h>
 
-#if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
 #include <link.h>
 #endif
 
 namespace Gpu {
+
+// Set only through DriverDraws.h (benchmarks and tests): the GL calls that clear, upload and
+// draw are left out.
+bool g_DriverDrawsSkipped = false;
+
 namespace {
 
 const char* kVertexShader = R"(#version 330 core
@@ -63,6 +69,9 @@ void main() {
 
 using CopySubBuffer = void (*)(Display*, ::Window, int, int, int, int);
 
+// A rectangle of the window's frame buffer: x0, y0, x1, y1 (GL rows).
+using Box = std::array<int, 4>;
+
 // A draw (or a clear) with every state it is drawn with.
 struct Command {
     bool clear = false;
@@ -83,6 +92,7 @@ struct Command {
     unsigned firstIndex = 0;
     unsigned indexCount = 0;
     int box[4] = {};             // pixels the command may touch: x0, y0, x1, y1 (GL rows)
+    int cover[4] = {};           // pixels it surely paints opaque (whatever was below), or none
 };
 
 // The window's draws of one frame, in order, with copies of their vertices and indices.
@@ -90,10 +100,14 @@ struct FrameRecord {
     std::vector<Command> commands;
     std::vector<BatchVertex> vertices;
     std::vector<std::uint16_t> indices;
+    // Some of its commands were issued with the driver's draws skipped: the frame buffer
+    // does not hold this frame, so the next one is not compared with it.
+    bool undrawn = false;
     void Clear() {
         commands.clear();
         vertices.clear();
         indices.clear();
+        undrawn = false;
     }
 };
 
@@ -155,7 +169,7 @@ struct State {
     // The next frame is shown by a real swap (which also takes a new window size); the back
     // buffer is then undefined, so the frame after it is drawn and copied whole.
     bool swapNext = true;
-    int shown[4] = {};           // what this frame changed in the back buffer (GL rows)
+    std::vector<Box> shown;      // what this frame changed in the back buffer, apart
     FrameRecord frame;        // this frame's window draws
     FrameRecord previous;     // the frame the window's frame buffer holds
     bool previousValid = false;
@@ -220,6 +234,27 @@ void FindCopySubBuffer(SDL_Window* window) {
     s.drawable = info.info.x11.window;
     s.copySubBuffer = copy;
     s.partialRedraw = s.partialAllowed;
+}
+
+// True unless the X server holds the window at another size than the frame was drawn for
+// (a size change still on its way, or one the window never got, as a full screen asked for
+// without a window manager): copying a part of the frame then names pixels outside the
+// window's buffer, which the server refuses with an error that ends the program. When the
+// server cannot be asked, the sizes count as equal.
+bool DrawableHasFrameSize() {
+    using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*,
+                                unsigned*, unsigned*);
+    static const GetGeometry getGeometry = [] {
+        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return x11 ? reinterpret_cast<GetGeometry>(dlsym(x11, "XGetGeometry")) : nullptr;
+    }();
+    const State& s = g_State;
+    if (!getGeometry || !s.display || !s.drawable) return true;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!getGeometry(s.display, s.drawable, &root, &x, &y, &width, &height, &border, &depth)) return true;
+    return int(width) == s.windowWidth && int(height) == s.windowHeight;
 }
 
 std::uint64_t NextVersion() {
@@ -401,6 +436,11 @@ GLuint WindowFramebuffer() { return 0; }
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices);
 
 void IssueCommand(const Command& c, const FrameRecord& record) {
+    if (g_DriverDrawsSkipped) {
+        if (&record == &g_State.frame) g_State.frame.undrawn = true;
+        if (!c.clear) MakeTexture(c.texture);
+        return;
+    }
     if (c.clear) {
         ApplyFramebuffer(c.target ? c.target->framebuffer : WindowFramebuffer());
         glClearColor(c.color[0], c.color[1], c.color[2], c.color[3]);
@@ -425,30 +465,90 @@ bool SameCommand(const Command& a, const FrameRecord& ra, const Command& b, cons
                        a.indexCount * sizeof(std::uint16_t)) == 0;
 }
 
-void Unite(int* damage, const int* box) {
+long long Area(const Box& b) { return (long long)(b[2] - b[0]) * (b[3] - b[1]); }
+
+Box Union(const Box& a, const Box& b) {
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+// Boxes that overlap or lie within this many pixels of each other are redrawn as one.
+constexpr int kNearBoxes = 16;
+// At most this many boxes a frame: past it the two whose union adds the fewest pixels join.
+constexpr std::size_t kMaxBoxes = 8;
+
+bool Near(const Box& a, const Box& b) {
+    return a[0] < b[2] + kNearBoxes && b[0] < a[2] + kNearBoxes && a[1] < b[3] + kNearBoxes &&
+           b[1] < a[3] + kNearBoxes;
+}
+
+// Adds `box` to the apart boxes of `boxes`, joining it with every box near it.
+void AddBox(std::vector<Box>& boxes, const int* box) {
     if (box[0] >= box[2] || box[1] >= box[3]) return;
-    if (damage[0] >= damage[2] || damage[1] >= damage[3]) {
-        std::copy(box, box + 4, damage);
-        return;
+    Box b{box[0], box[1], box[2], box[3]};
+    for (std::size_t i = 0; i < boxes.size();) {
+        if (Near(boxes[i], b)) {
+            b = Union(boxes[i], b);
+            boxes.erase(boxes.begin() + std::ptrdiff_t(i));
+            i = 0;
+        } else {
+            ++i;
+        }
     }
-    damage[0] = std::min(damage[0], box[0]);
-    damage[1] = std::min(damage[1], box[1]);
-    damage[2] = std::max(damage[2], box[2]);
-    damage[3] = std::max(damage[3], box[3]);
+    boxes.push_back(b);
+    if (boxes.size() <= kMaxBoxes) return;
+    std::size_t bestI = 0, bestJ = 1;
+    long long bestGrowth = -1;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const long long growth = Area(Union(boxes[i], boxes[j])) - Area(boxes[i]) - Area(boxes[j]);
+            if (bestGrowth < 0 || growth < bestGrowth) bestGrowth = growth, bestI = i, bestJ = j;
+        }
+    }
+    const Box joined = Union(boxes[bestI], boxes[bestJ]);
+    boxes.erase(boxes.begin() + std::ptrdiff_t(bestJ));
+    boxes.erase(boxes.begin() + std::ptrdiff_t(bestI));
+    AddBox(boxes, joined.data());
 }
 
 bool Touches(const int* box, const int* damage) {
     return box[0] < damage[2] && box[2] > damage[0] && box[1] < damage[3] && box[3] > damage[1];
 }
 
+// Occluders taken into account: draws covering at least this many pixels, the largest few.
+constexpr long long kLeastOccluder = 16 * 16;
+constexpr std::size_t kMostOccluders = 16;
+
+// Adds the part of `box` (changed by the command at `index`) that the occluders from
+// `occluders[k]` on, drawn after that command, leave visible: up to four boxes around each.
+void AddVisibleBox(std::vector<Box>& damage, const int* box, std::size_t index,
+                   const std::vector<std::size_t>& occluders, std::size_t k) {
+    if (box[0] >= box[2] || box[1] >= box[3]) return;
+    const auto& now = g_State.frame.commands;
+    for (; k < occluders.size(); ++k) {
+        if (occluders[k] <= index) continue;
+        const int* o = now[occluders[k]].cover;
+        if (!Touches(box, o)) continue;
+        const int cx0 = std::max(box[0], o[0]), cx1 = std::min(box[2], o[2]);
+        const int below[4] = {box[0], box[1], box[2], std::max(box[1], o[1])};
+        const int above[4] = {box[0], std::min(box[3], o[3]), box[2], box[3]};
+        const int y0 = std::max(box[1], o[1]), y1 = std::min(box[3], o[3]);
+        const int left[4] = {box[0], y0, cx0, y1};
+        const int right[4] = {cx1, y0, box[2], y1};
+        for (const int* piece : {below, above, left, right})
+            AddVisibleBox(damage, piece, index, occluders, k + 1);
+        return;
+    }
+    AddBox(damage, box);
+}
+
 // Where this frame's commands from `first` on differ from the frame the window's frame
-// buffer holds: every pixel outside it is covered by the same draws, in the same order, in
-// both. False when it cannot be told (the whole frame is drawn then).
-bool FindDamage(std::size_t first, int* damage) {
+// buffer holds, as a few apart boxes: every pixel outside them is covered by the same draws,
+// in the same order, in both. False when it cannot be told (the whole frame is drawn then).
+bool FindDamage(std::size_t first, std::vector<Box>& damage) {
     const State& s = g_State;
     const auto& now = s.frame.commands;
     const auto& before = s.previous.commands;
-    damage[0] = damage[1] = damage[2] = damage[3] = 0;
+    damage.clear();
     // Only frames that begin with a clear are whole pictures of their own.
     if (first != 0 || !s.previousValid || now.empty() || before.empty() || !now[0].clear ||
         !before[0].clear)
@@ -457,59 +557,113 @@ bool FindDamage(std::size_t first, int* damage) {
         return SameCommand(now[i], s.frame, before[j], s.previous);
     };
     if (now.size() == before.size()) {
+        // A change hidden in both frames under a later draw that is the same in both and
+        // paints its pixels opaque (a dialog's panel over the animated backdrop) changes
+        // nothing there.
+        std::vector<std::size_t> occluders;
+        std::vector<char> changed(now.size(), 0);
+        auto coverArea = [&](std::size_t i) {
+            const int* c = now[i].cover;
+            return Area(Box{c[0], c[1], c[2], c[3]});
+        };
         for (std::size_t i = 0; i < now.size(); ++i) {
-            if (same(i, i)) continue;
-            Unite(damage, now[i].box);
-            Unite(damage, before[i].box);
+            changed[i] = !same(i, i);
+            if (!changed[i] && coverArea(i) >= kLeastOccluder) occluders.push_back(i);
+        }
+        if (occluders.size() > kMostOccluders) {
+            std::partial_sort(occluders.begin(), occluders.begin() + kMostOccluders, occluders.end(),
+                              [&](std::size_t a, std::size_t b) { return coverArea(a) > coverArea(b); });
+            occluders.resize(kMostOccluders);
+            std::sort(occluders.begin(), occluders.end());
+        }
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!changed[i]) continue;
+            AddVisibleBox(damage, now[i].box, i, occluders, 0);
+            AddVisibleBox(damage, before[i].box, i, occluders, 0);
         }
         return true;
     }
-    // Commands added or taken away: what lies between the common beginning and the common
-    // end differs.
+    // Commands added or taken away: between the common beginning and the common end, the
+    // longest run of equal commands kept in the same order in both frames (when that part is
+    // short) covers the same pixels in both; every other command there differs. Past that
+    // size, everything between the beginning and the end differs.
     std::size_t head = 0;
     while (head < now.size() && head < before.size() && same(head, head)) ++head;
     std::size_t tail = 0;
     while (tail < now.size() - head && tail < before.size() - head &&
            same(now.size() - 1 - tail, before.size() - 1 - tail))
         ++tail;
-    for (std::size_t i = head; i < now.size() - tail; ++i) Unite(damage, now[i].box);
-    for (std::size_t j = head; j < before.size() - tail; ++j) Unite(damage, before[j].box);
+    const std::size_t n = now.size() - tail - head, m = before.size() - tail - head;
+    constexpr std::size_t kMostPairs = 4096;
+    if (n * m > kMostPairs) {
+        for (std::size_t i = head; i < head + n; ++i) AddBox(damage, now[i].box);
+        for (std::size_t j = head; j < head + m; ++j) AddBox(damage, before[j].box);
+        return true;
+    }
+    // kept[i][j]: the longest such run in now[head + i ..] and before[head + j ..].
+    const std::size_t w = m + 1;
+    std::vector<unsigned short> kept((n + 1) * w, 0);
+    std::vector<char> equal(n * m + 1, 0);
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t j = m; j-- > 0;) {
+            equal[i * m + j] = same(head + i, head + j);
+            kept[i * w + j] = equal[i * m + j]
+                                  ? static_cast<unsigned short>(kept[(i + 1) * w + j + 1] + 1)
+                                  : std::max(kept[(i + 1) * w + j], kept[i * w + j + 1]);
+        }
+    }
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && equal[i * m + j]) {
+            ++i, ++j;
+        } else if (j == m || (i < n && kept[(i + 1) * w + j] >= kept[i * w + j + 1])) {
+            AddBox(damage, now[head + i++].box);
+        } else {
+            AddBox(damage, before[head + j++].box);
+        }
+    }
     return true;
 }
 
-// Draws this frame's held commands: only where they differ from the frame before when that
-// can be told, else all of them.
+// Draws this frame's held commands: only inside the boxes where they differ from the frame
+// before when that can be told (each box scissored, with every command that touches it, so
+// each is drawn as the whole frame draws it), else all of them.
 void DrawHeldCommands() {
     State& s = g_State;
     const std::size_t first = s.issued;
     if (first >= s.frame.commands.size()) return;
-    int damage[4];
+    std::vector<Box> damage;
     const bool partial = FindDamage(first, damage);
-    const int full[4] = {0, 0, s.windowWidth, s.windowHeight};
-    const long long fullArea = (long long)full[2] * full[3];
-    long long area = partial ? (long long)(damage[2] - damage[0]) * (damage[3] - damage[1]) : fullArea;
-    if (partial && (damage[0] >= damage[2] || damage[1] >= damage[3])) area = 0;
-    const bool scissor = partial && area > 0 && area < fullArea;
-    const int* region = partial ? damage : full;
+    const Box full{0, 0, s.windowWidth, s.windowHeight};
+    long long area = 0;
+    for (const Box& b : damage) area += Area(b);
+    // Boxes that add up to the window are drawn as one whole frame.
+    const bool scissor = partial && area < Area(full);
+    if (!scissor) damage.assign(1, full);
+    auto touches = [&](const Command& c) {
+        if (!scissor) return true;
+        for (const Box& b : damage)
+            if (Touches(c.box, b.data())) return true;
+        return false;
+    };
     std::vector<Texture*> needed;
     for (std::size_t i = first; i < s.frame.commands.size(); ++i) {
         const Command& c = s.frame.commands[i];
-        if (!c.clear && c.texture && c.texture->source && (!partial || Touches(c.box, region)))
-            needed.push_back(c.texture);
+        if (!c.clear && c.texture && c.texture->source && touches(c)) needed.push_back(c.texture);
     }
     MakeTextures(std::move(needed));
-    if (area > 0) {
+    for (const Box& b : damage) {
         if (scissor) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(damage[0], damage[1], damage[2] - damage[0], damage[3] - damage[1]);
+            glScissor(b[0], b[1], b[2] - b[0], b[3] - b[1]);
         }
         for (std::size_t i = first; i < s.frame.commands.size(); ++i) {
             const Command& c = s.frame.commands[i];
-            if (!partial || c.clear || Touches(c.box, region)) IssueCommand(c, s.frame);
+            if (!scissor || c.clear || Touches(c.box, b.data())) IssueCommand(c, s.frame);
         }
-        if (scissor) glDisable(GL_SCISSOR_TEST);
+        AddBox(s.shown, b.data());
     }
-    if (area > 0) Unite(s.shown, region);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
     s.issued = s.frame.commands.size();
 }
 
@@ -569,6 +723,169 @@ void BoundCommand(Command& c, const BatchVertex* v, unsigned count) {
     c.box[3] = std::clamp(clampTo(std::ceil(toY(y1)), fh) + 2, 0, fh);
 }
 
+// The largest rectangle of fully opaque texels found around the middle of texels
+// [x0, x1) x [y0, y1) of `t` (grown from the middle row's opaque run, then shrunk until
+// every texel in it is opaque), or an empty one. Remembered for the texture's version.
+struct OpaqueCore {
+    const Texture* texture = nullptr;
+    std::uint64_t version = 0;
+    int from[4] = {};
+    int core[4] = {};
+};
+
+bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
+    static OpaqueCore cache[32];
+    static unsigned next = 0;
+    for (const OpaqueCore& c : cache) {
+        if (c.texture == t && c.version == t->version && std::equal(from, from + 4, c.from)) {
+            std::copy(c.core, c.core + 4, core);
+            return core[0] < core[2] && core[1] < core[3];
+        }
+    }
+    std::copy(from, from + 4, core);
+    if (!t->opaque) {
+        const bool full = !t->pixels.empty();
+        if (!full && t->alpha.size() != std::size_t(t->width) * std::size_t(t->height)) {
+            core[2] = core[0];
+        } else {
+            auto opaque = [&](int x, int y) {
+                const std::size_t i = std::size_t(y) * std::size_t(t->width) + std::size_t(x);
+                return (full ? t->pixels[i * 4 + 3] : t->alpha[i]) == 255;
+            };
+            const int midY = (from[1] + from[3]) / 2, midX = (from[0] + from[2]) / 2;
+            if (!opaque(midX, midY)) {
+                core[2] = core[0];
+            } else {
+                core[0] = core[2] = midX;
+                while (core[0] > from[0] && opaque(core[0] - 1, midY)) --core[0];
+                while (core[2] < from[2] && opaque(core[2], midY)) ++core[2];
+                core[1] = core[3] = midY;
+                while (core[1] > from[1] && opaque(midX, core[1] - 1)) --core[1];
+                while (core[3] < from[3] && opaque(midX, core[3])) ++core[3];
+                // Shrink the side whose edge row or column holds a see-through texel.
+                auto rowOpaque = [&](int y) {
+                    for (int x = core[0]; x < core[2]; ++x)
+                        if (!opaque(x, y)) return false;
+                    return true;
+                };
+                auto columnOpaque = [&](int x) {
+                    for (int y = core[1]; y < core[3]; ++y)
+                        if (!opaque(x, y)) return false;
+                    return true;
+                };
+                while (core[0] < core[2] && core[1] < core[3]) {
+                    if (!rowOpaque(core[1])) ++core[1];
+                    else if (!rowOpaque(core[3] - 1)) --core[3];
+                    else if (!columnOpaque(core[0])) ++core[0];
+                    else if (!columnOpaque(core[2] - 1)) --core[2];
+                    else break;
+                }
+            }
+        }
+    }
+    OpaqueCore& slot = cache[next++ % 32];
+    slot.texture = t;
+    slot.version = t->version;
+    std::copy(from, from + 4, slot.from);
+    std::copy(core, core + 4, slot.core);
+    return core[0] < core[2] && core[1] < core[3];
+}
+
+// The window pixels a draw surely paints opaque, whatever lies below: one axis-aligned
+// quad (two triangles on its corners, split along one diagonal) mapping a texture rectangle
+// without turning it, every vertex alpha 255, drawn in a blend mode that then writes the
+// source as it is; only the opaque texels' part, a texel and a pixel inside their edges
+// (linear filtering reads the texels around). Empty for anything else.
+void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices) {
+    std::fill(c.cover, c.cover + 4, 0);
+    if (c.clear || c.mode != GL_TRIANGLES || c.count != 6 || c.target) return;
+    if (c.blend != 0 && c.blend != 1 && c.blend != 4) return;
+    const Texture* t = c.texture;
+    if (t && (t->source || t->framebuffer)) return;
+    // The six corners the two triangles use.
+    unsigned corner[6];
+    for (unsigned k = 0; k < 6; ++k) {
+        corner[k] = c.indexed ? indices[k] : k;
+        if (corner[k] >= c.vertexCount || (v[corner[k]].color >> 24) != 0xffu) return;
+    }
+    float x[6], y[6];
+    for (unsigned k = 0; k < 6; ++k) {
+        const BatchVertex& p = v[corner[k]];
+        const glm::vec4 q = c.matrix * glm::vec4(p.x, p.y, p.z, 1.0f);
+        // Flat projections only: texture coordinates then run evenly across the quad.
+        if (!(std::fabs(q.w - 1.0f) < 1e-6f)) return;
+        // Half a pixel as the vertex shader shifts the window's draws.
+        x[k] = float(c.viewport[0]) + (q.x / q.w * 0.5f + 0.5f) * float(c.viewport[2]) + 0.5f;
+        y[k] = float(c.viewport[1]) + (q.y / q.w * 0.5f + 0.5f) * float(c.viewport[3]) - 0.5f;
+    }
+    const float x0 = *std::min_element(x, x + 6), x1 = *std::max_element(x, x + 6);
+    const float y0 = *std::min_element(y, y + 6), y1 = *std::max_element(y, y + 6);
+    if (!((x1 - x0) * (y1 - y0) >= float(kLeastOccluder))) return;
+    constexpr float kEps = 1e-3f;
+    // Each corner's place (bit 0: right, bit 1: top) and its texture coordinates.
+    float uAt[2] = {0, 0}, vAt[2] = {0, 0};
+    bool uSet[2] = {false, false}, vSet[2] = {false, false};
+    int missing[2] = {0, 0};
+    for (unsigned tri = 0; tri < 2; ++tri) {
+        int seen = 0;
+        for (unsigned k = tri * 3; k < tri * 3 + 3; ++k) {
+            const bool right = std::fabs(x[k] - x1) < kEps, left = std::fabs(x[k] - x0) < kEps;
+            const bool top = std::fabs(y[k] - y1) < kEps, bottom = std::fabs(y[k] - y0) < kEps;
+            if (right == left || top == bottom) return;  // not on a corner
+            const int place = (right ? 1 : 0) | (top ? 2 : 0);
+            if (seen & (1 << place)) return;
+            seen |= 1 << place;
+            const BatchVertex& p = v[corner[k]];
+            const int ix = right ? 1 : 0, iy = top ? 1 : 0;
+            if (uSet[ix] && std::fabs(uAt[ix] - p.u) > 1e-6f) return;
+            if (vSet[iy] && std::fabs(vAt[iy] - p.v) > 1e-6f) return;
+            uAt[ix] = p.u, uSet[ix] = true;
+            vAt[iy] = p.v, vSet[iy] = true;
+        }
+        missing[tri] = 0;
+        while (seen & (1 << missing[tri])) ++missing[tri];
+    }
+    // The two triangles cover the quad only when they leave out opposite corners.
+    if ((missing[0] ^ missing[1]) != 3) return;
+    float coverX[2] = {x0, x1}, coverY[2] = {y0, y1};
+    if (t) {
+        // Coordinates outside the texture would read it wrapped or clamped.
+        for (float value : {uAt[0], uAt[1], vAt[0], vAt[1]})
+            if (!(value >= 0.0f && value <= 1.0f)) return;
+        const float w = float(t->width), h = float(t->height);
+        const float uLo = std::min(uAt[0], uAt[1]) * w, uHi = std::max(uAt[0], uAt[1]) * w;
+        const float vLo = std::min(vAt[0], vAt[1]) * h, vHi = std::max(vAt[0], vAt[1]) * h;
+        if (!(uHi - uLo >= 1.0f && vHi - vLo >= 1.0f)) return;
+        const int from[4] = {std::max(0, int(std::floor(uLo))), std::max(0, int(std::floor(vLo))),
+                             std::min(t->width, int(std::ceil(uHi))),
+                             std::min(t->height, int(std::ceil(vHi)))};
+        if (from[0] >= from[2] || from[1] >= from[3]) return;
+        int core[4];
+        if (!FindOpaqueCore(t, from, core)) return;
+        // Texel edges to window places along each axis (the quad may mirror the texture).
+        auto toX = [&](float texel) {
+            return x0 + (texel / w - uAt[0]) / (uAt[1] - uAt[0]) * (x1 - x0);
+        };
+        auto toY = [&](float texel) {
+            return y0 + (texel / h - vAt[0]) / (vAt[1] - vAt[0]) * (y1 - y0);
+        };
+        const float ax = toX(float(core[0]) + 1.0f), bx = toX(float(core[2]) - 1.0f);
+        const float ay = toY(float(core[1]) + 1.0f), by = toY(float(core[3]) - 1.0f);
+        coverX[0] = std::max(x0, std::min(ax, bx)), coverX[1] = std::min(x1, std::max(ax, bx));
+        coverY[0] = std::max(y0, std::min(ay, by)), coverY[1] = std::min(y1, std::max(ay, by));
+    }
+    // Whole pixels inside, a pixel in from each edge.
+    const int fw = g_State.windowWidth, fh = g_State.windowHeight;
+    auto toPixel = [](float value, int limit) {
+        return int(std::clamp(value, -2.0f, float(limit) + 2.0f));
+    };
+    c.cover[0] = std::clamp(toPixel(std::ceil(coverX[0]), fw) + 1, 0, fw);
+    c.cover[1] = std::clamp(toPixel(std::ceil(coverY[0]), fh) + 1, 0, fh);
+    c.cover[2] = std::clamp(toPixel(std::floor(coverX[1]), fw) - 1, 0, fw);
+    c.cover[3] = std::clamp(toPixel(std::floor(coverY[1]), fh) - 1, 0, fh);
+    if (c.cover[0] >= c.cover[2] || c.cover[1] >= c.cover[3]) std::fill(c.cover, c.cover + 4, 0);
+}
+
 // A command with the states the next draw is made with.
 Command CurrentCommand() {
     const State& s = g_State;
@@ -598,12 +915,13 @@ void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* in
         c.firstIndex = unsigned(f.indices.size());
         if (c.indexCount) f.indices.insert(f.indices.end(), indices, indices + c.indexCount);
         BoundCommand(c, vertices, c.vertexCount);
+        CoverCommand(c, vertices, indices);
     }
     f.commands.push_back(c);
     if (s.drawAtOnce) {
         IssueCommand(f.commands.back(), f);
         s.issued = f.commands.size();
-        Unite(s.shown, f.commands.back().box);
+        AddBox(s.shown, f.commands.back().box);
     }
 }
 
@@ -630,6 +948,7 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     }
     g_State = State{};
     g_State.context = context;
+    g_DriverDrawsSkipped = false;
     SDL_GL_MakeCurrent(window, context);
     {
         GLint maxSize = 0;
@@ -898,7 +1217,7 @@ void Clear(float r, float g, float b, float a) {
         if (!s.frame.commands.empty()) {
             if (s.issued == s.frame.commands.size()) {
                 std::swap(s.previous, s.frame);
-                s.previousValid = true;
+                s.previousValid = !s.previous.undrawn;
             }
             s.frame.Clear();
             s.issued = 0;
@@ -942,6 +1261,7 @@ void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const vo
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
     State& s = g_State;
     MakeTexture(c.texture);
+    if (g_DriverDrawsSkipped) return;
     ApplyDrawStates(c);
     // Each batch is appended after the previous ones; a buffer is orphaned only when the
     // batch no longer fits behind them.
@@ -1017,20 +1337,22 @@ void Present(SDL_Window* window) {
         return;
     }
     DrawHeldCommands();
-    const bool swap = s.swapNext;
+    const bool swap = s.swapNext || !DrawableHasFrameSize();
     if (swap) {
         SDL_GL_SwapWindow(window);
         s.swapNext = false;
         s.lastRedrawn = (long long)s.windowWidth * s.windowHeight;
     } else {
-        const int w = s.shown[2] - s.shown[0], h = s.shown[3] - s.shown[1];
-        s.lastRedrawn = w > 0 && h > 0 ? (long long)w * h : 0;
         // Only what changed goes to the window; the back buffer keeps the whole frame.
-        if (s.lastRedrawn > 0) s.copySubBuffer(s.display, s.drawable, s.shown[0], s.shown[1], w, h);
+        s.lastRedrawn = 0;
+        for (const Box& b : s.shown) {
+            s.lastRedrawn += Area(b);
+            s.copySubBuffer(s.display, s.drawable, b[0], b[1], b[2] - b[0], b[3] - b[1]);
+        }
     }
-    std::fill(s.shown, s.shown + 4, 0);
+    s.shown.clear();
     std::swap(s.previous, s.frame);
-    s.previousValid = !swap;
+    s.previousValid = !swap && !s.previous.undrawn;
     s.frame.Clear();
     s.issued = 0;
     s.drawAtOnce = false;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <set>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "match3/board/BoardValueType.h"
@@ -201,6 +203,9 @@ TEST_F(ResourcesPanelTest, ARibbonGoesInTheUpdateItFinishesOldestFirst) {
 
 TEST_F(ResourcesPanelTest, RibbonsDrawAfterTheChildrenWithThePanelsOpacityEvenWhileHidden) {
     ASSERT_TRUE(OpenTestDevice(64, 64));
+    // The layout's units over the window, so that the ribbon is in view (the device culls
+    // draws outside it).
+    Core::SetProjectionTransform(glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f));
     panel->FlyChipToCounter({100.0f, 500.0f}, 1);
     panel->Update(0.3f);
     ASSERT_TRUE(Core::BeginRender(nullptr));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "core/Interpolation.h"
 #include "core/RenderDevice.h"
@@ -248,6 +249,9 @@ protected:
 
 TEST_F(RibbonDrawTest, EveryGridCellIsOneIndexedQuadOfTheBatch) {
     ASSERT_TRUE(Core::BeginRender(nullptr));
+    // The whole ribbon in view, x -40..104 to 0..57.6 (the device culls the quads outside).
+    Core::SetViewTransform(glm::scale(glm::mat4(1.0f), glm::vec3(0.4f, 0.4f, 1.0f)) *
+                           glm::translate(glm::mat4(1.0f), glm::vec3(40.0f, 0.0f, 0.0f)));
     auto ribbon = AcrossTheWindow();
     const std::uint64_t callsBefore = Core::GetDrawCallCount();
     ribbon->Render();
@@ -265,6 +269,7 @@ TEST_F(RibbonDrawTest, EveryGridCellIsOneIndexedQuadOfTheBatch) {
     EXPECT_EQ(Core::GetDrawCallCount(), callsBefore);  // nothing flushed between the quads
     Core::EndRender();
     EXPECT_EQ(Core::GetDrawCallCount(), callsBefore + 1);
+    Core::SetViewTransform(glm::mat4(1.0f));
 }
 
 TEST_F(RibbonDrawTest, TheRibbonIsDrawnAdditivelyScaledByItsAlpha) {
