@@ -945,3 +945,78 @@ TEST_F(GpuTest, AChangeUnderAnOpaquePanelIsNotRedrawn) {
     }
     Core::DestroyTexture(panel);
 }
+
+// In a batch (one draw call) of which one quad moved, or which got a quad more, only the
+// places of the quads that differ are redrawn and shown, not the rectangle around the whole
+// batch; also in a frame where another draw came (a blinking caret).
+TEST_F(GpuTest, OnlyTheQuadsOfABatchThatDifferAreRedrawn) {
+    struct Case {
+        const char* name;
+        bool grows;  // the changing quad comes at step 1 instead of moving
+        bool caret;  // a draw of its own comes at step 1
+    };
+    const Case cases[] = {
+        {"one quad moves", false, false},
+        {"a quad comes at the batch's end", true, false},
+        {"one quad moves while a caret comes", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartialFrames frames([&](int step) {
+            Core::SetTexture(nullptr);
+            Core::SetBlendMode(Core::BlendAdd);
+            // One batch: still quads in three corners, the changing one last, in the fourth.
+            DrawQuad(50, 4, 58, 12, 0xffff0000u);
+            DrawQuad(4, 50, 12, 58, 0xff00ff00u);
+            DrawQuad(50, 50, 58, 58, 0xff808080u);
+            if (!c.grows || step > 0)
+                DrawQuad(4 + float(step), 4, 12 + float(step), 12, 0xff0000ffu);
+            Core::SetBlendMode(Core::BlendAlpha);
+            if (c.caret && step > 0) DrawQuad(36, 30, 38, 40, 0xffffffffu);
+        });
+        frames.Settle(0);
+        const long long shown = frames.Show(1);
+        // Around the quad's old and new place (and the caret's), margins included; the
+        // batch's rectangle is 58 by 58.
+        EXPECT_GT(shown, 8 * 8);
+        EXPECT_LT(shown, 16 * 16 + 8 * 16);
+    }
+}
+
+// A wide panel whose texture has rounded corners (see-through texels inside the see-through
+// rim) hides a change near its top edge, as its opaque middle reaches there; so does the same
+// panel drawn in one draw call after another quad (a button after its shadow, the parts of a
+// framed panel).
+TEST_F(GpuTest, ARoundedPanelAlsoAmongOtherQuadsOfItsDrawHidesAChange) {
+    constexpr int kWide = 16, kHigh = 8;
+    Texture* panel = Core::CreateTexture(kWide, kHigh);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::uint8_t> texels(kWide * kHigh * 4, 200);
+    for (int y = 0; y < kHigh; ++y) {
+        for (int x = 0; x < kWide; ++x) {
+            const bool rim = x == 0 || y == 0 || x == kWide - 1 || y == kHigh - 1;
+            const bool corner = (x == 1 || x == kWide - 2) && (y == 1 || y == kHigh - 2);
+            texels[std::size_t(y * kWide + x) * 4 + 3] = rim || corner ? 0 : 255;
+        }
+    }
+    Core::UploadTexturePixels(panel, 0, 0, kWide, kHigh, texels.data());
+    for (bool afterAnotherQuad : {false, true}) {
+        SCOPED_TRACE(afterAnotherQuad ? "after another quad in its draw" : "alone in its draw");
+        PartialFrames frames([&](int step) {
+            Core::SetTexture(nullptr);
+            DrawQuad(0, 0, 64, 64, 0xff404040u);
+            Core::SetBlendMode(Core::BlendAdd);
+            // Texel rows 2 to 5 of the panel lie on window rows 20 to 44; the change lies in
+            // the upper half of that, above texel rows 3 and 4.
+            DrawQuad(30 + float(step), 26, 34 + float(step), 28, 0xffff0000u);
+            Core::SetBlendMode(Core::BlendAlpha);
+            Core::SetTexture(panel);
+            if (afterAnotherQuad) DrawQuad(2, 2, 6, 6, 0xffffffffu);
+            DrawQuad(0, 8, 64, 56, 0xffffffffu);
+            Core::SetTexture(nullptr);
+        });
+        frames.Settle(0);
+        EXPECT_EQ(frames.Show(2), 0);
+    }
+    Core::DestroyTexture(panel);
+}
