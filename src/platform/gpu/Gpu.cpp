@@ -726,11 +726,21 @@ void DrawHeldCommands() {
     }
     MakeTextures(std::move(needed));
     for (const Box& b : damage) {
+        // Within a box that a later draw paints opaque all over (the sky, the cliffs, the
+        // banner under its sparkles), what comes before that draw never shows.
+        std::size_t from = first;
         if (scissor) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(b[0], b[1], b[2] - b[0], b[3] - b[1]);
+            for (std::size_t i = s.frame.commands.size(); i-- > first;) {
+                const int* o = s.frame.commands[i].cover;
+                if (o[0] < o[2] && o[0] <= b[0] && o[1] <= b[1] && o[2] >= b[2] && o[3] >= b[3]) {
+                    from = i;
+                    break;
+                }
+            }
         }
-        for (std::size_t i = first; i < s.frame.commands.size(); ++i) {
+        for (std::size_t i = from; i < s.frame.commands.size(); ++i) {
             const Command& c = s.frame.commands[i];
             if (!scissor || c.clear || Touches(c.box, b.data())) IssueCommand(c, s.frame);
         }
@@ -811,7 +821,9 @@ struct OpaqueCore {
 };
 
 bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
-    static OpaqueCore cache[32];
+    // A frame looks up every quad of its draws that could cover: room for a screen's worth.
+    constexpr unsigned kCached = 128;
+    static OpaqueCore cache[kCached];
     static unsigned next = 0;
     for (const OpaqueCore& c : cache) {
         if (c.texture == t && c.version == t->version && std::equal(from, from + 4, c.from)) {
@@ -881,7 +893,7 @@ bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
             }
         }
     }
-    OpaqueCore& slot = cache[next++ % 32];
+    OpaqueCore& slot = cache[next++ % kCached];
     slot.texture = t;
     slot.version = t->version;
     std::copy(from, from + 4, slot.from);
