@@ -107,9 +107,15 @@ void CLayer::InitScript() {
     CallScriptFunction(FindScriptFunction(GetName(), "init_layer"));
 }
 
-void CLayer::OnShow() { CallScriptFunction(GetScriptFunction("onShow")); }
+void CLayer::OnShow() {
+    CallScriptFunction(GetScriptFunction("onShow"));
+    for (const auto& child : ChildControlsOf(*this)) child->OnLayerShown();
+}
 
-void CLayer::OnHide() { CallScriptFunction(GetScriptFunction("onHide")); }
+void CLayer::OnHide() {
+    CallScriptFunction(GetScriptFunction("onHide"));
+    for (const auto& child : ChildControlsOf(*this)) child->OnLayerHidden();
+}
 
 void CLayer::AttachNode(const std::shared_ptr<CNode>& node) { attach_node(node); }
 

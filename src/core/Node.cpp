@@ -196,6 +196,7 @@ void CNode::Render() {
 }
 
 bool CNode::HitTest(int x, int y) {
+    PrepareGeometry();
     if (!geometry_) {
         for (size_t i = 0; i < children_.size(); ++i) {
             std::shared_ptr<CNode> c = children_[i];
@@ -226,6 +227,7 @@ BoundsRect CNode::GetBounds() {
 }
 
 void CNode::AccumulateBounds(BoundsRect& r) {
+    PrepareGeometry();
     GetWorldMatrix();
     if (geometry_) geometry_->GetBounds(r);
     for (const std::shared_ptr<CNode>& c : children_) c->AccumulateBounds(r);

@@ -114,6 +114,9 @@ public:
     static bool CompareZOrder(const std::shared_ptr<CNode>& a, const std::shared_ptr<CNode>& b);
 
 protected:
+    // Brings the geometry up to date before its bounds or hit test are read; a label whose
+    // layout waits for its first reader lays its text out here. Nothing in a plain node.
+    virtual void PrepareGeometry() {}
     // Transforms a dirty geometry with the current world matrix and effective opacity.
     void RefreshGeometry();
     void AccumulateBounds(BoundsRect& r);

@@ -38,7 +38,8 @@ std::wstring ToWide(const std::string& text) {
   }
 }
 
-// One label of a screen, on the picture node: laid out at once.
+// One label of a screen, on the picture node: laid out once the picture shows (its update now
+// finds it transparent; its first draw, or any reader, lays it out).
 void AddLabel(CMinigameComponent& picture, Core::XmlNode* xml) {
   auto label = std::make_shared<Core::CText>();
   label->SetText(Core::GetTextById(ToWide(Core::XmlAttr(xml, "id"))));
@@ -110,22 +111,25 @@ void SplashLayerObject::LoadSplashList(const std::string& path) {
     entry.skip = Core::XmlAttr(screen, "skip") == "true";
     entry.node = std::make_shared<CMinigameComponent>();
     // A picture named outside the game folder is refused; its screen keeps its time.
-    if (Core::CheckContentPath("data/splash/", entry.filename, path)) {
-      entry.picture = "data/splash/" + entry.filename;
-      entry.node->SetImage(entry.picture);
-    }
-    if (Core::Geometry* geometry = entry.node->GetGeometry()) geometry->set_htt(Core::HTT::None);
+    if (Core::CheckContentPath("data/splash/", entry.filename, path)) entry.picture = "data/splash/" + entry.filename;
+    ShowPicture(entry);
     attach_node(entry.node);
+    // Transparent until its turn: its labels lay their texts out when it is first drawn.
+    entry.node->SetOpacity(0.0f);
     if (Core::XmlNode* texts = screen->first_node("Texts")) {
       for (Core::XmlNode* text = texts->first_node(); text; text = text->next_sibling()) AddLabel(*entry.node, text);
     }
-    entry.node->SetOpacity(0.0f);
     m_Entries.push_back(std::move(entry));
   }
   m_Index = -1;
   m_Elapsed = 0.0f;
   m_Ready = false;
   ShowNextSplash();
+}
+
+void SplashLayerObject::ShowPicture(SplashEntry& entry) {
+  if (!entry.picture.empty()) entry.node->SetImage(entry.picture);
+  if (Core::Geometry* geometry = entry.node->GetGeometry()) geometry->set_htt(Core::HTT::None);
 }
 
 void SplashLayerObject::ShowNextSplash() {
@@ -174,6 +178,24 @@ void SplashLayerObject::ReleaseShownPictures() {
     for (size_t j = current; j < m_Entries.size(); ++j) shownAgain = shownAgain || m_Entries[j].picture == entry.picture;
     if (!shownAgain) free_texture(entry.picture);
     entry.picture.clear();
+  }
+}
+
+void SplashLayerObject::OnLayerHidden() {
+  for (SplashEntry& entry : m_Entries) {
+    if (entry.picture.empty()) continue;
+    free_texture(entry.picture);
+    entry.hiddenPicture = std::move(entry.picture);
+    entry.picture.clear();
+  }
+}
+
+void SplashLayerObject::OnLayerShown() {
+  for (SplashEntry& entry : m_Entries) {
+    if (entry.hiddenPicture.empty()) continue;
+    entry.picture = std::move(entry.hiddenPicture);
+    entry.hiddenPicture.clear();
+    ShowPicture(entry);
   }
 }
 

@@ -15,7 +15,8 @@
 // - a click is always consumed; it ends a ready screen that allows skipping;
 // - once a screen is ready, the pictures of the screens before it (faded out for good) are
 //   released, except one that a later screen shows again; the last picture stays under the
-//   hand-over.
+//   hand-over and goes when the layer leaves the screen (popped by the hand-over); should the
+//   layer come back, the pictures released that way are opened again.
 // An unreadable or malformed list is an empty list: the hand-over is requested at once. A
 // missing attribute reads as empty (or 0).
 
@@ -34,6 +35,7 @@ struct SplashEntry {
   bool skip = false;
   std::shared_ptr<CMinigameComponent> node;
   std::string picture;  // the picture's path while it is loaded, else empty
+  std::string hiddenPicture;  // the path released when the layer left the screen, else empty
 };
 
 class SplashLayerObject : public Core::CControl {
@@ -53,6 +55,9 @@ class SplashLayerObject : public Core::CControl {
   bool MouseDown(const glm::ivec2& position, int button) override;
   // Answers no command at all.
   void ReceiveMessage(const Message& message) override {}
+  // The pictures still loaded go once the layer is off the screen, and come back with it.
+  void OnLayerHidden() override;
+  void OnLayerShown() override;
 
   // ---- inspection ----
   const std::vector<SplashEntry>& GetEntries() const { return m_Entries; }
@@ -63,6 +68,8 @@ class SplashLayerObject : public Core::CControl {
 
  private:
   void ShowNextSplash();
+  // Puts the entry's picture (when it names one) on its node, which takes no clicks.
+  static void ShowPicture(SplashEntry& entry);
   void OnSplashShown();
   void ReleaseShownPictures();
   void FinishSplash();

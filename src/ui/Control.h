@@ -47,6 +47,12 @@ public:
     virtual void SetEnable(bool enable);
     // "show", "hide", "enable", "disable" (exact case); not passed on to children.
     virtual void ReceiveMessage(const Message& message);
+    // Called by the layer for its direct child controls after it has come on screen (pushed)
+    // and after it has left it (popped); nothing in the base. A control that holds what only a
+    // shown layer draws (a full-screen picture) may let it go when hidden and take it back when
+    // shown again.
+    virtual void OnLayerShown() {}
+    virtual void OnLayerHidden() {}
 
     // The first direct child of that name, when it is a T; empty otherwise (no message).
     template <class T>

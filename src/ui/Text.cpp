@@ -123,7 +123,7 @@ CText::CText(const std::string& name, XmlNode* xml) : CControl(name, xml) {
         boxWidth_ = ParseLeadingInt(XmlAttr(xml, "width"));
         boxHeight_ = ParseLeadingInt(XmlAttr(xml, "height"));
         if (XmlNode* color = xml->first_node("color")) {
-            if (Geometry* g = GetGeometry())
+            if (Geometry* g = geometry_.get())
                 g->SetColor(MakeColor(static_cast<uint8_t>(ParseLeadingInt(XmlAttr(color, "r"))),
                                       static_cast<uint8_t>(ParseLeadingInt(XmlAttr(color, "g"))),
                                       static_cast<uint8_t>(ParseLeadingInt(XmlAttr(color, "b")))));
@@ -135,7 +135,7 @@ CText::CText(const std::string& name, XmlNode* xml) : CControl(name, xml) {
     }
     layoutDirty_ = true;
     transformDirty_ = true;
-    if (font_) Relayout();
+    if (font_) WaitForLayout();
 }
 
 CText::~CText() = default;
@@ -144,7 +144,7 @@ void CText::SetText(const std::wstring& text) {
     if (text == text_) return;
     text_ = text;
     layoutDirty_ = true;
-    if (font_) Relayout();
+    if (font_) WaitForLayout();
 }
 
 void CText::SetTextById(const std::string& id) {
@@ -181,17 +181,60 @@ void CText::SetHeight(int height) {
     layoutDirty_ = true;
 }
 
+void CText::WaitForLayout() {
+    layoutDirty_ = false;
+    layoutWaiting_ = true;
+}
+
+bool CText::IsShown() const {
+    if (!visible_ || !(static_cast<double>(GetInheritedOpacity() * opacity_) >= kMinDrawOpacity)) return false;
+    for (std::shared_ptr<CNode> p = GetParent(); p; p = p->GetParent())
+        if (!p->IsVisible()) return false;
+    return true;
+}
+
 void CText::Update(float) {
-    if (!layoutDirty_) return;
-    if (font_)
-        Relayout();
-    else
+    if (!layoutDirty_ && !layoutWaiting_) return;
+    if (!font_) {
         layoutDirty_ = false;
+        layoutWaiting_ = false;
+    } else if (IsShown()) {
+        Relayout();
+    } else {
+        WaitForLayout();
+    }
+}
+
+void CText::PrepareGeometry() {
+    if (!layoutWaiting_) return;
+    // A font, alignment or box changed since the text was set still waits for the update, as
+    // the layout flag says; this layout already takes it.
+    const bool dirty = layoutDirty_;
+    Relayout();
+    layoutDirty_ = dirty;
+}
+
+Geometry* CText::GetGeometry() {
+    PrepareGeometry();
+    return geometry_.get();
+}
+
+float CText::GetLayoutScale() {
+    PrepareGeometry();
+    return scale_;
+}
+
+const std::vector<TextGlyph>& CText::GetGlyphs() {
+    PrepareGeometry();
+    return glyphs_;
 }
 
 void CText::ReceiveMessage(const Message&) {}
 
 void CText::Relayout() {
+    layoutWaiting_ = false;
+    // A waiting text whose font was taken away since keeps the layout it had.
+    if (!font_) return;
     // A box needs a positive width and height; anything else lays the text out in rows.
     if (UseBox())
         LayoutInBox();
@@ -205,7 +248,7 @@ void CText::Relayout() {
 void CText::LayoutInBox() {
     glyphs_.clear();
     if (text_.empty()) return;
-    Geometry* geometry = GetGeometry();
+    Geometry* geometry = geometry_.get();
     const FontMetrics m = font_->GetMetrics();
     const float SP = static_cast<float>(m.spaceSize);
 
@@ -327,7 +370,7 @@ void CText::LayoutInBox() {
 void CText::LayoutLines() {
     glyphs_.clear();
     if (text_.empty()) return;
-    Geometry* geometry = GetGeometry();
+    Geometry* geometry = geometry_.get();
     const FontMetrics m = font_->GetMetrics();
     glyphs_.reserve(text_.size());
 
@@ -392,7 +435,7 @@ void CText::LayoutLines() {
 }
 
 void CText::BuildQuads() {
-    Geometry* g = GetGeometry();
+    Geometry* g = geometry_.get();
     if (!g) return;
     std::vector<Vertex>& va = g->va();
     std::vector<uint16_t>& ia = g->ia();
@@ -435,6 +478,7 @@ void CText::Render() {
     if (!visible_) return;
     const float effective = GetInheritedOpacity() * opacity_;
     if (static_cast<double>(effective) < kMinDrawOpacity) return;
+    PrepareGeometry();
     if (childOrderDirty_) {
         childOrderDirty_ = false;
         std::stable_sort(children_.begin(), children_.end(), CompareZOrder);

@@ -7,6 +7,9 @@
 // scale divisor until the wrapped text fits the box height. Inline colour codes "^^RRGGBB"
 // colour the glyphs that follow. Lines are aligned around the node's origin.
 //
+// The layout (and with it the font's kerning, which reads the glyph page's alpha) runs when it
+// is first needed, not when the text is set: see SetText.
+//
 // Built by the layer-object factory for the XML types "Label" and "LabelTTF".
 
 #include <cstdint>
@@ -57,8 +60,11 @@ public:
     CText(const std::string& name, XmlNode* xml);
     ~CText() override;
 
-    // Stores a new text; lays it out at once when a font is set. The same text again does
-    // nothing.
+    // Stores a new text. With a font set it counts as laid out at once (the layout flag stays
+    // clear), but the layout itself, and with it the reading of the font's glyph page for the
+    // kerning, waits until something needs it: the label's first update while it is shown, its
+    // first draw, or any reader of its layout (glyphs, scale, geometry, bounds, hit test). No
+    // reader ever sees the text before. The same text again does nothing.
     void SetText(const std::wstring& text);
     // UTF-8 text or text identifier ("UI.WinMinigame"), resolved by the text database.
     void SetTextById(const std::string& id);
@@ -76,8 +82,9 @@ public:
     int GetWidth() const { return boxWidth_; }
     int GetHeight() const { return boxHeight_; }
 
-    // Lays out a dirty text (when a font is set) and rebuilds the quads. Children get no
-    // update.
+    // Lays out a dirty or waiting text (when a font is set) and rebuilds the quads; while the
+    // label is not shown (it or a parent hidden, or transparent) the layout waits for its first
+    // reader instead. Children get no update.
     void Update(float dt) override;
     // A label answers no command.
     void ReceiveMessage(const Message& message) override;
@@ -85,20 +92,34 @@ public:
     // then the children.
     void Render() override;
 
-    // ---- inspection ----
-    float GetLayoutScale() const { return scale_; }
+    // The node's geometry, with a waiting text laid out first: whoever reads or recolours the
+    // quads finds them as an immediate layout would have left them.
+    Geometry* GetGeometry();
+
+    // ---- inspection (each lays out a waiting text first) ----
+    float GetLayoutScale();
     bool IsLayoutDirty() const { return layoutDirty_; }
-    const std::vector<TextGlyph>& GetGlyphs() const { return glyphs_; }
+    // Whether a layout that already counts as done has not run yet (nothing has needed it).
+    bool IsLayoutWaiting() const { return layoutWaiting_; }
+    const std::vector<TextGlyph>& GetGlyphs();
+
+protected:
+    void PrepareGeometry() override;
 
 private:
     bool UseBox() const { return boxWidth_ > 0 && boxHeight_ > 0; }
+    // Visible up to the root and not below the opacity at which nodes are drawn.
+    bool IsShown() const;
     void Relayout();
+    // Marks the text laid out (layout flag clear) and leaves the layout to its first reader.
+    void WaitForLayout();
     void LayoutInBox();
     void LayoutLines();
     void BuildQuads();
 
     float scale_ = 1.0f;
     bool layoutDirty_ = true;
+    bool layoutWaiting_ = false;  // the text counts as laid out; the layout runs when needed
     std::wstring text_;
     int boxWidth_ = 0;
     int boxHeight_ = 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/Geometry.h"
+#include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/MinigameComponent.h"
 #include "core/TextureRegistry.h"
@@ -167,6 +168,21 @@ TEST_F(SplashTest, APictureIsReleasedOnceItsScreenHasFadedOutUnlessShownAgain) {
   TimeUntil(*splash, [&] { return !g_Transitions.empty(); });
   EXPECT_EQ(loaded - Core::GetTextureCount(), 2);
   EXPECT_FLOAT_EQ(splash->GetEntries()[3].node->GetOpacity(), 1.0f);
+
+  // It goes when the hand-over takes the layer off the screen and comes back with the layer
+  // (only it: the pictures released before stay released).
+  auto layer = std::make_shared<Core::CLayer>("splash_layer", "splash_group", 10);
+  layer->AttachNode(splash);
+  const SplashEntry& last = splash->GetEntries()[3];
+  layer->OnHide();
+  EXPECT_EQ(loaded - Core::GetTextureCount(), 3);
+  EXPECT_EQ(last.picture, "");
+  layer->OnShow();
+  EXPECT_EQ(loaded - Core::GetTextureCount(), 2);
+  EXPECT_EQ(last.picture, "data/splash/three.jpg");
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(splash->GetEntries()[i].picture, "") << i;
+  ASSERT_NE(last.node->GetGeometry(), nullptr);
+  EXPECT_EQ(last.node->GetGeometry()->GetHitTestType(), Core::HTT::None);
 }
 
 TEST_F(SplashTest, ClicksAreConsumedAndSkipOnlyAReadyScreenThatAllowsIt) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@
 #include "core/Font.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
+#include "core/Node.h"
+#include "core/RenderDevice.h"
+#include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
 #include "media/TextDatabase.h"
 #include "ui/ControlFactory.h"
 #include "ui/Text.h"
@@ -72,12 +77,12 @@ protected:
         return label;
     }
 
-    static std::wstring Characters(const CText& label) {
+    static std::wstring Characters(CText& label) {
         std::wstring s;
         for (const TextGlyph& g : label.GetGlyphs()) s.push_back(g.character);
         return s;
     }
-    static std::vector<std::pair<float, float>> PlacesOf(const CText& label) {
+    static std::vector<std::pair<float, float>> PlacesOf(CText& label) {
         std::vector<std::pair<float, float>> p;
         for (const TextGlyph& g : label.GetGlyphs()) p.emplace_back(g.x, g.y);
         return p;
@@ -177,6 +182,97 @@ TEST_F(TextTest, SetTextOnlyActsOnANewText) {
 
     label->SetTextById("plain words");
     EXPECT_EQ(label->GetText(), L"plain words");
+}
+
+// A label that is not shown lays its text out only when something reads the layout, so its
+// font's page is not decoded for it; every reader finds the layout an immediate one gives.
+TEST_F(TextTest, LayoutWaitsForItsFirstReader) {
+    // A page of its own, which no other test in the process has read.
+    fonttest::WriteBitmapFont(dir_, "waiting", fonttest::SolidAsciiFont());
+    std::ofstream(dir_ + "/waiting_fonts.xml") << "<fileset basedir=\".\"><BitmapFonts>"
+                                               << "<font name=\"Waiting\" file=\"waiting.xml\" preload=\"1\"/>"
+                                               << "</BitmapFonts></fileset>";
+    load_fonts(dir_ + "/waiting_fonts.xml");
+    const std::shared_ptr<Core::Font> font = get_font("Waiting");
+    ASSERT_NE(font, nullptr);
+    Texture* page = font->GetTexture()->texture;
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Gpu::IsDeferred(page->gpu));
+
+    struct Case {
+        const char* name;
+        std::function<void(CText&)> before;  // set-up the reader needs
+        std::function<void(CText&, Core::CNode&)> read;
+        bool shown = false;  // the reader needs the label shown (its update, its draw)
+    };
+    const std::vector<Case> cases = {
+        {"glyphs", {}, [](CText& l, Core::CNode&) { EXPECT_EQ(l.GetGlyphs().size(), 2u); }},
+        {"scale", {}, [](CText& l, Core::CNode&) { EXPECT_EQ(l.GetLayoutScale(), 1.0f); }},
+        {"geometry", {}, [](CText& l, Core::CNode&) { EXPECT_EQ(l.GetGeometry()->va().size(), 8u); }},
+        {"parent's bounds", {},
+         [](CText&, Core::CNode& parent) {
+             // 'A' at 0 + CS .. 12, 'B' at 12 + CS .. 22; one row of FH, top-aligned.
+             const Core::BoundsRect b = parent.GetBounds();
+             EXPECT_EQ(b.minX, 2.0f);
+             EXPECT_EQ(b.maxX, 22.0f);
+             EXPECT_EQ(b.minY, 0.0f);
+             EXPECT_EQ(b.maxY, 10.0f);
+         }},
+        {"hit test", [](CText& l) { l.SetOpacity(1.0f); },
+         [](CText& l, Core::CNode&) {
+             EXPECT_TRUE(l.HitTest(5, 5));
+             EXPECT_FALSE(l.HitTest(30, 5));
+         }},
+        {"update", {}, [](CText& l, Core::CNode&) { l.Update(0.0f); }, true},
+        {"draw", {},
+         [](CText& l, Core::CNode&) {
+             ASSERT_TRUE(Core::BeginRender(nullptr));
+             Core::ClearRender(0, 0, 0, 255);
+             l.Render();
+             Core::EndRender();
+             EXPECT_EQ(Pixel(5, 5), (std::vector<int>{255, 255, 255}));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parent = Core::CreateNode();
+        auto label = std::make_shared<CText>();
+        parent->attach_node(label);
+        label->SetFont(font);
+        label->SetAlign(Core::AlignLeft, Core::AlignTop);
+        label->Update(0.0f);
+        // Geometry hit test, set on the node's geometry without reading the label's layout.
+        static_cast<Core::CNode&>(*label).GetGeometry()->set_htt(Core::HTT::Geometry);
+        parent->SetVisible(false);
+        label->SetText(L"AB");
+        EXPECT_FALSE(label->IsLayoutDirty());  // it counts as laid out
+        EXPECT_TRUE(label->IsLayoutWaiting());
+        label->Update(0.0f);  // not shown: still waiting
+        label->SetOpacity(0.0f);
+        parent->SetVisible(true);
+        label->Update(0.0f);  // transparent: still waiting
+        EXPECT_TRUE(label->IsLayoutWaiting());
+        if (&c == &cases.front()) {
+            EXPECT_TRUE(Gpu::IsDeferred(page->gpu));
+        }
+        if (c.shown) label->SetOpacity(1.0f);
+        if (c.before) c.before(*label);
+        c.read(*label, *parent);
+        EXPECT_FALSE(label->IsLayoutWaiting());
+        EXPECT_EQ(static_cast<Core::CNode&>(*label).GetGeometry()->va().size(), 8u);
+    }
+    EXPECT_FALSE(Gpu::IsDeferred(page->gpu));  // the kerning read it
+
+    // Recolouring the geometry right after a text with colour codes ends those colours, as
+    // it does after a layout made at once.
+    auto label = std::make_shared<CText>();
+    label->SetFont(font);
+    label->SetText(L"^^FF0000ab");
+    label->SetOpacity(0.0f);
+    label->GetGeometry()->SetColor(kGreen);
+    EXPECT_TRUE(label->GetGeometry()->GetQuadColors().empty());
+    EXPECT_EQ(label->GetGlyphs().size(), 2u);
 }
 
 TEST_F(TextTest, UnboxedLayout) {

@@ -63,8 +63,9 @@ void CCutPlayer::BuildOverlays() {
   endText_->SetAlign(2, 2);
   endText_->SetFont(get_font("Harrington96"));
   endText_->SetPosition(ScalePointI(960, 460));
-  endText_->Update(0.0f);
+  // Transparent until the end: the update leaves the layout (and the font's page) for then.
   endText_->SetOpacity(0.0f);
+  endText_->Update(0.0f);
   attach_node(endText_);
 }
 
