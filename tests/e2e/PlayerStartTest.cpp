@@ -18,11 +18,14 @@
 
 #include "app/PrivateXServer.h"
 #include "app/Setting.h"
+#include "core/Atlas.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/Texture.h"
 #include "e2e/GameSession.h"
 #include "frontend/SplashLayerObject.h"
+#include "platform/gpu/Gpu.h"
 #include "ui/ChangeUserButton.h"
 #include "ui/ListBox.h"
 #include "ui/Text.h"
@@ -128,6 +131,15 @@ void FirstStartAsksForANameThenRemembersIt(const std::string& saveDir) {
   ASSERT_TRUE(LayersController::HasLayer("mainmenu_layer"));
   EXPECT_FALSE(Core::GetLayer("mainmenu_layer")->GetEnable());
   EXPECT_GT(game.ReadFrame().LitShare(), 0.9);
+  // Its option boxes and radio marks come from their own small atlas, drawn; the options
+  // screen's large atlas is not made for them.
+  for (const auto& [path, made] : {std::pair{"art/ui/checks_atlas.xml", true},
+                                   std::pair{"art/ui/options_atlas.xml", false}}) {
+    Atlas* atlas = Core::IsAtlasLoaded(path) ? get_atlas(path) : nullptr;
+    ASSERT_NE(atlas, nullptr) << path;
+    const Texture* texture = atlas->texture ? atlas->texture->texture : nullptr;
+    EXPECT_EQ(texture && texture->gpu && !Gpu::IsDeferred(texture->gpu), made) << path;
+  }
 
   // No player yet: neither the close button nor a click beside the dialog closes it.
   game.Click(kDialogClose);

@@ -405,6 +405,10 @@ TEST_F(JumpMapTest, EveryRepaintReportsTheWholeMapSeenWhenEachGemWasExplored) {
 // ---- mini-map set-up and view frame ------------------------------------------------------------
 
 TEST_F(JumpMapTest, SetUpScalesAndPlacesTheMapForItsSizeAndKeepsItsTexture) {
+    // Loaded with the first screens, the map holds no picture until a level sets it up.
+    EXPECT_TRUE(map->GetPixels().empty());
+    map->SetupForBoard();
+    EXPECT_EQ(map->GetPixels().size(), std::size_t(CMiniMap::kTextureSize) * CMiniMap::kTextureSize * 4);
     Texture* texture = map->GetTexture();  // none here without a render device; the game's is checked end to end
     struct Case {
         int w, h;

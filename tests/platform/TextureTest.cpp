@@ -316,3 +316,77 @@ TEST_F(TextureFileTest, OpeningReportsBadFilesAtOnceAndUndecodablePixelsAtFirstU
               "Can't create texture (\"" + headerOnly + "\") : the image does not decode\n");
     EXPECT_FALSE(Gpu::IsDeferred(texture->gpu));
 }
+
+// White and grey pictures are stored with fewer channels; what is drawn from them, read back
+// and locked is the same as from four channels, and the first upload gives them four.
+TEST_F(TextureFileTest, WhiteAndGreyPicturesAreStoredNarrowAndDrawTheSame) {
+    constexpr int kSide = 16;
+    enum Kind { WhiteAlpha, GreyAlpha, OpaqueWhite, Coloured };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool deferred;  // opened (pixels scanned on a worker thread) or loaded at once
+        int channels;
+    } cases[] = {
+        {"white.png", WhiteAlpha, true, 1},   {"white-loaded.png", WhiteAlpha, false, 1},
+        {"grey.png", GreyAlpha, true, 2},     {"grey-loaded.png", GreyAlpha, false, 2},
+        {"opaque.png", OpaqueWhite, true, 1}, {"coloured.png", Coloured, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> rgba(kSide * kSide * 4);
+        for (int i = 0; i < kSide * kSide; ++i) {
+            std::uint8_t* p = &rgba[std::size_t(i) * 4];
+            const auto alpha = std::uint8_t(i % 7 == 0 ? 0 : i % 5 == 0 ? 255 : (i * 37) % 256);
+            const auto grey = std::uint8_t((i * 53 + 11) % 256);
+            const std::uint8_t v = c.kind == GreyAlpha || c.kind == Coloured ? grey : 255;
+            p[0] = p[1] = p[2] = v;
+            p[3] = c.kind == OpaqueWhite ? 255 : alpha;
+        }
+        if (c.kind == Coloured) rgba[kSide * 4 + 1] ^= 1;  // one pixel not grey
+        const std::string path = Path(c.name);
+        ASSERT_NE(stbi_write_png(path.c_str(), kSide, kSide, 4, rgba.data(), kSide * 4), 0);
+        Texture* texture = c.deferred ? Core::OpenTextureFile(path) : Core::LoadTextureFile(path);
+        ASSERT_NE(texture, nullptr);
+        Gpu::MakeTexture(texture->gpu);
+        EXPECT_EQ(texture->gpu->channels, c.channels);
+        EXPECT_EQ(texture->gpu->opaque, c.kind == OpaqueWhite);
+
+        // Every blend mode, the colour modulated, stretched (filtered) and at texel size, over
+        // a coloured background.
+        auto draw = [&] {
+            std::vector<std::uint8_t> frame;
+            EXPECT_TRUE(Core::BeginRender(nullptr));
+            Core::ClearRender(40, 90, 160, 255);
+            for (int mode = 0; mode <= 4; ++mode) {
+                texture->filter = mode == 4 ? 0 : 1;
+                Core::SetTexture(texture);
+                Core::SetBlendMode(mode);
+                const float x = float(mode % 3) * 21, y = float(mode / 3) * 30;
+                DrawQuad(x, y, x + (mode == 4 ? 16.0f : 19.5f), y + 27.25f,
+                         mode == 2 ? 0xffffffffu : 0xc0ff8040u);
+            }
+            Core::EndRender();
+            EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, frame));
+            return frame;
+        };
+        const std::vector<std::uint8_t> narrowFrame = draw();
+
+        // A read-only lock and the hit test see the picture's own pixels.
+        Core::LockTexture(texture, true);
+        ASSERT_NE(texture->lockBits, nullptr);
+        for (int i = 0; i < kSide * kSide; ++i) {
+            const std::uint8_t* p = &rgba[std::size_t(i) * 4];
+            const std::uint8_t* l = texture->lockBits + std::size_t(i) * 4;
+            ASSERT_EQ((std::vector<std::uint8_t>{l[0], l[1], l[2], l[3]}),
+                      (std::vector<std::uint8_t>{p[2], p[1], p[0], p[3]})) << "pixel " << i;
+        }
+        Core::UnlockTexture(texture);
+        EXPECT_EQ(Core::GetTextureAlpha(texture, 3, 9), rgba[(9 * kSide + 3) * 4 + 3]);
+
+        // An upload of an unchanged pixel gives it four channels; nothing drawn changes.
+        Core::UploadTexturePixels(texture, 0, 0, 1, 1, rgba.data());
+        EXPECT_EQ(texture->gpu->channels, 4);
+        EXPECT_EQ(draw(), narrowFrame);
+    }
+}

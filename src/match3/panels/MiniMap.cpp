@@ -114,12 +114,11 @@ private:
 }  // namespace
 
 CMiniMap::CMiniMap(const std::string& name, Core::XmlNode* xml)
-    : Core::CControl(name, xml), m_Pixels(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4, 0) {
+    : Core::CControl(name, xml) {
     if (Core::XmlNode* size = xml ? xml->first_node("size") : nullptr) {
         m_Width = static_cast<float>(std::atoi(Core::XmlAttr(size, "width").c_str()));
         m_Height = static_cast<float>(std::atoi(Core::XmlAttr(size, "height").c_str()));
     }
-    m_Texture = Core::CreateTexture(kTextureSize, kTextureSize);
 }
 
 CMiniMap::~CMiniMap() {
@@ -132,14 +131,6 @@ void CMiniMap::InitFromXml(const std::shared_ptr<CMiniMap>& self, Core::XmlNode*
     auto border = GetChild("Border");
     const float borderHeight = border ? border->GetBounds().Height() : 0.0f;
     m_MapNode = GetChild("Map");
-    if (m_MapNode && m_Texture) {
-        static Core::TextureSlot slot;  // one mini-map; the slot only carries the pointer
-        slot.texture = m_Texture;
-        auto* quad = new Core::Geometry();
-        Core::BuildQuadFromTexture(quad, &slot);
-        quad->set_htt(Core::HTT::Geometry);
-        m_MapNode->SetGeometry(quad);
-    }
     SetPivot({0.0f, borderHeight});
     SetScale({kSmallScale, kSmallScale});
     auto frameNode = [](const char* name) {
@@ -191,14 +182,32 @@ void CMiniMap::RevealWholeMap() {
     RedrawMap();
 }
 
+// Made at the first repaint, when a level sets the map up: the layer is loaded with the
+// game's first screens, long before any board.
+void CMiniMap::MakeTexture() {
+    if (m_TextureTried) return;
+    m_TextureTried = true;
+    m_Texture = Core::CreateTexture(kTextureSize, kTextureSize);
+    if (m_MapNode && m_Texture) {
+        static Core::TextureSlot slot;  // one mini-map; the slot only carries the pointer
+        slot.texture = m_Texture;
+        auto* quad = new Core::Geometry();
+        Core::BuildQuadFromTexture(quad, &slot);
+        quad->set_htt(Core::HTT::Geometry);
+        m_MapNode->SetGeometry(quad);
+    }
+}
+
 void CMiniMap::RedrawMap() {
     const glm::ivec2 gems = PaintCells();
     if (gems.x == gems.y)
         if (auto board = GetMatchBoard()) board->SetBoardValue(Match::BVT_WholeMapSeen, 0, 0.0f, {0, 0});
+    MakeTexture();
     if (m_Texture) Core::UploadTexturePixels(m_Texture, 0, 0, kTextureSize, kTextureSize, m_Pixels.data());
 }
 
 glm::ivec2 CMiniMap::PaintCells() {
+    if (m_Pixels.empty()) m_Pixels.resize(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4);
     int withGem = 0, explored = 0;
     const int rowBytes = kTextureSize * 4;
     for (int y = 0; y < kGridCells; ++y) {

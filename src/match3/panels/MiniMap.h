@@ -88,6 +88,7 @@ public:
 
 private:
     void ClearMarkers();
+    void MakeTexture();
     void ZoomIn();
     void ZoomOut(bool animated);
 
@@ -99,8 +100,9 @@ private:
     bool m_Hovered = false;
     std::shared_ptr<Core::CNode> m_ViewFrame;
     std::shared_ptr<Core::CNode> m_JumpRect;
-    Texture* m_Texture = nullptr;
-    std::vector<std::uint8_t> m_Pixels;
+    Texture* m_Texture = nullptr;  // made at the first repaint (MakeTexture)
+    bool m_TextureTried = false;
+    std::vector<std::uint8_t> m_Pixels;  // allocated at the first repaint
     std::array<int, 4> m_CellRect{0, 0, 0, 0};
     float m_Width = 0.0f;
     float m_Height = 0.0f;

@@ -352,33 +352,128 @@ void RestoreBinding() { glBindTexture(GL_TEXTURE_2D, g_State.applied.texture); }
 
 // --- Making textures ---
 
+// What a plain texture keeps of its pixels, worked out where they were decoded (possibly on
+// a worker thread): its alpha plane, and the channels the device stores with, in the order
+// GL reads them (the alpha plane itself when only alpha is stored).
+struct PixelLayout {
+    int channels = 4;
+    bool opaque = false;
+    std::vector<std::uint8_t> alpha;   // empty when opaque
+    std::vector<std::uint8_t> narrow;  // 2 channels: grey, alpha; 1 channel and opaque: 255s
+};
+
+PixelLayout ScanPixels(const std::uint8_t* pixels, std::size_t count) {
+    PixelLayout layout;
+    bool white = true, grey = true, opaque = true;
+    for (std::size_t i = 0; i < count && (grey || opaque); ++i) {
+        const std::uint8_t* p = pixels + i * 4;
+        if (p[0] != p[1] || p[1] != p[2]) grey = white = false;
+        else if (p[0] != 255) white = false;
+        if (p[3] != 255) opaque = false;
+    }
+    layout.opaque = opaque;
+    if (!opaque) {
+        layout.alpha.resize(count);
+        for (std::size_t i = 0; i < count; ++i) layout.alpha[i] = pixels[i * 4 + 3];
+    }
+    if (white) {
+        layout.channels = 1;
+        if (opaque) layout.narrow.assign(count, 255);
+    } else if (grey) {
+        layout.channels = 2;
+        layout.narrow.resize(count * 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            layout.narrow[i * 2] = pixels[i * 4];
+            layout.narrow[i * 2 + 1] = pixels[i * 4 + 3];
+        }
+    }
+    return layout;
+}
+
+GLenum NarrowFormat(int channels) { return channels == 1 ? GL_RED : GL_RG; }
+
+// How the sampler reads a texture stored with `channels` as R, G, B, A.
+void SetSwizzle(int channels) {
+    static const GLint kWide[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    static const GLint kWhite[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    static const GLint kGrey[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA,
+                     channels == 1 ? kWhite : channels == 2 ? kGrey : kWide);
+}
+
+// B, G, R, A pixels of a texture's device storage read back with `channels`.
+void Widen(const std::vector<std::uint8_t>& narrow, int channels, std::uint8_t* bgra) {
+    const std::size_t count = narrow.size() / std::size_t(channels);
+    for (std::size_t i = 0; i < count; ++i, bgra += 4) {
+        const std::uint8_t grey = channels == 1 ? 255 : narrow[i * 2];
+        bgra[0] = bgra[1] = bgra[2] = grey;
+        bgra[3] = narrow[i * std::size_t(channels) + std::size_t(channels - 1)];
+    }
+}
+
+// Reads a plain texture's device storage into `bgra` (width * height * 4 bytes).
+void ReadTexture(Texture* texture, std::uint8_t* bgra) {
+    BindForTransfer(texture->id);
+    if (texture->channels == 4) {
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    } else {
+        std::vector<std::uint8_t> narrow(std::size_t(texture->width) * std::size_t(texture->height) *
+                                         std::size_t(texture->channels));
+        glGetTexImage(GL_TEXTURE_2D, 0, NarrowFormat(texture->channels), GL_UNSIGNED_BYTE, narrow.data());
+        Widen(narrow, texture->channels, bgra);
+    }
+    RestoreBinding();
+}
+
+// Gives a narrow texture four channels, same pixels, before anything is written into it.
+void StoreWide(Texture* texture) {
+    if (texture->channels == 4 || !texture->id) return;
+    std::vector<std::uint8_t> bgra(std::size_t(texture->width) * std::size_t(texture->height) * 4);
+    ReadTexture(texture, bgra.data());
+    BindForTransfer(texture->id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, bgra.data());
+    SetSwizzle(4);
+    RestoreBinding();
+    texture->channels = 4;
+}
+
 // Gives the texture GL storage filled with `pixels` (zeros when null) and keeps its alpha
-// plane. False when GL refuses.
-bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixels, bool rgbaOrder) {
+// plane (`layout`, when the caller scanned the pixels already). A plain texture made from
+// white or grey pixels is stored narrow. False when GL refuses.
+bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixels, bool rgbaOrder,
+                  PixelLayout* scanned = nullptr) {
     const int width = texture->width, height = texture->height;
     const std::size_t count = std::size_t(width) * std::size_t(height);
     // A render target is cleared through its frame buffer below; a plain texture without
-    // contents is sent zeros (GL leaves new storage undefined).
+    // contents is sent zeros (GL leaves new storage undefined) and stays wide for the
+    // uploads that fill it.
     std::vector<std::uint8_t> zeros;
     if (!pixels && !renderTarget) {
         zeros.assign(count * 4, 0);
         pixels = zeros.data();
     }
+    PixelLayout layout;
     if (!renderTarget) {
         // An opaque image keeps no plane: every alpha reads 255.
-        bool opaque = true;
-        for (std::size_t i = 0; i < count && opaque; ++i) opaque = pixels[i * 4 + 3] == 255;
-        texture->opaque = opaque;
-        if (!opaque) {
-            texture->alpha.resize(count);
-            for (std::size_t i = 0; i < count; ++i) texture->alpha[i] = pixels[i * 4 + 3];
-        }
+        layout = scanned ? std::move(*scanned) : ScanPixels(pixels, count);
+        if (!zeros.empty()) layout.channels = 4;
+        texture->opaque = layout.opaque;
+        texture->alpha = std::move(layout.alpha);
     }
+    texture->channels = layout.channels;
     glGenTextures(1, &texture->id);
     BindForTransfer(texture->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, rgbaOrder ? GL_RGBA : GL_BGRA,
-                 GL_UNSIGNED_BYTE, pixels);
+    if (texture->channels == 4) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, rgbaOrder ? GL_RGBA : GL_BGRA,
+                     GL_UNSIGNED_BYTE, pixels);
+    } else {
+        const std::uint8_t* narrow = layout.narrow.empty() ? texture->alpha.data() : layout.narrow.data();
+        glTexImage2D(GL_TEXTURE_2D, 0, texture->channels == 1 ? GL_R8 : GL_RG8, width, height, 0,
+                     NarrowFormat(texture->channels), GL_UNSIGNED_BYTE, narrow);
+        SetSwizzle(texture->channels);
+    }
     RestoreBinding();
     bool ok = glGetError() == GL_NO_ERROR;
     if (ok && renderTarget) {
@@ -399,16 +494,30 @@ bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixel
     return ok;
 }
 
+// A deferred texture's pixels with their layout, both made on the thread that ran its source.
+struct MadePixels {
+    SourcePixels source;
+    PixelLayout layout;
+};
+
+MadePixels MakePixels(const PixelSource& source, int width, int height) {
+    MadePixels made{source(), {}};
+    if (made.source.rgba && made.source.width == width && made.source.height == height)
+        made.layout = ScanPixels(made.source.rgba.get(), std::size_t(width) * std::size_t(height));
+    return made;
+}
+
 // The second half of making a deferred texture, on the main thread.
-void StoreSourcePixels(Texture* texture, SourcePixels made) {
+void StoreSourcePixels(Texture* texture, MadePixels made) {
     PixelSource source = std::move(texture->source);
     FailureReport report = std::move(texture->report);
     texture->source = nullptr;
     texture->report = nullptr;
-    const bool fits = made.rgba && made.width == texture->width && made.height == texture->height;
-    if (!fits && report) report(made.failure.empty() ? "Can't create texture : the image changed\n" : made.failure);
+    const SourcePixels& pixels = made.source;
+    const bool fits = pixels.rgba && pixels.width == texture->width && pixels.height == texture->height;
+    if (!fits && report) report(pixels.failure.empty() ? "Can't create texture : the image changed\n" : pixels.failure);
     // A texture that cannot be made stays transparent.
-    StoreTexture(texture, false, fits ? made.rgba.get() : nullptr, true);
+    StoreTexture(texture, false, fits ? pixels.rgba.get() : nullptr, true, fits ? &made.layout : nullptr);
 }
 
 // Makes the deferred textures among `textures` (each once), their sources side by side.
@@ -419,12 +528,14 @@ void MakeTextures(std::vector<Texture*> textures) {
                                   [](Texture* t) { return !t || !t->source; }),
                    textures.end());
     if (textures.size() == 1) {
-        StoreSourcePixels(textures[0], textures[0]->source());
+        Texture* t = textures[0];
+        StoreSourcePixels(t, MakePixels(t->source, t->width, t->height));
         return;
     }
-    std::vector<std::future<SourcePixels>> made;
+    std::vector<std::future<MadePixels>> made;
     made.reserve(textures.size());
-    for (Texture* t : textures) made.push_back(std::async(std::launch::async, t->source));
+    for (Texture* t : textures)
+        made.push_back(std::async(std::launch::async, MakePixels, t->source, t->width, t->height));
     for (std::size_t i = 0; i < textures.size(); ++i) StoreSourcePixels(textures[i], made[i].get());
 }
 
@@ -1279,6 +1390,7 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
     if (!g_State.context || !texture || !bgra || width <= 0 || height <= 0) return;
     MakeTexture(texture);
     BeforeTextureChanges(texture);
+    StoreWide(texture);
     BindForTransfer(texture->id);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
     RestoreBinding();
@@ -1299,9 +1411,7 @@ void DownloadTexture(Texture* texture) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
         return;
     }
-    BindForTransfer(texture->id);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texture->pixels.data());
-    RestoreBinding();
+    ReadTexture(texture, texture->pixels.data());
 }
 
 void BindTexture(Texture* texture, int filter, int addressMode) {

@@ -44,6 +44,10 @@ struct Texture {
     // all that the hit test reads. Empty for an opaque image (`opaque`).
     std::vector<std::uint8_t> alpha;
     bool opaque = false;              // every alpha is 255 and no plane is kept
+    // Channels the device stores for a plain texture: 1 when every pixel is white (its alpha
+    // alone, GL_R8), 2 when every pixel is grey (grey and alpha, GL_RG8), else 4. Draws,
+    // uploads and read-backs see B, G, R, A either way; the first upload makes it 4.
+    int channels = 4;
     bool lockedReadOnly = false;
     bool temporaryCopy = false;       // pixels filled for a read-only lock, freed at unlock
     // Changes whenever the pixels do (never repeats, also across textures), so a frame can
