@@ -1128,7 +1128,7 @@ void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices
     for (unsigned q = 0; q < quads; ++q) {
         int cover[4];
         if (!QuadCover(c, v, indices, q * 6, cover)) continue;
-        const long long area = (long long)(cover[2] - cover[0]) * (cover[3] - cover[1]);
+        const long long area = Area(Box{cover[0], cover[1], cover[2], cover[3]});
         if (area > largest) {
             largest = area;
             std::copy(cover, cover + 4, c.cover);
