@@ -332,6 +332,10 @@ void UnlockTexture(Texture* texture) {
     }
 }
 
+void PrefetchTexture(Texture* texture) {
+    if (texture) Gpu::StartMaking(texture->gpu);
+}
+
 int GetTextureAlpha(Texture* texture, int x, int y) {
     if (!texture || !texture->gpu) return 0;
     const Gpu::Texture* gpu = texture->gpu;

@@ -98,6 +98,11 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
 void LockTexture(Texture* texture, bool readOnly);
 void UnlockTexture(Texture* texture);
 
+// For a screen about to show `texture`: a picture opened from a file but not made yet starts
+// decoding on a worker thread now, so the frame that first draws it only uploads it.
+// Nothing for any other texture.
+void PrefetchTexture(Texture* texture);
+
 // Alpha (0-255) of pixel (x, y), 0 outside the image or without pixels; read from the CPU
 // side without a lock (a render target is read back).
 int GetTextureAlpha(Texture* texture, int x, int y);

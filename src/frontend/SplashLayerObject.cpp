@@ -6,6 +6,7 @@
 
 #include <rapidxml.hpp>
 
+#include "core/Font.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
 #include "core/Interpolation.h"
@@ -14,6 +15,7 @@
 #include "core/MinigameComponent.h"
 #include "core/ResourceXml.h"
 #include "core/Resources.h"
+#include "core/Texture.h"
 #include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "core/WideString.h"
@@ -150,6 +152,7 @@ void SplashLayerObject::ShowNextSplash() {
     ActionPtr appear;
     if (i + 1 == 0) {
       node->SetOpacity(1.0f);
+      PrefetchFirstScreen();
       appear = MakeWaitAction(kAppearTime);
     } else {
       appear = DoOpacity(node, kAppearTime, DoLine(0.0f, 1.0f), false);
@@ -158,6 +161,19 @@ void SplashLayerObject::ShowNextSplash() {
   } else {
     // The last screen stays at full opacity under the transition.
     FinishSplash();
+  }
+}
+
+void SplashLayerObject::PrefetchFirstScreen() {
+  // Shown whole in the layer's first frame: its picture and its labels' font pages decode
+  // while the other screens load.
+  const SplashEntry& first = m_Entries.front();
+  if (Core::TextureSlot* slot = first.picture.empty() ? nullptr : Core::GetTextureByPath(first.picture, false))
+    Core::PrefetchTexture(slot->texture);
+  for (const auto& child : first.node->GetChildren()) {
+    const auto label = std::dynamic_pointer_cast<Core::CText>(child);
+    const auto font = label ? label->GetFont() : nullptr;
+    if (font && font->GetTexture()) Core::PrefetchTexture(font->GetTexture()->texture);
   }
 }
 

@@ -71,6 +71,8 @@ class SplashLayerObject : public Core::CControl {
   // Puts the entry's picture (when it names one) on its node, which takes no clicks.
   static void ShowPicture(SplashEntry& entry);
   void OnSplashShown();
+  // Starts decoding what the first screen draws (see PrefetchTexture).
+  void PrefetchFirstScreen();
   void ReleaseShownPictures();
   void FinishSplash();
 

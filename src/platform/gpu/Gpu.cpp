@@ -520,6 +520,24 @@ void StoreSourcePixels(Texture* texture, MadePixels made) {
     StoreTexture(texture, false, fits ? pixels.rgba.get() : nullptr, true, fits ? &made.layout : nullptr);
 }
 
+// Deferred textures whose pixels a worker is making ahead of their first use (StartMaking).
+std::vector<std::pair<const Texture*, std::future<MadePixels>>>& Started() {
+    static std::vector<std::pair<const Texture*, std::future<MadePixels>>> started;
+    return started;
+}
+
+// The pixels started for `t` ahead of time, taken out of the list; an invalid future when none.
+std::future<MadePixels> TakeStarted(const Texture* t) {
+    auto& started = Started();
+    for (auto it = started.begin(); it != started.end(); ++it) {
+        if (it->first != t) continue;
+        std::future<MadePixels> made = std::move(it->second);
+        started.erase(it);
+        return made;
+    }
+    return {};
+}
+
 // Makes the deferred textures among `textures` (each once), their sources side by side.
 void MakeTextures(std::vector<Texture*> textures) {
     std::sort(textures.begin(), textures.end());
@@ -527,15 +545,18 @@ void MakeTextures(std::vector<Texture*> textures) {
     textures.erase(std::remove_if(textures.begin(), textures.end(),
                                   [](Texture* t) { return !t || !t->source; }),
                    textures.end());
-    if (textures.size() == 1) {
+    std::vector<std::future<MadePixels>> made;
+    made.reserve(textures.size());
+    for (Texture* t : textures) made.push_back(TakeStarted(t));
+    if (textures.size() == 1 && !made[0].valid()) {
         Texture* t = textures[0];
         StoreSourcePixels(t, MakePixels(t->source, t->width, t->height));
         return;
     }
-    std::vector<std::future<MadePixels>> made;
-    made.reserve(textures.size());
-    for (Texture* t : textures)
-        made.push_back(std::async(std::launch::async, MakePixels, t->source, t->width, t->height));
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        Texture* t = textures[i];
+        if (!made[i].valid()) made[i] = std::async(std::launch::async, MakePixels, t->source, t->width, t->height);
+    }
     for (std::size_t i = 0; i < textures.size(); ++i) StoreSourcePixels(textures[i], made[i].get());
 }
 
@@ -1297,6 +1318,7 @@ bool IsSwapSynchronised() { return g_State.context && g_State.swapSynchronised; 
 
 void Close() {
     if (!g_State.context) return;
+    Started().clear();
     if (g_State.program) glDeleteProgram(g_State.program);
     if (g_State.vertexBuffer) glDeleteBuffers(1, &g_State.vertexBuffer);
     if (g_State.indexBuffer) glDeleteBuffers(1, &g_State.indexBuffer);
@@ -1353,10 +1375,21 @@ void MakeTexture(Texture* texture) {
     if (g_State.context && texture && texture->source) MakeTextures({texture});
 }
 
+void StartMaking(Texture* texture) {
+    if (!g_State.context || !texture || !texture->source) return;
+    auto& started = Started();
+    for (const auto& entry : started)
+        if (entry.first == texture) return;
+    started.emplace_back(texture, std::async(std::launch::async, MakePixels, texture->source, texture->width,
+                                             texture->height));
+}
+
 bool IsDeferred(const Texture* texture) { return texture && texture->source; }
 
 void ReleaseTexture(Texture* texture) {
     if (!texture) return;
+    // Pixels started ahead are waited for and dropped.
+    TakeStarted(texture);
     if (g_State.context) {
         BeforeTextureChanges(texture);
         if (g_State.target == texture) SetRenderTarget(nullptr, g_State.windowWidth, g_State.windowHeight);

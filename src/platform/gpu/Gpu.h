@@ -89,6 +89,10 @@ Texture* CreateTexture(int width, int height, bool renderTarget,
 Texture* CreateDeferredTexture(int width, int height, PixelSource source, FailureReport report);
 // Makes a deferred texture's pixels now (nothing for any other texture).
 void MakeTexture(Texture* texture);
+// Starts making a deferred texture's pixels on a worker thread now, for a screen about to
+// show it: its first use then only uploads them (nothing for any other texture, or one
+// already started).
+void StartMaking(Texture* texture);
 bool IsDeferred(const Texture* texture);
 // The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE); 0 without a device.
 int MaxTextureSize();
