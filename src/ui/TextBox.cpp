@@ -104,7 +104,6 @@ void CTextBox::TakeFocus() {
   m_CursorIndex = 0;
   if (!m_CursorVisible) return;
   UpdateCursorPosition();
-  m_Cursor->SetPosition({std::floor(m_CursorPosition.x), m_Cursor->GetPosition().y});
   m_Cursor->SetVisible(true);
 }
 
@@ -194,7 +193,9 @@ void CTextBox::MoveCursor(int key) {
   if (m_CursorVisible) UpdateCursorPosition();
 }
 
-void CTextBox::UpdateCursorPosition() {
+void CTextBox::PlaceCursor() const {
+  if (!m_CursorMoved) return;
+  m_CursorMoved = false;
   if (!m_Cursor || !m_Font) return;
   const float w = m_Font->GetTextWidth(m_Text);
   const float b = m_CursorIndex >= static_cast<int>(m_Text.size())
@@ -248,6 +249,11 @@ void CTextBox::Update(float dt) {
     m_BlinkTime = 0.0f;
     m_BlinkDirection = -m_BlinkDirection;
   }
+}
+
+void CTextBox::Render() {
+  PlaceCursor();
+  CControl::Render();
 }
 
 void CTextBox::ReceiveMessage(const Message& message) {

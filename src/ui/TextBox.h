@@ -35,6 +35,7 @@ class CTextBox : public CControl {
   // Enabled and visible only: the label, the loss of focus once the pointer is off the box
   // (unless always focus), the cursor's blink (0.4 s out, 0.4 s in).
   void Update(float dt) override;
+  void Render() override;
   // A hit starts a press and is consumed.
   bool MouseDown(const glm::ivec2& position, int button) override;
   // Tracks whether the pointer is over the box; never consumed.
@@ -73,8 +74,14 @@ class CTextBox : public CControl {
   bool IsBoxEnabled() const { return m_BoxEnabled; }
   int GetCursorIndex() const { return m_CursorIndex; }
   int GetAlignment() const { return m_Alignment; }
-  const glm::vec2& GetCursorPosition() const { return m_CursorPosition; }
-  const std::shared_ptr<CNode>& GetCursor() const { return m_Cursor; }
+  const glm::vec2& GetCursorPosition() const {
+    PlaceCursor();
+    return m_CursorPosition;
+  }
+  const std::shared_ptr<CNode>& GetCursor() const {
+    PlaceCursor();
+    return m_Cursor;
+  }
   const std::shared_ptr<CNode>& GetBackImage() const { return m_BackImage; }
   const std::shared_ptr<CText>& GetLabel() const { return m_Label; }
 
@@ -82,7 +89,10 @@ class CTextBox : public CControl {
   void RefreshLabel();
   void DeleteChar(int key);
   void MoveCursor(int key);
-  void UpdateCursorPosition();
+  // The cursor's place follows the text and the cursor index; it is worked out (the text
+  // measured, with its kerning) when the box is next drawn or the place is read.
+  void UpdateCursorPosition() { m_CursorMoved = true; }
+  void PlaceCursor() const;
   void TakeFocus();
 
   TextureSlot* m_BackTexture = nullptr;
@@ -93,7 +103,8 @@ class CTextBox : public CControl {
   std::string m_ChangeMessage = "changed";
   bool m_BoxEnabled = true;
   std::shared_ptr<CText> m_Label;
-  glm::vec2 m_CursorPosition{0.0f, 0.0f};
+  mutable glm::vec2 m_CursorPosition{0.0f, 0.0f};
+  mutable bool m_CursorMoved = false;
   std::shared_ptr<Font> m_Font;
   std::wstring m_Text;
   std::wstring m_Mask;
