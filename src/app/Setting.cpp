@@ -24,6 +24,7 @@
 #include "core/RenderDevice.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "core/Texture.h"
 #include "core/WideString.h"
 #include "platform/os/Path.h"
 #include "platform/os/SaveFolder.h"
@@ -367,6 +368,8 @@ void Setting::SetCustomCursorName(const std::string&) {
   Core::BuildQuadFromTexturePart(g, *part);
   g->Transform(node->GetWorldMatrix(), node->GetOpacity());
   g->set_htt(Core::HTT::None);  // the cursor never catches the mouse
+  // Drawn in every frame from now on: its picture decodes while the start goes on.
+  if (Core::TextureSlot* slot = g->texture()) Core::PrefetchTexture(slot->texture);
 }
 
 void Setting::SetFullScreen(bool b) {

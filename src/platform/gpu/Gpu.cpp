@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cmath>
 #include <cstring>
@@ -557,7 +558,14 @@ void MakeTextures(std::vector<Texture*> textures) {
         Texture* t = textures[i];
         if (!made[i].valid()) made[i] = std::async(std::launch::async, MakePixels, t->source, t->width, t->height);
     }
-    for (std::size_t i = 0; i < textures.size(); ++i) StoreSourcePixels(textures[i], made[i].get());
+    // Pixels already made (started ahead) are stored while the workers finish the others.
+    for (bool waiting : {false, true}) {
+        for (std::size_t i = 0; i < textures.size(); ++i) {
+            if (!made[i].valid()) continue;
+            if (!waiting && made[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+            StoreSourcePixels(textures[i], made[i].get());
+        }
+    }
 }
 
 // --- The window's frame ---
