@@ -1,6 +1,12 @@
 // Textures on the real OpenGL layer: creation rules, upload order and clipping, PNG files,
 // destruction in place.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <thread>
 #include <string>
 #include <utility>
 #include <unistd.h>
@@ -292,6 +298,49 @@ TEST_F(TextureFileTest, AnOpenedImageIsMadeAtItsFirstUse) {
     Core::UploadTexturePixels(drawn, 2, 2, 1, 1, pixel);
     EXPECT_EQ(Core::GetTextureAlpha(drawn, 2, 2), 40);
     EXPECT_EQ(Core::GetTextureAlpha(drawn, 3, 2), 255);
+}
+
+// A deferred texture started ahead runs its source once, on a worker, without being used; its
+// first use stores those pixels on this thread. One released before its use waits for the
+// worker and drops them.
+TEST_F(TextureTest, ADeferredTextureStartedAheadIsMadeOnceFromItsWorkersPixels) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    auto ran = std::make_shared<std::promise<std::thread::id>>();
+    std::future<std::thread::id> ranOn = ran->get_future();
+    const Gpu::PixelSource source = [calls, ran] {
+        if ((*calls)++ == 0) ran->set_value(std::this_thread::get_id());
+        Gpu::SourcePixels made;
+        made.width = 2, made.height = 2;
+        made.rgba.reset(new std::uint8_t[16], std::default_delete<std::uint8_t[]>());
+        for (int i = 0; i < 16; i += 4) {
+            const std::uint8_t rgba[4] = {10, 20, std::uint8_t(30 + i), 200};
+            std::copy(rgba, rgba + 4, made.rgba.get() + i);
+        }
+        return made;
+    };
+    Gpu::Texture* started = Gpu::CreateDeferredTexture(2, 2, source, nullptr);
+    ASSERT_NE(started, nullptr);
+    Gpu::StartMaking(started);
+    Gpu::StartMaking(started);  // already started: nothing more
+    Gpu::StartMaking(nullptr);
+    ASSERT_EQ(ranOn.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_NE(ranOn.get(), std::this_thread::get_id());
+    EXPECT_TRUE(Gpu::IsDeferred(started));
+    Gpu::DownloadTexture(started);
+    EXPECT_FALSE(Gpu::IsDeferred(started));
+    EXPECT_EQ(calls->load(), 1);
+    ASSERT_EQ(started->pixels.size(), 16u);
+    EXPECT_EQ(std::vector<std::uint8_t>(started->pixels.begin() + 12, started->pixels.end()),
+              (std::vector<std::uint8_t>{42, 20, 10, 200}));  // B, G, R, A
+    Gpu::StartMaking(started);  // made: nothing
+    EXPECT_EQ(calls->load(), 1);
+    Gpu::ReleaseTexture(started);
+
+    Gpu::Texture* dropped = Gpu::CreateDeferredTexture(2, 2, source, nullptr);
+    ASSERT_NE(dropped, nullptr);
+    Gpu::StartMaking(dropped);
+    Gpu::ReleaseTexture(dropped);
+    EXPECT_EQ(calls->load(), 2);
 }
 
 // Missing and refused files are reported when the texture is opened, as when it is loaded;

@@ -17,6 +17,9 @@
 #include "core/Font.h"
 #include "core/FontList.h"
 #include "core/LayersController.h"
+#include "core/RenderDevice.h"
+#include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
 #include "ui/ControlFactory.h"
 #include "ui/TextBox.h"
 #include "ui/Text.h"
@@ -232,6 +235,28 @@ TEST_F(TextBoxTest, TheCursorSitsAfterTheCharactersBeforeItForEachAlignment) {
     EXPECT_FLOAT_EQ(box->GetCursorPosition().x, c.x) << c.align;
     EXPECT_FLOAT_EQ(box->GetCursor()->GetPosition().x, std::floor(c.x)) << c.align;
   }
+}
+
+// Building, filling and typing into the box measure no text: the font's page is first read
+// (for its kerning) when the box is drawn (or updated on the screen) or its cursor is read, and
+// the cursor is then where the text puts it.
+TEST_F(TextBoxTest, TheTextIsMeasuredWhenTheBoxIsDrawnOrItsCursorRead) {
+  Texture* page = get_font("Solid")->GetTexture()->texture;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(Gpu::IsDeferred(page->gpu));
+  auto box = Box(R"(alwaysfocus="true" align="TA_Left")");
+  box->SetText(L"abc");
+  Type(box, L"d");
+  box->OnKey(SDLK_LEFT);
+  EXPECT_TRUE(Gpu::IsDeferred(page->gpu));
+
+  ASSERT_TRUE(Core::BeginRender(nullptr));
+  box->Render();
+  Core::EndRender();
+  EXPECT_FALSE(Gpu::IsDeferred(page->gpu));
+  const float x = get_font("Solid")->GetTextWidth(L"abc");
+  EXPECT_FLOAT_EQ(box->GetCursor()->GetPosition().x, std::floor(x));
+  EXPECT_FLOAT_EQ(box->GetCursorPosition().x, x);
 }
 
 TEST_F(TextBoxTest, ADisabledBoxIsDimmedAndIgnoresInput) {
