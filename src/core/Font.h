@@ -4,7 +4,8 @@
 // through SDL_ttf whose glyphs are rendered one by one into a 512 x 512 glyph texture the
 // first time they are asked for. Both give the glyph record of a character, the metrics,
 // the texture holding the glyphs, an automatic kerning value per pair of characters
-// (computed from the glyph pixels, then cached) and the pixel width of a text.
+// (computed from each glyph's inked columns, read from the texture once, then cached) and
+// the pixel width of a text.
 //
 // Fonts are created by the font registry (core/FontList.h); InstallFontBackend plugs this
 // class into it.
