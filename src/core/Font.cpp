@@ -34,31 +34,6 @@ std::string WithoutExtension(const std::string& path) {
     return path.substr(0, dot);
 }
 
-// Read access to a texture's pixels for the kerning scan; every read outside the image
-// (a glyph record near an edge, a page smaller than its description says) gives alpha 0.
-class AlphaReader {
-public:
-    // Reads what the hit test reads (the alpha plane or the CPU copy), with no read-back.
-    explicit AlphaReader(Texture* texture) : texture_(texture) {
-        if (!texture_) return;
-        width_ = texture_->levelWidth;
-        height_ = texture_->levelHeight;
-    }
-
-    long Width() const { return width_; }
-    long Height() const { return height_; }
-
-    int Alpha(long x, long y) const {
-        if (!texture_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-        return GetTextureAlpha(texture_, static_cast<int>(x), static_cast<int>(y));
-    }
-
-private:
-    Texture* texture_ = nullptr;
-    long width_ = 0;
-    long height_ = 0;
-};
-
 // One pixel of an SDL surface as R, G, B, A, whatever its format.
 void SurfacePixel(const SDL_Surface* s, int x, int y, Uint8& r, Uint8& g, Uint8& b, Uint8& a) {
     const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
@@ -169,6 +144,7 @@ bool Font::LoadTrueType(int size, int lineSpacing, int style, int charSpacing) {
     kerningIgnore_.clear();
     glyphs_.clear();
     kerningCache_.clear();
+    ink_.clear();
 
     glyphTextureSize_ = kGlyphTextureSize;
     cursorX_ = 2;
@@ -209,6 +185,7 @@ void Font::LoadBitmapFont() {
     bool capped = false;
     auto size = [&](const rapidxml::xml_node<>* node, const char* name) { return CapSize(attr(node, name), capped); };
     metrics_ = FontMetrics{};
+    ink_.clear();
     metrics_.spaceSize = size(data, "SpaceSize");
     metrics_.fontHeight = size(data, "FontHeight");
     metrics_.charSpacing = size(data, "CharSpacing");
@@ -252,7 +229,11 @@ const FontGlyph* Font::GetGlyph(unsigned code) {
     auto it = glyphs_.find(code);
     if (it != glyphs_.end()) return &it->second;
     if (!ttf_ || !loaded_ || code > 0x10FFFF || !TTF_GlyphIsProvided32(ttf_, code)) return nullptr;
+    // A new glyph takes texels of its own: what was read of the others still holds.
+    Texture* texture = texture_ ? texture_->texture : nullptr;
+    const bool inkHolds = texture == inkTexture_ && GetTextureVersion(texture) == inkVersion_;
     RenderGlyph(code);
+    if (inkHolds) inkVersion_ = GetTextureVersion(texture);
     it = glyphs_.find(code);
     return it == glyphs_.end() ? nullptr : &it->second;
 }
@@ -336,44 +317,87 @@ int Font::GetKerning(unsigned left, unsigned right) {
     return value;
 }
 
+const Font::GlyphInk& Font::InkOf(unsigned code) {
+    Texture* texture = texture_ ? texture_->texture : nullptr;
+    if (texture != inkTexture_ || GetTextureVersion(texture) != inkVersion_) {
+        ink_.clear();
+        inkTexture_ = texture;
+    }
+    auto found = ink_.find(code);
+    if (found != ink_.end()) return found->second;
+    // Every glyph not read yet is read in one look at the texture's alphas (which leaves the
+    // texture without an alpha plane): the rectangle around their parts inside the image.
+    const long width = texture ? texture->levelWidth : 0;
+    const long height = texture ? texture->levelHeight : 0;
+    const long rows = std::max(metrics_.fontHeight, 0);
+    struct Span {
+        GlyphInk* ink;
+        long x, y, begin, end, endRow;
+    };
+    std::vector<Span> spans;
+    long x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (const auto& [glyphCode, glyph] : glyphs_) {
+        if (ink_.count(glyphCode)) continue;
+        const long gx = static_cast<long>(glyph.x), gy = static_cast<long>(glyph.y);
+        // Only texels inside the texture can hold ink, so each scan is held to the texture:
+        // a glyph record far larger than its page costs no more than the page itself.
+        Span span{&ink_[glyphCode], gx, gy, std::max(0L, -gx), std::min<long>(glyph.width, width - gx),
+                  std::min(rows, height - gy)};
+        if (span.begin >= span.end || std::max(0L, -gy) >= span.endRow) continue;
+        x0 = std::min(x0, gx + span.begin), x1 = std::max(x1, gx + span.end);
+        y0 = std::min(y0, std::max(0L, gy)), y1 = std::max(y1, gy + span.endRow);
+        spans.push_back(span);
+    }
+    std::vector<std::uint8_t> alpha;
+    if (!spans.empty() && ReadTextureAlphas(texture, int(x0), int(y0), int(x1 - x0), int(y1 - y0), alpha)) {
+        const long pitch = x1 - x0;
+        for (const Span& s : spans) {
+            GlyphInk& ink = *s.ink;
+            for (long r = std::max(0L, -s.y); r < s.endRow; ++r) {
+                const std::uint8_t* row = alpha.data() + (s.y + r - y0) * pitch;
+                auto inked = [&](long c) { return row[s.x + c - x0] > kInkAlpha; };
+                long leftmost = s.begin;
+                while (leftmost < s.end && !inked(leftmost)) ++leftmost;
+                if (leftmost == s.end) continue;
+                long rightmost = s.end - 1;
+                while (!inked(rightmost)) --rightmost;
+                if (ink.left.empty()) ink.firstRow = static_cast<int>(r);
+                // Rows without ink between the first inked row and this one.
+                const std::size_t at = std::size_t(r - ink.firstRow);
+                ink.left.resize(at, -1);
+                ink.right.resize(at, -1);
+                ink.left.push_back(static_cast<std::int16_t>(leftmost));
+                ink.right.push_back(static_cast<std::int16_t>(rightmost));
+            }
+        }
+    }
+    inkVersion_ = GetTextureVersion(texture);
+    return ink_[code];
+}
+
 int Font::ComputeAutoKerning(unsigned left, unsigned right) {
     const auto li = glyphs_.find(left);
     const auto ri = glyphs_.find(right);
     if (li == glyphs_.end() || ri == glyphs_.end()) return 0;
     const FontGlyph L = li->second;
     const FontGlyph R = ri->second;
-    const long lx = static_cast<long>(L.x), ly = static_cast<long>(L.y);
-    const long rx = static_cast<long>(R.x), ry = static_cast<long>(R.y);
     const int rows = metrics_.fontHeight;
+    const GlyphInk& leftInk = InkOf(left);
+    const GlyphInk& rightInk = InkOf(right);
+    auto at = [](const std::vector<std::int16_t>& columns, int first, int r) {
+        const long i = long(r) - first;
+        return i >= 0 && i < long(columns.size()) ? int(columns[std::size_t(i)]) : -1;
+    };
 
-    AlphaReader reader(texture_ ? texture_->texture : nullptr);
     // Per row: rightmost ink column of L (0 when none) and leftmost ink column of R
     // (-1 when none).
     std::vector<int> rowRight(rows > 0 ? rows : 0, 0);
     std::vector<int> rowLeft(rows > 0 ? rows : 0, -1);
     int maxRight = 0;
     int minLeft = R.width;
-    // Only texels inside the texture can hold ink, so each scan is held to the texture:
-    // a glyph record far larger than its page costs no more than the page itself.
-    const long lBegin = std::max(0L, -lx), lEnd = std::min<long>(L.width, reader.Width() - lx);
-    const long rBegin = std::max(0L, -rx), rEnd = std::min<long>(R.width, reader.Width() - rx);
     for (int r = 0; r < rows; ++r) {
-        if (ly + r >= 0 && ly + r < reader.Height()) {
-            for (long c = lEnd - 1; c >= lBegin; --c) {
-                if (reader.Alpha(lx + c, ly + r) > kInkAlpha) {
-                    rowRight[r] = static_cast<int>(c);
-                    break;
-                }
-            }
-        }
-        if (ry + r >= 0 && ry + r < reader.Height()) {
-            for (long c = rBegin; c < rEnd; ++c) {
-                if (reader.Alpha(rx + c, ry + r) > kInkAlpha) {
-                    rowLeft[r] = static_cast<int>(c);
-                    break;
-                }
-            }
-        }
+        rowRight[r] = std::max(at(leftInk.right, leftInk.firstRow, r), 0);
+        rowLeft[r] = at(rightInk.left, rightInk.firstRow, r);
         maxRight = std::max(maxRight, rowRight[r]);
         if (rowLeft[r] >= 0) minLeft = std::min(minLeft, rowLeft[r]);
     }

@@ -4,14 +4,17 @@
 // through SDL_ttf whose glyphs are rendered one by one into a 512 x 512 glyph texture the
 // first time they are asked for. Both give the glyph record of a character, the metrics,
 // the texture holding the glyphs, an automatic kerning value per pair of characters
-// (computed from the glyph pixels, then cached) and the pixel width of a text.
+// (computed from each glyph's inked columns, read from the texture once, then cached) and
+// the pixel width of a text.
 //
 // Fonts are created by the font registry (core/FontList.h); InstallFontBackend plugs this
 // class into it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 struct Texture;
@@ -102,8 +105,22 @@ private:
     void ReleaseGlyphTexture();
     int ComputeAutoKerning(unsigned left, unsigned right);
 
+    // What the automatic kerning reads of a glyph: per row of its rectangle (as tall as the
+    // font), its leftmost and rightmost inked columns, -1 where the row holds no ink.
+    // Rows before `firstRow` and past the end hold none.
+    struct GlyphInk {
+        int firstRow = 0;
+        std::vector<std::int16_t> left;
+        std::vector<std::int16_t> right;
+    };
+    // The ink of a glyph, read from the texture with every other glyph not read yet.
+    const GlyphInk& InkOf(unsigned code);
+
     std::unordered_map<unsigned, FontGlyph> glyphs_;
     std::unordered_map<std::wstring, int> kerningCache_;
+    std::unordered_map<unsigned, GlyphInk> ink_;
+    const Texture* inkTexture_ = nullptr;  // the texture `ink_` was read from
+    std::uint64_t inkVersion_ = 0;         // and the version of its pixels
     std::wstring kerningIgnore_;
     TextureSlot* texture_ = nullptr;
     FontMetrics metrics_;

@@ -257,14 +257,9 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
     if (x0 >= x1 || y0 >= y1) return;
     DrawPendingUses(texture);
     Gpu::MakeTexture(gpu);
-    // An opaque texture keeps no alpha plane; one comes back for pixels that may not be.
-    if (gpu->opaque && gpu->alpha.empty() && gpu->pixels.empty() && !gpu->framebuffer) {
-        gpu->alpha.assign(std::size_t(gpu->width) * std::size_t(gpu->height), 255);
-        gpu->opaque = false;
-    }
     const std::size_t w = std::size_t(x1 - x0);
-    // Into the full copy when the texture keeps one, else into a scratch rectangle; the
-    // alpha plane follows either way.
+    // Into the full copy when the texture keeps one, else into a scratch rectangle (the
+    // device's opaque mask and alpha plane follow it).
     const bool full = !gpu->pixels.empty();
     std::vector<std::uint8_t> scratch;
     if (!full) scratch.resize(w * std::size_t(y1 - y0) * 4);
@@ -273,14 +268,11 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
             rgba + (std::size_t(ty - y) * std::size_t(width) + std::size_t(x0 - x)) * 4;
         std::uint8_t* dst = full ? gpu->pixels.data() + (std::size_t(ty) * std::size_t(gpu->width) + std::size_t(x0)) * 4
                                  : scratch.data() + std::size_t(ty - y0) * w * 4;
-        std::uint8_t* alpha = gpu->alpha.empty() ? nullptr
-                                                 : gpu->alpha.data() + std::size_t(ty) * std::size_t(gpu->width) + std::size_t(x0);
         for (std::size_t i = 0; i < w; ++i, src += 4, dst += 4) {
             dst[0] = src[2];
             dst[1] = src[1];
             dst[2] = src[0];
             dst[3] = src[3];
-            if (alpha) alpha[i] = src[3];
         }
     }
     if (full)
@@ -304,13 +296,14 @@ void LockTexture(Texture* texture, bool readOnly) {
         Gpu::DownloadTexture(gpu);
     } else if (gpu->pixels.empty()) {
         // Read back once: a read-only lock borrows the copy until the unlock; a writable
-        // one keeps it for good (and it replaces the alpha plane).
+        // one keeps it for good (and it replaces the opaque mask and the alpha plane).
         Gpu::DownloadTexture(gpu);
         gpu->temporaryCopy = readOnly;
     }
     if (!readOnly && gpu->temporaryCopy) gpu->temporaryCopy = false;
     if (!readOnly && !gpu->pixels.empty()) {
         std::vector<std::uint8_t>().swap(gpu->alpha);
+        std::vector<std::uint8_t>().swap(gpu->opaqueMask);
         gpu->opaque = false;
     }
     gpu->lockedReadOnly = readOnly;
@@ -342,14 +335,62 @@ int GetTextureAlpha(Texture* texture, int x, int y) {
     if (x < 0 || y < 0 || x >= gpu->width || y >= gpu->height) return 0;
     Gpu::MakeTexture(texture->gpu);
     const std::size_t at = std::size_t(y) * std::size_t(gpu->width) + std::size_t(x);
-    if (!gpu->pixels.empty() && !gpu->framebuffer) return gpu->pixels[at * 4 + 3];
-    if (!gpu->alpha.empty()) return gpu->alpha[at];
-    if (gpu->opaque && !gpu->framebuffer) return 255;
+    if (!gpu->framebuffer) {
+        if (!gpu->pixels.empty()) return gpu->pixels[at * 4 + 3];
+        if (gpu->opaque) return 255;
+        // The alpha plane, read back from the device at the first ask.
+        const std::uint8_t* plane = Gpu::AlphaPlane(texture->gpu);
+        return plane ? plane[at] : 0;
+    }
     // A render target: read back.
     LockTexture(texture, true);
     const int alpha = texture->lockBits ? texture->lockBits[at * 4 + 3] : 0;
     UnlockTexture(texture);
     return alpha;
+}
+
+bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
+                       std::vector<std::uint8_t>& alpha) {
+    alpha.clear();
+    if (!texture || !texture->gpu) return false;
+    Gpu::Texture* gpu = texture->gpu;
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || width > gpu->width - x || height > gpu->height - y)
+        return false;
+    Gpu::MakeTexture(gpu);
+    const std::size_t w = std::size_t(width);
+    alpha.resize(w * std::size_t(height));
+    // Copies the rectangle out of an image `pitch` bytes a row, alpha `step` bytes apart.
+    auto copy = [&](const std::uint8_t* image, std::size_t pitch, std::size_t step) {
+        for (int row = 0; row < height; ++row) {
+            const std::uint8_t* from = image + std::size_t(y + row) * pitch + std::size_t(x) * step;
+            for (std::size_t column = 0; column < w; ++column) alpha[std::size_t(row) * w + column] = from[column * step];
+        }
+    };
+    const std::size_t count = std::size_t(gpu->width) * std::size_t(gpu->height);
+    if (!gpu->framebuffer && gpu->pixels.empty()) {
+        if (gpu->opaque) {
+            std::fill(alpha.begin(), alpha.end(), std::uint8_t(255));
+        } else if (gpu->alpha.size() == count) {
+            copy(gpu->alpha.data(), std::size_t(gpu->width), 1);
+        } else if (w * std::size_t(height) == count) {
+            if (!Gpu::ReadAlphaPlane(gpu, alpha.data())) alpha.clear();
+        } else {
+            std::vector<std::uint8_t> plane(count);
+            if (Gpu::ReadAlphaPlane(gpu, plane.data())) copy(plane.data(), std::size_t(gpu->width), 1);
+            else alpha.clear();
+        }
+        return !alpha.empty();
+    }
+    // The full copy, or a render target read back.
+    LockTexture(texture, true);
+    if (texture->lockBits) copy(texture->lockBits + 3, std::size_t(texture->lockPitch), 4);
+    else alpha.clear();
+    UnlockTexture(texture);
+    return !alpha.empty();
+}
+
+std::uint64_t GetTextureVersion(const Texture* texture) {
+    return texture && texture->gpu ? texture->gpu->version : 0;
 }
 
 void DestroyTexture(Texture* texture) {

@@ -5,15 +5,17 @@
 // under the same key reaches every holder through the same cell.
 //
 // Pixels live in an OpenGL texture, uploaded once when the texture is made. On the CPU side a
-// texture keeps what locks and hit tests need: its alpha plane until it is first locked for
-// writing, a full copy in B, G, R, A byte order (so a lock reads what was written) from then
-// on. A read-only lock of a texture without a full copy reads it back for the time of the
-// lock.
+// texture keeps what locks and hit tests need: until it is first locked for writing, a mask
+// of its opaque texels (for the partial redraw) and, once a hit test or the kerning asks, its
+// alpha plane read back from the device; a full copy in B, G, R, A byte order (so a lock
+// reads what was written) from then on. A read-only lock of a texture without a full copy
+// reads it back for the time of the lock.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Gpu {
 struct Texture;
@@ -106,6 +108,17 @@ void PrefetchTexture(Texture* texture);
 // Alpha (0-255) of pixel (x, y), 0 outside the image or without pixels; read from the CPU
 // side without a lock (a render target is read back).
 int GetTextureAlpha(Texture* texture, int x, int y);
+
+// The alphas of a rectangle of pixels (inside the image; rows packed) into `alpha`, read as
+// the hit test reads them but without making an alpha plane that the texture keeps (a
+// texture with neither a full copy nor a plane is read back from the device). False, with
+// `alpha` empty, without pixels or for a rectangle that is not inside the image.
+bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
+                       std::vector<std::uint8_t>& alpha);
+
+// Changes whenever the texture's pixels do (never repeats, also across textures), so a
+// reader can tell that what it kept of them is out of date. 0 without a device texture.
+std::uint64_t GetTextureVersion(const Texture* texture);
 
 // Releases the device texture of a texture in the texture list, resets the record to an
 // empty texture and removes it from the list. The record itself stays allocated. A record

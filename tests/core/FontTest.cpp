@@ -17,6 +17,7 @@
 #include "core/FontList.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
+#include "platform/gpu/Gpu.h"
 
 namespace {
 
@@ -156,6 +157,11 @@ TEST_F(FontTest, AutoKerningFollowsTheInk) {
         {'A', ' ', 0},    // no ignore list (the attribute is absent): computed, no ink
     };
     for (const Case& c : cases) EXPECT_EQ(font->GetKerning(c.left, c.right), c.kerning) << c.left << "," << c.right;
+    // What the kerning keeps of the glyphs is their inked columns: the page keeps no alpha
+    // plane for it.
+    Texture* page = font->GetTexture()->texture;
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->gpu->alpha.empty());
 }
 
 TEST_F(FontTest, LeftOverlayLetsTheRightGlyphTuckIn) {
@@ -272,6 +278,26 @@ TEST_F(TrueTypeTest, RegistersItsGlyphTextureAndPacksFromTwoTwo) {
     EXPECT_GT(inked, 20);
     // 'W' then 'a' tuck together by the ink (negative kerning for this pair).
     EXPECT_LT(font.GetKerning('W', 'a'), 0);
+}
+
+// A glyph rendered after the kerning read the others is kerned by its own ink, as in a font
+// that rendered it first.
+TEST_F(TrueTypeTest, AGlyphRenderedAfterTheKerningReadOthersIsKernedByItsInk) {
+    Core::Font fresh("fresh", "fonts/serif.ttf");
+    ASSERT_TRUE(fresh.LoadTrueType(24, 3, 1, 2));
+    ASSERT_NE(fresh.GetGlyph('W'), nullptr);
+    ASSERT_NE(fresh.GetGlyph('a'), nullptr);
+    const int expected = fresh.GetKerning('W', 'a');
+    EXPECT_LT(expected, 0);
+
+    Core::Font later("later", "fonts/serif.ttf");
+    ASSERT_TRUE(later.LoadTrueType(24, 3, 1, 2));
+    ASSERT_NE(later.GetGlyph('W'), nullptr);
+    ASSERT_NE(later.GetGlyph('H'), nullptr);
+    ASSERT_NE(fresh.GetGlyph('H'), nullptr);
+    EXPECT_EQ(later.GetKerning('W', 'H'), fresh.GetKerning('W', 'H'));
+    ASSERT_NE(later.GetGlyph('a'), nullptr);
+    EXPECT_EQ(later.GetKerning('W', 'a'), expected);
 }
 
 TEST_F(TrueTypeTest, GlyphRowsWrapAndAFullTextureStopsAddingGlyphs) {

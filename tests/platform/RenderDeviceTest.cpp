@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <gmock/gmock.h>
+#include <stb/stb_image_write.h>
 
 #include "GpuFixture.h"
 #include "core/PartialRedraw.h"
@@ -1019,4 +1020,69 @@ TEST_F(GpuTest, ARoundedPanelAlsoAmongOtherQuadsOfItsDrawHidesAChange) {
         EXPECT_EQ(frames.Show(2), 0);
     }
     Core::DestroyTexture(panel);
+}
+
+// The occlusion test reads a texture's opaque mask (made when its pixels are stored, kept up
+// by uploads) as it reads the alphas of a full copy: a panel whose top row is see-through and
+// whose left column is all but opaque (alpha 254) hides a change moving in across its left
+// edge at the same steps, whichever of the three answers. Neither panel without a full copy
+// makes an alpha plane for it.
+TEST_F(GpuTest, AnOpaqueMaskHidesWhatTheFullCopysAlphasHide) {
+    constexpr int kSide = 8;
+    std::vector<std::uint8_t> rgba(kSide * kSide * 4, 200);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) rgba[std::size_t(y * kSide + x) * 4 + 3] = y == 0 ? 0 : x == 0 ? 254 : 255;
+    std::vector<std::uint8_t> png;
+    ASSERT_NE(stbi_write_png_to_func(
+                  [](void* out, void* data, int size) {
+                      auto* bytes = static_cast<std::uint8_t*>(data);
+                      static_cast<std::vector<std::uint8_t>*>(out)->insert(
+                          static_cast<std::vector<std::uint8_t>*>(out)->end(), bytes, bytes + size);
+                  },
+                  &png, kSide, kSide, 4, rgba.data(), kSide * 4),
+              0);
+    Texture* scanned = Core::CreateTextureFromImage(png.data(), int(png.size()));
+    Texture* uploaded = Core::CreateTexture(kSide, kSide);
+    Texture* full = Core::CreateTexture(kSide, kSide);
+    ASSERT_TRUE(scanned && uploaded && full);
+    Core::UploadTexturePixels(uploaded, 0, 0, kSide, kSide, rgba.data());
+    Core::LockTexture(full, false);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        std::uint8_t* texel = full->lockBits + i;
+        texel[0] = rgba[i + 2], texel[1] = rgba[i + 1], texel[2] = rgba[i], texel[3] = rgba[i + 3];
+    }
+    Core::UnlockTexture(full);
+    ASSERT_FALSE(full->gpu->pixels.empty());
+    for (Texture* t : {scanned, uploaded}) {
+        ASSERT_TRUE(t->gpu->pixels.empty());
+        ASSERT_EQ(t->gpu->opaqueMask.size(), std::size_t(kSide * kSide / 8));
+    }
+
+    auto sweep = [&](Texture* panel) {
+        // The panel's texels are 6 pixels wide from window column 8: its opaque texels start
+        // at column 14 (at 8, were the 254 column taken as opaque), its cover a texel and a
+        // pixel further in.
+        PartialFrames frames([&](int step) {
+            Core::SetTexture(nullptr);
+            DrawQuad(0, 0, 64, 64, 0xff404040u);
+            Core::SetBlendMode(Core::BlendAdd);
+            DrawQuad(8 + 3 * float(step), 30, 12 + 3 * float(step), 34, 0xffff0000u);
+            Core::SetBlendMode(Core::BlendAlpha);
+            Core::SetTexture(panel);
+            DrawQuad(8, 8, 56, 56, 0xffffffffu);
+            Core::SetTexture(nullptr);
+        });
+        frames.Settle(0);
+        std::vector<long long> shown;
+        for (int step = 1; step <= 8; ++step) shown.push_back(frames.Show(step));
+        return shown;
+    };
+    const std::vector<long long> byFullCopy = sweep(full);
+    EXPECT_GT(byFullCopy.front(), 0);
+    EXPECT_EQ(byFullCopy.back(), 0);
+    EXPECT_EQ(sweep(scanned), byFullCopy);
+    EXPECT_EQ(sweep(uploaded), byFullCopy);
+    EXPECT_TRUE(scanned->gpu->alpha.empty());
+    EXPECT_TRUE(uploaded->gpu->alpha.empty());
+    for (Texture* t : {scanned, uploaded, full}) Core::DestroyTexture(t);
 }

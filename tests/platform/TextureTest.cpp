@@ -155,10 +155,11 @@ TEST_F(TextureFileTest, LoadsAPngNamedAfterItsPath) {
     EXPECT_EQ(LockedPixel(texture, 99, 49), (std::vector<std::uint8_t>{50, 100, 200, 25}));
 }
 
-// A loaded image keeps only its alpha plane on the CPU side until it is locked for writing;
-// a read-only lock reads the device's pixels back for its own duration; the hit test's
-// alpha reads agree whichever copy answers them.
-TEST_F(TextureFileTest, ANeverLockedImageKeepsOnlyItsAlphaPlane) {
+// A loaded image keeps only its opaque mask on the CPU side until the hit test asks for an
+// alpha, then its alpha plane too, until it is locked for writing; a read-only lock reads the
+// device's pixels back for its own duration; the hit test's alpha reads agree whichever copy
+// answers them, also for pixels uploaded before and after the plane was made.
+TEST_F(TextureFileTest, ANeverLockedImageKeepsOnlyItsMaskAndTheAlphaPlaneOnceAsked) {
     std::vector<std::uint8_t> image(40 * 30 * 4);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t(i * 7 + i / 4);
     const std::string path = Path("alpha.png");
@@ -172,8 +173,15 @@ TEST_F(TextureFileTest, ANeverLockedImageKeepsOnlyItsAlphaPlane) {
         EXPECT_EQ(Core::GetTextureAlpha(texture, 40, 0), 0) << stage;
     };
     EXPECT_TRUE(texture->gpu->pixels.empty());
-    EXPECT_EQ(texture->gpu->alpha.size(), 40u * 30u);
+    EXPECT_EQ(texture->gpu->opaqueMask.size(), 40u * 30u / 8u);
+    EXPECT_TRUE(texture->gpu->alpha.empty());
+    // Uploaded before any plane is made: the plane read back from the device holds it.
+    const std::uint8_t before[4] = {1, 2, 3, 77};
+    Core::UploadTexturePixels(texture, 0, 0, 1, 1, before);
+    image[3] = 77;
+    EXPECT_TRUE(texture->gpu->alpha.empty());
     expectAlphas("alpha plane");
+    EXPECT_EQ(texture->gpu->alpha.size(), 40u * 30u);
 
     // Read-only: the device's pixels for the time of the lock, then nothing kept.
     EXPECT_EQ(LockedPixel(texture, 17, 22),
@@ -195,6 +203,7 @@ TEST_F(TextureFileTest, ANeverLockedImageKeepsOnlyItsAlphaPlane) {
     image[3] = 9;
     EXPECT_EQ(texture->gpu->pixels.size(), 40u * 30u * 4u);
     EXPECT_TRUE(texture->gpu->alpha.empty());
+    EXPECT_TRUE(texture->gpu->opaqueMask.empty());
     expectAlphas("full copy");
 }
 
@@ -431,7 +440,12 @@ TEST_F(TextureFileTest, WhiteAndGreyPicturesAreStoredNarrowAndDrawTheSame) {
                       (std::vector<std::uint8_t>{p[2], p[1], p[0], p[3]})) << "pixel " << i;
         }
         Core::UnlockTexture(texture);
-        EXPECT_EQ(Core::GetTextureAlpha(texture, 3, 9), rgba[(9 * kSide + 3) * 4 + 3]);
+        // Drawn and locked, never asked for an alpha: no plane. The hit test's first ask
+        // reads the plane back from the narrow or wide storage; it holds every alpha.
+        EXPECT_TRUE(texture->gpu->alpha.empty());
+        for (int i = 0; i < kSide * kSide; ++i)
+            ASSERT_EQ(Core::GetTextureAlpha(texture, i % kSide, i / kSide), rgba[std::size_t(i) * 4 + 3]) << "pixel " << i;
+        EXPECT_EQ(texture->gpu->alpha.size(), c.kind == OpaqueWhite ? 0u : std::size_t(kSide * kSide));
 
         // An upload of an unchanged pixel gives it four channels; nothing drawn changes.
         Core::UploadTexturePixels(texture, 0, 0, 1, 1, rgba.data());

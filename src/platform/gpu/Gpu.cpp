@@ -354,14 +354,25 @@ void RestoreBinding() { glBindTexture(GL_TEXTURE_2D, g_State.applied.texture); }
 // --- Making textures ---
 
 // What a plain texture keeps of its pixels, worked out where they were decoded (possibly on
-// a worker thread): its alpha plane, and the channels the device stores with, in the order
-// GL reads them (the alpha plane itself when only alpha is stored).
+// a worker thread): its opaque mask, and the channels the device stores with, in the order
+// GL reads them.
 struct PixelLayout {
     int channels = 4;
     bool opaque = false;
-    std::vector<std::uint8_t> alpha;   // empty when opaque
-    std::vector<std::uint8_t> narrow;  // 2 channels: grey, alpha; 1 channel and opaque: 255s
+    std::vector<std::uint8_t> opaqueMask;  // empty when opaque
+    std::vector<std::uint8_t> narrow;      // 2 channels: grey, alpha; 1 channel: alpha
 };
+
+std::size_t MaskBytes(std::size_t count) { return (count + 7) / 8; }
+
+bool MaskBit(const std::vector<std::uint8_t>& mask, std::size_t i) {
+    return (mask[i >> 3] >> (i & 7)) & 1u;
+}
+
+void SetMaskBit(std::vector<std::uint8_t>& mask, std::size_t i, bool on) {
+    const auto bit = std::uint8_t(1u << (i & 7));
+    mask[i >> 3] = std::uint8_t(on ? mask[i >> 3] | bit : mask[i >> 3] & ~bit);
+}
 
 PixelLayout ScanPixels(const std::uint8_t* pixels, std::size_t count) {
     PixelLayout layout;
@@ -374,12 +385,14 @@ PixelLayout ScanPixels(const std::uint8_t* pixels, std::size_t count) {
     }
     layout.opaque = opaque;
     if (!opaque) {
-        layout.alpha.resize(count);
-        for (std::size_t i = 0; i < count; ++i) layout.alpha[i] = pixels[i * 4 + 3];
+        layout.opaqueMask.assign(MaskBytes(count), 0);
+        for (std::size_t i = 0; i < count; ++i)
+            if (pixels[i * 4 + 3] == 255) layout.opaqueMask[i >> 3] |= std::uint8_t(1u << (i & 7));
     }
     if (white) {
         layout.channels = 1;
-        if (opaque) layout.narrow.assign(count, 255);
+        layout.narrow.resize(count);
+        for (std::size_t i = 0; i < count; ++i) layout.narrow[i] = pixels[i * 4 + 3];
     } else if (grey) {
         layout.channels = 2;
         layout.narrow.resize(count * 2);
@@ -439,8 +452,8 @@ void StoreWide(Texture* texture) {
     texture->channels = 4;
 }
 
-// Gives the texture GL storage filled with `pixels` (zeros when null) and keeps its alpha
-// plane (`layout`, when the caller scanned the pixels already). A plain texture made from
+// Gives the texture GL storage filled with `pixels` (zeros when null) and keeps its opaque
+// mask (`layout`, when the caller scanned the pixels already). A plain texture made from
 // white or grey pixels is stored narrow. False when GL refuses.
 bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixels, bool rgbaOrder,
                   PixelLayout* scanned = nullptr) {
@@ -456,11 +469,12 @@ bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixel
     }
     PixelLayout layout;
     if (!renderTarget) {
-        // An opaque image keeps no plane: every alpha reads 255.
+        // An opaque image keeps no mask: every alpha reads 255.
         layout = scanned ? std::move(*scanned) : ScanPixels(pixels, count);
         if (!zeros.empty()) layout.channels = 4;
         texture->opaque = layout.opaque;
-        texture->alpha = std::move(layout.alpha);
+        texture->opaqueMask = std::move(layout.opaqueMask);
+        std::vector<std::uint8_t>().swap(texture->alpha);
     }
     texture->channels = layout.channels;
     glGenTextures(1, &texture->id);
@@ -470,9 +484,8 @@ bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixel
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, rgbaOrder ? GL_RGBA : GL_BGRA,
                      GL_UNSIGNED_BYTE, pixels);
     } else {
-        const std::uint8_t* narrow = layout.narrow.empty() ? texture->alpha.data() : layout.narrow.data();
         glTexImage2D(GL_TEXTURE_2D, 0, texture->channels == 1 ? GL_R8 : GL_RG8, width, height, 0,
-                     NarrowFormat(texture->channels), GL_UNSIGNED_BYTE, narrow);
+                     NarrowFormat(texture->channels), GL_UNSIGNED_BYTE, layout.narrow.data());
         SetSwizzle(texture->channels);
     }
     RestoreBinding();
@@ -974,12 +987,12 @@ bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
     std::copy(from, from + 4, core);
     if (!t->opaque) {
         const bool full = !t->pixels.empty();
-        if (!full && t->alpha.size() != std::size_t(t->width) * std::size_t(t->height)) {
+        if (!full && t->opaqueMask.size() != MaskBytes(std::size_t(t->width) * std::size_t(t->height))) {
             core[2] = core[0];
         } else {
             auto opaque = [&](int x, int y) {
                 const std::size_t i = std::size_t(y) * std::size_t(t->width) + std::size_t(x);
-                return (full ? t->pixels[i * 4 + 3] : t->alpha[i]) == 255;
+                return full ? t->pixels[i * 4 + 3] == 255 : MaskBit(t->opaqueMask, i);
             };
             const int midY = (from[1] + from[3]) / 2, midX = (from[0] + from[2]) / 2;
             if (!opaque(midX, midY)) {
@@ -1417,25 +1430,90 @@ void ReleaseTexture(Texture* texture) {
     delete texture;
 }
 
-void UploadTexture(Texture* texture, int x, int y, int width, int height) {
-    if (!texture || texture->pixels.empty()) return;
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->width);
-    UploadTexturePixels(texture, x, y, width, height,
-                        texture->pixels.data() +
-                            (std::size_t(y) * texture->width + std::size_t(x)) * 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+namespace {
+
+// Brings the opaque mask and the alpha plane (when made) of a texture without a full copy
+// of its own in line with `bgra` sent to a rectangle (rows `rowLength` pixels apart).
+void FollowAlphas(Texture* texture, int x, int y, int width, int height,
+                  const std::uint8_t* bgra, int rowLength) {
+    if (texture->framebuffer || (!texture->pixels.empty() && !texture->temporaryCopy)) return;
+    const std::size_t count = std::size_t(texture->width) * std::size_t(texture->height);
+    if (texture->opaque) {
+        // Pixels that may not be opaque come in: every texel so far is.
+        texture->opaqueMask.assign(MaskBytes(count), 0xff);
+        texture->opaque = false;
+    }
+    if (texture->opaqueMask.size() != MaskBytes(count)) return;
+    const bool plane = texture->alpha.size() == count;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* p = bgra + std::size_t(row) * std::size_t(rowLength) * 4;
+        const std::size_t at = std::size_t(y + row) * std::size_t(texture->width) + std::size_t(x);
+        for (int column = 0; column < width; ++column, p += 4) {
+            SetMaskBit(texture->opaqueMask, at + std::size_t(column), p[3] == 255);
+            if (plane) texture->alpha[at + std::size_t(column)] = p[3];
+        }
+    }
 }
 
-void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
-                         const std::uint8_t* bgra) {
+void SendPixels(Texture* texture, int x, int y, int width, int height, const std::uint8_t* bgra,
+                int rowLength) {
     if (!g_State.context || !texture || !bgra || width <= 0 || height <= 0) return;
     MakeTexture(texture);
     BeforeTextureChanges(texture);
     StoreWide(texture);
+    FollowAlphas(texture, x, y, width, height, bgra, rowLength);
     BindForTransfer(texture->id);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength == width ? 0 : rowLength);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     RestoreBinding();
     texture->version = NextVersion();
+}
+
+}  // namespace
+
+void UploadTexture(Texture* texture, int x, int y, int width, int height) {
+    if (!texture || texture->pixels.empty()) return;
+    SendPixels(texture, x, y, width, height,
+               texture->pixels.data() + (std::size_t(y) * texture->width + std::size_t(x)) * 4,
+               texture->width);
+}
+
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
+                         const std::uint8_t* bgra) {
+    SendPixels(texture, x, y, width, height, bgra, width);
+}
+
+bool ReadAlphaPlane(Texture* texture, std::uint8_t* alpha) {
+    if (!g_State.context || !texture || texture->framebuffer) return false;
+    MakeTexture(texture);
+    if (!texture->id) return false;
+    // Read back in the channels the device stores: alpha is the last of them.
+    const std::size_t count = std::size_t(texture->width) * std::size_t(texture->height);
+    const std::size_t channels = std::size_t(texture->channels);
+    std::vector<std::uint8_t> stored(channels == 1 ? 0 : count * channels);
+    BindForTransfer(texture->id);
+    if (channels == 1)
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
+    else
+        glGetTexImage(GL_TEXTURE_2D, 0, channels == 2 ? GL_RG : GL_BGRA, GL_UNSIGNED_BYTE, stored.data());
+    RestoreBinding();
+    for (std::size_t i = 0; i < count && channels != 1; ++i) alpha[i] = stored[i * channels + channels - 1];
+    return true;
+}
+
+const std::uint8_t* AlphaPlane(Texture* texture) {
+    if (!g_State.context || !texture || texture->framebuffer) return nullptr;
+    MakeTexture(texture);
+    if (!texture->id || texture->opaque || (!texture->pixels.empty() && !texture->temporaryCopy))
+        return nullptr;
+    const std::size_t count = std::size_t(texture->width) * std::size_t(texture->height);
+    if (texture->alpha.size() != count) {
+        std::vector<std::uint8_t> plane(count);
+        if (!ReadAlphaPlane(texture, plane.data())) return nullptr;
+        texture->alpha = std::move(plane);
+    }
+    return texture->alpha.data();
 }
 
 void DownloadTexture(Texture* texture) {

@@ -40,10 +40,16 @@ struct Texture {
     // Full CPU copy, width * height * 4 bytes B, G, R, A: kept once the texture has been
     // locked for writing, filled for the time of a read-only lock otherwise, else empty.
     std::vector<std::uint8_t> pixels;
+    // One bit per texel, set where its alpha is 255 (texel i = y * width + x is bit i % 8 of
+    // byte i / 8), made when the pixels are stored and kept up by uploads while there is no
+    // full copy (plain textures only): what the partial redraw's occlusion test reads.
+    // Empty for an opaque image (`opaque`).
+    std::vector<std::uint8_t> opaqueMask;
     // Alpha plane, width * height bytes, while there is no full copy (plain textures only):
-    // all that the hit test reads. Empty for an opaque image (`opaque`).
+    // made from the device texture when first asked for (AlphaPlane), then kept up by
+    // uploads. Empty until then, and for an opaque image.
     std::vector<std::uint8_t> alpha;
-    bool opaque = false;              // every alpha is 255 and no plane is kept
+    bool opaque = false;              // every alpha is 255: no mask and no plane are kept
     // Channels the device stores for a plain texture: 1 when every pixel is white (its alpha
     // alone, GL_R8), 2 when every pixel is grey (grey and alpha, GL_RG8), else 4. Draws,
     // uploads and read-backs see B, G, R, A either way; the first upload makes it 4.
@@ -78,7 +84,7 @@ std::string VersionName();
 void SetFixedStates();
 
 // Textures, uploaded once with `pixels` (width * height * 4 bytes, B, G, R, A, or R, G, B, A
-// when `rgbaOrder` is set), or zeroed when it is null. A plain texture keeps its alpha plane,
+// when `rgbaOrder` is set), or zeroed when it is null. A plain texture keeps its opaque mask,
 // a render target no CPU copy. Null when there is no device or GL refuses.
 Texture* CreateTexture(int width, int height, bool renderTarget,
                        const std::uint8_t* pixels = nullptr, bool rgbaOrder = false);
@@ -100,9 +106,17 @@ void ReleaseTexture(Texture* texture);
 // Sends the full CPU copy's rectangle (clipped by the caller) to the device texture.
 void UploadTexture(Texture* texture, int x, int y, int width, int height);
 // Sends `bgra` (rows of `width` pixels, packed) to a rectangle of the device texture
-// (clipped by the caller); the CPU copies are the caller's.
+// (clipped by the caller); the full copy is the caller's, the opaque mask and the alpha
+// plane follow.
 void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
                          const std::uint8_t* bgra);
+// The alpha plane of a plain texture that keeps no full copy (width * height bytes), read
+// back from the device texture at the first ask and kept; null for an opaque texture, a
+// render target, one with a full copy, or without a device texture.
+const std::uint8_t* AlphaPlane(Texture* texture);
+// Reads a plain texture's alphas back from the device into `alpha` (width * height bytes)
+// without keeping them. False for a render target or without a device texture.
+bool ReadAlphaPlane(Texture* texture, std::uint8_t* alpha);
 // Reads the device texture (a render target's frame buffer, or a plain texture) into the
 // full CPU copy, which it allocates.
 void DownloadTexture(Texture* texture);
