@@ -372,8 +372,6 @@ bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
             std::fill(alpha.begin(), alpha.end(), std::uint8_t(255));
         } else if (gpu->alpha.size() == count) {
             copy(gpu->alpha.data(), std::size_t(gpu->width), 1);
-        } else if (w * std::size_t(height) == count) {
-            if (!Gpu::ReadAlphaPlane(gpu, alpha.data())) alpha.clear();
         } else {
             std::vector<std::uint8_t> plane(count);
             if (Gpu::ReadAlphaPlane(gpu, plane.data())) copy(plane.data(), std::size_t(gpu->width), 1);

@@ -6,8 +6,8 @@
 //
 // Pixels live in an OpenGL texture, uploaded once when the texture is made. On the CPU side a
 // texture keeps what locks and hit tests need: until it is first locked for writing, a mask
-// of its opaque texels (for the partial redraw) and, once a hit test or the kerning asks, its
-// alpha plane read back from the device; a full copy in B, G, R, A byte order (so a lock
+// of its opaque texels (for the partial redraw) and, once a hit test asks, its alpha plane
+// read back from the device; a full copy in B, G, R, A byte order (so a lock
 // reads what was written) from then on. A read-only lock of a texture without a full copy
 // reads it back for the time of the lock.
 
@@ -106,7 +106,8 @@ void UnlockTexture(Texture* texture);
 void PrefetchTexture(Texture* texture);
 
 // Alpha (0-255) of pixel (x, y), 0 outside the image or without pixels; read from the CPU
-// side without a lock (a render target is read back).
+// side without a lock (the alpha plane, read back from the device at the first ask and kept;
+// a render target is read back each time).
 int GetTextureAlpha(Texture* texture, int x, int y);
 
 // The alphas of a rectangle of pixels (inside the image; rows packed) into `alpha`, read as

@@ -168,8 +168,8 @@ void SplashLayerObject::PrefetchFirstScreen() {
   // Shown whole in the layer's first frame: its picture and its labels' font pages decode
   // while the other screens load.
   const SplashEntry& first = m_Entries.front();
-  if (Core::TextureSlot* slot = first.picture.empty() ? nullptr : Core::GetTextureByPath(first.picture, false))
-    Core::PrefetchTexture(slot->texture);
+  if (const Core::Geometry* geometry = first.picture.empty() ? nullptr : first.node->GetGeometry())
+    if (Core::TextureSlot* slot = geometry->texture()) Core::PrefetchTexture(slot->texture);
   for (const auto& child : first.node->GetChildren()) {
     const auto label = std::dynamic_pointer_cast<Core::CText>(child);
     const auto font = label ? label->GetFont() : nullptr;

@@ -1496,7 +1496,8 @@ bool ReadAlphaPlane(Texture* texture, std::uint8_t* alpha) {
     if (channels == 1)
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
     else
-        glGetTexImage(GL_TEXTURE_2D, 0, channels == 2 ? GL_RG : GL_BGRA, GL_UNSIGNED_BYTE, stored.data());
+        glGetTexImage(GL_TEXTURE_2D, 0, channels == 4 ? GL_BGRA : NarrowFormat(int(channels)), GL_UNSIGNED_BYTE,
+                      stored.data());
     RestoreBinding();
     for (std::size_t i = 0; i < count && channels != 1; ++i) alpha[i] = stored[i * channels + channels - 1];
     return true;
