@@ -81,8 +81,9 @@ int Application::Run() {
             std::printf("First frame presented\n");
             std::fflush(stdout);
         }
-        // The start-up's decoding and file buffers are freed by now; hand them back.
-        Os::ReleaseFreedMemory();
+        // The start-up's decoding and file buffers are freed by now; hand them back, and
+        // large blocks are mapped on their own from here.
+        Os::EndStartupAllocation();
         // Where the swap does not wait for the display, the loop waits itself.
         m_Limiter.Configure(Core::GetDisplayRefreshRate(), Core::IsSwapSynchronised());
         while (PollEvents()) {

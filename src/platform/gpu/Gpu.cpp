@@ -17,6 +17,8 @@
 
 #include <SDL_syswm.h>
 
+#include "platform/os/Memory.h"
+
 #include <dlfcn.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <link.h>
@@ -177,6 +179,9 @@ struct State {
     std::size_t issued = 0;   // commands of `frame` already drawn
     bool drawAtOnce = false;  // the rest of this frame is drawn as it comes
     long long lastRedrawn = 0;
+    // A texture of 1 MB or more went this frame: the heap may hold its storage (textures made
+    // at the start come from there), handed back after the frame.
+    bool releaseFreed = false;
 };
 
 State g_State;
@@ -1425,6 +1430,9 @@ void ReleaseTexture(Texture* texture) {
                 g_State.applied.texture = g_State.whiteTexture;
             }
             glDeleteTextures(1, &texture->id);
+            const std::size_t bytes = std::size_t(texture->width) * std::size_t(texture->height) *
+                                      std::size_t(std::max(texture->channels, 1));
+            if (bytes >= (std::size_t(1) << 20)) g_State.releaseFreed = true;
         }
     }
     delete texture;
@@ -1698,9 +1706,10 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
 
 unsigned BufferOrphanCount() { return g_State.orphans; }
 
-void Present(SDL_Window* window) {
+namespace {
+
+void ShowFrame(SDL_Window* window) {
     State& s = g_State;
-    if (!s.context || !window) return;
     if (!s.partialRedraw) {
         SDL_GL_SwapWindow(window);
         return;
@@ -1725,6 +1734,19 @@ void Present(SDL_Window* window) {
     s.frame.Clear();
     s.issued = 0;
     s.drawAtOnce = false;
+}
+
+}  // namespace
+
+void Present(SDL_Window* window) {
+    State& s = g_State;
+    if (!s.context || !window) return;
+    ShowFrame(window);
+    if (s.releaseFreed) {
+        // The driver has let go of the textures deleted before the frame by now.
+        s.releaseFreed = false;
+        Os::ReleaseFreedMemory();
+    }
 }
 
 void ShowWholeFrame() {

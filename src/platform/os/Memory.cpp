@@ -1,19 +1,67 @@
 #include "platform/os/Memory.h"
 
 // Any C library header defines __GLIBC__ where glibc is the C library.
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+// Under AddressSanitizer the C library's allocator is not the one in use: nothing to tune.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define STONEROW_TUNE_ALLOCATOR 1
+#else
+#define STONEROW_TUNE_ALLOCATOR 0
 #endif
 
 namespace Os {
 
+namespace {
+
+// The start's heap: the largest block the allocator still takes from the heap is 32 MB
+// (its limit for the mapping threshold), so the heap is grown by just under that.
+constexpr std::size_t kStartHeap = (32u << 20) - (64u << 10);
+std::uintptr_t g_StartBegin = 0;  // the page-aligned range advised for huge pages
+std::uintptr_t g_StartEnd = 0;
+
+}  // namespace
+
 void TuneAllocator() {
-#if defined(__GLIBC__)
+#if STONEROW_TUNE_ALLOCATOR
+    // One heap for every thread: the workers' decoded pictures then come from the same
+    // advised memory, and what any thread frees is handed back with the heap (a thread's own
+    // arena keeps its free top resident).
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // Grow the heap and free the block again: it stays at the heap's top (below the trim
+    // threshold), untouched, so it takes no memory until the start's blocks are cut from it.
+    void* block = std::malloc(kStartHeap);
+    if (!block) return;
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    std::free(block);
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (address + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (address + kStartHeap) & ~(page - 1);
+    if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0) {
+        g_StartBegin = begin;
+        g_StartEnd = end;
+    }
+#endif
+}
+
+void EndStartupAllocation() {
+#if STONEROW_TUNE_ALLOCATOR
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    if (g_StartEnd > g_StartBegin)
+        madvise(reinterpret_cast<void*>(g_StartBegin), g_StartEnd - g_StartBegin, MADV_NOHUGEPAGE);
+    g_StartBegin = g_StartEnd = 0;
 #endif
+    ReleaseFreedMemory();
 }
 
 void ReleaseFreedMemory() {

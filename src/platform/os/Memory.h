@@ -3,15 +3,25 @@
 
 namespace Os {
 
-// Sets the C library's allocator up for a game that holds large images: a block of 1 MB or
-// more (decoded pictures, the driver's texture storage) is mapped on its own and goes back to
-// the system when freed, so images shown once leave no hole in the heap; the heap keeps up to
-// 16 MB free at its top, so the small blocks a frame allocates and frees don't fault pages in
-// anew every frame. Called first thing, before any thread starts.
+// Sets the C library's allocator up for the start: until EndStartupAllocation, blocks of up
+// to 32 MB (decoded pictures, the driver's storage for the first textures, its shader
+// compiler's working memory) come from the heap, whose first 32 MB are advised for huge
+// pages; the start's fresh memory then costs a few large page faults instead of thousands of
+// small ones (each of which is slow where the machine is virtual). Called first thing, before
+// any thread starts.
 void TuneAllocator();
 
-// Gives the C library's freed heap memory back to the system (start-up decodes images and
-// reads files into large buffers that are freed again before the first screen shows).
+// The allocator for the rest of the run, for a game that holds large images: a block of 1 MB
+// or more is mapped on its own and goes back to the system when freed, so images shown once
+// leave no hole in the heap; the heap keeps up to 16 MB free at its top, so the small blocks a
+// frame allocates and frees don't fault pages in anew every frame. The start's huge-page
+// advice is withdrawn (the system does not gather the heap's pages into huge ones later) and
+// the memory freed so far is handed back.
+void EndStartupAllocation();
+
+// Gives the C library's freed heap memory back to the system: the start's large blocks that
+// lie in the heap (textures made before the first screen showed, their decoded pixels) are
+// released later.
 void ReleaseFreedMemory();
 
 }  // namespace Os
