@@ -19,6 +19,7 @@
 
 namespace Os {
 
+#if STONEROW_TUNE_ALLOCATOR
 namespace {
 
 // The start's heap: the largest block the allocator still takes from the heap is 32 MB
@@ -28,6 +29,7 @@ std::uintptr_t g_StartBegin = 0;  // the page-aligned range advised for huge pag
 std::uintptr_t g_StartEnd = 0;
 
 }  // namespace
+#endif
 
 void TuneAllocator() {
 #if STONEROW_TUNE_ALLOCATOR
