@@ -22,9 +22,9 @@ namespace Os {
 #if STONEROW_TUNE_ALLOCATOR
 namespace {
 
-// The start's heap: the largest block the allocator still takes from the heap is 32 MB
-// (its limit for the mapping threshold), so the heap is grown by just under that.
-constexpr std::size_t kStartHeap = (32u << 20) - (64u << 10);
+// The start's heap is grown in blocks of just under 32 MB, the largest the allocator still
+// takes from the heap (its limit for the mapping threshold); the start uses about 40 MB.
+constexpr std::size_t kStartBlock = (32u << 20) - (64u << 10);
 std::uintptr_t g_StartBegin = 0;  // the page-aligned range advised for huge pages
 std::uintptr_t g_StartEnd = 0;
 
@@ -38,16 +38,22 @@ void TuneAllocator() {
     // arena keeps its free top resident).
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    // Grow the heap and free the block again: it stays at the heap's top (below the trim
-    // threshold), untouched, so it takes no memory until the start's blocks are cut from it.
-    void* block = std::malloc(kStartHeap);
-    if (!block) return;
-    const auto address = reinterpret_cast<std::uintptr_t>(block);
-    std::free(block);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // Grow the heap by two such blocks and free them again: they stay at the heap's top (below
+    // the trim threshold), untouched, so they take no memory until the start's blocks are cut
+    // from them.
+    void* first = std::malloc(kStartBlock);
+    void* second = first ? std::malloc(kStartBlock) : nullptr;
+    const auto low = reinterpret_cast<std::uintptr_t>(first);
+    const auto high = reinterpret_cast<std::uintptr_t>(second);
+    std::free(second);
+    std::free(first);
+    if (!first) return;
+    // The second block follows the first unless the heap could not grow in one piece.
+    const bool together = second && high > low && high - low < kStartBlock + 4096;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = (address + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (address + kStartHeap) & ~(page - 1);
+    const std::uintptr_t begin = (low + page - 1) & ~(page - 1);
+    const std::uintptr_t end = ((together ? high : low) + kStartBlock) & ~(page - 1);
     if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0) {
         g_StartBegin = begin;
         g_StartEnd = end;
