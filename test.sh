@@ -11,14 +11,19 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SAN
 cmake --build "$BUILD"
 
 export SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+# intercept_tls_get_addr=0: the sanitizer's record of a thread's dynamic TLS blocks, made from
+# the results of __tls_get_addr, comes out wrong for the GL driver's compiler library (libLLVM)
+# on this system (a block "at 0x5a5c" of many gigabytes), and LeakSanitizer's exit-time scan
+# then crashes on it ("Tracer caught signal 11"). Without the record the blocks are still
+# scanned: they are heap blocks that the thread's block table, itself reached from its static
+# TLS, points to.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 
 cd "$BUILD"
-# A test that fails is run once more before the run counts it failed: under a full parallel
-# load, LeakSanitizer's exit-time tracer has been seen to crash in a game child that tears
-# down its drawing threads (the failure stays in the log).
+# A test that fails is run once more before the run counts it failed (the failure stays in
+# the log).
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
