@@ -545,16 +545,19 @@ std::vector<std::pair<const Texture*, std::future<MadePixels>>>& Started() {
     return started;
 }
 
+// The entry of `t` in the started list, or the list's end.
+auto FindStarted(const Texture* t) {
+    auto& started = Started();
+    return std::find_if(started.begin(), started.end(), [t](const auto& entry) { return entry.first == t; });
+}
+
 // The pixels started for `t` ahead of time, taken out of the list; an invalid future when none.
 std::future<MadePixels> TakeStarted(const Texture* t) {
-    auto& started = Started();
-    for (auto it = started.begin(); it != started.end(); ++it) {
-        if (it->first != t) continue;
-        std::future<MadePixels> made = std::move(it->second);
-        started.erase(it);
-        return made;
-    }
-    return {};
+    const auto it = FindStarted(t);
+    if (it == Started().end()) return {};
+    std::future<MadePixels> made = std::move(it->second);
+    Started().erase(it);
+    return made;
 }
 
 // Makes the deferred textures among `textures` (each once), their sources side by side.
@@ -1403,10 +1406,8 @@ void MakeTexture(Texture* texture) {
 
 void StartMaking(Texture* texture) {
     if (!g_State.context || !texture || !texture->source) return;
-    auto& started = Started();
-    for (const auto& entry : started)
-        if (entry.first == texture) return;
-    started.emplace_back(texture, std::async(std::launch::async, MakePixels, texture->source, texture->width,
+    if (FindStarted(texture) != Started().end()) return;
+    Started().emplace_back(texture, std::async(std::launch::async, MakePixels, texture->source, texture->width,
                                              texture->height));
 }
 

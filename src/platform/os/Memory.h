@@ -5,8 +5,8 @@ namespace Os {
 
 // Sets the C library's allocator up for the start: until EndStartupAllocation, blocks of up
 // to 32 MB (decoded pictures, the driver's storage for the first textures, its shader
-// compiler's working memory) come from the heap, whose first 32 MB are advised for huge
-// pages; the start's fresh memory then costs a few large page faults instead of thousands of
+// compiler's working memory) come from one heap for every thread, grown by 64 MB at once and
+// advised for huge pages; the start's fresh memory then costs a few large page faults instead of thousands of
 // small ones (each of which is slow where the machine is virtual). Called first thing, before
 // any thread starts.
 void TuneAllocator();
