@@ -164,6 +164,8 @@ void MiniGameLayerObject::ReceiveMessage(const Message& message) {
     m_typeName = message.message;
     m_minigameType = ParseMinigameType(m_typeName);
     ClearActions();
+    // Cleared with the runner: a panel that was still growing must not stay half open.
+    DropInstructions();
     LayoutButtons(m_minigameType == MGT_Lockpicking);
     CreateMinigame(m_minigameType, m_level, false);
   } else if (command == "ResolveMinigame") {
@@ -256,7 +258,8 @@ void MiniGameLayerObject::LayoutButtons(bool lockpicking) {
       button->SetPosition(ScalePointI(lockpicking ? place.lockpickingX : place.otherX, 745));
   }
   if (auto skip = FindButton(kSkipButton)) {
-    if (lockpicking) {
+    // A lock cannot be bought open, and an editor has nothing to skip.
+    if (lockpicking || m_editorMode) {
       skip->SetVisible(false);
       skip->SetEnable(false);
     } else {
@@ -301,6 +304,13 @@ void MiniGameLayerObject::ShowInstructions() {
   AddParallelAction(move);
 }
 
+void MiniGameLayerObject::DropInstructions() {
+  m_instructionsState = Hidden;
+  if (!m_instructionsPanel) return;
+  m_instructionsPanel->SetOpacity(0.0f);
+  m_instructionsPanel->SetScale(glm::vec2(0.0f, 0.0f));
+}
+
 void MiniGameLayerObject::HideInstructions() {
   m_instructionsState = Closing;
   AddParallelAction(MakeOpacityAction(m_instructionsPanel, kInstructionsSeconds, 1.0f, 0.0f));
@@ -325,6 +335,10 @@ void MiniGameLayerObject::PostToLayer(const std::string& layer, const std::strin
 
 void MiniGameLayerObject::OnMinigameWon() {
   m_busy = true;
+  // The puzzle's instructions end with it (a puzzle can be won before they were read); the
+  // runner holds nothing else yet.
+  ClearActions();
+  DropInstructions();
   // An editor stays open; its buttons are quiet (the core is finished) except "Close".
   if (m_editorMode) return;
   DisableMinigameButtons();
@@ -337,6 +351,8 @@ void MiniGameLayerObject::OnMinigameWon() {
 
 void MiniGameLayerObject::OnMinigameLost() {
   m_busy = true;
+  ClearActions();
+  DropInstructions();
   if (m_editorMode) return;
   DisableMinigameButtons();
   m_won = false;
