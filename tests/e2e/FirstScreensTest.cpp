@@ -84,9 +84,10 @@ void TitleHowToAndBackThenQuit() {
     const E2E::Frame howto = game.ReadFrame();
     EXPECT_GT(howto.LitShare(), 0.95) << "the how-to screen is (partly) black";
     EXPECT_GT(howto.MeanDifference(title, 0, 0, 1920, 1080), 8.0) << "the screen did not change";
-    // The stones built from the object templates stand out, vivid, from the pale panel.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_GT(howto.VividShare(694 + i * 92, 486, 72, 72), 0.15) << "stone " << i << " is not drawn";
+    // The board's five stones, built from the object templates, stand out, vivid, from the
+    // pale panel.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GT(howto.VividShare(740 + i * 92, 486, 72, 72), 0.15) << "stone " << i << " is not drawn";
 
     // A press beside every button changes nothing.
     game.Click(kEmptySpot);
