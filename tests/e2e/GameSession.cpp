@@ -21,6 +21,8 @@
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "frontend/GameHooks.h"
+#include "media/GameSound.h"
+#include "media/ParticleSystem.h"
 #include "frontend/SplashLayerObject.h"
 #include "core/LayerList.h"
 #include "script/ScriptInterface.h"
@@ -210,6 +212,20 @@ bool GameSession::Step(std::uint32_t ms) {
     g_Ticks += ms;
     if (is_cheat_enabled()) app_->UpdateDebugOverlay();
     app_->Frame();
+    return true;
+}
+
+bool GameSession::StepWithoutDrawing(std::uint32_t ms) {
+    if (ended_ || !started_) return false;
+    if (!PollEvents()) {
+        ended_ = true;
+        return false;
+    }
+    if (g_Paused) return true;
+    const float dt = std::min(float(ms) / 1000.0f, 0.2f) * g_TimeScale;
+    LayersController::Update(dt);
+    Core::UpdateParticleSystem(dt * 1000.0f);
+    g_GameSound().Update(dt);
     return true;
 }
 

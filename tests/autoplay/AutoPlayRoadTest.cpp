@@ -1,0 +1,236 @@
+// The auto-player plays the whole game from a fresh save folder: the first start (a name typed,
+// OK), "Play", the intro cut scene and its dialog, and in the village, between levels, the
+// tributes sent, the upgrades built as soon as they can be paid and the quests turned in;
+// every level in turn; after the last, the outro, "The End" and the credits. A new start then
+// comes back to the village with the game finished. Once per fixed seed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Setting.h"
+#include "app/UserSetting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "core/Random.h"
+#include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
+#include "autoplay/AutoPlayBudget.h"
+#include "autoplay/AutoPlayer.h"
+#include "frontend/SplashLayerObject.h"
+#include "ui/Button.h"
+#include "ui/Layout1D.h"
+#include "village/panels/QuestPanel.h"
+#include "village/panels/UpgradeButton.h"
+#include "village/panels/UpgradesPanel.h"
+
+namespace {
+
+constexpr glm::ivec2 kMiddle{960, 540};
+constexpr glm::ivec2 kNameOk{960, 705};        // the new-player dialog's "OK"
+constexpr glm::ivec2 kTributeSign{1276, 878};  // the sign over the cart
+constexpr glm::ivec2 kStripBack{900, 1060};    // the upgrades strip's back
+constexpr glm::ivec2 kBesideThePopup{200, 950};
+constexpr int kLastLevel = 7;
+
+class AutoPlayRoad : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+bool Settled(E2E::GameSession& game, const char* top) { return game.TopLayer() == top && g_Transitions.empty(); }
+
+// The splash pictures, clicked where they allow it, until `top` is settled.
+bool ThroughTheSplash(E2E::AutoPlayer& player, const char* top) {
+    E2E::GameSession& game = player.Game();
+    player.SetStep("the splash pictures");
+    for (int pass = 0; pass < 400; ++pass) {
+        if (Settled(game, top)) return true;
+        const auto layer = Core::GetLayer("splash_layer");
+        const auto splash = layer ? layer->GetChildAs<SplashLayerObject>("splash_object") : nullptr;
+        if (game.TopLayer() == "splash_layer" && splash && splash->IsReady() && !splash->IsEnded() &&
+            splash->GetEntries()[std::size_t(splash->GetIndex())].skip)
+            player.Click(kMiddle);
+        else if (!player.Step(100))
+            return false;
+    }
+    return player.Fail(std::string("the splash did not lead to ") + top);
+}
+
+// Dialog phrases are clicked on until the dialog has gone.
+bool ThroughTheDialogs(E2E::AutoPlayer& player) {
+    E2E::GameSession& game = player.Game();
+    for (int pass = 0; pass < 600 && game.TopLayer() == "dialogs_layer"; ++pass) {
+        player.SetStep("a dialog");
+        player.Click(E2E::kDialogSkipButton);
+        if (!player.Step(300)) return false;
+    }
+    return game.TopLayer() != "dialogs_layer" || player.Fail("a dialog would not close");
+}
+
+std::shared_ptr<Core::CLayer> VillageUi() { return Core::GetLayer("village_ui"); }
+
+glm::ivec2 CentreOf(Core::CNode& node) {
+    const Core::BoundsRect r = node.GetBounds();
+    return {int((r.minX + r.maxX) / 2.0f), int((r.minY + r.maxY) / 2.0f)};
+}
+
+// Waits for the village with nothing over it, answering what comes first (dialogs, the
+// new-upgrade message).
+bool BackInTheVillage(E2E::AutoPlayer& player) {
+    E2E::GameSession& game = player.Game();
+    for (int pass = 0; pass < 600; ++pass) {
+        if (E2E::GroupSettled("village") && game.TopLayer() == "village_ui") return true;
+        const std::string top = game.TopLayer();
+        if (top == "dialogs_layer" && g_Transitions.empty()) {
+            if (!ThroughTheDialogs(player)) return false;
+        } else if (top == "village_new_upgrade_layer" && g_Transitions.empty()) {
+            player.SetStep("the new-upgrade message");
+            const glm::ivec2 ok = E2E::AutoPlayer::NodeCentre(top, "NewUpgradeOk");
+            player.Click(ok.x >= 0 ? ok : glm::ivec2(960, 692));
+            if (!player.Step(300)) return false;
+        } else if (top == "village_tribute" && g_Transitions.empty()) {
+            // Opened by a story dialog's end: sent when it can be, else closed.
+            const glm::ivec2 send = E2E::AutoPlayer::NodeCentre(top, "SendBtn");
+            player.SetStep("the tribute after a dialog");
+            player.Click(send.x >= 0 ? send : kBesideThePopup);
+            if (!player.Step(500)) return false;
+        } else if (!player.Step(200)) {
+            return false;
+        }
+    }
+    return player.Fail("the village did not come back (top layer " + game.TopLayer() + ")");
+}
+
+// In the village: quests turned in, the tribute sent and upgrades built while they can be paid.
+bool VillageChores(E2E::AutoPlayer& player) {
+    if (!BackInTheVillage(player)) return false;
+    // Quests: a complete one is turned in by its tab.
+    for (int round = 0; round < 5; ++round) {
+        auto container = VillageUi()->GetChild("QuestsContainer");
+        std::shared_ptr<CQuestPanel> complete;
+        for (const auto& child : container ? container->GetChildren() : std::vector<std::shared_ptr<Core::CNode>>{})
+            if (auto panel = std::dynamic_pointer_cast<CQuestPanel>(child); panel && panel->IsComplete()) complete = panel;
+        if (!complete || !complete->GetChild("tab")) break;
+        player.SetStep("turning in quest " + std::to_string(complete->GetQuestId()));
+        player.Click(CentreOf(*complete->GetChild("tab")));
+        if (!player.WaitFor([&] { return complete->GetParent() == nullptr; }, 8.0f, "the quest's reward")) return false;
+        if (!BackInTheVillage(player)) return false;
+    }
+    // The tribute: sent when everything it asks for is held.
+    player.SetStep("the tribute sign");
+    player.Click(kTributeSign);
+    if (!player.WaitFor([] { return E2E::GroupSettled("village_dialogs_tribute"); }, 4.0f, "the tribute popup"))
+        return false;
+    const glm::ivec2 send = E2E::AutoPlayer::NodeCentre("village_tribute", "SendBtn");
+    player.SetStep(send.x >= 0 ? "sending the tribute" : "closing the tribute");
+    player.Click(send.x >= 0 ? send : kBesideThePopup);
+    if (!BackInTheVillage(player)) return false;
+    // Upgrades: every card that can be paid, one after another.
+    for (int round = 0; round < 30; ++round) {
+        auto strip = VillageUi()->GetChildAs<CUpgradesPanel>("upgradesPanel");
+        auto list = strip ? strip->GetChildAs<Core::CLayout1D>("upgradesPanelList") : nullptr;
+        if (!list) break;
+        player.SetStep("the upgrades strip");
+        player.MoveTo(kStripBack);
+        if (!player.Step(800)) return false;
+        std::shared_ptr<CUpgradeButton> card;
+        for (const auto& child : list->GetChildren())
+            if (auto c = std::dynamic_pointer_cast<CUpgradeButton>(child);
+                c && c->IsVisible() && c->CanAfford() && c->GetBuyButton() && c->GetBuyButton()->IsVisible() &&
+                c->GetBuyButton()->GetEnable())
+                card = c;
+        if (!card) break;
+        player.SetStep("building " + card->GetUpgradeName());
+        if (auto picture = card->GetChild(card->GetUpgradeName())) player.MoveTo(CentreOf(*picture));
+        if (!player.Step(500)) return false;
+        player.Click(CentreOf(*card->GetBuyButton()));
+        if (!BackInTheVillage(player)) return false;
+    }
+    player.MoveTo(kMiddle);
+    return player.Step(500);
+}
+
+void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
+    const unsigned seed = E2E::AutoPlaySeed(fallbackSeed);
+    const std::string out = E2E::AutoPlayOutputFolder(name);
+    const std::string saveDir = out + "/save";
+    std::filesystem::remove_all(saveDir);
+    std::filesystem::create_directories(saveDir);
+    {
+        E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+        E2E::AutoPlayer player(game, seed, out);
+        player.CaptureLog();
+        ASSERT_TRUE(game.Start());
+        Core::SeedRand(seed);
+        ASSERT_TRUE(g_Setting().IsNoUser());
+        // The first start: the name, one letter a pass, and OK.
+        ASSERT_TRUE(ThroughTheSplash(player, "newuser_layer")) << player.Failure();
+        player.SetStep("typing the name");
+        for (const char* letter : {"R", "o", "w", "a", "n"}) {
+            game.TypeText(letter);
+            ASSERT_TRUE(player.Step(50));
+        }
+        player.Click(kNameOk);
+        ASSERT_TRUE(player.WaitFor([&] { return Settled(game, "mainmenu_layer"); }, 5.0f, "the menu after the name"))
+            << player.Failure();
+        EXPECT_EQ(g_Setting().CurrentUserName, L"Rowan");
+        g_Setting().User().FullScreen = false;
+
+        // "Play": the intro cut scene runs to its end, its dialog is clicked through.
+        player.SetStep("Play");
+        player.Click(E2E::kTitlePlayButton);
+        ASSERT_TRUE(player.WaitFor([] { return E2E::GroupSettled("cut_group"); }, 6.0f, "the intro cut scene"))
+            << player.Failure();
+        player.SetStep("the intro cut scene");
+        ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup != "cut_group"; }, 240.0f, "the intro cut scene's end"))
+            << player.Failure();
+
+        for (int level = 1; level <= kLastLevel && !player.Failed(); ++level) {
+            player.SetLevel(level);
+            ASSERT_TRUE(VillageChores(player)) << player.Failure();
+            ASSERT_EQ(g_Setting().User().CurrentLevel, level)
+                << "the village sends the player to level " << g_Setting().User().CurrentLevel;
+            player.SetStep("To the quarry");
+            player.Click(E2E::kToQuarryButton);
+            ASSERT_TRUE(player.PlayLevel(level, E2E::SwapBudget(level))) << player.Failure();
+        }
+        // The end: the village once more (the last tribute), the outro, "The End", the credits.
+        player.SetLevel(kLastLevel + 1);
+        ASSERT_TRUE(VillageChores(player)) << player.Failure();
+        ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup == "cut_group"; }, 20.0f, "the outro cut scene"))
+            << player.Failure();
+        player.SetStep("the outro");
+        ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup == "credits_group"; }, 300.0f, "the credits after the outro"))
+            << player.Failure();
+        player.SetStep("the credits");
+        ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup != "credits_group"; }, 300.0f, "the credits' end"))
+            << player.Failure();
+        player.WriteFigures("figures.txt");
+        EXPECT_TRUE(player.MissingFileLines().empty());
+        game.Shutdown();
+    }
+    // A new start: the player is remembered and the village shows the game finished.
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    E2E::AutoPlayer player(game, seed, out);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(ThroughTheSplash(player, "mainmenu_layer")) << player.Failure();
+    EXPECT_EQ(g_Setting().CurrentUserName, L"Rowan");
+    player.SetStep("Play after the end");
+    player.Click(E2E::kTitlePlayButton);
+    ASSERT_TRUE(BackInTheVillage(player)) << player.Failure();
+    EXPECT_GT(g_Setting().User().CurrentLevel, kLastLevel);
+    game.Shutdown();
+}
+
+TEST_F(AutoPlayRoad, FirstSeedPlaysToTheCredits) {
+    E2E_RUN_ISOLATED([] { PlayTheWholeGame(1u, "road_seed_" + std::to_string(E2E::AutoPlaySeed(1u))); });
+}
+
+TEST_F(AutoPlayRoad, SecondSeedPlaysToTheCredits) {
+    E2E_RUN_ISOLATED([] { PlayTheWholeGame(2u, "road_seed_" + std::to_string(E2E::AutoPlaySeed(2u))); });
+}
+
+}  // namespace

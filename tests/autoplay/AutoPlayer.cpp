@@ -1,0 +1,722 @@
+#include "autoplay/AutoPlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <cctype>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include "app/Setting.h"
+#include "app/UserSetting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "core/Node.h"
+#include "match3/board/Cell.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
+#include "match3/board/ObstacleUnlockingData.h"
+#include "match3/board/TreasureChest.h"
+#include "match3/panels/MiniMap.h"
+#include "match3/panels/ObstaclePopup.h"
+#include "match3/panels/PowerUpPanel.h"
+#include "match3/strategies/BoardMoveStrategy.h"
+#include "match3/strategies/BoardObstaclesStrategy.h"
+
+namespace E2E {
+namespace {
+
+using Match::Cell;
+using Match::CMatchBoard;
+
+constexpr glm::ivec2 kSummaryPanel{960, 420};    // a click there skips the counting
+constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
+constexpr glm::ivec2 kModeSelectorStart{960, 620};
+constexpr glm::ivec2 kDialogSkipButton{1760, 1026};
+constexpr glm::ivec2 kBesideThePopups{120, 980};
+constexpr double kStillScreenLimit = 60.0;  // game seconds
+constexpr double kScreenCheckEvery = 5.0;
+constexpr int kLogTail = 200;
+constexpr std::uint32_t kDrawEveryMs = 1000;
+
+// Power-ups the player aims at a cell (bomb, lightning, tornado, morning star).
+bool AimedPowerUp(int type) { return type == 1 || type == 3 || type == 6 || type == 7; }
+
+bool IsRuneBorder(const Cell* c) { return c && c->tileType >= 11 && c->tileType <= 19; }
+bool IsGround(const Cell* c) { return c && c->tileType >= Match::TT_Ground && c->tileType <= Match::TT_Sand; }
+
+bool Selectable(const Cell* c) {
+    return c && c->enabled && c->visible && !c->locked && c->HasChip() && c->cellType != Match::CT_Rune &&
+           !c->chipAttributes.contains(Match::CA_DontMove) && !c->tileAttributes.contains(Match::CA_DontMove);
+}
+
+bool Matchable(const Cell* c) { return c && c->enabled && c->HasChip() && !c->locked && c->cellType != Match::CT_Rune; }
+
+std::shared_ptr<CMatchBoard> CurrentBoard() {
+    auto layer = Core::GetLayer("match3_layer");
+    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+    return object ? object->GetBoard() : nullptr;
+}
+
+template <class T>
+std::shared_ptr<T> StrategyOf(const CMatchBoard& board) {
+    for (const auto& s : board.GetStrategies())
+        if (auto t = std::dynamic_pointer_cast<T>(s)) return t;
+    return nullptr;
+}
+
+std::shared_ptr<Core::CNode> FindNode(const std::shared_ptr<Core::CNode>& root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->GetName() == name) return root;
+    for (const auto& child : root->GetChildren())
+        if (auto found = FindNode(child, name)) return found;
+    return nullptr;
+}
+
+bool Shown(const std::shared_ptr<Core::CNode>& node) {
+    for (auto n = node; n; n = n->GetParent())
+        if (!n->IsVisible() || n->GetOpacity() < 0.01f) return false;
+    return true;
+}
+
+double Distance(glm::vec2 a, glm::vec2 b) { return double(glm::length(a - b)); }
+
+std::uint64_t HashFrame(const Frame& frame) {
+    // Coarse: a sample every 4th pixel of every 4th row, colour depth cut to 6 bits, so that
+    // nothing but a change a person can see counts.
+    std::uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < frame.height; y += 4)
+        for (int x = 0; x < frame.width; x += 4) {
+            const std::uint8_t* p = &frame.rgba[(std::size_t(y) * frame.width + x) * 4];
+            for (int c = 0; c < 3; ++c) h = (h ^ std::uint64_t(p[c] >> 2)) * 1099511628211ull;
+        }
+    return h;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+void LogToStdout(void*, int, SDL_LogPriority, const char* message) {
+    std::printf("%s\n", message);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string AutoPlayOutputFolder(const std::string& name) {
+    const char* env = std::getenv("STONEROW_AUTOPLAY_OUT");
+    const std::filesystem::path base =
+        env ? std::filesystem::path(env) : std::filesystem::path(STONEROW_GAME_DIR).parent_path() / "autoplay";
+    const std::filesystem::path dir = base / name;
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    return dir.string();
+}
+
+unsigned AutoPlaySeed(unsigned fallback) {
+    const char* env = std::getenv("STONEROW_AUTOPLAY_SEED");
+    return env && *env ? unsigned(std::strtoul(env, nullptr, 10)) : fallback;
+}
+
+AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
+    : game_(game), random_(seed), outDir_(std::move(outDir)), realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr) {}
+
+AutoPlayer::~AutoPlayer() {
+    if (savedStdout_ >= 0) {
+        std::fflush(stdout);
+        dup2(savedStdout_, STDOUT_FILENO);
+        close(savedStdout_);
+        SDL_LogSetOutputFunction(nullptr, nullptr);
+    }
+}
+
+void AutoPlayer::CaptureLog() {
+    logPath_ = outDir_ + "/game.log";
+    std::fflush(stdout);
+    const int fd = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    savedStdout_ = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    SDL_LogSetOutputFunction(&LogToStdout, nullptr);
+}
+
+std::vector<std::string> AutoPlayer::LogLines() const {
+    std::vector<std::string> lines;
+    if (logPath_.empty()) return lines;
+    std::fflush(stdout);
+    std::ifstream in(logPath_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> AutoPlayer::MissingFileLines() const {
+    static const char* const kMissing[] = {"missing",       "cannot open",     "can't find",
+                                           "can't load",    "sound error",     "not found",
+                                           "has no picture", "failed to open", "cannot be read",
+                                           "no resource icon"};
+    std::vector<std::string> found;
+    for (const std::string& line : LogLines()) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        for (const char* word : kMissing)
+            if (lower.find(word) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+    }
+    return found;
+}
+
+void AutoPlayer::CheckLog() {
+    const std::vector<std::string> lines = MissingFileLines();
+    for (std::size_t i = logChecked_; i < lines.size(); ++i)
+        ADD_FAILURE() << "level " << level_ << ", " << step_ << ": the log names a missing file: " << lines[i];
+    logChecked_ = std::max(logChecked_, lines.size());
+}
+
+bool AutoPlayer::Fail(const std::string& what) {
+    if (!failure_.empty()) return false;
+    std::ostringstream text;
+    text << "level " << level_ << ", step \"" << step_ << "\": " << what;
+    failure_ = text.str();
+    const Frame frame = DrawnFrame();
+    const std::string shot = outDir_ + "/failure.png";
+    if (frame.width > 0)
+        stbi_write_png(shot.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+    const std::vector<std::string> lines = LogLines();
+    std::ofstream tail(outDir_ + "/failure_log.txt");
+    tail << failure_ << "\n";
+    for (std::size_t i = lines.size() > kLogTail ? lines.size() - kLogTail : 0; i < lines.size(); ++i)
+        tail << lines[i] << "\n";
+    ADD_FAILURE() << failure_ << " (screenshot and log tail in " << outDir_ << ")";
+    return false;
+}
+
+bool AutoPlayer::DrawnStep(std::uint32_t ms) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool running = game_.Step(ms);
+    const auto end = std::chrono::steady_clock::now();
+    const double tookMs = std::chrono::duration<double, std::milli>(end - start).count();
+    frameMs_.push_back(tookMs);
+    sinceDrawnMs_ = 0;
+    // Watched by a person: the game's clock runs no faster than the wall clock.
+    if (realTime_ && tookMs < double(ms)) SDL_Delay(Uint32(double(ms) - tookMs));
+    return running;
+}
+
+Frame AutoPlayer::DrawnFrame() {
+    DrawnStep(16);
+    gameSeconds_ += 0.016;
+    return game_.ReadFrame();
+}
+
+bool AutoPlayer::Step(std::uint32_t ms) {
+    // Only some passes are drawn: one a second of game time (and every one while a person
+    // watches); the others update the game alone.
+    bool running = true;
+    if (realTime_ || sinceDrawnMs_ + ms >= kDrawEveryMs) running = DrawnStep(ms);
+    else {
+        running = game_.StepWithoutDrawing(ms);
+        sinceDrawnMs_ += ms;
+    }
+    gameSeconds_ += double(ms) / 1000.0;
+    if (!running) return Fail("the game's main loop ended");
+    if (gameSeconds_ - lastScreenCheck_ >= kScreenCheckEvery) CheckScreen();
+    return !Failed();
+}
+
+void AutoPlayer::CheckScreen() {
+    lastScreenCheck_ = gameSeconds_;
+    const std::uint64_t hash = HashFrame(DrawnFrame());
+    if (hash != lastScreenHash_) {
+        lastScreenHash_ = hash;
+        lastScreenChange_ = gameSeconds_;
+    } else if (gameSeconds_ - lastScreenChange_ >= kStillScreenLimit) {
+        Fail("the screen has not changed for a minute of game time (top layer " + game_.TopLayer() + ")");
+    }
+    CheckLog();
+}
+
+bool AutoPlayer::WaitFor(const std::function<bool()>& done, float seconds, const std::string& step) {
+    for (float t = 0.0f; t <= seconds; t += 0.1f) {
+        if (done()) return true;
+        if (!Step(100)) return false;
+    }
+    if (done()) return true;
+    SetStep(step);
+    return Fail("waited " + std::to_string(int(seconds)) + " s in vain");
+}
+
+void AutoPlayer::MoveTo(glm::ivec2 layout) {
+    game_.MoveTo(layout);
+    Step(16);
+}
+
+void AutoPlayer::Click(glm::ivec2 layout) {
+    game_.MoveTo(layout);
+    game_.Press(layout);
+    Step(16);
+    game_.Release(layout);
+    Step(16);
+}
+
+glm::ivec2 AutoPlayer::NodeCentre(const std::string& layerName, const std::string& name) {
+    auto layer = Core::GetLayer(layerName);
+    auto node = FindNode(layer, name);
+    if (!node || !Shown(node)) return {-1, -1};
+    const Core::BoundsRect b = node->GetBounds();
+    if (b.maxX < b.minX) return {-1, -1};
+    return {int((b.minX + b.maxX) / 2.0f), int((b.minY + b.maxY) / 2.0f)};
+}
+
+void AutoPlayer::AddSolver(const std::string& minigameType, PuzzleSolver solver) {
+    solvers_.emplace_back(minigameType, std::move(solver));
+}
+
+glm::ivec2 AutoPlayer::CellOnScreen(const CMatchBoard& board, glm::ivec2 cell) const {
+    const glm::vec2 p = board.GetZoomedOffset() + board.GetScale() * glm::vec2(cell * 76);
+    return {int(p.x), int(p.y)};
+}
+
+bool AutoPlayer::BoardSettled(const CMatchBoard& board) const {
+    if (board.GetState() != Match::GBS_Normal || board.GetPause() != Match::BPT_None) return false;
+    if (Match::RunningCellActionCount > 0 || board.IsRefreshPending()) return false;
+    if (auto move = StrategyOf<Match::CBoardMoveStrategy>(board); move && move->IsFlying()) return false;
+    return true;
+}
+
+void AutoPlayer::WriteFigures(const std::string& fileName) const {
+    std::ofstream out(outDir_ + "/" + fileName);
+    out << "# level swaps power-ups game-seconds frames frame-ms-median frame-ms-p95 frame-ms-worst\n";
+    for (const LevelFigures& f : figures_) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%d %d %d %.1f %d %.2f %.2f %.2f\n", f.level, f.swaps, f.powerUps,
+                      f.gameSeconds, f.frames, f.frameMedianMs, f.frameP95Ms, f.frameWorstMs);
+        out << line;
+    }
+}
+
+// ---- the board ------------------------------------------------------------------------------
+
+glm::ivec2 AutoPlayer::ChooseTarget(CMatchBoard& board, bool& inView, int& wantedGem, int& obstacle) {
+    inView = false;
+    wantedGem = 0;
+    obstacle = -1;
+    const glm::ivec2 size = board.GetMapSize();
+    const Match::CellWindow& v = board.GetViewWindow();
+    const glm::vec2 centre((v.x0 + v.x1) / 2.0f, (v.y0 + v.y1) / 2.0f);
+    // The rune borders the player can reach: the nearest, preferring those in open view.
+    glm::ivec2 best{-1, -1};
+    double bestScore = 1e18;
+    int hiddenBorders = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            Cell* c = board.GetCell(x, y);
+            if (!IsRuneBorder(c)) continue;
+            if (!c->visible || c->locked) {
+                ++hiddenBorders;
+                continue;
+            }
+            const bool open = board.IsCellInOpenView(c, 0);
+            const double score = Distance(centre, {x, y}) + (open ? 0.0 : 1000.0);
+            if (score < bestScore) {
+                bestScore = score;
+                best = {x, y};
+                inView = open;
+            }
+        }
+    if (best.x >= 0) return best;
+    if (hiddenBorders == 0) return {-1, -1};
+    // The runes lie behind an obstacle: the first one still closed whose cells are shown.
+    for (int id = 1; id <= 8; ++id) {
+        const ObstacleUnlockingData* record = Match::FindObstacle(id);
+        if (!record || record->opened || record->unlocking) continue;
+        const bool shown = std::any_of(record->cells.begin(), record->cells.end(), [](const Cell* c) {
+            return c->visible && (!c->ownLayer || c->ownLayer->shown);
+        });
+        if (!shown) continue;
+        obstacle = id;
+        const bool itemMissing = (record->required == "Item" || record->required == "Item+Resource") &&
+                                 !record->isItemAvailable(record->item);
+        const bool resourceMissing = (record->required == "Resource" || record->required == "Item+Resource") &&
+                                     !record->isResourceAvailable(record->resourceType, record->resourceCount);
+        if (resourceMissing && record->resourceType >= 0 && record->resourceType <= 2)
+            wantedGem = record->resourceType + 1;
+        if (itemMissing) {
+            // The item lies in the ground somewhere in front of the obstacle.
+            glm::ivec2 item{-1, -1};
+            double itemDistance = 1e18;
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x) {
+                    Cell* c = board.GetCell(x, y);
+                    if (!c || c->hiddenItem < 0 || !c->visible || c->locked || !IsGround(c)) continue;
+                    const double d = Distance(centre, {x, y});
+                    if (d < itemDistance) {
+                        itemDistance = d;
+                        item = {x, y};
+                    }
+                }
+            if (item.x >= 0) {
+                Cell* c = board.GetCell(item.x, item.y);
+                inView = board.IsCellInOpenView(c, 0);
+                return item;
+            }
+        }
+        Cell* c = board.GetCell(record->centreX, record->centreY);
+        inView = c && board.IsCellInOpenView(c, 1);
+        return {record->centreX, record->centreY};
+    }
+    return {-1, -1};
+}
+
+AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, bool targetInView, int wantedGem) {
+    const Match::CellWindow& v = board.GetViewWindow();
+    auto inWindow = [&](int x, int y) { return x >= v.x0 && x <= v.x1 && y >= v.y0 && y <= v.y1; };
+    std::uniform_real_distribution<double> jitter(0.0, 0.01);
+    Swap best;
+    best.score = -1e18;
+    for (int y = v.y0; y <= v.y1; ++y)
+        for (int x = v.x0; x <= v.x1; ++x) {
+            Cell* a = board.GetCell(x, y);
+            if (!Selectable(a) || !board.IsCellInOpenView(a, 0)) continue;
+            for (const glm::ivec2& d : {glm::ivec2(1, 0), glm::ivec2(0, 1)}) {
+                Cell* b = board.GetCell(x + d.x, y + d.y);
+                if (!Selectable(b) || !board.IsCellInOpenView(b, 0) || a->chipType == b->chipType) continue;
+                auto gem = [&](int cx, int cy) -> int {
+                    if (!inWindow(cx, cy)) return -1;
+                    const Cell* c = board.GetCell(cx, cy);
+                    if (!Matchable(c)) return -1;
+                    if (c == a) return b->chipType;
+                    if (c == b) return a->chipType;
+                    return c->chipType;
+                };
+                std::set<Cell*> matched;
+                for (Cell* at : {a, b}) {
+                    const glm::ivec2 p = at->boardPos;
+                    const int t = gem(p.x, p.y);
+                    if (t <= 0) continue;
+                    for (const glm::ivec2& dir : {glm::ivec2(1, 0), glm::ivec2(0, 1)}) {
+                        int lo = 0, hi = 0;
+                        while (gem(p.x - dir.x * (lo + 1), p.y - dir.y * (lo + 1)) == t) ++lo;
+                        while (gem(p.x + dir.x * (hi + 1), p.y + dir.y * (hi + 1)) == t) ++hi;
+                        if (lo + hi + 1 < 3) continue;
+                        for (int k = -lo; k <= hi; ++k) matched.insert(board.GetCell(p.x + dir.x * k, p.y + dir.y * k));
+                    }
+                }
+                if (matched.empty()) continue;
+                double score = double(matched.size());
+                glm::vec2 middle(0.0f);
+                for (Cell* c : matched) {
+                    middle += glm::vec2(c->boardPos);
+                    if (IsRuneBorder(c)) score += 50.0;
+                    if (c->hiddenItem >= 0 && IsGround(c)) score += 20.0;
+                    else if (IsGround(c)) score += 2.0;
+                    if (wantedGem > 0 && gem(c->boardPos.x, c->boardPos.y) == wantedGem) score += 6.0;
+                }
+                middle /= float(matched.size());
+                if (target.x >= 0) score -= (targetInView ? 0.3 : 4.0) * Distance(middle, target);
+                score += jitter(random_);
+                if (score > best.score) best = {a, b, score};
+            }
+        }
+    return best;
+}
+
+bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
+    if (target.x < 0) return false;
+    Cell* aim = board.GetCell(target.x, target.y);
+    if (!aim || !board.IsCellInOpenView(aim, 0) || !aim->HasChip()) return false;
+    auto ui = Core::GetLayer("match3_ui");
+    auto panel = ui ? ui->GetChildAs<CPowerUpPanel>("PowerUpPanel") : nullptr;
+    if (!panel) return false;
+    for (const auto& button : panel->GetButtons()) {
+        if (!button || button->GetState() != PowerUpBtnState::Ready || !AimedPowerUp(button->GetType())) continue;
+        const Core::BoundsRect b = button->GetBounds();
+        if (b.maxX < b.minX) continue;
+        SetStep("power-up " + std::to_string(button->GetType()));
+        Click({int((b.minX + b.maxX) / 2.0f), int((b.minY + b.maxY) / 2.0f)});
+        if (!Step(100)) return false;
+        if (board.GetActivePowerUp() != button->GetType()) continue;
+        const glm::ivec2 at = CellOnScreen(board, target);
+        MoveTo(at);
+        if (!Step(50)) return false;
+        Click(at);
+        ++powerUps_;
+        return true;
+    }
+    return false;
+}
+
+bool AutoPlayer::TryJump(CMatchBoard& board, glm::ivec2 target) {
+    auto ui = Core::GetLayer("match3_ui");
+    auto map = ui ? ui->GetChildAs<CMiniMap>("MiniMap") : nullptr;
+    if (!map || !map->CanJump() || !map->GetEnable()) return false;
+    auto overCell = [&](glm::ivec2 cell) {
+        const glm::vec4 p = map->GetMapNode()->GetWorldMatrix() * glm::vec4(4.0f * cell.x + 2.0f, 4.0f * cell.y + 2.0f, 0.0f, 1.0f);
+        return glm::ivec2(int(p.x), int(p.y));
+    };
+    SetStep("jump on the mini-map");
+    MoveTo(overCell(target));
+    for (int i = 0; i < 4; ++i)
+        if (!Step(100)) return false;
+    MoveTo(overCell(target));
+    if (!Step(100)) return false;
+    if (!map->IsLensActive()) {
+        MoveTo({960, 540});
+        return false;
+    }
+    Click(overCell(target));
+    (void)board;
+    return true;
+}
+
+bool AutoPlayer::TryObstacle(CMatchBoard& board, int id) {
+    if (std::find(cardsRefused_.begin(), cardsRefused_.end(), swaps_ / 15 * 100 + id) != cardsRefused_.end())
+        return false;
+    const ObstacleUnlockingData* record = Match::FindObstacle(id);
+    if (!record) return false;
+    for (Cell* c : record->cells) {
+        if (c->cellType != Match::CT_Obstacle || c->HasChip() || !board.IsCellInOpenView(c, 1)) continue;
+        SetStep("the card of obstacle " + std::to_string(id) + " (" + record->type + ")");
+        MoveTo(CellOnScreen(board, c->boardPos));
+        bool opened = false;
+        for (int i = 0; i < 8 && !opened; ++i) {
+            if (!Step(100)) return false;
+            opened = LayersController::HasLayer(CObstaclePopup::kLayerName);
+        }
+        if (opened) return true;
+    }
+    cardsRefused_.push_back(swaps_ / 15 * 100 + id);
+    return false;
+}
+
+bool AutoPlayer::AnswerObstacleCard() {
+    auto layer = Core::GetLayer(CObstaclePopup::kLayerName);
+    auto card = layer ? layer->GetChildAs<CObstaclePopup>("ObstaclePopup") : nullptr;
+    if (!card) return Step(100);
+    if (!WaitFor([] { return g_Transitions.empty(); }, 3.0f, "the obstacle card opening")) return false;
+    const ObstacleUnlockingData& data = card->GetData();
+    SetStep("the card of obstacle " + std::to_string(data.id) + " (" + data.type + ", " + data.required + ")");
+    bool payable = true;
+    if (data.required == "Item" || data.required == "Item+Resource") payable = data.isItemAvailable(data.item);
+    if (data.required == "Resource" || data.required == "Item+Resource")
+        payable = payable && data.isResourceAvailable(data.resourceType, data.resourceCount);
+    const glm::ivec2 unlock = NodeCentre(CObstaclePopup::kLayerName, "UnlockBtn");
+    if (!payable || unlock.x < 0) {
+        cardsRefused_.push_back(swaps_ / 15 * 100 + data.id);
+        Click(kBesideThePopups);
+        return WaitFor([] { return !LayersController::HasLayer(CObstaclePopup::kLayerName); }, 3.0f,
+                       "closing the obstacle card");
+    }
+    const std::string puzzle = data.required == "Minigame" ? data.minigame : "";
+    const int id = data.id;
+    const Frame before = DrawnFrame();
+    Click(unlock);
+    if (!puzzle.empty()) {
+        if (!WaitFor([] { return LayersController::HasLayer("minigame_layer") && g_Transitions.empty(); }, 5.0f,
+                     "opening the puzzle " + puzzle + " of obstacle " + std::to_string(id)))
+            return false;
+        if (!Step(500)) return false;
+        // A person sees the puzzle: the screen is no longer the board.
+        const Frame after = DrawnFrame();
+        if (before.MeanDifference(after, 0, 0, 1920, 1080) < 12.0)
+            return Fail("the puzzle " + puzzle + " opened from obstacle " + std::to_string(id) +
+                        " is not on screen (the board still shows)");
+        return SolvePuzzle();
+    }
+    return WaitFor(
+        [id] {
+            const ObstacleUnlockingData* r = Match::FindObstacle(id);
+            return r && r->opened;
+        },
+        15.0f, "obstacle " + std::to_string(id) + " paid but not opened");
+}
+
+bool AutoPlayer::SolvePuzzle() {
+    std::string type;
+    for (int id = 1; id <= 8; ++id)
+        if (const ObstacleUnlockingData* r = Match::FindObstacle(id); r && !r->opened && r->required == "Minigame") {
+            type = r->minigame;
+            break;
+        }
+    for (auto& [name, solver] : solvers_)
+        if (name == type) {
+            SetStep("solving the puzzle " + type);
+            if (!solver(game_, type)) return Fail("the solver could not solve the puzzle");
+            return WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f,
+                           "back from the puzzle " + type);
+        }
+    return Fail("no solver for the puzzle " + type);
+}
+
+bool AutoPlayer::TryChest(CMatchBoard& board) {
+    if (Match::GetGameField().treasureChestKeysAvailable <= 0) return false;
+    for (const auto& chest : Match::GetGameField().treasureChests) {
+        if (!chest || chest->opened || chest->puzzle != 0 || keysUsedOn_ == chest->x * 10000 + chest->y) continue;
+        Cell* c = board.GetCell(chest->x, chest->y);
+        if (!c || !board.IsCellInOpenView(c, 1)) continue;
+        SetStep("the key chest at " + std::to_string(chest->x) + "," + std::to_string(chest->y));
+        MoveTo(CellOnScreen(board, {chest->x, chest->y}));
+        bool opened = false;
+        for (int i = 0; i < 15 && !opened; ++i) {
+            if (!Step(100)) return false;
+            opened = LayersController::HasLayer("TreasureChestPopup");
+        }
+        keysUsedOn_ = chest->x * 10000 + chest->y;
+        if (!opened) return false;
+        for (int i = 0; i < 5; ++i)
+            if (!Step(100)) return false;
+        const glm::ivec2 key = NodeCentre("TreasureChestPopup", "KeyBtn");
+        if (key.x < 0) return false;
+        MoveTo(key);
+        Click(key);
+        const Match::TreasureChest* opening = chest.get();
+        return WaitFor([opening] { return opening->opened; }, 6.0f, "the key opening the chest");
+    }
+    return false;
+}
+
+bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
+    bool inView = false;
+    int wantedGem = 0, obstacle = -1;
+    const glm::ivec2 target = ChooseTarget(board, inView, wantedGem, obstacle);
+    if (target.x < 0) {
+        SetStep("looking for a rune stone");
+        // The last rune may have just been freed: the level ends on its own.
+        for (int i = 0; i < 40; ++i) {
+            if (!Step(100)) return false;
+            if (board.GetState() != Match::GBS_Normal || game_.TopLayer() != "match3_ui") return true;
+        }
+        return Fail("no rune stone left to free on the board, yet the level goes on");
+    }
+    if (obstacle > 0 && inView && target == glm::ivec2(Match::FindObstacle(obstacle)->centreX,
+                                                        Match::FindObstacle(obstacle)->centreY)) {
+        if (TryObstacle(board, obstacle)) return true;
+    }
+    if (TryChest(board)) return true;
+    if (Failed()) return false;
+    if (inView && obstacle < 0 && TryPowerUp(board, target)) return true;
+    if (Failed()) return false;
+    if (!inView) {
+        const Match::CellWindow& v = board.GetViewWindow();
+        const glm::vec2 centre((v.x0 + v.x1) / 2.0f, (v.y0 + v.y1) / 2.0f);
+        if (Distance(centre, target) > 8.0 && TryJump(board, target)) return true;
+        if (Failed()) return false;
+    }
+    const Swap swap = ChooseSwap(board, target, inView, wantedGem);
+    if (!swap.a) {
+        SetStep("waiting for a move");
+        for (int i = 0; i < 10; ++i)
+            if (!Step(100)) return false;
+        return true;
+    }
+    SetStep("swap " + std::to_string(swaps_ + 1) + " (" + std::to_string(swap.a->boardPos.x) + "," +
+            std::to_string(swap.a->boardPos.y) + ")-(" + std::to_string(swap.b->boardPos.x) + "," +
+            std::to_string(swap.b->boardPos.y) + ")");
+    Click(CellOnScreen(board, swap.a->boardPos));
+    Click(CellOnScreen(board, swap.b->boardPos));
+    ++swaps_;
+    return true;
+}
+
+bool AutoPlayer::FinishSummary() {
+    SetStep("the level summary");
+    if (!Step(1000)) return false;
+    Click(kSummaryPanel);
+    if (!Step(1000)) return false;
+    Click(kContinueButton);
+    return WaitFor([&] { return game_.TopLayer() != "LevelSatisticPopup"; }, 5.0f, "continuing from the summary");
+}
+
+bool AutoPlayer::PlayLevel(int level, int swapBudget) {
+    level_ = level;
+    swaps_ = 0;
+    powerUps_ = 0;
+    cardsRefused_.clear();
+    frameMs_.clear();
+    const double startSeconds = gameSeconds_;
+    lastScreenChange_ = gameSeconds_;
+    SetStep("the level's start");
+    if (!WaitFor([] { return CurrentBoard() != nullptr; }, 10.0f, "the level's board")) return false;
+    double idleSince = gameSeconds_;
+    while (!Failed()) {
+        const std::string top = game_.TopLayer();
+        auto board = CurrentBoard();
+        if (top == "LevelSatisticPopup") {
+            if (!FinishSummary()) return false;
+            LevelFigures f;
+            f.level = level;
+            f.swaps = swaps_;
+            f.powerUps = powerUps_;
+            f.gameSeconds = gameSeconds_ - startSeconds;
+            f.frames = int(frameMs_.size());
+            f.frameMedianMs = Percentile(frameMs_, 0.5);
+            f.frameP95Ms = Percentile(frameMs_, 0.95);
+            f.frameWorstMs = Percentile(frameMs_, 1.0);
+            figures_.push_back(f);
+            CheckLog();
+            return true;
+        }
+        if (top == "OutOfTimePopup") return Fail("the level's time ran out after " + std::to_string(swaps_) + " swaps");
+        if (swaps_ > swapBudget) return Fail("the level is not won within its budget of " + std::to_string(swapBudget) + " swaps");
+        if (!g_Transitions.empty()) {
+            if (!Step(100)) return false;
+            continue;
+        }
+        if (top == "ModeSelector") {
+            SetStep("the mode selector");
+            if (!Step(500)) return false;
+            Click(kModeSelectorStart);
+        } else if (top == "dialogs_layer") {
+            SetStep("a dialog over the level");
+            Click(kDialogSkipButton);
+            if (!Step(300)) return false;
+        } else if (top == "GlowCursorTutorial" || top == "ErrorMessage") {
+            SetStep("the " + top + " popup");
+            if (!Step(500)) return false;
+            Click({960, 540});
+        } else if (top == CObstaclePopup::kLayerName) {
+            if (!AnswerObstacleCard()) return false;
+        } else if (top == "TreasureChestPopup") {
+            MoveTo({960, 540});
+            if (!Step(300)) return false;
+        } else if (top == "minigame_layer" || LayersController::HasLayer("minigame_layer")) {
+            if (!SolvePuzzle()) return false;
+        } else if (board && BoardSettled(*board)) {
+            idleSince = gameSeconds_;
+            if (!ActOnBoard(*board)) return false;
+        } else {
+            // The item tip holds the board until its "OK".
+            const glm::ivec2 ok = NodeCentre("tutorials_layer", "btn_tip22_ok");
+            if (ok.x >= 0 && gameSeconds_ - idleSince > 1.0) {
+                SetStep("the item tip");
+                Click(ok);
+            }
+            if (!Step(100)) return false;
+            if (gameSeconds_ - idleSince > 90.0)
+                return Fail("the board has not come back to play for 90 s (top layer " + top + ")");
+        }
+    }
+    return false;
+}
+
+}  // namespace E2E

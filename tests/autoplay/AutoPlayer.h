@@ -1,0 +1,155 @@
+#pragma once
+// The auto-player: plays the real game in a GameSession as a person would. It reads the
+// game's state to decide (the board's cells, the open layers, the obstacle records, the
+// power-up buttons, the profile's counters) but acts only through the mouse at screen
+// positions (and the keyboard for a name): no debug keys, no script calls, no writes.
+//
+// While it plays it checks what a player would notice: a log line naming a missing
+// picture, sound, atlas or file; a screen that stays the same for a minute of game time
+// while it acts; a level that takes more swaps than its budget. The first failure stops the
+// run: a screenshot and the last 200 log lines go to the output folder, and the failure
+// names the level and the step.
+//
+// The run is repeatable from its seed: the game's random source is seeded with it when a
+// level is entered, and the player's own choices between equal moves come from it.
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "e2e/GameSession.h"
+
+namespace Match {
+class CMatchBoard;
+struct Cell;
+}  // namespace Match
+
+namespace E2E {
+
+// What one level cost.
+struct LevelFigures {
+    int level = 0;
+    int swaps = 0;
+    int powerUps = 0;
+    double gameSeconds = 0.0;    // simulated time from the level's start to its summary
+    int frames = 0;              // frames drawn meanwhile
+    double frameMedianMs = 0.0;  // wall time of the main loop's passes that drew them
+    double frameP95Ms = 0.0;
+    double frameWorstMs = 0.0;
+};
+
+// A puzzle opened over the board: the solver plays it through the mouse and returns true
+// once it is solved (false when it cannot). Registered by minigame type ("MGT_Glyphs", ...).
+using PuzzleSolver = std::function<bool(GameSession&, const std::string& minigameType)>;
+
+class AutoPlayer {
+public:
+    // `outDir` receives the figures, and on failure the screenshot and the log's tail.
+    AutoPlayer(GameSession& game, unsigned seed, std::string outDir);
+    ~AutoPlayer();
+
+    // Captures the game's log (standard output and SDL's log) into the output folder from
+    // now on; call before the game starts.
+    void CaptureLog();
+
+    // Plays the level whose board is being set up or is on screen until its summary has been
+    // continued. False (with the failure recorded) when it could not win within `swapBudget`.
+    bool PlayLevel(int level, int swapBudget);
+
+    // Passes of the main loop until `done` holds, `seconds` of game time at most, with the
+    // checks; false (failure recorded as `step`) when it never held.
+    bool WaitFor(const std::function<bool()>& done, float seconds, const std::string& step);
+    // One pass of `ms` milliseconds, timed, with the checks.
+    bool Step(std::uint32_t ms = 100);
+    // A press and a release at a layout point, the pointer moved there first.
+    void Click(glm::ivec2 layout);
+    void MoveTo(glm::ivec2 layout);
+
+    // The centre of a named node (searched through the layer's subtree) when it is shown;
+    // (-1, -1) otherwise.
+    static glm::ivec2 NodeCentre(const std::string& layer, const std::string& node);
+
+    void AddSolver(const std::string& minigameType, PuzzleSolver solver);
+
+    // Records the failure (first one wins): the level, the step and what went wrong; saves
+    // the screenshot and the log's last 200 lines. Always returns false.
+    bool Fail(const std::string& what);
+    bool Failed() const { return !failure_.empty(); }
+    const std::string& Failure() const { return failure_; }
+    void SetStep(std::string step) { step_ = std::move(step); }
+    void SetLevel(int level) { level_ = level; }
+
+    const std::vector<LevelFigures>& Figures() const { return figures_; }
+    // The figures as lines of text ("level swaps power-ups seconds frames median p95 worst").
+    void WriteFigures(const std::string& fileName) const;
+    // Log lines seen so far that name a missing picture, sound, atlas or file.
+    std::vector<std::string> MissingFileLines() const;
+
+    GameSession& Game() { return game_; }
+    std::mt19937& Random() { return random_; }
+
+private:
+    struct Swap {
+        Match::Cell* a = nullptr;
+        Match::Cell* b = nullptr;
+        double score = 0.0;
+    };
+
+    // One decision on the board; false when the level cannot go on.
+    bool ActOnBoard(Match::CMatchBoard& board);
+    bool BoardSettled(const Match::CMatchBoard& board) const;
+    // The best swap in the open view, towards `target` when the goal lies out of view.
+    Swap ChooseSwap(Match::CMatchBoard& board, glm::ivec2 target, bool targetInView, int wantedGem);
+    // The place the player heads for: the nearest rune border, else an obstacle to open or
+    // hidden ground; (-1, -1) for none.
+    glm::ivec2 ChooseTarget(Match::CMatchBoard& board, bool& inView, int& wantedGem, int& obstacle);
+    bool TryPowerUp(Match::CMatchBoard& board, glm::ivec2 target);
+    bool TryJump(Match::CMatchBoard& board, glm::ivec2 target);
+    bool TryObstacle(Match::CMatchBoard& board, int obstacle);
+    bool TryChest(Match::CMatchBoard& board);
+    bool AnswerObstacleCard();
+    bool SolvePuzzle();
+    bool FinishSummary();
+    glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, glm::ivec2 cell) const;
+    void CheckScreen();
+    // A drawn pass, timed for the figures.
+    bool DrawnStep(std::uint32_t ms);
+    // The frame of a drawn pass of 16 ms.
+    Frame DrawnFrame();
+    void CheckLog();
+    std::vector<std::string> LogLines() const;
+
+    GameSession& game_;
+    std::mt19937 random_;
+    std::string outDir_;
+    std::string logPath_;
+    int savedStdout_ = -1;
+    std::string failure_;
+    std::string step_ = "start";
+    int level_ = 0;
+    std::vector<LevelFigures> figures_;
+    std::vector<double> frameMs_;
+    double gameSeconds_ = 0.0;
+    double lastScreenCheck_ = 0.0;
+    double lastScreenChange_ = 0.0;
+    std::uint64_t lastScreenHash_ = 0;
+    std::size_t logChecked_ = 0;
+    bool realTime_ = false;
+    std::uint32_t sinceDrawnMs_ = 0;
+    int swaps_ = 0;
+    int powerUps_ = 0;
+    int keysUsedOn_ = 0;
+    std::vector<std::pair<std::string, PuzzleSolver>> solvers_;
+    std::vector<int> cardsRefused_;
+};
+
+// The output folder of a test: <build>/autoplay/<name>/, made when missing.
+std::string AutoPlayOutputFolder(const std::string& name);
+// The seed of a run: STONEROW_AUTOPLAY_SEED when set, else `fallback`.
+unsigned AutoPlaySeed(unsigned fallback);
+
+}  // namespace E2E
