@@ -375,17 +375,19 @@ int MiniGameLayerObject::GetSkipPrice() const { return kGoldPerMapLevel * g_Sett
 void MiniGameLayerObject::AskSkipMinigame() {
   const std::shared_ptr<Core::CLayer> confirm = Core::GetLayer(kConfirmLayer);
   if (!confirm) return;
+  // Only a skip on the board is paid (SkipMinigame); elsewhere the question names no price.
+  const bool paid = m_parentGroup == kBoardGroup;
   const int price = GetSkipPrice();
-  const bool canPay = !(g_Setting().GetResourceCount(KX::RT_Gold) < price);
-  const std::string priceText = ToString<int>(price, -1);
+  const bool canPay = !paid || !(g_Setting().GetResourceCount(KX::RT_Gold) < price);
   confirm->PostMessage(Message("SetParentGroup", kHostGroup));
   confirm->PostMessage(Message("SetParentLayer", kHostLayer));
   confirm->PostMessage(Message("ShowDontShowAgain", "false"));
   confirm->PostMessage(Message("SetSingleButton", canPay ? "false" : "true"));
   confirm->PostMessage(Message("SetResultCommand", canPay ? "OnCloseConfirmSkipMinigame" : "OnCloseCantSkipMinigame"));
-  confirm->PostMessage(Message("SetMinigameLevel", priceText));
-  confirm->PostMessage(
-      Message("SetCaptionById", canPay ? "UI.SkipMinigameConfirmation" : "UI.CantSkipMinigameConfirmation"));
+  if (paid) confirm->PostMessage(Message("SetMinigameLevel", ToString<int>(price, -1)));
+  confirm->PostMessage(Message("SetCaptionById", !paid    ? "UI.SkipMinigameFree"
+                                                 : canPay ? "UI.SkipMinigameConfirmation"
+                                                          : "UI.CantSkipMinigameConfirmation"));
   make_transition_rubber(kHostGroup, "confirm_group", false, 0.3f, true);
 }
 

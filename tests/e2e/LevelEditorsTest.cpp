@@ -64,7 +64,7 @@ void Shot(E2E::GameSession& game, const char* name) {
 void ToPuzzles(E2E::GameSession& game) {
     ASSERT_TRUE(game.ToMainMenu());
     ASSERT_EQ(game.TopLayer(), "mainmenu_layer");
-    game.Click(E2E::kPuzzlesButton);
+    game.PressKey(E2E::kPuzzlesKey);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");
 }

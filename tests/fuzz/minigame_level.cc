@@ -1,7 +1,8 @@
 // Minigame level files: arbitrary bytes read as a level file through the shared reader. What
 // was read is written back and read again, and must come back the same. The glyphs record
 // reads the same bytes and always ends with a grid the play area holds; the castle record
-// always ends with a level that fills the board's places.
+// always ends with a 3 by 5 level that fills the board's places and has no more clues than
+// its cards' column holds; the light-cave record never holds more mirrors than its places.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "minigames/MinigameLevelFile.h"
 #include "minigames/castle/CastleData.h"
 #include "minigames/glyphs/GlyphsData.h"
+#include "minigames/lightcave/LightCaveData.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ void RemoveScratch() {
   ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_1").c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_2").c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Castle_1").c_str());
+  ::unlink((g_dir + "/Data/MinigameLevels/LightCave_1").c_str());
   ::rmdir((g_dir + "/Data/MinigameLevels").c_str());
   ::rmdir((g_dir + "/Data").c_str());
   ::rmdir(g_dir.c_str());
@@ -60,7 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/Castle_1", data, size)) return 0;
   const CCastleData castle(1);
-  if (!castle.CheckFitsBoard().empty()) __builtin_trap();
+  if (!castle.CheckFitsBoard().empty() || castle.width != 3 || castle.height != 5 ||
+      castle.clues.size() > size_t(CCastleData::kMaxClues))
+    __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/LightCave_1", data, size)) return 0;
+  const CLightCaveData cave(1);
+  if (cave.items.size() > size_t(CLightCaveData::kMaxMirrors)) __builtin_trap();
   CMinigameLevelFile file;
   if (!file.Read(path)) {
     if (!file.GetRoot().attributes.empty() || !file.GetChildren().empty()) __builtin_trap();

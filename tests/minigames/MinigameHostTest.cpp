@@ -297,6 +297,14 @@ TEST_F(MinigameHost, SkipAsksForFiveGoldPerMapLevel) {
     EXPECT_TRUE(g_Transitions.back()->disableFrom);
     EXPECT_FALSE(g_Transitions.back()->popFrom);
   }
+  // Away from the board a skip is free: the question names no price, whatever the gold.
+  Open("MGT_Glyphs", "puzzles_group");
+  confirm->messages.clear();
+  Send("SkipMinigameBtn", "press");
+  std::vector<std::string> free = common;
+  free.insert(free.end(), {"SetSingleButton:false", "SetResultCommand:OnCloseConfirmSkipMinigame",
+                           "SetCaptionById:UI.SkipMinigameFree"});
+  EXPECT_EQ(confirm->messages, free);
   // A refusal's answer and a "no" do nothing.
   g_Transitions.clear();
   Send("OnCloseCantSkipMinigame", "false");
