@@ -43,11 +43,20 @@ glm::ivec2 PlayAndWin(E2E::GameSession& game) {
   // A relaxed player (a new profile's mode) is promised no reward: relaxed mode pays none.
   auto selector = Core::GetLayer("ModeSelector");
   EXPECT_TRUE(g_Setting().User().GetRelaxedMode());
+  if (!selector) {
+    ADD_FAILURE() << "no mode selector";
+    return size;
+  }
   EXPECT_EQ(selector->GetChildAs<Core::CText>("title")->GetText(), L"Relaxed mode");
   EXPECT_FALSE(selector->GetControl("count")->IsVisible());
   EXPECT_FALSE(selector->GetControl("icon")->IsVisible());
   game.Click(kModeStart);
-  EXPECT_TRUE(game.RunUntil([] { return E2E::LevelBoard()->GetState() == Match::GBS_Normal; }, 12.0f));
+  EXPECT_TRUE(game.RunUntil(
+      [] {
+        const auto board = E2E::LevelBoard();
+        return board && board->GetState() == Match::GBS_Normal;
+      },
+      12.0f));
   game.PressKey(SDLK_F2);
   EXPECT_TRUE(game.RunUntil([&] { return game.TopLayer() == "LevelSatisticPopup"; }, 6.0f));
   game.Click(kContinueButton);  // the first click finishes the summary's counting
