@@ -92,8 +92,14 @@ TEST_F(CastleLevelFile, WritesTheLevelAndReadsItBack) {
             std::string::npos)
       << text;
 
+  // A board of 4 columns is written as it stands but read back refused; at 3 columns the
+  // level comes back whole.
+  EXPECT_TRUE(IsDefault(Read(6, log)));
+  EXPECT_NE(log.find("4 x 5"), std::string::npos) << log;
+  data.width = 3;
+  ASSERT_TRUE(data.Save());
   const CCastleData back = Read(6, log);
-  EXPECT_EQ(back.width, 4);
+  EXPECT_EQ(back.width, 3);
   EXPECT_EQ(back.height, 5);
   ASSERT_EQ(back.items.size(), data.items.size());
   for (size_t i = 0; i < back.items.size(); ++i) {
@@ -152,7 +158,7 @@ TEST_F(CastleLevelFile, ALevelThatDoesNotFitTheBoardIsReportedAndTheBuiltInOneUs
       {"more clues than cards", "<Level w=\"3\" h=\"5\">" + full + ManyRules(13) + "</Level>", "13 clues"},
       {"too short", "<Level w=\"3\" h=\"4\">" + full + rules + "</Level>", "3 x 4"},
       {"an item where no place is", "<Level w=\"3\" h=\"5\">" + onHole + rules + "</Level>", "(0, 0)"},
-      {"an item beyond the board", "<Level w=\"9\" h=\"9\">" + beyond + rules + "</Level>", "(7, 9)"},
+      {"an item beyond the board", "<Level w=\"3\" h=\"5\">" + beyond + rules + "</Level>", "(7, 9)"},
       {"two items on one cell", "<Level w=\"3\" h=\"5\">" + doubled + rules + "</Level>", "(1, 4)"},
       {"a place left empty", "<Level w=\"3\" h=\"5\">" + Items(one) + rules + "</Level>", "empty"},
       {"no items at all", "<Level w=\"3\" h=\"5\"><Items/>" + rules + "</Level>", "empty"},

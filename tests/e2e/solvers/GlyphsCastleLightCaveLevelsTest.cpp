@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,13 +37,19 @@ class PuzzleLevels : public ::testing::Test {
   // The shipped level numbers of a kind ("Glyphs_" -> 1, 2, ...).
   static std::set<int> Shipped(const std::string& prefix) {
     std::set<int> levels;
-    const std::regex name(prefix + "(0|[1-9][0-9]*)");
     for (const auto& entry : std::filesystem::directory_iterator("Data/MinigameLevels")) {
-      std::smatch match;
       const std::string file = entry.path().filename().string();
-      if (std::regex_match(file, match, name)) levels.insert(std::stoi(match[1]));
+      if (file.rfind(prefix, 0) != 0) continue;
+      const std::string digits = file.substr(prefix.size());
+      if (Decimal(digits)) levels.insert(std::stoi(digits));
     }
     return levels;
+  }
+
+  // Plain decimal as level files are named: digits, no leading zero but for 0 itself.
+  static bool Decimal(const std::string& text) {
+    if (text.empty() || text.size() > 4 || (text.size() > 1 && text[0] == '0')) return false;
+    return text.find_first_not_of("0123456789") == std::string::npos;
   }
 
   std::filesystem::path old_;
@@ -57,8 +62,13 @@ std::set<int> Offered(const std::string& button) {
   text << in.rdbuf();
   const std::string all = text.str();
   std::set<int> levels;
-  const std::regex name("name=\"" + button + "([0-9]+)\"");
-  for (std::sregex_iterator it(all.begin(), all.end(), name), end; it != end; ++it) levels.insert(std::stoi((*it)[1]));
+  const std::string name = "name=\"" + button;
+  for (size_t at = all.find(name); at != std::string::npos; at = all.find(name, at + 1)) {
+    const size_t from = at + name.size(), end = all.find('"', from);
+    const std::string digits = all.substr(from, end == std::string::npos ? 0 : end - from);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos)
+      levels.insert(std::stoi(digits));
+  }
   return levels;
 }
 
