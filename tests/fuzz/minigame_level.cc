@@ -13,6 +13,10 @@
 
 #include "ResourceFuzzSupport.h"
 #include "minigames/MinigameLevelFile.h"
+#include "minigames/bridgebuilder/BridgeBuilderData.h"
+#include "minigames/lockpicking/LockpickingData.h"
+#include "minigames/movewater/MoveWaterData.h"
+#include "minigames/raftbuilder/WireData.h"
 #include "minigames/castle/CastleData.h"
 #include "minigames/glyphs/GlyphsData.h"
 #include "minigames/lightcave/LightCaveData.h"
@@ -22,6 +26,8 @@ namespace {
 std::string g_dir;
 
 void RemoveScratch() {
+  for (const char* name : {"BridgeBuilder_1", "Lockpicking_1", "MoveWater_1", "RaftBuilder_1"})
+    ::unlink((g_dir + "/Data/MinigameLevels/" + name).c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_1").c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_2").c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Castle_1").c_str());
@@ -37,6 +43,36 @@ bool SameElement(const MinigameLevelElement& a, const MinigameLevelElement& b) {
   for (size_t i = 0; i < a.children.size(); ++i)
     if (!SameElement(a.children[i], b.children[i])) return false;
   return true;
+}
+
+// The bridge, lockpicking, move-water and raft records read the same bytes and always end
+// with what their boards hold: the bridge's columns, the lock's rows, the move water's board
+// and items, the raft's points and ties.
+void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
+  if (!fuzz::WriteFile("Data/MinigameLevels/BridgeBuilder_1", data, size)) return;
+  const CBridgeBuilderData bridge(1);
+  if (bridge.columns.size() > size_t(CBridgeBuilderData::kMaxEntries)) __builtin_trap();
+  for (const int column : bridge.columns)
+    if (column < 0 || column >= CBridgeBuilderData::kColumns) __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/Lockpicking_1", data, size)) return;
+  const CLockpickingData lock(1);
+  if (lock.rows.empty() || lock.rows.size() > size_t(kLockpickingRows)) __builtin_trap();
+  for (const int row : lock.rows)
+    if (row < 0 || row >= kLockpickingRows) __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/MoveWater_1", data, size)) return;
+  const CMoveWaterData water(1);
+  if (water.w < kMoveWaterMinSize || water.w > kMoveWaterMaxSize || water.h < kMoveWaterMinSize ||
+      water.h > kMoveWaterMaxSize || water.items.size() < size_t(kMoveWaterInnerCells) ||
+      water.items.size() > size_t(kMoveWaterMaxItems))
+    __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/RaftBuilder_1", data, size)) return;
+  const CWireData raft(1);
+  size_t ties = 0;
+  for (const WireItemDataPtr& item : raft.items) {
+    if (item->links.size() > size_t(CWireData::kMaxLinksPerKnot)) __builtin_trap();
+    ties += item->links.size();
+  }
+  if (raft.items.size() > size_t(CWireData::kMaxPoints) || ties > size_t(CWireData::kMaxLinks)) __builtin_trap();
 }
 
 }  // namespace
@@ -55,6 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  PuzzlesHoldWhatTheirBoardsCan(data, size);
   const std::string path = GetMinigameLevelPath(kGlyphsLevelPrefix, 1);
   if (!fuzz::WriteFile("Data/MinigameLevels/Glyphs_1", data, size)) return 0;
   const CGlyphsData glyphs(1);
