@@ -111,7 +111,10 @@ CBoardObstaclesStrategy::~CBoardObstaclesStrategy() {
         if (!cell) continue;
         if (cell->geometryTransition) {
             for (const auto& made : m_MadeGeometries)
-                if (cell->geometryTransition->newGeometry == made.get()) cell->geometryTransition.reset();
+                if (cell->geometryTransition->newGeometry == made.get()) {
+                    cell->geometryTransition.reset();
+                    break;  // the transition is gone: nothing left to compare
+                }
         }
         if (cell && cell->ownLayer)
             for (const auto& made : m_MadeGeometries)
