@@ -189,9 +189,12 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
                 << player.Failure();
             player.Click(kFullscreenBox);
             ASSERT_TRUE(player.Step(500));
-            player.Click(kOptionsBack);
-            ASSERT_TRUE(player.WaitFor([&] { return Settled(game, "mainmenu_layer"); }, 5.0f, "the menu after the options"))
-                << player.Failure();
+            // The window changes its mode meanwhile; "Back" is pressed until the menu is back.
+            for (int i = 0; i < 10 && !Settled(game, "mainmenu_layer"); ++i) {
+                if (game.TopLayer() == "options_layer" && g_Transitions.empty()) player.Click(kOptionsBack);
+                ASSERT_TRUE(player.Step(1000)) << player.Failure();
+            }
+            ASSERT_TRUE(Settled(game, "mainmenu_layer")) << "Back did not lead from the options to the menu";
             ASSERT_FALSE(g_Setting().User().FullScreen) << "the fullscreen box did not take the click";
         }
 
