@@ -33,6 +33,9 @@ constexpr glm::ivec2 kNameOk{960, 705};        // the new-player dialog's "OK"
 constexpr glm::ivec2 kTributeSign{1276, 878};  // the sign over the cart
 constexpr glm::ivec2 kStripBack{900, 1060};    // the upgrades strip's back
 constexpr glm::ivec2 kBesideThePopup{200, 950};
+constexpr glm::ivec2 kOptionsButton{960, 625};  // on the title
+constexpr glm::ivec2 kFullscreenBox{1080, 340};
+constexpr glm::ivec2 kOptionsBack{960, 845};
 constexpr int kLastLevel = 7;
 
 class AutoPlayRoad : public ::testing::Test {
@@ -177,7 +180,23 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         ASSERT_TRUE(player.WaitFor([&] { return Settled(game, "mainmenu_layer"); }, 5.0f, "the menu after the name"))
             << player.Failure();
         EXPECT_EQ(g_Setting().CurrentUserName, L"Rowan");
-        g_Setting().User().FullScreen = false;
+        // A new player plays in fullscreen; this one turns it off on the options screen, so
+        // that the window keeps the harness's size.
+        if (g_Setting().User().FullScreen) {
+            player.SetStep("the options: fullscreen off");
+            player.Click(kOptionsButton);
+            ASSERT_TRUE(player.WaitFor([&] { return Settled(game, "options_layer"); }, 5.0f, "the options screen"))
+                << player.Failure();
+            player.Click(kFullscreenBox);
+            ASSERT_TRUE(player.Step(500));
+            // The window changes its mode meanwhile; "Back" is pressed until the menu is back.
+            for (int i = 0; i < 10 && !Settled(game, "mainmenu_layer"); ++i) {
+                if (game.TopLayer() == "options_layer" && g_Transitions.empty()) player.Click(kOptionsBack);
+                ASSERT_TRUE(player.Step(1000)) << player.Failure();
+            }
+            ASSERT_TRUE(Settled(game, "mainmenu_layer")) << "Back did not lead from the options to the menu";
+            ASSERT_FALSE(g_Setting().User().FullScreen) << "the fullscreen box did not take the click";
+        }
 
         // "Play": the intro cut scene runs to its end, its dialog is clicked through.
         player.SetStep("Play");

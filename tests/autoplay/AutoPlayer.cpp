@@ -26,6 +26,8 @@
 #include "core/LayersController.h"
 #include "core/Node.h"
 #include "match3/board/Cell.h"
+#include "ui/Button.h"
+#include "ui/Text.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
@@ -47,11 +49,11 @@ constexpr glm::ivec2 kSummaryPanel{960, 420};    // a click there skips the coun
 constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
 constexpr glm::ivec2 kModeSelectorStart{960, 620};
 constexpr glm::ivec2 kDialogSkipButton{1760, 1026};
-constexpr glm::ivec2 kBesideThePopups{120, 980};
 constexpr double kStillScreenLimit = 60.0;  // game seconds
 constexpr double kScreenCheckEvery = 5.0;
 constexpr int kLogTail = 200;
 constexpr std::uint32_t kDrawEveryMs = 1000;
+constexpr double kStuckOnLayer = 40.0;  // game seconds on one layer over the board
 
 // Power-ups the player aims at a cell (bomb, lightning, tornado, morning star).
 bool AimedPowerUp(int type) { return type == 1 || type == 3 || type == 6 || type == 7; }
@@ -266,12 +268,16 @@ bool AutoPlayer::WaitFor(const std::function<bool()>& done, float seconds, const
     return Fail("waited " + std::to_string(int(seconds)) + " s in vain");
 }
 
+// Controls hit-test against the geometry the last drawn frame placed: before the pointer
+// acts, a frame is drawn.
 void AutoPlayer::MoveTo(glm::ivec2 layout) {
+    if (sinceDrawnMs_ > 0) DrawnStep(16);
     game_.MoveTo(layout);
     Step(16);
 }
 
 void AutoPlayer::Click(glm::ivec2 layout) {
+    if (sinceDrawnMs_ > 0) DrawnStep(16);
     game_.MoveTo(layout);
     game_.Press(layout);
     Step(16);
@@ -282,6 +288,22 @@ void AutoPlayer::Click(glm::ivec2 layout) {
 glm::ivec2 AutoPlayer::NodeCentre(const std::string& layerName, const std::string& name) {
     auto layer = Core::GetLayer(layerName);
     auto node = FindNode(layer, name);
+    if (!node || !Shown(node)) return {-1, -1};
+    const Core::BoundsRect b = node->GetBounds();
+    if (b.maxX < b.minX) return {-1, -1};
+    return {int((b.minX + b.maxX) / 2.0f), int((b.minY + b.maxY) / 2.0f)};
+}
+
+glm::ivec2 AutoPlayer::FirstButton(const std::string& layerName) {
+    std::function<std::shared_ptr<Core::CNode>(const std::shared_ptr<Core::CNode>&)> find =
+        [&](const std::shared_ptr<Core::CNode>& node) -> std::shared_ptr<Core::CNode> {
+        if (!node || !node->IsVisible()) return nullptr;
+        if (auto button = std::dynamic_pointer_cast<Core::CButton>(node); button && button->GetEnable()) return node;
+        for (const auto& child : node->GetChildren())
+            if (auto found = find(child)) return found;
+        return nullptr;
+    };
+    auto node = find(Core::GetLayer(layerName));
     if (!node || !Shown(node)) return {-1, -1};
     const Core::BoundsRect b = node->GetBounds();
     if (b.maxX < b.minX) return {-1, -1};
@@ -392,15 +414,22 @@ AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, b
     const Match::CellWindow& v = board.GetViewWindow();
     auto inWindow = [&](int x, int y) { return x >= v.x0 && x <= v.x1 && y >= v.y0 && y <= v.y1; };
     std::uniform_real_distribution<double> jitter(0.0, 0.01);
+    // Half a cell inside the window, so that a click lands on the cell.
+    auto onScreen = [&](const Cell* c) {
+        const glm::ivec2 p = CellOnScreen(board, c->boardPos);
+        return p.x >= 40 && p.y >= 40 && p.x <= 1880 && p.y <= 1040;
+    };
     Swap best;
     best.score = -1e18;
     for (int y = v.y0; y <= v.y1; ++y)
         for (int x = v.x0; x <= v.x1; ++x) {
             Cell* a = board.GetCell(x, y);
-            if (!Selectable(a) || !board.IsCellInOpenView(a, 0)) continue;
+            if (!Selectable(a) || !board.IsCellInOpenView(a, 0) || !onScreen(a)) continue;
             for (const glm::ivec2& d : {glm::ivec2(1, 0), glm::ivec2(0, 1)}) {
                 Cell* b = board.GetCell(x + d.x, y + d.y);
-                if (!Selectable(b) || !board.IsCellInOpenView(b, 0) || a->chipType == b->chipType) continue;
+                if (!Selectable(b) || !board.IsCellInOpenView(b, 0) || !onScreen(b) || a->chipType == b->chipType) continue;
+                if (std::find(fruitless_.begin(), fruitless_.end(), glm::ivec4(a->boardPos, b->boardPos)) != fruitless_.end())
+                    continue;
                 auto gem = [&](int cx, int cy) -> int {
                     if (!inWindow(cx, cy)) return -1;
                     const Cell* c = board.GetCell(cx, cy);
@@ -523,7 +552,9 @@ bool AutoPlayer::AnswerObstacleCard() {
     const glm::ivec2 unlock = NodeCentre(CObstaclePopup::kLayerName, "UnlockBtn");
     if (!payable || unlock.x < 0) {
         cardsRefused_.push_back(swaps_ / 15 * 100 + data.id);
-        Click(kBesideThePopups);
+        // A press beside the card closes it: on the board, on the side away from the card.
+        const Core::BoundsRect b = card->GetBounds();
+        Click({(b.minX + b.maxX) / 2.0f > 960.0f ? 400 : 1500, 540});
         return WaitFor([] { return !LayersController::HasLayer(CObstaclePopup::kLayerName); }, 3.0f,
                        "closing the obstacle card");
     }
@@ -612,6 +643,16 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
                                                         Match::FindObstacle(obstacle)->centreY)) {
         if (TryObstacle(board, obstacle)) return true;
     }
+    // A closed obstacle in view gets its card answered, as a person would try it.
+    for (int id = 1; id <= 8; ++id) {
+        const ObstacleUnlockingData* record = Match::FindObstacle(id);
+        if (!record || record->opened || record->unlocking || id == obstacle) continue;
+        const bool shown = std::any_of(record->cells.begin(), record->cells.end(), [&](const Cell* c) {
+            return c->visible && (!c->ownLayer || c->ownLayer->shown) && board.IsCellInOpenView(c, 1);
+        });
+        if (shown && TryObstacle(board, id)) return true;
+        if (Failed()) return false;
+    }
     if (TryChest(board)) return true;
     if (Failed()) return false;
     if (inView && obstacle < 0 && TryPowerUp(board, target)) return true;
@@ -632,6 +673,17 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
     SetStep("swap " + std::to_string(swaps_ + 1) + " (" + std::to_string(swap.a->boardPos.x) + "," +
             std::to_string(swap.a->boardPos.y) + ")-(" + std::to_string(swap.b->boardPos.x) + "," +
             std::to_string(swap.b->boardPos.y) + ")");
+    const glm::ivec4 pair(swap.a->boardPos, swap.b->boardPos);
+    if (pair == lastSwap_ && ++sameSwap_ >= 2) {
+        // The same swap again and again: the clicks do not reach it; it is left out.
+        fruitless_.push_back(pair);
+        sameSwap_ = 0;
+    } else if (pair != lastSwap_) {
+        sameSwap_ = 0;
+    }
+    lastSwap_ = pair;
+    std::printf("autoplay: level %d swap %d (%d,%d)-(%d,%d) score %.1f, goal (%d,%d)%s\n", level_, swaps_ + 1,
+                pair.x, pair.y, pair.z, pair.w, swap.score, target.x, target.y, inView ? " in view" : "");
     Click(CellOnScreen(board, swap.a->boardPos));
     Click(CellOnScreen(board, swap.b->boardPos));
     ++swaps_;
@@ -652,12 +704,16 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     swaps_ = 0;
     powerUps_ = 0;
     cardsRefused_.clear();
+    fruitless_.clear();
     frameMs_.clear();
     const double startSeconds = gameSeconds_;
     lastScreenChange_ = gameSeconds_;
     SetStep("the level's start");
     if (!WaitFor([] { return CurrentBoard() != nullptr; }, 10.0f, "the level's board")) return false;
     double idleSince = gameSeconds_;
+    std::string lastTop;
+    bool errorReported = false;
+    double topSince = gameSeconds_;
     while (!Failed()) {
         const std::string top = game_.TopLayer();
         auto board = CurrentBoard();
@@ -678,6 +734,12 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
         }
         if (top == "OutOfTimePopup") return Fail("the level's time ran out after " + std::to_string(swaps_) + " swaps");
         if (swaps_ > swapBudget) return Fail("the level is not won within its budget of " + std::to_string(swapBudget) + " swaps");
+        if (top != lastTop) {
+            lastTop = top;
+            topSince = gameSeconds_;
+        } else if (top != "match3_ui" && gameSeconds_ - topSince > kStuckOnLayer) {
+            return Fail("the player's clicks do not get it past the layer " + top);
+        }
         if (!g_Transitions.empty()) {
             if (!Step(100)) return false;
             continue;
@@ -685,7 +747,8 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
         if (top == "ModeSelector") {
             SetStep("the mode selector");
             if (!Step(500)) return false;
-            Click(kModeSelectorStart);
+            const glm::ivec2 start = FirstButton(top);
+            Click(start.x >= 0 ? start : kModeSelectorStart);
         } else if (top == "dialogs_layer") {
             SetStep("a dialog over the level");
             Click(kDialogSkipButton);
@@ -693,7 +756,15 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
         } else if (top == "GlowCursorTutorial" || top == "ErrorMessage") {
             SetStep("the " + top + " popup");
             if (!Step(500)) return false;
-            Click({960, 540});
+            if (top == "ErrorMessage" && !errorReported) {
+                // A player sees the level's design errors: a fault of the content.
+                errorReported = true;
+                auto text = Core::GetLayer(top) ? Core::GetLayer(top)->GetChildAs<Core::CText>("text") : nullptr;
+                const std::wstring wide = text ? text->GetText() : L"";
+                ADD_FAILURE() << "level " << level << " shows a level design error: " << std::string(wide.begin(), wide.end());
+            }
+            const glm::ivec2 ok = FirstButton(top);
+            Click(ok.x >= 0 ? ok : glm::ivec2(960, 540));
         } else if (top == CObstaclePopup::kLayerName) {
             if (!AnswerObstacleCard()) return false;
         } else if (top == "TreasureChestPopup") {

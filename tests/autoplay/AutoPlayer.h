@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "e2e/GameSession.h"
 
@@ -72,6 +73,9 @@ public:
     // The centre of a named node (searched through the layer's subtree) when it is shown;
     // (-1, -1) otherwise.
     static glm::ivec2 NodeCentre(const std::string& layer, const std::string& node);
+
+    // The centre of the first shown, enabled button in the layer; (-1, -1) for none.
+    static glm::ivec2 FirstButton(const std::string& layer);
 
     void AddSolver(const std::string& minigameType, PuzzleSolver solver);
 
@@ -145,6 +149,9 @@ private:
     int keysUsedOn_ = 0;
     std::vector<std::pair<std::string, PuzzleSolver>> solvers_;
     std::vector<int> cardsRefused_;
+    std::vector<glm::ivec4> fruitless_;
+    glm::ivec4 lastSwap_{-1};
+    int sameSwap_ = 0;
 };
 
 // The output folder of a test: <build>/autoplay/<name>/, made when missing.
