@@ -61,7 +61,8 @@ public:
     // One pass of the main loop (event pump, the debug overlay in debug mode, then the
     // frame) with `ms` milliseconds of game time. False once the pump has ended the loop.
     bool Step(std::uint32_t ms = 16);
-    // Passes of the main loop covering `seconds`; false as soon as the loop ends.
+    // Passes of the main loop covering `seconds`, 16 ms each; only the last one is drawn.
+    // False as soon as the loop ends.
     bool Run(float seconds);
 
     // Synthetic input at layout coordinates, through SDL's event queue.
@@ -107,6 +108,9 @@ public:
     static glm::ivec2 LayoutToWindow(glm::ivec2 layout);
 
 private:
+    // One pass; `draw` false updates without drawing or showing the frame.
+    bool Pass(std::uint32_t ms, bool draw);
+
     std::unique_ptr<Application> app_;
     std::string saveDir_;
     bool keepSaveDir_ = false;
