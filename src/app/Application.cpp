@@ -28,6 +28,7 @@
 #include "media/ParticleSystem.h"
 #include "media/TextDatabase.h"
 #include "platform/os/Memory.h"
+#include "platform/os/Termination.h"
 #include "platform/os/WindowIcon.h"
 #include "script/ScriptHost.h"
 #include "ui/ControlFactory.h"
@@ -62,6 +63,7 @@ Application::~Application() {
 
 int Application::Run() {
     Os::TuneAllocator();
+    Os::CatchTerminationSignals();
     SDL_StartTextInput();
     g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
     Core::SeedRand(unsigned(std::time(nullptr)));
