@@ -210,8 +210,15 @@ int CGameSound::StopSound(const std::string& name, float fadeSeconds) {
     for (int c = 0; c < kSoundChannelCount; ++c)
       if (m_ChannelNames[static_cast<size_t>(c)] == name) channels.push_back(c);
   }
-  // The names are emptied by the finished hook when the channels actually stop.
-  for (int c : channels) Mix_FadeOutChannel(c, Milliseconds(fadeSeconds));
+  // The names are emptied by the finished hook when the channels actually stop: a halt runs
+  // it inside the call, a fade on the audio thread once the fade has run its time.
+  const int fadeMs = Milliseconds(fadeSeconds);
+  for (int c : channels) {
+    if (fadeMs > 0)
+      Mix_FadeOutChannel(c, fadeMs);
+    else
+      Mix_HaltChannel(c);
+  }
   return 0;
 }
 

@@ -74,7 +74,9 @@ class CGameSound : public CActionWorker {
   // sound are passed over while another channel is left.
   int PlaySound(const std::string& name, bool repeat);
   int FadeInSound(const std::string& name, float fadeSeconds, bool repeat);
-  // Fades out every channel whose recorded sound is `name`; returns 0.
+  // Fades out every channel whose recorded sound is `name`; returns 0. Without a fade
+  // (fadeSeconds <= 0) the channels halt at once, so the sound no longer plays when this
+  // returns (a fade ends on the audio thread, in real time).
   int StopSound(const std::string& name, float fadeSeconds);
   bool IsSoundPlaying(const std::string& name);
   int CountPlayingSound(const std::string& name);

@@ -240,8 +240,30 @@ TEST_F(SoundTest, AVoiceOnBusyVoiceChannelsReplacesTheOldest) {
   EXPECT_TRUE(sound.IsSoundPlaying("v3"));
   // So it can be stopped by name.
   sound.StopSound("v3", 0.0f);
-  EXPECT_TRUE(RunUntil([&] { return !sound.IsSoundPlaying("v3"); }));
+  EXPECT_FALSE(sound.IsSoundPlaying("v3"));
   EXPECT_EQ(Mix_Playing(54), 0);
+}
+
+// A stop without a fade is over when the call returns, whatever the audio thread does; a
+// faded stop plays on until its fade has run.
+TEST_F(SoundTest, AStopWithoutFadeSilencesAtOnceAFadedOneAfterItsFade) {
+  MakeSound("bed", 0.3f);
+  Core::CGameSound& sound = g_GameSound();
+  const int first = sound.PlaySound("bed", true);
+  const int second = sound.PlaySound("bed", true);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(sound.CountPlayingSound("bed"), 2);
+  sound.StopSound("bed", 0.0f);
+  EXPECT_EQ(sound.CountPlayingSound("bed"), 0);
+  EXPECT_EQ(Mix_Playing(first) + Mix_Playing(second), 0);
+
+  const int faded = sound.PlaySound("bed", true);
+  ASSERT_GE(faded, 0);
+  sound.StopSound("bed", 0.25f);
+  EXPECT_TRUE(sound.IsSoundPlaying("bed"));
+  EXPECT_TRUE(RunUntil([&] { return !sound.IsSoundPlaying("bed"); }, 2.0f));
+  EXPECT_EQ(Mix_Playing(faded), 0);
 }
 
 TEST_F(SoundTest, QueuedSoundsFinishWithTheirChannelAndAMissingOneAtOnce) {
