@@ -28,6 +28,7 @@
 #include "media/ParticleSystem.h"
 #include "media/TextDatabase.h"
 #include "platform/os/Memory.h"
+#include "platform/os/Termination.h"
 #include "platform/os/WindowIcon.h"
 #include "script/ScriptHost.h"
 #include "ui/ControlFactory.h"
@@ -62,6 +63,7 @@ Application::~Application() {
 
 int Application::Run() {
     Os::TuneAllocator();
+    Os::CatchTerminationSignals();
     SDL_StartTextInput();
     g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
     Core::SeedRand(unsigned(std::time(nullptr)));
@@ -149,14 +151,16 @@ void Application::Shutdown() {
     Core::ShutdownParticleSystem();
 }
 
-void Application::Frame() {
-    Core::BeginRender(nullptr);
-    Core::ClearRender(0, 0, 0, 0);
-    // Layout units, y down; the half-unit shift puts texel centres on pixel centres.
-    const glm::mat4 projection =
-        glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f) *
-        glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
-    Core::SetProjectionTransform(projection);
+void Application::Frame(bool draw) {
+    if (draw) {
+        Core::BeginRender(nullptr);
+        Core::ClearRender(0, 0, 0, 0);
+        // Layout units, y down; the half-unit shift puts texel centres on pixel centres.
+        const glm::mat4 projection =
+            glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f) *
+            glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
+        Core::SetProjectionTransform(projection);
+    }
 
     // Measured every frame, also while paused, so a pause does not pile up time.
     float dt = m_Clock.Tick();
@@ -168,6 +172,7 @@ void Application::Frame() {
         Core::UpdateParticleSystem(dt * 1000.0f);
         g_GameSound().Update(dt);
     }
+    if (!draw) return;
     LayersController::Render();
     if (g_CursorRoot) g_CursorRoot->Render();
     Core::EndRender();

@@ -25,8 +25,10 @@ public:
     void InitParticles();
     // The shutdown sequence.
     void Shutdown();
-    // One frame: draw setup, elapsed time, update (unless paused), render, present.
-    void Frame();
+    // One frame: draw setup, elapsed time, update (unless paused), render, present. Without
+    // `draw` only the time passes and everything updates: nothing is drawn or shown (a test
+    // that looks at one frame of many).
+    void Frame(bool draw = true);
     // Debug mode, before each frame: counts frames and, once more than a second has passed,
     // writes "FPS: " and "Textures: " (path-keyed textures) into the labels "FpsLabel" and
     // "TexturesCounter" of "debug_layer" (each skipped when missing).

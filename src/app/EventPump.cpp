@@ -8,6 +8,7 @@
 #include "core/LayersController.h"
 #include "core/Node.h"
 #include "core/PartialRedraw.h"
+#include "platform/os/Termination.h"
 
 glm::ivec2 MapWindowToLayout(int x, int y) {
     if (g_Viewport.width == 0.0f || g_Viewport.height == 0.0f) return {x, y};
@@ -102,5 +103,7 @@ bool PollEvents() {
                 break;
         }
     }
+    // A termination signal ends the loop at once; the shutdown that follows saves.
+    if (Os::TakeTerminationRequest()) keep = false;
     return keep;
 }

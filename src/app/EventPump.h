@@ -7,7 +7,8 @@
 #include <SDL.h>
 #include <glm/vec2.hpp>
 
-// Handles every event waiting in the queue. False when the main loop should end.
+// Handles every event waiting in the queue. False when the main loop should end (also after a
+// termination signal, whatever the profile asks on quitting).
 bool PollEvents();
 
 // Window pixels to layout units through g_Viewport (unchanged when the viewport has a zero

@@ -359,8 +359,12 @@ void Setting::SetCustomCursorName(const std::string&) {
   }
   std::shared_ptr<Core::CNode> node = CursorNode();
   if (!node) return;
-  Atlas* atlas = get_atlas("art/ui/game_resources_atlas.xml");
-  if (!atlas) return;  // the lookup printed its message; the cursor keeps its image
+  // The start applies the profile before the main script registers the atlases, and the
+  // script applies the cursor again once they are in: until then the cursor keeps its image.
+  const char* atlasPath = "art/ui/game_resources_atlas.xml";
+  if (!Core::IsAtlasLoaded(atlasPath)) return;
+  Atlas* atlas = get_atlas(atlasPath);
+  if (!atlas) return;
   TexturePart* part = atlas->get_part(frame + ".png");
   if (!part) return;
   if (!node->GetGeometry()) node->SetGeometry(new Core::Geometry());

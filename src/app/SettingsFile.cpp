@@ -1,9 +1,11 @@
 #include "app/SettingsFile.h"
 
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
 #include "app/DataStream.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -22,6 +24,15 @@ float ReadRawFloat(Core::CDataInputStream& in) {
   float v;
   std::memcpy(&v, &bits, 4);
   return v;
+}
+
+// A volume is a percentage: a value that is not a number or lies outside 0..100 is damage,
+// replaced by the new player's value and noted in the log.
+void CheckVolume(float& volume, float fallback, const char* what) {
+  if (std::isfinite(volume) && volume >= 0.0f && volume <= 100.0f) return;
+  Core::LogPrint("Damaged %s volume in a saved profile: %g, set to %g\n", what, double(volume),
+           double(fallback));
+  volume = fallback;
 }
 
 void WriteBool(Core::IDataOutputStream& out, bool b) { out.WriteUInt8(b ? 1 : 0); }
@@ -261,7 +272,12 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
   u.UpgradesBuy = in.ReadInt32();
   u.VoiceVolume = ReadRawFloat(in);
   u.WideScreen = ReadBool(in);
-  return !in.Failed();
+  if (in.Failed()) return false;
+  CheckVolume(u.MusicVolume, 40.0f, "music");
+  CheckVolume(u.SoundVolume, 80.0f, "sound");
+  CheckVolume(u.AmbientVolume, 80.0f, "ambient");
+  CheckVolume(u.VoiceVolume, 80.0f, "voice");
+  return true;
 }
 
 void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& profiles,

@@ -58,6 +58,8 @@ void Geometry::SetAlpha(float opacity) {
 }
 
 void Geometry::SetColor(uint32_t color) {
+    // The batch carries the colour: a change must reach it at the next draw.
+    if (color != color_ || !quadColors_.empty()) dirty_ = true;
     color_ = color;
     quadColors_.clear();
 }

@@ -5,6 +5,8 @@
 //   "init_layer" (), "update" (float dt), "mouse_down" (press record x, y, button -> bool),
 //   "mouse_move" (position x, y -> bool), "onKey" (int keycode), "onText" (string),
 //   "receive_message" (const Message &in), "onShow" (), "onHide" ().
+// "receive_message" also hears {"layer_enabled"/"layer_disabled", layer name} when the layer's
+// enabled state changes (SetEnable).
 // Without a script (or with one that does not build) it behaves as a plain control container.
 
 #include <memory>

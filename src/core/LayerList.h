@@ -14,9 +14,9 @@ class CLayer;
 
 // Reads a layer list. False when the file cannot be read or does not parse; true
 // otherwise (also when there is no "Layers" element). Messages: "Layer has no name <xml>",
-// "Layer <name> already exist". A control's "include" file that cannot be opened raises
-// the factory's "cannot open file" error to the caller and ends the load there (a script
-// that called load_layers gets a script exception).
+// "Layer <name> already exist". A control's "include" file that cannot be opened is
+// reported ("cannot open file <path>") and skipped: the control that names it keeps its
+// inline children and the rest of the file is built.
 bool LoadLayers(const std::string& path);
 
 // The registered layer of that name; null when unknown (no message).

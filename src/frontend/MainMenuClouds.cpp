@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/Globals.h"
+#include "core/Log.h"
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
 #include "core/ResourceXml.h"
@@ -57,16 +58,41 @@ void MainMenuClouds::InitFromXml(const std::shared_ptr<MainMenuClouds>&, Core::X
 
 void MainMenuClouds::ReadSettings(Core::XmlNode* xml) {
   Settings& s = m_Settings;
-  s.cloudsSpeedFore = FloatAttr(xml, "cloudsspeedfore", s.cloudsSpeedFore);
-  s.cloudsSpeedMiddle = FloatAttr(xml, "cloudsspeedmiddle", s.cloudsSpeedMiddle);
-  s.cloudsSpeedBack = FloatAttr(xml, "cloudsspeedback", s.cloudsSpeedBack);
-  s.hazeBlinkSpeed = FloatAttr(xml, "hazeblinkspeed", s.hazeBlinkSpeed);
-  s.hazeOpacityMin = FloatAttr(xml, "hazeopacitymin", s.hazeOpacityMin);
-  s.cloudsOpacityMin = FloatAttr(xml, "cloudsopacitymin", s.cloudsOpacityMin);
-  s.appearForeMin = IntAttr(xml, "appear_fore_min", s.appearForeMin);
-  s.appearForeMax = IntAttr(xml, "appear_fore_max", s.appearForeMax);
-  s.appearMiddleMin = IntAttr(xml, "appear_middle_min", s.appearMiddleMin);
-  s.appearMiddleMax = IntAttr(xml, "appear_middle_max", s.appearMiddleMax);
+  // Every number is checked against what the backdrop can use; one outside it keeps its
+  // default, with a line naming the element and the value (a pause of 0 would spawn a cloud
+  // every frame, a speed of 0 would never move one).
+  auto keep = [&](const char* attribute, float fallback) {
+    Core::LogPrint("Backdrop \"%s\": %s=\"%s\" is out of range, %g kept\n", GetName().c_str(), attribute,
+                   Core::XmlAttr(xml, attribute).c_str(), double(fallback));
+  };
+  auto positive = [&](const char* attribute, float& field) {
+    const float value = FloatAttr(xml, attribute, field);
+    if (std::isfinite(value) && value > 0.0f) field = value;
+    else keep(attribute, field);
+  };
+  auto unit = [&](const char* attribute, float& field) {
+    const float value = FloatAttr(xml, attribute, field);
+    if (value >= 0.0f && value <= 1.0f) field = value;  // NaN fails both
+    else keep(attribute, field);
+  };
+  auto pause = [&](const char* minName, const char* maxName, int& min, int& max) {
+    const int newMin = IntAttr(xml, minName, min);
+    const int newMax = IntAttr(xml, maxName, max);
+    // A pause is at least a second, and at most a day.
+    if (newMin < 1 || newMin > 86400) keep(minName, float(min));
+    else min = newMin;
+    if (newMax < min || newMax > 86400) keep(maxName, float(std::max(max, min)));
+    else max = newMax;
+    max = std::max(max, min);
+  };
+  positive("cloudsspeedfore", s.cloudsSpeedFore);
+  positive("cloudsspeedmiddle", s.cloudsSpeedMiddle);
+  positive("cloudsspeedback", s.cloudsSpeedBack);
+  positive("hazeblinkspeed", s.hazeBlinkSpeed);
+  unit("hazeopacitymin", s.hazeOpacityMin);
+  unit("cloudsopacitymin", s.cloudsOpacityMin);
+  pause("appear_fore_min", "appear_fore_max", s.appearForeMin, s.appearForeMax);
+  pause("appear_middle_min", "appear_middle_max", s.appearMiddleMin, s.appearMiddleMax);
   s.moveBackClouds = Core::XmlAttr(xml, "movebackclouds") == "true";
 }
 

@@ -131,7 +131,10 @@ void NewUserLayerObject::ReceiveMessage(const Message& message) {
     CloseDialog();
   } else if (command == "OnKey") {
     if (!m_NameBox) return;
-    m_NameBox->OnKey(std::atoi(message.message.c_str()));
+    const int key = std::atoi(message.message.c_str());
+    // Editing keys on the prompt empty the box, so no part of the prompt becomes a name.
+    if (key != '\r' && m_NameBox->GetText() == m_Prompt) m_NameBox->SetText(L"");
+    m_NameBox->OnKey(key);
     UpdateOkButton();
   } else if (command == "OnText") {
     if (!m_NameBox) return;
@@ -188,7 +191,8 @@ void NewUserLayerObject::ResetDialog() {
 bool NewUserLayerObject::IsNameValid() const {
   if (!m_NameBox) return false;
   const std::wstring& text = m_NameBox->GetText();
-  return !Core::TrimWide(text, L" ", Core::TrimBoth).empty() && text != m_Prompt;
+  return !Core::TrimWide(text, L" ", Core::TrimBoth).empty() && text != m_Prompt &&
+         static_cast<int>(text.size()) <= kMaxNameLength;
 }
 
 void NewUserLayerObject::UpdateOkButton() {

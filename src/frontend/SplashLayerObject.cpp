@@ -32,6 +32,18 @@ float FloatAttr(Core::XmlNode* node, const char* name) {
   return static_cast<float>(std::atof(Core::XmlAttr(node, name).c_str()));
 }
 
+// A screen is held 0 to 60 seconds: a value that is not a number or is negative holds it 0 s
+// (as a missing one does), a longer one 60 s; either is reported with the list's path.
+float HoldTime(Core::XmlNode* screen, const std::string& path) {
+  constexpr float kLongest = 60.0f;
+  const float seconds = FloatAttr(screen, "timeToShow");
+  if (seconds >= 0.0f && seconds <= kLongest) return seconds;  // NaN fails both
+  const float held = seconds > kLongest ? kLongest : 0.0f;
+  Core::LogPrint("Bad timeToShow \"%s\" in %s, %g s used\n", Core::XmlAttr(screen, "timeToShow").c_str(),
+                 path.c_str(), double(held));
+  return held;
+}
+
 std::wstring ToWide(const std::string& text) {
   try {
     return Core::Utf8ToWide(text);
@@ -109,7 +121,7 @@ void SplashLayerObject::LoadSplashList(const std::string& path) {
   for (Core::XmlNode* screen = parsed ? doc.first_node() : nullptr; screen; screen = screen->next_sibling()) {
     SplashEntry entry;
     entry.filename = Core::XmlAttr(screen, "filename");
-    entry.timeToShow = FloatAttr(screen, "timeToShow");
+    entry.timeToShow = HoldTime(screen, path);
     entry.skip = Core::XmlAttr(screen, "skip") == "true";
     entry.node = std::make_shared<CMinigameComponent>();
     // A picture named outside the game folder is refused; its screen keeps its time.

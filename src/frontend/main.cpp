@@ -5,8 +5,21 @@
 #include "frontend/GameHooks.h"
 #include "platform/os/SingleInstance.h"
 
+#include <cstdio>
+#include <string>
+
 int main(int argc, char** argv) {
-    if (Os::IsAnotherInstanceRunning()) return 0;
+    std::string lockError;
+    switch (Os::TakeInstanceLock(&lockError)) {
+        case Os::InstanceLock::HeldByAnother:
+            return 0;
+        case Os::InstanceLock::Failed:
+            // Without the lock another copy could write the same profiles: never run blind.
+            std::fprintf(stderr, "%s\n", lockError.c_str());
+            return 1;
+        case Os::InstanceLock::Taken:
+            break;
+    }
     InstallGameHooks();
     int result = 0;
     {

@@ -7,6 +7,7 @@
 #include <rapidxml.hpp>
 
 #include "core/ResourceXml.h"
+#include "core/Resources.h"
 #include "core/Texture.h"
 #include "media/ParticleSystem.h"
 
@@ -62,6 +63,8 @@ CEmitter::~CEmitter() {
 }
 
 bool CEmitter::TakeCopy(const std::string& effectName) {
+    // The effect's file lies in the game's effects folder; a name that climbs out is refused.
+    if (!Core::CheckContentPath("effects/", effectName + ".ptc", "emitter " + GetName())) return false;
     Particles::Manager& manager = Particles::Manager::Get();
     if (!manager.Load(effectName)) return false;
     Particles::Manager::Copy copy = manager.MakeCopy(effectName);

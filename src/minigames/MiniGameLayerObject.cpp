@@ -164,6 +164,8 @@ void MiniGameLayerObject::ReceiveMessage(const Message& message) {
     m_typeName = message.message;
     m_minigameType = ParseMinigameType(m_typeName);
     ClearActions();
+    // Cleared with the runner: a panel that was still growing must not stay half open.
+    DropInstructions();
     LayoutButtons(m_minigameType == MGT_Lockpicking);
     CreateMinigame(m_minigameType, m_level, false);
   } else if (command == "ResolveMinigame") {
@@ -256,7 +258,8 @@ void MiniGameLayerObject::LayoutButtons(bool lockpicking) {
       button->SetPosition(ScalePointI(lockpicking ? place.lockpickingX : place.otherX, 745));
   }
   if (auto skip = FindButton(kSkipButton)) {
-    if (lockpicking) {
+    // A lock cannot be bought open, and an editor has nothing to skip.
+    if (lockpicking || m_editorMode) {
       skip->SetVisible(false);
       skip->SetEnable(false);
     } else {
@@ -301,6 +304,13 @@ void MiniGameLayerObject::ShowInstructions() {
   AddParallelAction(move);
 }
 
+void MiniGameLayerObject::DropInstructions() {
+  m_instructionsState = Hidden;
+  if (!m_instructionsPanel) return;
+  m_instructionsPanel->SetOpacity(0.0f);
+  m_instructionsPanel->SetScale(glm::vec2(0.0f, 0.0f));
+}
+
 void MiniGameLayerObject::HideInstructions() {
   m_instructionsState = Closing;
   AddParallelAction(MakeOpacityAction(m_instructionsPanel, kInstructionsSeconds, 1.0f, 0.0f));
@@ -325,6 +335,10 @@ void MiniGameLayerObject::PostToLayer(const std::string& layer, const std::strin
 
 void MiniGameLayerObject::OnMinigameWon() {
   m_busy = true;
+  // The puzzle's instructions end with it (a puzzle can be won before they were read); the
+  // runner holds nothing else yet.
+  ClearActions();
+  DropInstructions();
   // An editor stays open; its buttons are quiet (the core is finished) except "Close".
   if (m_editorMode) return;
   DisableMinigameButtons();
@@ -337,6 +351,8 @@ void MiniGameLayerObject::OnMinigameWon() {
 
 void MiniGameLayerObject::OnMinigameLost() {
   m_busy = true;
+  ClearActions();
+  DropInstructions();
   if (m_editorMode) return;
   DisableMinigameButtons();
   m_won = false;
@@ -359,17 +375,19 @@ int MiniGameLayerObject::GetSkipPrice() const { return kGoldPerMapLevel * g_Sett
 void MiniGameLayerObject::AskSkipMinigame() {
   const std::shared_ptr<Core::CLayer> confirm = Core::GetLayer(kConfirmLayer);
   if (!confirm) return;
+  // Only a skip on the board is paid (SkipMinigame); elsewhere the question names no price.
+  const bool paid = m_parentGroup == kBoardGroup;
   const int price = GetSkipPrice();
-  const bool canPay = !(g_Setting().GetResourceCount(KX::RT_Gold) < price);
-  const std::string priceText = ToString<int>(price, -1);
+  const bool canPay = !paid || !(g_Setting().GetResourceCount(KX::RT_Gold) < price);
   confirm->PostMessage(Message("SetParentGroup", kHostGroup));
   confirm->PostMessage(Message("SetParentLayer", kHostLayer));
   confirm->PostMessage(Message("ShowDontShowAgain", "false"));
   confirm->PostMessage(Message("SetSingleButton", canPay ? "false" : "true"));
   confirm->PostMessage(Message("SetResultCommand", canPay ? "OnCloseConfirmSkipMinigame" : "OnCloseCantSkipMinigame"));
-  confirm->PostMessage(Message("SetMinigameLevel", priceText));
-  confirm->PostMessage(
-      Message("SetCaptionById", canPay ? "UI.SkipMinigameConfirmation" : "UI.CantSkipMinigameConfirmation"));
+  if (paid) confirm->PostMessage(Message("SetMinigameLevel", ToString<int>(price, -1)));
+  confirm->PostMessage(Message("SetCaptionById", !paid    ? "UI.SkipMinigameFree"
+                                                 : canPay ? "UI.SkipMinigameConfirmation"
+                                                          : "UI.CantSkipMinigameConfirmation"));
   make_transition_rubber(kHostGroup, "confirm_group", false, 0.3f, true);
 }
 

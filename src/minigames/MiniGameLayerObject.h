@@ -72,6 +72,8 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
   void CreateMinigame(int type, int level, bool reset);
   void ShowInstructions();
   void HideInstructions();
+  // Takes the panel away at once, whatever its state (no buttons or tutorials change).
+  void DropInstructions();
   // Reports (from "match3"), gives the cursor pieces back and returns to the parent group.
   void CloseMinigame();
   // The price question to "confirm_layer" (nothing when that layer does not exist).
@@ -80,6 +82,7 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
   void SkipMinigame();
   // 5 gold times the player's map level.
   int GetSkipPrice() const;
+  // Lockpicking and the editors hide "Skip".
   void LayoutButtons(bool lockpicking);
   void EnableButtons();
   void DisableMinigameButtons();

@@ -102,13 +102,13 @@ MinigameLevelElement& MinigameLevelElement::AddChild(const std::string& key) {
 
 CMinigameLevelFile::CMinigameLevelFile() { m_root.name = kLevelElement; }
 
-bool CMinigameLevelFile::Read(const std::string& path) {
+bool CMinigameLevelFile::Read(const std::string& path, std::size_t maxBytes) {
   m_path = path;
   m_root.attributes.clear();
   m_children.clear();
 
   std::vector<char> buffer;
-  if (!Core::ReadFileToBuffer(buffer, path)) return false;  // it names the file
+  if (!Core::ReadFileToBuffer(buffer, path, maxBytes)) return false;  // it names the file
   rapidxml::xml_document<> doc;
   try {
     Core::ParseXml(doc, buffer.data());

@@ -22,9 +22,12 @@
 //     cells = file.GetIntegerList();
 //   } else { ...default level... }
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/os/Path.h"
 
 // Path prefixes; the level number follows in plain decimal, without extension. The
 // doubled slashes are kept as they are (the file system takes them).
@@ -68,10 +71,12 @@ class CMinigameLevelFile {
   // integer (blanks skipped, optional sign, digits up to the first other character, 0
   // without digits, clamped to the int range); comments, the declaration and whitespace
   // between children are dropped. False, with the level left empty, when the file cannot
-  // be read ("Failed to open file : <path> \n"), is not well-formed or nested beyond the
+  // be read ("Failed to open file : <path> \n"), is larger than `maxBytes` ("Refused file
+  // <path> : larger than <maxBytes> bytes\n"), is not well-formed or nested beyond the
   // shared XML depth limit, or has no "Level" ("Error parsing xml : <what> \n", then
-  // "Could not read <path>\n").
-  bool Read(const std::string& path);
+  // "Could not read <path>\n"). A puzzle whose levels are small passes its own bound, so a
+  // huge file is refused before it is parsed.
+  bool Read(const std::string& path, std::size_t maxBytes = Os::kMaxTextFileBytes);
 
   // Writes the declaration (version 1.0, encoding utf-8), then "Level" with its attributes
   // and children (and theirs) in their order, in the XML printer's default layout (one node per line,

@@ -3,6 +3,16 @@
 // registered before a declaration that names it). Each area lives in its own source file
 // and registers only what its engine side provides; areas of other subsystems are added
 // here, in their place in the order, as those subsystems arrive.
+//
+// A layer's script (the module a layer file names, see core/Layer.h) is called by the engine
+// at these entry points, each optional: "init_layer" (), "update" (float dt), "mouse_down"
+// and "mouse_move" (-> bool: taken), "onKey" (int keycode), "onText" (string), "onShow" (),
+// "onHide" () and "receive_message" (const Message &in). Besides the messages of controls
+// and of other scripts, "receive_message" hears {"layer_enabled", layer name} and
+// {"layer_disabled", layer name} whenever its own layer is enabled or disabled: by a script's
+// Layer.SetEnable or SetInputEnable, or by a transition between layer groups that enables
+// the arriving layers or disables the leaving ones; setting the current value again posts
+// nothing.
 
 #include <string>
 

@@ -48,7 +48,7 @@ void CProgressBar::SetRange(float minimum, float maximum) {
 }
 
 void CProgressBar::SetValue(float value) {
-  if (value == m_Value || value < m_Min || value > m_Max) return;
+  if (value == m_Value || !(value >= m_Min && value <= m_Max)) return;  // NaN fails both
   m_Value = value;
   ApplyValue();
 }

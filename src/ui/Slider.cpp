@@ -1,6 +1,7 @@
 #include "ui/Slider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <rapidxml.hpp>
@@ -70,7 +71,8 @@ void CSlider::SetRange(float minimum, float maximum) {
 }
 
 void CSlider::SetValue(float value) {
-  if (value == m_Value) return;
+  // Not a number is no value: clamping would keep it.
+  if (value == m_Value || std::isnan(value)) return;
   m_Value = std::clamp(value, m_Min, m_Max);
   post_message(Message(GetName(), m_MessagePrefix + FloatToString(m_Value, -1)));
   if (!m_HasTrack) return;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "SettingTestUtil.h"
@@ -147,6 +148,28 @@ TEST_F(SettingFileTest, ImpossibleCountsAreRefusedWithoutAllocating) {
     EXPECT_EQ(s.Profiles.size(), 1u);
     EXPECT_EQ(s.CurrentUserName, L"Kept");
   }
+}
+
+// A volume that is not a number or lies outside 0..100 is damage: the new player's value
+// replaces it, and the rest of the profile loads.
+TEST_F(SettingFileTest, DamagedVolumesLoadAsTheNewPlayersValues) {
+  Setting& s = g_Setting();
+  UserSetting ann = FullProfile(L"Ann");
+  ann.MusicVolume = std::nanf("");
+  ann.SoundVolume = -5.0f;
+  ann.AmbientVolume = std::numeric_limits<float>::infinity();
+  ann.VoiceVolume = 100.5f;
+  s.Profiles = {{L"Ann", ann}};
+  s.CurrentUserName = L"Ann";
+  ASSERT_TRUE(s.SaveTo(Path("Setting")));
+  s.Profiles.clear();
+  ASSERT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Complete);
+  const UserSetting& back = s.Profiles.at(L"Ann");
+  EXPECT_EQ(back.MusicVolume, 40.0f);
+  EXPECT_EQ(back.SoundVolume, 80.0f);
+  EXPECT_EQ(back.AmbientVolume, 80.0f);
+  EXPECT_EQ(back.VoiceVolume, 80.0f);
+  EXPECT_EQ(back.CurrentLevel, ann.CurrentLevel);
 }
 
 TEST_F(SettingFileTest, CutFileKeepsTheWholeRecordsBeforeTheCut) {

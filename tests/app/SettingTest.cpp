@@ -285,7 +285,11 @@ TEST_F(SettingTest, CustomCursorShowsOrHidesTheCursorNode) {
   s.SetCustomCursor(false);
   EXPECT_FALSE(node->IsVisible());
   EXPECT_FALSE(s.User().CustomCursor);
-  s.SetCustomCursor(true);  // no cursor atlas here: the node shows without a new image
+  // No cursor atlas registered yet (the start applies the profile before the main script
+  // loads the atlases): the node shows without a new image, and nothing is reported missing.
+  testing::internal::CaptureStdout();
+  s.SetCustomCursor(true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find("Can't find atlas"), std::string::npos);
   EXPECT_TRUE(node->IsVisible());
   EXPECT_TRUE(s.User().CustomCursor);
   EXPECT_EQ(node->GetGeometry(), image);

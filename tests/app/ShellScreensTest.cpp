@@ -4,6 +4,7 @@
 // screen, and only mouse motion is dropped meanwhile.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/ShellScreens.h"
 #include "core/LayerTestSupport.h"
 #include "media/GameSound.h"
+#include "platform/os/Termination.h"
 
 namespace {
 
@@ -96,6 +98,20 @@ TEST_F(ShellScreensTest, AQuitRequestEndsTheLoopUnlessTheProfileAsks) {
         EXPECT_FALSE(PollEvents()) << request.name;
         EXPECT_TRUE(g_Transitions.empty()) << request.name;
     }
+}
+
+// A termination signal (a logout, kill, Ctrl+C) ends the loop at once, also for a profile that
+// asks before quitting, so the shutdown saves; it is never turned into a quit request.
+TEST_F(ShellScreensTest, ATerminationSignalEndsTheLoopWithoutAsking) {
+    g_Setting().User().ConfirmQuitGame = true;
+    Os::CatchTerminationSignals();
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        std::raise(signal);
+        EXPECT_FALSE(PollEvents()) << signal;
+        EXPECT_TRUE(g_Transitions.empty()) << signal;
+        EXPECT_TRUE(PollEvents()) << "the request is handled once";
+    }
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
 }
 
 TEST_F(ShellScreensTest, AQuitRequestOpensTheConfirmationOnceOverTheCurrentGroup) {

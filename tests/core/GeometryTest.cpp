@@ -455,3 +455,15 @@ TEST(MeshAnimationFile, EveryCutOfAValidFileIsRefusedSafely) {
 }
 
 }  // namespace
+
+TEST(GeometryTransform, ANewColourFlagsTheBatchForRedrawing) {
+    Geometry g;
+    MakeSquare(g, 10);
+    g.Transform(glm::mat4(1.0f), 1.0f);
+    g.SetColor(0xFFFFFFFFu);
+    EXPECT_FALSE(g.IsDirty()) << "the same colour needs no redraw";
+    g.SetColor(Core::MakeColor(255, 110, 110));
+    ASSERT_TRUE(g.IsDirty());
+    g.Transform(glm::mat4(1.0f), 1.0f);
+    EXPECT_EQ(g.GetBatchVertices()[0].color, 0xFFFF6E6Eu);
+}

@@ -9,6 +9,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
 #include "minigames/MiniGameLayerObject.h"
 #include "minigames/WinAnim.h"
 #include "minigames/castle/CastleCore.h"
@@ -18,7 +19,6 @@ namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
 // (277, 156)).
-constexpr glm::ivec2 kPuzzlesButton{960, 865};
 constexpr glm::ivec2 kAside{1700, 250};
 glm::ivec2 CastleButton(int index) { return {1072 + 160 * index, 740}; }
 // Where a cell's item stands on the screen.
@@ -42,7 +42,7 @@ std::shared_ptr<CCastleCore> Castle() {
 
 void OpenCastle(E2E::GameSession& game, int buttonIndex) {
     ASSERT_TRUE(game.ToMainMenu());
-    game.Click(kPuzzlesButton);
+    game.PressKey(E2E::kPuzzlesKey);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");
     game.Click(CastleButton(buttonIndex));

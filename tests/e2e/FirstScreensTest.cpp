@@ -84,9 +84,22 @@ void TitleHowToAndBackThenQuit() {
     const E2E::Frame howto = game.ReadFrame();
     EXPECT_GT(howto.LitShare(), 0.95) << "the how-to screen is (partly) black";
     EXPECT_GT(howto.MeanDifference(title, 0, 0, 1920, 1080), 8.0) << "the screen did not change";
-    // The stones built from the object templates stand out, vivid, from the pale panel.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_GT(howto.VividShare(694 + i * 92, 486, 72, 72), 0.15) << "stone " << i << " is not drawn";
+    // The board's five stones, built from the object templates, stand out from the pale
+    // panel: a good part of each stone's square differs from the panel in the gap beside it, and the
+    // gold, wood, cyan and violet ones are vivid.
+    for (int i = 0; i < 5; ++i) {
+        const glm::ivec3 panel = howto.Pixel({740 + i * 92 + 82, 490});
+        int differing = 0, all = 0;
+        for (int y = 486; y < 486 + 72; y += 4)
+            for (int x = 740 + i * 92; x < 740 + i * 92 + 72; x += 4, ++all) {
+                const glm::ivec3 d = howto.Pixel({x, y}) - panel;
+                differing += std::abs(d.x) + std::abs(d.y) + std::abs(d.z) > 90;
+            }
+        EXPECT_GT(differing, all * 15 / 100) << "stone " << i << " is not drawn";
+        if (i != 2) {
+            EXPECT_GT(howto.VividShare(740 + i * 92, 486, 72, 72), 0.05) << "stone " << i << " is not vivid";
+        }
+    }
 
     // A press beside every button changes nothing.
     game.Click(kEmptySpot);

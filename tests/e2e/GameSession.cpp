@@ -203,7 +203,9 @@ bool GameSession::Start() {
     return true;
 }
 
-bool GameSession::Step(std::uint32_t ms) {
+bool GameSession::Step(std::uint32_t ms) { return Pass(ms, true); }
+
+bool GameSession::Pass(std::uint32_t ms, bool draw) {
     if (ended_ || !started_) return false;
     if (!PollEvents()) {
         ended_ = true;
@@ -211,7 +213,7 @@ bool GameSession::Step(std::uint32_t ms) {
     }
     g_Ticks += ms;
     if (is_cheat_enabled()) app_->UpdateDebugOverlay();
-    app_->Frame();
+    app_->Frame(draw);
     return true;
 }
 
@@ -230,9 +232,10 @@ bool GameSession::StepWithoutDrawing(std::uint32_t ms) {
 }
 
 bool GameSession::Run(float seconds) {
+    // Only the last pass is drawn: a test looks at the frame where the time has gone.
     const int passes = int(seconds * 1000.0f / 16.0f) + 1;
     for (int i = 0; i < passes; ++i)
-        if (!Step(16)) return false;
+        if (!Pass(16, i + 1 == passes)) return false;
     return true;
 }
 

@@ -66,7 +66,8 @@ public:
     // clock stays, so the next drawn pass measures only its own time. For long plays that
     // look at a frame now and then.
     bool StepWithoutDrawing(std::uint32_t ms);
-    // Passes of the main loop covering `seconds`; false as soon as the loop ends.
+    // Passes of the main loop covering `seconds`, 16 ms each; only the last one is drawn.
+    // False as soon as the loop ends.
     bool Run(float seconds);
 
     // Synthetic input at layout coordinates, through SDL's event queue.
@@ -112,6 +113,9 @@ public:
     static glm::ivec2 LayoutToWindow(glm::ivec2 layout);
 
 private:
+    // One pass; `draw` false updates without drawing or showing the frame.
+    bool Pass(std::uint32_t ms, bool draw);
+
     std::unique_ptr<Application> app_;
     std::string saveDir_;
     bool keepSaveDir_ = false;

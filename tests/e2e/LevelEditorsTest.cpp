@@ -1,7 +1,8 @@
 // The level editors in the real game, in a copy of the game folder: a new player ticks "Edit
 // levels" on the puzzles screen and opens castle level 9, makes a two-item card by clicks,
 // drags it, saves; Reset shows the card where it was dragged, and played, level 9 has it.
-// The same save-and-reset path for move water, the light cave and the raft builder.
+// The same save-and-reset path for move water, the light cave and the raft builder. No editor
+// offers "Skip": a click where it stands in play asks nothing.
 //
 // With STONEROW_SHOTS set to a folder, each editor is captured there after its edit
 // ("editor_castle.png" and so on).
@@ -16,6 +17,8 @@
 
 #include <stb/stb_image_write.h>
 
+#include "core/Layer.h"
+#include "core/LayerList.h"
 #include "core/Node.h"
 #include "e2e/GameSession.h"
 #include "e2e/PuzzleSession.h"
@@ -36,6 +39,7 @@ constexpr glm::ivec2 kMoveWater9{1712, 810};
 constexpr glm::ivec2 kLightCave9{1712, 880};
 constexpr glm::ivec2 kRaft9{474, 564};
 constexpr glm::ivec2 kResetButton{797, 931};
+constexpr glm::ivec2 kSkipButton{1097, 931};
 constexpr glm::ivec2 kCloseButton{1397, 931};
 
 class LevelEditorsInGame : public ::testing::Test {
@@ -64,7 +68,7 @@ void Shot(E2E::GameSession& game, const char* name) {
 void ToPuzzles(E2E::GameSession& game) {
     ASSERT_TRUE(game.ToMainMenu());
     ASSERT_EQ(game.TopLayer(), "mainmenu_layer");
-    game.Click(E2E::kPuzzlesButton);
+    game.PressKey(E2E::kPuzzlesKey);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");
 }
@@ -81,6 +85,14 @@ std::shared_ptr<Editor> Open(E2E::GameSession& game, glm::ivec2 button) {
     }
     EXPECT_EQ(E2E::PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Hidden);
     return E2E::PuzzleCore<Editor>();
+}
+
+// An editor has no "Skip": nothing shows there and a click there opens no question.
+void ExpectNoSkip(E2E::GameSession& game) {
+    EXPECT_FALSE(Core::GetLayer("minigame_layer")->GetControl("SkipMinigameBtn")->IsVisible());
+    game.Click(kSkipButton);
+    ASSERT_TRUE(game.Run(0.4f));
+    EXPECT_EQ(game.TopLayer(), "minigame_layer") << "the editor asked to skip";
 }
 
 void Drag(E2E::GameSession& game, glm::ivec2 from, glm::ivec2 to) {
@@ -118,6 +130,7 @@ void TheCastleCardIsSavedAndShown() {
         Shot(game, "puzzles_edit_levels.png");
         auto editor = Open<CCastleEditor>(game, kCastle9);
         ASSERT_NE(editor, nullptr) << "the castle level opened to play";
+        ExpectNoSkip(game);
         ASSERT_EQ(editor->GetRules().size(), 1u);
 
         // Item 1 directly left of item 2: a two-item card that holds.
@@ -168,6 +181,7 @@ void TheOtherEditorsSaveWhatResetShows() {
         // Move water: side 1 of pipe (2, 2) painted with colour 1.
         auto water = Open<CMoveWaterEditor>(game, kMoveWater9);
         ASSERT_NE(water, nullptr);
+        ExpectNoSkip(game);
         game.Click(Centre(water->GetColourButton(1)));
         game.Click(Screen(water->GetSlot(2, 2)->GetPosition() + glm::vec2(40.0f, 0.0f)));
         ASSERT_EQ(water->GetSlot(2, 2)->GetPipe()->GetSideValue(1), 1);
@@ -187,6 +201,7 @@ void TheOtherEditorsSaveWhatResetShows() {
         // Light cave: a mirror on the grid, the crystal dragged.
         auto cave = Open<CLightCaveEditor>(game, kLightCave9);
         ASSERT_NE(cave, nullptr);
+        ExpectNoSkip(game);
         const size_t mirrors = cave->GetMirrors().size();
         game.Click(Screen(cave->GetGridBox(15, 5)->GetPosition()));
         ASSERT_EQ(cave->GetMirrors().size(), mirrors + 1);
@@ -208,6 +223,7 @@ void TheOtherEditorsSaveWhatResetShows() {
         // Raft: a knot and a target added and dragged into the field.
         auto raft = Open<CRaftBuilderEditor>(game, kRaft9);
         ASSERT_NE(raft, nullptr);
+        ExpectNoSkip(game);
         game.Click(Centre(raft->GetPlusButton()) + glm::ivec2(30, 10));
         game.Click(Centre(raft->GetAddButton()) + glm::ivec2(30, 10));
         ASSERT_EQ(raft->GetKnots().size(), 1u);

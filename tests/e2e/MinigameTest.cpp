@@ -14,6 +14,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
 #include "minigames/MiniGameLayerObject.h"
 #include "core/MinigameComponent.h"
 #include "minigames/WinAnim.h"
@@ -25,13 +26,11 @@ namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
 // (277, 156) and its buttons are 240 x 60).
-constexpr glm::ivec2 kPuzzlesButton{960, 865};
 constexpr glm::ivec2 kHelpButton{497, 931};
 constexpr glm::ivec2 kResetButton{797, 931};
 constexpr glm::ivec2 kSkipButton{1097, 931};
 constexpr glm::ivec2 kCloseButton{1397, 931};
 constexpr glm::ivec2 kAskYes{820, 610};
-constexpr glm::ivec2 kAskOk{960, 610};
 constexpr glm::ivec2 kSaveButton{100, 100};
 constexpr glm::ivec2 kAside{1700, 250};
 glm::ivec2 PlayButton(int level) { return {1120, 360 + 100 * (level - 1)}; }
@@ -55,7 +54,7 @@ std::shared_ptr<CGlyphsCore> Glyphs() {
 // Title -> puzzles screen.
 void ToPuzzles(E2E::GameSession& game) {
     ASSERT_TRUE(game.ToMainMenu());
-    game.Click(kPuzzlesButton);
+    game.PressKey(E2E::kPuzzlesKey);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");
 }
@@ -175,23 +174,14 @@ void ResetCloseAndSkip() {
     ASSERT_TRUE(game.Run(0.7f));
     DismissInstructions(game);
 
-    // A new player on map level 1 lacks the 5 gold: the single-button refusal, back to the
-    // puzzle.
+    // From the puzzles screen a skip costs nothing, and the question names no price: a new
+    // player without gold is asked with "Yes" and "No"; "Yes" leaves the puzzle.
     ASSERT_EQ(g_Setting().GetResourceCount(KX::RT_Gold), 0);
-    AskToSkip(game, L"Skipping this puzzle costs 5 gold, and you do not have that much yet.", true);
-    game.Click(kAskOk);
-    ASSERT_TRUE(game.Run(0.8f));
-    ASSERT_EQ(game.TopLayer(), "minigame_layer");
-    EXPECT_TRUE(Core::GetLayer("minigame_layer")->GetEnable());
-
-    // With gold the question has two buttons; "Yes" leaves the puzzle. From the puzzles
-    // screen a skip costs nothing.
-    g_Setting().AddResource(KX::RT_Gold, 100);
-    AskToSkip(game, L"Skip this puzzle for 5 gold?", false);
+    AskToSkip(game, L"Skip this puzzle?", false);
     game.Click(kAskYes);
     ASSERT_TRUE(game.Run(1.5f));
     EXPECT_EQ(game.TopLayer(), "puzzles_layer");
-    EXPECT_EQ(g_Setting().GetResourceCount(KX::RT_Gold), 100);
+    EXPECT_EQ(g_Setting().GetResourceCount(KX::RT_Gold), 0);
 
     // Close leaves at once.
     OpenPuzzle(game, PlayButton(3));
@@ -204,9 +194,10 @@ void TheEditorSavesALevelThatPlayReads() {
     const std::string folder = E2E::CopyGameFolder();
     E2E::GameSession game(folder);
     ASSERT_TRUE(game.Start());
+    // Without its file (taken out of this copy), level 4 is an empty 10 x 10 picture without
+    // numbers.
+    ASSERT_TRUE(std::filesystem::remove(folder + "/Data/MinigameLevels/Glyphs_4"));
     ToPuzzles(game);
-    // Level 4 has no file: an empty 10 x 10 picture without numbers.
-    ASSERT_FALSE(std::filesystem::exists("Data/MinigameLevels/Glyphs_4"));
     OpenPuzzle(game, EditButton(4));
     DismissInstructions(game);
     EXPECT_TRUE(Glyphs()->GetRowLabels().empty());

@@ -13,6 +13,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
 #include "minigames/MiniGameLayerObject.h"
 #include "minigames/MinigameType.h"
 #include "minigames/WinAnim.h"
@@ -23,7 +24,6 @@ namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
 // (277, 156)).
-constexpr glm::ivec2 kPuzzlesButton{960, 865};
 constexpr glm::ivec2 kAside{1700, 250};
 constexpr glm::ivec2 kHost{277, 156};
 glm::ivec2 MoveWaterButton(int index) { return {1072 + 160 * index, 810}; }
@@ -80,7 +80,7 @@ void NewPlayerLetsTheWaterRun() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.ToMainMenu());
-    game.Click(kPuzzlesButton);
+    game.PressKey(E2E::kPuzzlesKey);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");
     game.Click(MoveWaterButton(0));

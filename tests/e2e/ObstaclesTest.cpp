@@ -2,6 +2,7 @@
 // hidden; paying for the lianas (the board value the popup's button sends) plays the unlock,
 // opens the field behind and shows the cave, whose own unlock opens the last field.
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <memory>
 #include <string>
@@ -76,6 +77,64 @@ void LianasThenTheCaveOpenTheirFields() {
     game->Shutdown();
 }
 
+// Level 3's only rune stone lies in the strip behind its rock pile: hidden with the strip at
+// first, drawn once the pile is paid for, its ring on open cells with gems that matches clear.
+void TheRockPileOfLevelThreeOpensOnItsRuneStone() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    g_Setting().GetTestLevelName() = "level=3";
+    ASSERT_TRUE(game->Start());
+    ASSERT_TRUE(game->Run(2.0f));
+    ASSERT_EQ(game->TopLayer(), "ModeSelector");
+    game->Click({960, 620});
+    ASSERT_TRUE(game->Run(3.0f));
+    game->Click({1700, 900});
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 5.0f));
+    const Match::Cell* rune = board->GetCell(14, 8);
+    ASSERT_TRUE(rune);
+    ASSERT_EQ(rune->cellType, Match::CT_Rune);
+    EXPECT_FALSE(rune->visible);
+    EXPECT_TRUE(rune->locked);
+    // The middle of the stone's cell on screen, and how far two frames differ around two points.
+    auto spot = [&] {
+        const glm::vec2 p = board->GetZoomedOffset() + glm::vec2(76.0f * 14 + 38.0f, 76.0f * 8 + 38.0f) * board->GetScale();
+        return glm::ivec2(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    auto difference = [](const E2E::Frame& a, glm::ivec2 pa, const E2E::Frame& b, glm::ivec2 pb) {
+        double sum = 0.0;
+        int n = 0;
+        for (int dy = -16; dy < 16; dy += 2)
+            for (int dx = -16; dx < 16; dx += 2, ++n) {
+                const glm::ivec3 d = a.Pixel(pa + glm::ivec2(dx, dy)) - b.Pixel(pb + glm::ivec2(dx, dy));
+                sum += std::abs(d.x) + std::abs(d.y) + std::abs(d.z);
+            }
+        return sum / n / 3.0;
+    };
+    const glm::ivec2 before = spot();
+    const E2E::Frame hidden = game->ReadFrame();
+    board->SetBoardValue(Match::BVT_UnlockObstacle, 1, 0.0f, {0, 0});
+    ASSERT_TRUE(game->Run(3.5f));
+    const ObstacleUnlockingData* pile = Match::FindObstacle(1);
+    ASSERT_TRUE(pile);
+    EXPECT_TRUE(pile->opened);
+    EXPECT_TRUE(rune->visible);
+    EXPECT_FALSE(rune->locked);
+    EXPECT_EQ(rune->cellType, Match::CT_Rune);
+    // Where the level's picture showed through, the stone is drawn now (the board stays
+    // zoomed out after the unlock until the next match: the middles of the cell are compared).
+    const E2E::Frame shown = game->ReadFrame();
+    EXPECT_GT(difference(shown, spot(), hidden, before), 30.0) << "no stone drawn where it lies";
+    for (int y = 7; y <= 9; ++y)
+        for (int x = 13; x <= 15; ++x) {
+            if (x == 14 && y == 8) continue;
+            const Match::Cell* ring = board->GetCell(x, y);
+            EXPECT_TRUE(ring->enabled && !ring->locked && ring->HasChip()) << x << "," << y;
+        }
+    game->Shutdown();
+}
+
 TEST_F(Obstacles, LianasThenTheCaveOpenTheirFields) { E2E_RUN_ISOLATED(LianasThenTheCaveOpenTheirFields); }
+TEST_F(Obstacles, TheRockPileOfLevelThreeOpensOnItsRuneStone) { E2E_RUN_ISOLATED(TheRockPileOfLevelThreeOpensOnItsRuneStone); }
 
 }  // namespace

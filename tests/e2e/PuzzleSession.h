@@ -1,6 +1,6 @@
 #pragma once
-// Puzzles in the real game: the host of the minigame layer, its core, and the way a new
-// player opens a puzzle from the title's puzzles screen.
+// Puzzles in the real game: the host of the minigame layer, its core, and the way a tester
+// opens a puzzle from the puzzles screen (the debug key F11 on the title).
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
 #include <glm/vec2.hpp>
 
 #include "core/Layer.h"
@@ -19,9 +20,9 @@
 
 namespace E2E {
 
-// Layout points (data/layers/menu.xml): the title's "Puzzles", and a point beside the
+// The debug key that takes the title to the puzzles screen, and a layout point beside the
 // instructions that closes them.
-constexpr glm::ivec2 kPuzzlesButton{960, 865};
+constexpr SDL_Keycode kPuzzlesKey = SDLK_F11;
 constexpr glm::ivec2 kAside{1700, 250};
 
 inline std::shared_ptr<MiniGameLayerObject> PuzzleHost() {
@@ -40,7 +41,7 @@ std::shared_ptr<Core> PuzzleCore() {
 inline void OpenFromPuzzles(GameSession& game, glm::ivec2 button, const std::wstring& instructions,
                             uint32_t seed = 1) {
     ASSERT_TRUE(game.ToMainMenu());
-    game.Click(kPuzzlesButton);
+    game.PressKey(kPuzzlesKey);
     ASSERT_TRUE(game.Run(0.8f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");
     Core::SeedRand(seed);

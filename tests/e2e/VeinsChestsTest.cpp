@@ -2,11 +2,15 @@
 // pop "+3" over it and pay gold, and its last units crumble it; the key found in its ground
 // flies from the drawer into the key chest's lock once the popup's button is pressed, the
 // chest opens and its picture turns to the open one. Level 4: the puzzle chest's popup opens
-// the lockpicking puzzle in the minigame host.
+// the lockpicking puzzle over the board, where the player sees it and picks the lock by
+// clicks; the board comes back with the chest drawn open.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <stb/stb_image_write.h>
 
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -14,13 +18,17 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/TextureRegistry.h"
+#include "core/Random.h"
 #include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/TreasureChest.h"
 #include "match3/strategies/BoardVeinsStrategy.h"
+#include "minigames/LockpickingPlay.h"
+#include "minigames/lockpicking/LockpickingCore.h"
 #include "ui/Text.h"
 
 namespace {
@@ -29,6 +37,14 @@ class VeinsChests : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
+
+// With STONEROW_SHOTS set to a folder, the frames the test looks at are kept there.
+void Shot(const E2E::Frame& frame, const char* name) {
+    if (const char* shots = std::getenv("STONEROW_SHOTS")) {
+        const std::string path = std::string(shots) + "/" + name;
+        stbi_write_png(path.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+    }
+}
 
 std::shared_ptr<Match::CMatchBoard> Board() {
     auto layer = Core::GetLayer("match3_layer");
@@ -131,6 +147,26 @@ void TheGoldVeinPaysAndCrumblesAndTheFoundKeyOpensTheChest() {
     game->Shutdown();
 }
 
+// Plays the lock by clicks with the simple player until it is won or lost (or 80 pairs).
+void PickTheLock(E2E::GameSession& game) {
+    constexpr glm::ivec2 kHost{277, 156};
+    for (int pairs = 0; pairs < 80; ++pairs) {
+        auto core = E2E::PuzzleCore<CLockpickingCore>();
+        ASSERT_NE(core, nullptr);
+        for (int frames = 0; frames < 200 && core->IsFinished() && core->GetOutcomeState() == CMiniGameCore::Running;
+             ++frames)
+            ASSERT_TRUE(game.Step());
+        if (core->GetOutcomeState() != CMiniGameCore::Running) return;
+        const auto pair = lockpickplay::ChoosePair(*core);
+        if (!pair) {
+            ASSERT_TRUE(game.Run(0.1f));
+            continue;
+        }
+        game.Click(glm::ivec2(core->CellCentre(pair->first.x, pair->first.y)) + kHost);
+        game.Click(glm::ivec2(core->CellCentre(pair->second.x, pair->second.y)) + kHost);
+    }
+}
+
 void ThePuzzleChestOpensTheLockpickingPuzzle() {
     auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
     const auto board = StartLevel(*game, 4);
@@ -138,6 +174,7 @@ void ThePuzzleChestOpensTheLockpickingPuzzle() {
     const auto& chest = *Match::GetGameField().treasureChests.front();
     EXPECT_EQ(glm::ivec2(chest.x, chest.y), glm::ivec2(4, 11));
     EXPECT_EQ(chest.puzzle, 1);
+    const E2E::Frame shut = game->ReadFrame();
     game->MoveTo(OnScreen(*board, {3, 11}));
     ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("TreasureChestPopup"); }, 2.0f));
     ASSERT_TRUE(game->Run(0.5f));
@@ -145,10 +182,53 @@ void ThePuzzleChestOpensTheLockpickingPuzzle() {
     game->MoveTo(PopupButton());
     ASSERT_TRUE(game->Run(0.2f));
     EXPECT_TRUE(LayersController::HasLayer("TreasureChestPopup"));
+    const E2E::Frame withPopup = game->ReadFrame();
+    Core::SeedRand(4);  // a deal the simple player opens
     game->Click(PopupButton());
     ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("minigame_layer"); }, 3.0f));
     EXPECT_FALSE(LayersController::HasLayer("TreasureChestPopup"));
     EXPECT_FALSE(chest.opened);
+    ASSERT_TRUE(game->Run(0.7f));
+    ASSERT_EQ(game->TopLayer(), "minigame_layer");
+    ASSERT_EQ(E2E::PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Shown);
+    game->Click(E2E::kAside);
+    ASSERT_TRUE(game->Run(0.7f));
+    ASSERT_EQ(E2E::PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Hidden);
+    auto lock = E2E::PuzzleCore<CLockpickingCore>();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->GetLevel(), g_Setting().User().GetLockPickingLevel());
+
+    // The lock stands where the board was: its board of pieces fills the host's frame.
+    const E2E::Frame puzzle = game->ReadFrame();
+    Shot(shut, "chest_shut.png");
+    Shot(puzzle, "chest_puzzle.png");
+    EXPECT_GT(puzzle.MeanDifference(withPopup, 400, 250, 1100, 550), 20.0) << "the board still covers the puzzle";
+    // A picked piece is drawn picked: the click reached the puzzle that the player sees.
+    const auto pair = lockpickplay::ChoosePair(*lock);
+    ASSERT_TRUE(pair.has_value());
+    const glm::ivec2 piece = glm::ivec2(lock->CellCentre(pair->first.x, pair->first.y)) + glm::ivec2(277, 156);
+    game->Click(piece);
+    ASSERT_TRUE(game->Run(0.1f));
+    EXPECT_GT(game->ReadFrame().MeanDifference(puzzle, piece.x - 25, piece.y - 25, 50, 50), 8.0)
+        << "the picked piece did not change on screen";
+    game->Click(glm::ivec2(lock->CellCentre(pair->second.x, pair->second.y)) + glm::ivec2(277, 156));
+    PickTheLock(*game);
+    ASSERT_TRUE(game->Run(0.6f));
+    ASSERT_TRUE(E2E::PuzzleHost()->IsWon()) << "the lock was not picked";
+
+    // The board again, taking the pointer, and the chest drawn open.
+    ASSERT_TRUE(game->RunUntil([] { return !LayersController::HasLayer("minigame_layer"); }, 4.0f));
+    EXPECT_TRUE(Core::GetLayer("match3_layer")->GetEnable());
+    ASSERT_TRUE(game->RunUntil([&] { return chest.opened; }, 5.0f)) << "the chest stayed shut";
+    ASSERT_TRUE(game->Run(1.5f));
+    const E2E::Frame open = game->ReadFrame();
+    Shot(open, "chest_open.png");
+    EXPECT_GT(open.MeanDifference(puzzle, 400, 250, 1100, 550), 20.0) << "the puzzle is still drawn";
+    // The board's own interface is drawn again (its menu button as before the puzzle), and
+    // the chest shows the open picture.
+    EXPECT_LT(open.MeanDifference(shut, 20, 20, 240, 60), 4.0) << "the board's interface is not back";
+    EXPECT_EQ(board->GetCell(4, 11)->ownLayer->geometry->texture(),
+              Core::GetTextureByPath("art/match3/board/openchests_sheet.png", false));
     game->Shutdown();
 }
 
@@ -156,6 +236,8 @@ TEST_F(VeinsChests, TheGoldVeinPaysAndCrumblesAndTheFoundKeyOpensTheChest) {
     E2E_RUN_ISOLATED(TheGoldVeinPaysAndCrumblesAndTheFoundKeyOpensTheChest);
 }
 
-TEST_F(VeinsChests, ThePuzzleChestOpensTheLockpickingPuzzle) { E2E_RUN_ISOLATED(ThePuzzleChestOpensTheLockpickingPuzzle); }
+TEST_F(VeinsChests, ThePuzzleChestsLockIsSeenOverTheBoardPickedByClicksAndOpensTheChest) {
+    E2E_RUN_ISOLATED(ThePuzzleChestOpensTheLockpickingPuzzle);
+}
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "app/GameDatabase.h"
 #include "app/Items.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -87,8 +88,13 @@ void APurchaseFromTheStrip() {
   // "Build": paid, the trail flies, the building stands, the bonus is announced.
   game.Click(CentreOf(*card->GetBuyButton()));
   ASSERT_TRUE(game.Step());
-  EXPECT_EQ(user.Resources, (std::vector<int32_t>{405, 450, 465}));
-  EXPECT_EQ(Counter("RT_Gold"), 405);
+  std::vector<int32_t> left{500, 500, 500};  // the game database's price taken from 500 of each
+  for (const UpgradeRecord& u : g_GameDatabase().Upgrades)
+    if (u.Name == "Springboard")
+      for (size_t k = 0; k < 3; ++k) left[k] -= u.Costs[k];
+  EXPECT_LT(left[0], 500);
+  EXPECT_EQ(user.Resources, left);
+  EXPECT_EQ(Counter("RT_Gold"), left[0]);
   EXPECT_EQ(user.Lists[IdList::Upgrades][5], 1);
   EXPECT_TRUE(g_Setting().IsUpgradeBought(5));
   EXPECT_EQ(Ui()->GetChild("TopEffectsNode")->GetChildren().size(), 1u);
@@ -111,7 +117,7 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
   ASSERT_TRUE(E2E::EnterVillage(game));
   UserSetting& user = g_Setting().User();
   ASSERT_EQ(user.TributesCount, 4);
-  game.PressKey(SDLK_DELETE);  // tribute 4 (two herbs) and quest 0 (three herbs) are held now
+  game.PressKey(SDLK_DELETE);  // tribute 4 (gold and rock) and quest 0 (two herbs) are held now
   ASSERT_TRUE(game.Step());
   game.Click(kTributeSign);
   ASSERT_TRUE(game.RunUntil([] { return InGroup("village_dialogs_tribute"); }, 3.0f));
@@ -119,7 +125,8 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
   ASSERT_TRUE(game.RunUntil(InVillage, 3.0f));
   EXPECT_EQ(user.TributesCount, 5);
   EXPECT_EQ(user.TributeAchivedlevel, 1);
-  EXPECT_EQ(CountHerbs(), 1);  // three held, two sent
+  EXPECT_EQ(user.Resources[KX::RT_Rock], 0);  // the tribute's rock sent
+  EXPECT_EQ(CountHerbs(), 2);  // the quest's herbs kept
   EXPECT_EQ(user.Lists[IdList::Upgrades][0], -1);  // paid for after the next level
 
   E2E::VillageToQuarry(game);
@@ -159,8 +166,10 @@ void ACompleteQuestPaysAndTheNextSlidesIn() {
   const int gold = g_Setting().User().Resources[0];
   game.Click(CentreOf(*panel->GetChild("tab")));
   ASSERT_TRUE(game.Run(2.2f));  // the slide (0.5 s) and the gold's flight (1.3 s)
-  EXPECT_EQ(g_Setting().User().Resources[0], gold + 50);
-  EXPECT_EQ(Counter("RT_Gold"), gold + 50);
+  const int reward = g_GameDatabase().QuestRecords[0].Reward;
+  EXPECT_GT(reward, 0);
+  EXPECT_EQ(g_Setting().User().Resources[0], gold + reward);
+  EXPECT_EQ(Counter("RT_Gold"), gold + reward);
   ASSERT_TRUE(game.RunUntil([&] { return panel->GetParent() == nullptr; }, 5.0f));
   ASSERT_EQ(container->GetChildren().size(), 1u);
   auto next = std::dynamic_pointer_cast<CQuestPanel>(container->GetChildren().front());

@@ -178,6 +178,34 @@ INSTANTIATE_TEST_SUITE_P(Bounds, MainMenuCloudsPause,
                                            PauseCase{"MaxBelowMin", 9, 4, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Numbers the backdrop cannot use keep their defaults (a pause of 0 spawned a cloud every
+// frame); usable ones are taken.
+TEST_F(MainMenuCloudsTest, NumbersOutOfRangeKeepTheirDefaults) {
+  const MainMenuClouds::Settings defaults;
+  auto bad = Make(R"(appear_fore_min="0" appear_fore_max="-3" appear_middle_min="-5" )"
+                  R"(cloudsspeedfore="0" cloudsspeedmiddle="nan" cloudsspeedback="-90" hazeblinkspeed="inf" )"
+                  R"(hazeopacitymin="nan" cloudsopacitymin="1.5")");
+  const MainMenuClouds::Settings& s = bad->GetSettings();
+  EXPECT_EQ(s.appearForeMin, defaults.appearForeMin);
+  EXPECT_EQ(s.appearForeMax, defaults.appearForeMax);
+  EXPECT_EQ(s.appearMiddleMin, defaults.appearMiddleMin);
+  EXPECT_EQ(s.cloudsSpeedFore, defaults.cloudsSpeedFore);
+  EXPECT_EQ(s.cloudsSpeedMiddle, defaults.cloudsSpeedMiddle);
+  EXPECT_EQ(s.cloudsSpeedBack, defaults.cloudsSpeedBack);
+  EXPECT_EQ(s.hazeBlinkSpeed, defaults.hazeBlinkSpeed);
+  EXPECT_EQ(s.hazeOpacityMin, defaults.hazeOpacityMin);
+  EXPECT_EQ(s.cloudsOpacityMin, defaults.cloudsOpacityMin);
+  const size_t children = bad->GetChildren().size();
+  Run(*bad, 16.0f);  // past the first fore cloud (13 s): then one cloud, not one a frame
+  EXPECT_LE(bad->GetChildren().size(), children + 2);
+
+  auto good = Make(R"(appear_fore_min="2" appear_fore_max="4" cloudsspeedfore="35.5" hazeopacitymin="0")");
+  EXPECT_EQ(good->GetSettings().appearForeMin, 2);
+  EXPECT_EQ(good->GetSettings().appearForeMax, 4);
+  EXPECT_EQ(good->GetSettings().cloudsSpeedFore, 35.5f);
+  EXPECT_EQ(good->GetSettings().hazeOpacityMin, 0.0f);
+}
+
 TEST_F(MainMenuCloudsTest, TheHazePulsesAndTurnsDownOnlyAboveNinetyFivePercent) {
   auto clouds = Make(R"(hazeblinkspeed="1" hazeopacitymin="0.5")");
   const auto haze = clouds->GetHaze();

@@ -232,17 +232,19 @@ TEST_F(ProfileScreens, TypingReplacesThePromptAndIsLimitedToTwelve) {
   Dialog("OnText", "\xC3\x85x");  // the first code point only
   EXPECT_EQ(dialog_->GetNameBox()->GetText(), L"Johannes123\u00C5");
 
-  // Backspace right after a reset shortens the prompt instead of clearing it, and the
-  // shortened prompt is a name.
-  Dialog("ResetName");
-  const std::wstring prompt = dialog_->GetPrompt();
-  Dialog("OnKey", std::to_string(SDLK_BACKSPACE));
-  EXPECT_EQ(dialog_->GetNameBox()->GetText(), prompt.substr(0, prompt.size() - 1));
-  EXPECT_FALSE(dialog_->GetNameBox()->IsClearOnChar());
-  EXPECT_TRUE(OkValid());
-  Type("xyz");
-  const std::wstring grown = dialog_->GetNameBox()->GetText();
-  EXPECT_LE(grown.size(), std::max<size_t>(prompt.size() - 1, 12));
+  // Backspace, Delete or a cursor key while the prompt shows empties the box: a name is
+  // never the prompt or part of it, and never longer than twelve.
+  for (int key : {SDLK_BACKSPACE, SDLK_DELETE, SDLK_LEFT, SDLK_END}) {
+    Dialog("ResetName");
+    Dialog("OnKey", std::to_string(key));
+    EXPECT_EQ(dialog_->GetNameBox()->GetText(), L"") << key;
+    EXPECT_TRUE(OkRefused()) << key;
+    Dialog("EnterClicked", "PlayerName");
+    EXPECT_TRUE(g_Transitions.empty()) << key;
+    Type("Ann of the quarry");
+    EXPECT_EQ(dialog_->GetNameBox()->GetText(), L"Ann of the q") << key;
+    EXPECT_TRUE(OkValid()) << key;
+  }
 
   // Three spaces are no name; Enter is then refused as OK is.
   Dialog("ResetName");

@@ -119,6 +119,18 @@ TEST_F(SplashTest, OneScreenShowsAtOnceAndHandsOverAfterItsTime) {
   EXPECT_FLOAT_EQ(node->GetOpacity(), 1.0f);
 }
 
+// A hold time that is not a number froze the game on its screen: it holds 0 s as a missing one
+// does, a negative one too, and one beyond a minute holds a minute.
+TEST_F(SplashTest, HoldTimesOutOfRangeAreBounded) {
+  struct Case { const char* value; float handOver; };
+  for (const Case c : {Case{"nan", 0.5f}, Case{"-4", 0.5f}, Case{"1e30", 60.5f}}) {
+    g_Transitions.clear();
+    auto splash = Make(std::string(R"(<Screen filename="a.jpg" timeToShow=")") + c.value + R"("/>)");
+    EXPECT_NEAR(TimeUntil(*splash, [] { return !g_Transitions.empty(); }, 100.0f), c.handOver, 2 * kSlack)
+        << c.value;
+  }
+}
+
 TEST_F(SplashTest, LaterScreensCrossFadeAndTimeCountsFromTheReadyMoment) {
   auto splash = Make(R"(
       <A filename="a.jpg" timeToShow="1" skip="true"/>

@@ -1,7 +1,8 @@
 // Minigame level files: arbitrary bytes read as a level file through the shared reader. What
 // was read is written back and read again, and must come back the same. The glyphs record
 // reads the same bytes and always ends with a grid the play area holds; the castle record
-// always ends with a level that fills the board's places.
+// always ends with a 3 by 5 level that fills the board's places and has no more clues than
+// its cards' column holds; the light-cave record never holds more mirrors than its places.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,17 +13,25 @@
 
 #include "ResourceFuzzSupport.h"
 #include "minigames/MinigameLevelFile.h"
+#include "minigames/bridgebuilder/BridgeBuilderData.h"
+#include "minigames/lockpicking/LockpickingData.h"
+#include "minigames/movewater/MoveWaterData.h"
+#include "minigames/raftbuilder/WireData.h"
 #include "minigames/castle/CastleData.h"
 #include "minigames/glyphs/GlyphsData.h"
+#include "minigames/lightcave/LightCaveData.h"
 
 namespace {
 
 std::string g_dir;
 
 void RemoveScratch() {
+  for (const char* name : {"BridgeBuilder_1", "Lockpicking_1", "MoveWater_1", "RaftBuilder_1"})
+    ::unlink((g_dir + "/Data/MinigameLevels/" + name).c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_1").c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_2").c_str());
   ::unlink((g_dir + "/Data/MinigameLevels/Castle_1").c_str());
+  ::unlink((g_dir + "/Data/MinigameLevels/LightCave_1").c_str());
   ::rmdir((g_dir + "/Data/MinigameLevels").c_str());
   ::rmdir((g_dir + "/Data").c_str());
   ::rmdir(g_dir.c_str());
@@ -34,6 +43,36 @@ bool SameElement(const MinigameLevelElement& a, const MinigameLevelElement& b) {
   for (size_t i = 0; i < a.children.size(); ++i)
     if (!SameElement(a.children[i], b.children[i])) return false;
   return true;
+}
+
+// The bridge, lockpicking, move-water and raft records read the same bytes and always end
+// with what their boards hold: the bridge's columns, the lock's rows, the move water's board
+// and items, the raft's points and ties.
+void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
+  if (!fuzz::WriteFile("Data/MinigameLevels/BridgeBuilder_1", data, size)) return;
+  const CBridgeBuilderData bridge(1);
+  if (bridge.columns.size() > size_t(CBridgeBuilderData::kMaxEntries)) __builtin_trap();
+  for (const int column : bridge.columns)
+    if (column < 0 || column >= CBridgeBuilderData::kColumns) __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/Lockpicking_1", data, size)) return;
+  const CLockpickingData lock(1);
+  if (lock.rows.empty() || lock.rows.size() > size_t(kLockpickingRows)) __builtin_trap();
+  for (const int row : lock.rows)
+    if (row < 0 || row >= kLockpickingRows) __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/MoveWater_1", data, size)) return;
+  const CMoveWaterData water(1);
+  if (water.w < kMoveWaterMinSize || water.w > kMoveWaterMaxSize || water.h < kMoveWaterMinSize ||
+      water.h > kMoveWaterMaxSize || water.items.size() < size_t(kMoveWaterInnerCells) ||
+      water.items.size() > size_t(kMoveWaterMaxItems))
+    __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/RaftBuilder_1", data, size)) return;
+  const CWireData raft(1);
+  size_t ties = 0;
+  for (const WireItemDataPtr& item : raft.items) {
+    if (item->links.size() > size_t(CWireData::kMaxLinksPerKnot)) __builtin_trap();
+    ties += item->links.size();
+  }
+  if (raft.items.size() > size_t(CWireData::kMaxPoints) || ties > size_t(CWireData::kMaxLinks)) __builtin_trap();
 }
 
 }  // namespace
@@ -52,6 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  PuzzlesHoldWhatTheirBoardsCan(data, size);
   const std::string path = GetMinigameLevelPath(kGlyphsLevelPrefix, 1);
   if (!fuzz::WriteFile("Data/MinigameLevels/Glyphs_1", data, size)) return 0;
   const CGlyphsData glyphs(1);
@@ -60,7 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/Castle_1", data, size)) return 0;
   const CCastleData castle(1);
-  if (!castle.CheckFitsBoard().empty()) __builtin_trap();
+  if (!castle.CheckFitsBoard().empty() || castle.width != 3 || castle.height != 5 ||
+      castle.clues.size() > size_t(CCastleData::kMaxClues))
+    __builtin_trap();
+  if (!fuzz::WriteFile("Data/MinigameLevels/LightCave_1", data, size)) return 0;
+  const CLightCaveData cave(1);
+  if (cave.items.size() > size_t(CLightCaveData::kMaxMirrors)) __builtin_trap();
   CMinigameLevelFile file;
   if (!file.Read(path)) {
     if (!file.GetRoot().attributes.empty() || !file.GetChildren().empty()) __builtin_trap();

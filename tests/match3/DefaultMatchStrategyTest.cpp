@@ -629,6 +629,7 @@ TEST_F(MatchRuleTest, OnlyTheMovesFirstMatchTurnsAGroupHoldingASwappedCellIntoAP
         std::vector<std::pair<int, int>> planted;  // 1s put in while the swap runs
         bool piece;
         std::pair<int, int> target;
+        std::vector<std::pair<int, int>> glowing = {};  // glowing gems before the swap
     };
     const std::vector<Case> cases = {
         {"a line of five", {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"}, {2, 2}, {2, 3}, {}, true,
@@ -646,10 +647,17 @@ TEST_F(MatchRuleTest, OnlyTheMovesFirstMatchTurnsAGroupHoldingASwappedCellIntoAP
         // goes first and takes the move's only piece.
         {"two groups in one move", {"2312234", "4512452", "2321234", "4512452", "2312234", "4523452"}, {2, 2}, {3, 2}, {},
          true, {2, 2}},
+        // A glowing gem in the line goes off and flies with the group: its glow leaves the
+        // board with it and only the new piece glows at rest.
+        {"a line of five holding a glowing gem", {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"},
+         {2, 2}, {2, 3}, {}, true, {2, 2}, {{0, 2}}},
+        {"a line of five whose swapped gem glows", {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"},
+         {2, 2}, {2, 3}, {}, true, {2, 2}, {{2, 3}}},
     };
     for (const Case& c : cases) {
         FreshBoard();
         Build(c.rows);
+        for (auto [x, y] : c.glowing) MakeGlowing(At(x, y), Match::CA_GlowingPiece6);
         ASSERT_TRUE(Matches().empty()) << c.name << ": the board starts quiet";
         Core::SeedRand(1);
         Cell* a = At(c.a.first, c.a.second);
@@ -688,6 +696,25 @@ TEST_F(MatchRuleTest, OnlyTheMovesFirstMatchTurnsAGroupHoldingASwappedCellIntoAP
         EXPECT_EQ(fly->GetTarget(), At(c.target.first, c.target.second)) << c.name;
         EXPECT_EQ(piecesWhenLanded, 1) << c.name;
         EXPECT_TRUE(targetGlows) << c.name << ": the piece keeps the group's gem";
+        if (!c.glowing.empty()) {
+            // Every cell at rest: attributes only on a gem, and the one glowing gem is the
+            // new piece of five, of that size alone.
+            EXPECT_EQ(GlowingCells(), 1) << c.name;
+            for (const auto& cell : Match::GetGameField().cells) {
+                if (!cell->HasChip()) {
+                    EXPECT_TRUE(cell->chipAttributes.empty()) << c.name;
+                }
+                if (cell->chipAttributes.contains(Match::CA_GlowingAny)) {
+                    EXPECT_EQ(cell->chipAttributes,
+                              (std::set<int>{Match::CA_GlowingAny, Match::CA_GlowingPiece5}))
+                        << c.name;
+                    EXPECT_TRUE(cell->chipEffect) << c.name;
+                }
+                if (!cell->chipAttributes.contains(Match::CA_GlowingAny)) {
+                    EXPECT_FALSE(cell->chipEffect) << c.name;
+                }
+            }
+        }
     }
 }
 

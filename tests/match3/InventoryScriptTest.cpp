@@ -7,7 +7,16 @@
 #include <string>
 
 #include "PanelTestSupport.h"
+#include "core/LayerList.h"
+#include "core/Message.h"
+#include "match3/board/BoardValueType.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
 #include "match3/board/MatchScriptInterface.h"
+#include "match3/board/ObstacleUnlockingData.h"
+#include "media/TiledTestSupport.h"
+#include "ui/UiTestSupport.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptInterface.h"
@@ -68,6 +77,49 @@ TEST_F(InventoryScriptTest, ScriptsOpenCloseAndUseThroughTheHandle) {
     Run(4.0f);
     EXPECT_EQ(inventory->FindSlotWithItem("Key"), nullptr);
     EXPECT_EQ(inventory->FindSlotWithItem("OB_Axe"), nullptr);
+}
+
+TEST_F(InventoryScriptTest, AnItemUsedByScriptGoesToTheObstacleThatAsksForIt) {
+    // A level on "match3_layer" whose board hears what the drawer hands over.
+    LoadLayers(R"(<Layer name="match3_layer" group="match3"/>)");
+    uitest::Xml xml(R"(<MatchLayerObject name="match3_object"/>)");
+    auto object = std::make_shared<Match::MatchLayerObject>("match3_object", xml.root());
+    Core::GetLayer("match3_layer")->AttachNode(object);
+    const std::string map = tiledtest::WriteMap(
+        "use.tmx", tiledtest::Map(6, 6, tiledtest::Tileset(1) +
+                                            tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(36, 1)))));
+    testing::internal::CaptureStdout();
+    object->ReceiveMessage(Message("init_map", map));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(object->GetBoard(), nullptr);
+    boardtest::Log heardLog;
+    auto heard = std::make_shared<boardtest::RecordingStrategy>("values", heardLog);
+    object->GetBoard()->AddStrategy(heard);
+
+    auto& obstacles = Match::GetGameField().obstacles;
+    for (const auto& [id, item] : std::vector<std::pair<int, std::string>>{{2, "Pickaxe"}, {7, "OB_Axe"}, {9, ""}}) {
+        auto record = std::make_shared<ObstacleUnlockingData>();
+        record->id = id;
+        record->item = item;
+        obstacles[id] = record;
+    }
+    struct Case {
+        const char* item;
+        int obstacle;
+    };
+    for (const Case& c : {Case{"OB_Axe", 7}, Case{"Pickaxe", 2}, Case{"Sage", -1}}) {
+        heard->values.clear();
+        inventory->CollectItem(Icon(c.item), c.item);
+        Run(2.5f);
+        EXPECT_TRUE(Eval(std::string(kHandle) + " p.useItem(\"" + c.item + "\"); return true;"));
+        Run(3.0f);
+        int handedTo = -100;
+        for (const auto& v : heard->values)
+            if (v.type == Match::BVT_ItemLeftInventory) handedTo = v.id;
+        EXPECT_EQ(handedTo, c.obstacle) << c.item;
+        EXPECT_EQ(inventory->FindSlotWithItem(c.item), nullptr) << c.item;
+    }
+    Core::GetLayer("match3_layer")->RemoveChild(object);
 }
 
 TEST_F(InventoryScriptTest, AnEmptyHandleRaisesTheNullPointerException) {

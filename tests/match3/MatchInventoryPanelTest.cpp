@@ -2,7 +2,12 @@
 // scrolling, opening and closing, clicks and the tips it holds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "PanelTestSupport.h"
+#include "match3/board/GameField.h"
+#include "match3/board/ObstacleUnlockingData.h"
 #include "media/TextDatabase.h"
 #include "ui/Text.h"
 
@@ -342,6 +347,36 @@ TEST_F(MatchInventoryPanelTest, AResetDuringAFlightLetsItLandOutsideTheList) {
     EXPECT_EQ(inventory->GetSlotIndex(target), 7);
     // The renderer holds exactly the tips of live slots.
     EXPECT_EQ(RendererTips(), LiveTips());
+}
+
+TEST_F(MatchInventoryPanelTest, AnObstacleItemsTipsNameTheObstacleThatAsksForIt) {
+    std::filesystem::create_directories(dir_ / "data" / "text");
+    std::ofstream(dir_ / "data" / "textlist.xml")
+        << "<FilesToLoadList><TextList><File>data/text/en.xml</File></TextList></FilesToLoadList>";
+    std::ofstream(dir_ / "data" / "text" / "en.xml")
+        << R"(<TextDocument><texts><Text ID="UI.InventoryOBItemPopup" Text="Needed to clear the {0}"/>)"
+           R"(<Text ID="UI.InventoryOBItemPopupUse" Text="Use it on the {0}"/>)"
+           R"(<Text ID="Obstacle.forest" Text="fallen trees"/><Text ID="Obstacle.cave" Text="dark cave"/></texts></TextDocument>)";
+    Core::LoadTextList(dir_.string() + "/");
+    // The level's table: the axe opens the forest (id 4); the torch asks for nothing here.
+    auto& obstacles = Match::GetGameField().obstacles;
+    for (const auto& [id, type, item] : std::vector<std::tuple<int, std::string, std::string>>{
+             {2, "cave", "OB_Torch"}, {4, "forest", "OB_Axe"}}) {
+        auto record = std::make_shared<ObstacleUnlockingData>();
+        record->id = id;
+        record->type = type;
+        record->item = item;
+        obstacles[id] = record;
+    }
+    auto tipText = [this](int slot) {
+        auto tip = std::dynamic_pointer_cast<Core::CToolTip>(inventory->GetSlots()[slot]->GetChild("toolTip"));
+        return tip && tip->GetLabel() ? tip->GetLabel()->GetText() : std::wstring(L"<none>");
+    };
+    inventory->AddObstacleItem("OB_Axe", "forest");
+    EXPECT_EQ(tipText(0), L"Needed to clear the fallen trees");
+    Collect("OB_Axe");
+    Run(2.0f);
+    EXPECT_EQ(tipText(0), L"Use it on the fallen trees");
 }
 
 TEST_F(MatchInventoryPanelTest, AnItemTipNamesTheLastGroupHoldingTheWholeName) {

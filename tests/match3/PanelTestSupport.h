@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AtlasTestSupport.h"
 #include "BoardTestSupport.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
@@ -56,15 +57,14 @@ inline constexpr const char* kTemplates = R"(<Objects>
 // Registers the atlas at the relative path with a CPU texture (once per run: the registry
 // keeps atlases for the whole run).
 inline void MakeAtlas(const std::filesystem::path& root, const std::string& relative, const std::string& sprites) {
-    if (Core::IsAtlasLoaded(relative)) return;
     const std::filesystem::path xml = root / relative;
     std::filesystem::create_directories(xml.parent_path());
     std::string image = relative.substr(0, relative.size() - 4) + ".png";
-    Core::GetTextureByPath(image, false)->texture = uitest::MakeCpuTexture(1024, 1024);
+    if (!Core::IsAtlasLoaded(relative))
+        Core::GetTextureByPath(image, false)->texture = uitest::MakeCpuTexture(1024, 1024);
     std::ofstream(xml) << "<TextureAtlas imagePath=\"" << std::filesystem::path(image).filename().string()
                        << "\" width=\"1024\" height=\"1024\">\n" << sprites << "</TextureAtlas>\n";
-    load_atlas(relative);
-    if (Atlas* atlas = get_atlas(relative)) atlas->load();
+    atlastest::UseAtlas(relative);
 }
 
 class PanelFixture : public boardtest::BoardFixture {

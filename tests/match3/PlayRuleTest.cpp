@@ -30,8 +30,9 @@ protected:
         board->SetMousePosition(-10000, -10000);
     }
     // Rows from the top: '1', '2' gems that make the moves; '.' a gem of the filler, which
-    // never lines up (3 + (x + 2 y) mod 3); '-' an open cell without gem; 'L' a locked '1'.
-    // The view is the whole map.
+    // never lines up (3 + (x + 2 y) mod 3); '-' an open cell without gem; 'L' a locked '1';
+    // 'R' a rune stone whose rune number is 1, closed as the level makes it. The view is the
+    // whole map.
     void Build(const std::vector<std::string>& rows) {
         Match::CreateGridCells();
         const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
@@ -40,9 +41,13 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const char c = rows[y][x];
-                Cell* cell = Chip(x, y, c == '1' || c == 'L' ? 1 : c == '2' ? 2 : c == '-' ? 0 : 3 + (x + 2 * y) % 3);
+                Cell* cell = Chip(x, y, c == '1' || c == 'L' || c == 'R' ? 1 : c == '2' ? 2 : c == '-' ? 0 : 3 + (x + 2 * y) % 3);
                 cell->visible = true;
                 cell->locked = c == 'L';
+                if (c == 'R') {
+                    cell->cellType = Match::CT_Rune;
+                    cell->enabled = false;
+                }
             }
     }
     static std::vector<std::string> Pairs(const CellList& moves) {
@@ -98,6 +103,13 @@ TEST_F(PlayRuleTest, EveryPatternGivesItsSwapInItsOrder) {
         {"edge column", {"1.....", "1.....", "......", "1.....", "......"}, {}},
         // A locked candidate cannot be moved.
         {"locked candidate", {"......", "......", "L.11..", "......", "......"}, {}},
+        // A rune stone is no gem, whatever its rune number: not one of the pair, not the gem
+        // that moves in, not a side of a gap.
+        {"rune in the row pair", {"......", "......", "1.1R..", "......", "......"}, {}},
+        {"rune as the moving gem", {"......", "......", "R.11..", "......", "......"}, {}},
+        {"rune beside a gap", {"......", "..1...", ".1.R..", "......", "......"}, {}},
+        {"rune in the column pair", {"......", "..1...", "......", "..1...", "..R..."}, {}},
+        {"rune beside, gem found", {"......", "......", "1.11R.", "......", "......"}, {"1,2-0,2"}},
     };
     for (const MoveCase& c : cases) {
         Build(c.rows);
@@ -151,6 +163,18 @@ TEST_F(PlayRuleTest, OneMoveLeftIsNoMoreMovesAndPausesInputOnlyInNormalPlay) {
     Idle(7.1f);
     EXPECT_EQ(CountValues(Match::BVT_NoMoreMoves), 2);
     EXPECT_EQ(board->GetPause(), Match::BPT_None);
+}
+
+TEST_F(PlayRuleTest, MovesThatLeanOnRuneStonesAreNoMoves) {
+    // Two "moves" with a rune stone in each and no real one: the board is stuck and new gems
+    // are dealt; the hint never points beside the stone.
+    Build({"..........", "..........", "...1.1R...", "..........", "....1.....", "...1.R....", "..........",
+           "..........", "..........", ".........."});
+    g_Setting().SetTutorialShowed("Tutorial_2");
+    Idle(1.1f);
+    EXPECT_EQ(CountValues(Match::BVT_NoMoreMoves), 1);
+    EXPECT_EQ(board->GetPause(), Match::BPT_Input);
+    EXPECT_TRUE(tutorials->messages.empty());
 }
 
 TEST_F(PlayRuleTest, NoMoreMovesDealsNewGemsTwoSecondsLater) {

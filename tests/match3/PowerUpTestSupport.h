@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameDatabase.h"
+#include "match3/AtlasTestSupport.h"
 #include "core/Atlas.h"
 #include "core/TextureRegistry.h"
 #include "match3/panels/MatchPanels.h"
@@ -42,9 +43,9 @@ inline std::vector<PowerUpInfo> PowerUpRecords() {
 // power-up button's slot, liquid and lock, 120 by 92 each.
 inline void RegisterMatch3UiAtlas() {
     const std::string path = "art/match3/ui/match3_ui_atlas.xml";
-    if (Core::IsAtlasLoaded(path)) return;
     std::filesystem::create_directories("art/match3/ui");
-    Core::GetTextureByPath("art/match3/ui/match3_ui_atlas.png", false)->texture = uitest::MakeCpuTexture(512, 256);
+    if (!Core::IsAtlasLoaded(path))
+        Core::GetTextureByPath("art/match3/ui/match3_ui_atlas.png", false)->texture = uitest::MakeCpuTexture(512, 256);
     std::ofstream out(path);
     out << R"(<TextureAtlas imagePath="match3_ui_atlas.png" width="512" height="256">)"
         << R"(<sprite n="LightningBolt.png" x="0" y="0" w="128" h="32"/>)"
@@ -63,8 +64,7 @@ inline void RegisterMatch3UiAtlas() {
     }
     out << "</TextureAtlas>\n";
     out.close();
-    load_atlas(path);
-    if (Atlas* atlas = get_atlas(path)) atlas->load();
+    atlastest::UseAtlas(path);
 }
 
 class ButtonDouble : public IPowerUpButton {

@@ -44,15 +44,23 @@ class CastleLevelFile : public ::testing::Test {
     return data;
   }
   static std::string Items(const std::string& body) { return "<Items>" + body + "</Items>"; }
-  // The twelve places, item n on the n-th in reading order, as one "Items" element.
-  static std::string FullBoard(const std::string& tag = "Item") {
+  // The twelve places, item n on the n-th in reading order: the elements, and as one
+  // "Items" element.
+  static std::string FullItems(const std::string& tag = "Item") {
     const int cells[12][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2},
                               {2, 2}, {0, 3}, {1, 3}, {2, 3}, {1, 4}, {2, 4}};
     std::string body;
     for (int n = 0; n < 12; ++n)
       body += "<" + tag + " type=\"2\" number=\"" + std::to_string(n) + "\" x=\"" + std::to_string(cells[n][0]) +
               "\" y=\"" + std::to_string(cells[n][1]) + "\"/>";
-    return Items(body);
+    return body;
+  }
+  static std::string FullBoard(const std::string& tag = "Item") { return Items(FullItems(tag)); }
+  // A "Rules" element of n clues.
+  static std::string ManyRules(int n) {
+    std::string body;
+    for (int i = 0; i < n; ++i) body += "<Rule tAB=\"3\" tBC=\"0\" iA=\"1\" iB=\"2\" iC=\"-1\" x=\"5\" y=\"6\"/>";
+    return "<Rules>" + body + "</Rules>";
   }
   static bool IsDefault(const CCastleData& data) {
     return data.width == 3 && data.height == 5 && data.items.size() == 12 && data.clues.size() == 1 &&
@@ -84,8 +92,14 @@ TEST_F(CastleLevelFile, WritesTheLevelAndReadsItBack) {
             std::string::npos)
       << text;
 
+  // A board of 4 columns is written as it stands but read back refused; at 3 columns the
+  // level comes back whole.
+  EXPECT_TRUE(IsDefault(Read(6, log)));
+  EXPECT_NE(log.find("4 x 5"), std::string::npos) << log;
+  data.width = 3;
+  ASSERT_TRUE(data.Save());
   const CCastleData back = Read(6, log);
-  EXPECT_EQ(back.width, 4);
+  EXPECT_EQ(back.width, 3);
   EXPECT_EQ(back.height, 5);
   ASSERT_EQ(back.items.size(), data.items.size());
   for (size_t i = 0; i < back.items.size(); ++i) {
@@ -137,9 +151,14 @@ TEST_F(CastleLevelFile, ALevelThatDoesNotFitTheBoardIsReportedAndTheBuiltInOneUs
   };
   const Case cases[] = {
       {"too narrow", "<Level w=\"2\" h=\"5\">" + full + rules + "</Level>", "2 x 5"},
+      {"wider than the castle", "<Level w=\"5\" h=\"6\">" + full + rules + "</Level>", "5 x 6"},
+      {"five million rows", "<Level w=\"3\" h=\"5000000\">" + full + rules + "</Level>", "3 x 5000000"},
+      {"two hundred million rows", "<Level w=\"3\" h=\"200000000\">" + full + rules + "</Level>", "3 x 200000000"},
+      {"more items than places", "<Level w=\"3\" h=\"5\">" + Items(FullItems() + one) + rules + "</Level>", "13 items"},
+      {"more clues than cards", "<Level w=\"3\" h=\"5\">" + full + ManyRules(13) + "</Level>", "13 clues"},
       {"too short", "<Level w=\"3\" h=\"4\">" + full + rules + "</Level>", "3 x 4"},
       {"an item where no place is", "<Level w=\"3\" h=\"5\">" + onHole + rules + "</Level>", "(0, 0)"},
-      {"an item beyond the board", "<Level w=\"9\" h=\"9\">" + beyond + rules + "</Level>", "(7, 9)"},
+      {"an item beyond the board", "<Level w=\"3\" h=\"5\">" + beyond + rules + "</Level>", "(7, 9)"},
       {"two items on one cell", "<Level w=\"3\" h=\"5\">" + doubled + rules + "</Level>", "(1, 4)"},
       {"a place left empty", "<Level w=\"3\" h=\"5\">" + Items(one) + rules + "</Level>", "empty"},
       {"no items at all", "<Level w=\"3\" h=\"5\"><Items/>" + rules + "</Level>", "empty"},
@@ -157,10 +176,12 @@ TEST_F(CastleLevelFile, ALevelThatDoesNotFitTheBoardIsReportedAndTheBuiltInOneUs
     EXPECT_NE(log.find("Data//MinigameLevels//Castle_3"), std::string::npos) << log;
     EXPECT_NE(log.find(c.report), std::string::npos) << log;
   }
-  // A wider board than the places need is fine.
-  Put(4, "<Level w=\"5\" h=\"6\">" + full + rules + "</Level>");
+  // As many clues as the cards' column holds are fine.
+  Put(4, "<Level w=\"3\" h=\"5\">" + full + ManyRules(CCastleData::kMaxClues) + "</Level>");
   std::string log;
-  EXPECT_EQ(Read(4, log).width, 5) << log;
+  const CCastleData most = Read(4, log);
+  EXPECT_EQ(most.clues.size(), size_t(CCastleData::kMaxClues)) << log;
+  EXPECT_TRUE(log.empty()) << log;
 }
 
 TEST_F(CastleLevelFile, TheBuiltInLevelIsNotSolvedAsItOpens) {

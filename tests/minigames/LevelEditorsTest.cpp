@@ -1,8 +1,8 @@
-// What the four level editors of the castle, the light cave, move water and the raft builder
-// share, as one table: the host makes them in editor mode; a shipped level opened and saved
-// reads back as the same level, and saving again writes the same file; in a copy of the game
-// folder a write that fails is reported, keeps the old file whole and tints the save button
-// red until a save works again.
+// What the five level editors of the castle, the light cave, move water, the raft builder and
+// the glyphs share, as one table: the host makes them in editor mode; a shipped level opened
+// and saved reads back as the same level, and saving again writes the same file; in a copy
+// of the game folder a write that fails is reported, keeps the old file whole and draws the
+// save button tinted red until a save works again.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,8 +20,11 @@
 #include <tuple>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "core/LayerTestSupport.h"
 #include "core/MinigameComponent.h"
+#include "core/Node.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "minigames/EditorButton.h"
@@ -29,6 +33,7 @@
 #include "minigames/MinigameLevelFile.h"
 #include "minigames/MinigameType.h"
 #include "minigames/castle/CastleEditor.h"
+#include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/lightcave/LightCaveEditor.h"
 #include "minigames/movewater/MoveWaterEditor.h"
 #include "minigames/raftbuilder/RaftBuilderEditor.h"
@@ -102,6 +107,11 @@ std::vector<std::vector<int>> ReadRaft(int level) {
   return rows;
 }
 
+std::vector<std::vector<int>> ReadGlyphs(int level) {
+  const CGlyphsData data(level);
+  return {{data.width, data.height}, data.cells};
+}
+
 const Kind kKinds[] = {
     {"castle", MGT_Castle, kCastleLevelPrefix, ReadCastle, SaveOf<CCastleEditor>(), ButtonOf<CCastleEditor>()},
     {"light cave", MGT_LightCave, kLightCaveLevelPrefix, ReadLightCave, SaveOf<CLightCaveEditor>(),
@@ -110,6 +120,40 @@ const Kind kKinds[] = {
      ButtonOf<CMoveWaterEditor>()},
     {"raft", MGT_RaftBuilder, kRaftBuilderLevelPrefix, ReadRaft, SaveOf<CRaftBuilderEditor>(),
      ButtonOf<CRaftBuilderEditor>()},
+    {"glyphs", MGT_Glyphs, kGlyphsLevelPrefix, ReadGlyphs, SaveOf<CGlyphsCore>(), ButtonOf<CGlyphsCore>()},
+};
+
+// A node drawn alone on the 64 x 64 test window, centred there: the place is taken from a
+// first draw, as the editor's first frame draws it before any save.
+class DrawnNode {
+ public:
+  explicit DrawnNode(std::shared_ptr<Core::CNode> node) : node_(std::move(node)) {
+    Draw();
+    const Core::BoundsRect bounds = node_->GetBounds();
+    centre_ = {(bounds.minX + bounds.maxX) / 2.0f, (bounds.minY + bounds.maxY) / 2.0f};
+  }
+  // Mean red, green and blue of the middle 16 x 16 pixels, drawn now.
+  glm::vec3 MeanColour() {
+    Draw();
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(Core::ReadRenderPixels(24, 24, 16, 16, rgba));
+    glm::vec3 sum(0.0f);
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) sum += glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return rgba.empty() ? sum : sum / float(rgba.size() / 4);
+  }
+
+ private:
+  void Draw() {
+    Core::SetProjectionTransform(
+        glm::ortho(centre_.x - 32.0f, centre_.x + 32.0f, centre_.y + 32.0f, centre_.y - 32.0f, -100.0f, 100.0f) *
+        glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::ClearRender(0, 0, 0, 255);
+    node_->Render();
+    Core::EndRender();
+  }
+  std::shared_ptr<Core::CNode> node_;
+  glm::vec2 centre_{32.0f, 32.0f};
 };
 
 class LevelEditors : public layertest::LayerFixture {
@@ -121,7 +165,7 @@ class LevelEditors : public layertest::LayerFixture {
     LayerFixture::SetUp();
     folder_.Open("editors",
                  {kMinigamesAtlasPath, kCastleAtlasPath, kLightCaveAtlasPath, kMoveWaterAtlasPath,
-                  kRaftBuilderAtlasPath},
+                  kRaftBuilderAtlasPath, "art/minigames/glyphs_atlas.xml"},
                  {.texts = true, .reloadImages = true});
   }
   void TearDown() override {
@@ -189,6 +233,7 @@ TEST_F(LevelEditors, TheHostMakesTheEditorOfEachKind) {
       case MGT_LightCave: isEditor = std::dynamic_pointer_cast<CLightCaveEditor>(editor) != nullptr; break;
       case MGT_MoveWater: isEditor = std::dynamic_pointer_cast<CMoveWaterEditor>(editor) != nullptr; break;
       case MGT_RaftBuilder: isEditor = std::dynamic_pointer_cast<CRaftBuilderEditor>(editor) != nullptr; break;
+      case MGT_Glyphs: isEditor = std::dynamic_pointer_cast<CGlyphsCore>(editor) != nullptr; break;  // plays and edits
     }
     EXPECT_TRUE(isEditor);
     EXPECT_EQ(std::dynamic_pointer_cast<CCastleEditor>(CreateMinigameCore(kind.type, 2, false)), nullptr)
@@ -221,6 +266,9 @@ TEST_F(LevelEditors, AFailedSaveIsReportedShownAndKeepsTheOldFile) {
     const std::string before = Text(path);
     MiniGameCorePtr editor = OpenEditor(kind, 2);
     ASSERT_NE(editor, nullptr);
+    DrawnNode button(kind.saveButton(*editor));
+    const glm::vec3 plain = button.MeanColour();
+    ASSERT_GT(plain.g, 40.0f) << "the save button's middle is too dark to show a tint";
     std::string log;
     bool saved = true;
     {
@@ -232,6 +280,11 @@ TEST_F(LevelEditors, AFailedSaveIsReportedShownAndKeepsTheOldFile) {
     EXPECT_FALSE(saved);
     EXPECT_NE(log.find("Failed to write level file : " + path), std::string::npos) << log;
     EXPECT_TRUE(ShowsSaveFailure(kind.saveButton(*editor)));
+    // Drawn red: green and blue drop to about 43 %, red stays.
+    const glm::vec3 failed = button.MeanColour();
+    EXPECT_NEAR(failed.r, plain.r, 3.0f);
+    EXPECT_LT(failed.g, plain.g * 0.6f) << "the failed save is not drawn";
+    EXPECT_LT(failed.b, plain.b * 0.6f + 1.0f);
     EXPECT_EQ(Text(path), before) << "the old file was touched";
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator("Data/MinigameLevels"))
@@ -240,6 +293,9 @@ TEST_F(LevelEditors, AFailedSaveIsReportedShownAndKeepsTheOldFile) {
     // The next save that works clears the sign.
     EXPECT_TRUE(kind.save(*editor));
     EXPECT_FALSE(ShowsSaveFailure(kind.saveButton(*editor)));
+    const glm::vec3 again = button.MeanColour();
+    EXPECT_NEAR(again.g, plain.g, 1.0f) << "the tint stayed after a save that worked";
+    EXPECT_NEAR(again.b, plain.b, 1.0f);
     std::filesystem::remove(path);
   }
 }

@@ -1,4 +1,5 @@
-// The light-cave puzzle on its real art with fixed frame steps: the built-in level, the
+// The light-cave puzzle on its real art with fixed frame steps: the built-in level (won
+// through its three mirrors), the
 // level file, a mirror's quarter turns, a click (logical turn at once, picture over 0.2 s,
 // beam traced again), the highlight, the win's effects and timing, turns drawn again when
 // they would solve the level as it opens, and clicks after the win.
@@ -56,28 +57,33 @@ class LightCave : public puzzletest::PuzzleFolder {
 
 }  // namespace
 
-TEST_F(LightCave, TheBuiltInLevelCannotBeWon) {
+TEST_F(LightCave, TheBuiltInLevelIsWonThroughItsThreeMirrors) {
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     Core::SeedRand(seed);
     auto core = Open(5);  // no file
     ASSERT_EQ(core->GetMirrors().size(), 3u);
-    EXPECT_EQ(core->GetMirrors()[0]->GetPosition(), glm::vec2(150, 0));
-    EXPECT_EQ(core->GetMirrors()[1]->GetPosition(), glm::vec2(250, 100));
-    EXPECT_EQ(core->GetMirrors()[2]->GetPosition(), glm::vec2(350, 200));
+    EXPECT_EQ(core->GetMirrors()[0]->GetPosition(), glm::vec2(450, 150));
+    EXPECT_EQ(core->GetMirrors()[1]->GetPosition(), glm::vec2(450, 550));
+    EXPECT_EQ(core->GetMirrors()[2]->GetPosition(), glm::vec2(300, 550));
     EXPECT_EQ(core->GetStartSymbol()->GetPosition(), glm::vec2(150, 150));
     EXPECT_FALSE(core->GetStartSymbol()->IsVisible());
     EXPECT_EQ(core->GetCrystal()->GetPosition(), glm::vec2(300, 400));
-    EXPECT_EQ(core->GetRedrawCount(), 0);
-    // Every turn of every mirror, counted like an odometer: the beam passes between them
-    // and misses the crystal.
+    EXPECT_FALSE(core->GetTrace().litCrystal) << "opened solved";
+    // Every turn of every mirror, counted like an odometer: one combination of the 64
+    // (down, left, up) lights the crystal.
     const auto& mirrors = core->GetMirrors();
+    int lit = 0;
     for (int step = 1; step <= 64; ++step) {
       core->MouseDown(mirrors[2]->GetPosition());
       if (step % 4 == 0) core->MouseDown(mirrors[1]->GetPosition());
       if (step % 16 == 0) core->MouseDown(mirrors[0]->GetPosition());
-      ASSERT_FALSE(core->GetTrace().litCrystal) << "seed " << seed << " step " << step;
+      if (core->GetTrace().litCrystal) {
+        ++lit;
+        EXPECT_EQ(core->GetTrace().blinks.size(), 3u) << "seed " << seed << " step " << step;
+      }
     }
-    EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Running);
+    EXPECT_EQ(lit, 1) << "seed " << seed;
+    EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Won);
   }
 }
 
@@ -265,6 +271,22 @@ TEST_F(LightCave, TheLevelFileIsReadAsWritten) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("posY"), std::string::npos);
   EXPECT_EQ(broken.items.size(), 3u);
   EXPECT_EQ(broken.startDirection, glm::vec2(1, 0));
+
+  // As many mirrors as the editor's grid has places read; one more is refused, reported with
+  // the file, and the built-in level used.
+  for (int mirrors : {CLightCaveData::kMaxMirrors, CLightCaveData::kMaxMirrors + 1}) {
+    std::string items;
+    for (int i = 0; i < mirrors; ++i) items += "<Item posX=\"" + std::to_string(i) + "\" posY=\"9\"/>";
+    WriteFile("LightCave_5",
+              "<Level startPointX=\"1\" startPointY=\"1\" startDirectionX=\"0\" startDirectionY=\"1\" endPointX=\"1\" "
+              "endPointY=\"1\" endDirection=\"0\">" + items + "</Level>");
+    testing::internal::CaptureStdout();
+    const CLightCaveData many(5);
+    const std::string report = testing::internal::GetCapturedStdout();
+    const bool refused = mirrors > CLightCaveData::kMaxMirrors;
+    EXPECT_EQ(many.items.size(), refused ? 3u : size_t(mirrors));
+    EXPECT_EQ(report.find("Data//MinigameLevels//LightCave_5") != std::string::npos, refused) << report;
+  }
 
   // A start direction of (0, 0) is kept, reported with the file, and draws no beam.
   WriteFile("LightCave_6",

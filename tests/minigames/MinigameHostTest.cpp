@@ -297,6 +297,14 @@ TEST_F(MinigameHost, SkipAsksForFiveGoldPerMapLevel) {
     EXPECT_TRUE(g_Transitions.back()->disableFrom);
     EXPECT_FALSE(g_Transitions.back()->popFrom);
   }
+  // Away from the board a skip is free: the question names no price, whatever the gold.
+  Open("MGT_Glyphs", "puzzles_group");
+  confirm->messages.clear();
+  Send("SkipMinigameBtn", "press");
+  std::vector<std::string> free = common;
+  free.insert(free.end(), {"SetSingleButton:false", "SetResultCommand:OnCloseConfirmSkipMinigame",
+                           "SetCaptionById:UI.SkipMinigameFree"});
+  EXPECT_EQ(confirm->messages, free);
   // A refusal's answer and a "no" do nothing.
   g_Transitions.clear();
   Send("OnCloseCantSkipMinigame", "false");
@@ -415,6 +423,63 @@ TEST_F(MinigameHost, LockpickingHidesTheSkipButton) {
     EXPECT_EQ(Button(p.button)->GetPosition(), glm::vec2(p.x, 745.0f)) << p.button;
   EXPECT_TRUE(Button("SkipMinigameBtn")->IsVisible());
   EXPECT_TRUE(Button("SkipMinigameBtn")->GetEnable());
+}
+
+TEST_F(MinigameHost, AnEditorHidesTheSkipButton) {
+  Send("SetEditorMode", "true");
+  for (const char* type : {"MGT_Castle", "MGT_Glyphs", "MGT_LightCave", "MGT_MoveWater", "MGT_RaftBuilder"}) {
+    SCOPED_TRACE(type);
+    Open(type);
+    EXPECT_EQ(Core().log.front(), "init editor");
+    EXPECT_FALSE(Button("SkipMinigameBtn")->IsVisible());
+    EXPECT_FALSE(Button("SkipMinigameBtn")->GetEnable());
+    EXPECT_TRUE(Button("CloseMinigameBtn")->IsVisible());
+  }
+  Send("SetEditorMode", "false");
+  Open("MGT_Glyphs");
+  EXPECT_TRUE(Button("SkipMinigameBtn")->IsVisible());
+  EXPECT_TRUE(Button("SkipMinigameBtn")->GetEnable());
+}
+
+// A puzzle that ends while its first instructions grow or stand (a level won as it opens,
+// a "ResolveMinigame") takes them with it: no panel over the caption or the next puzzle.
+TEST_F(MinigameHost, APuzzleThatEndsTakesItsInstructionsWithIt) {
+  struct Case {
+    const char* name;
+    float shownFor;  // seconds the panel had before the end
+    bool win;
+  };
+  for (const Case& c : {Case{"won as it opens", 0.0f, true}, Case{"won under the panel", 0.6f, true},
+                        Case{"lost under the panel", 0.6f, false}}) {
+    SCOPED_TRACE(c.name);
+    g_Transitions.clear();
+    g_Setting().User().MinigamesSeen.clear();
+    Open();
+    ASSERT_EQ(host->GetInstructionsState(), MiniGameLayerObject::Opening);
+    Run(c.shownFor);
+    if (c.win)
+      Core().Win();
+    else
+      Core().Lose();
+    Step(1.0f / 60.0f);
+    ASSERT_TRUE(host->IsBusy());
+    Run(0.6f);  // longer than the panel's own tweens
+    EXPECT_EQ(host->GetInstructionsState(), MiniGameLayerObject::Hidden);
+    EXPECT_FLOAT_EQ(host->GetInstructionsPanel()->GetOpacity(), 0.0f) << "the panel is drawn over the caption";
+    EXPECT_EQ(CaptionOpacity(), 1.0f);
+    EXPECT_TRUE(ButtonsDisabled());
+    Run(2.6f);
+    if (c.win) {
+      EXPECT_EQ(LastTransition(), "minigame_group -> match3");
+      Open();  // the type is known now: no instructions
+    }
+    // The next puzzle (a new one, or the lost one rebuilt) has no panel and takes the pointer.
+    EXPECT_EQ(host->GetInstructionsState(), MiniGameLayerObject::Hidden);
+    EXPECT_FLOAT_EQ(host->GetInstructionsPanel()->GetOpacity(), 0.0f);
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_FALSE(host->MouseDown({700, 400}, 1));
+    EXPECT_EQ(Core().log.back(), "down");
+  }
 }
 
 TEST_F(MinigameHost, ATypeWithoutAPuzzleIsReportedAndClosedAtOnce) {

@@ -1,32 +1,28 @@
 // Every declaration of the engine's and the game's script interface that scripts are written
 // against, checked as registered character for character, in registration order (area by
-// area: conversions, messages, resources, geometry, nodes, layers, actions, village and
-// quests, settings, UI controls, sound, string tests, window queries; the match-3 area
-// slots in between settings and UI controls), and the whole interface registering without
-// a refusal.
-//
-// Rows whose engine side comes with a later part of the game are marked pending (village,
-// options controls, front-end): until it lands such a row may be
-// missing; once registered it is checked like every other row, and the test lists it so
-// that its mark can be dropped.
+// area: conversions, messages, resources, geometry, nodes, layers, actions, quests,
+// settings, the game's area (the board, then the village), UI controls, sound, string tests,
+// window queries), and the whole interface registering without a refusal. The game's area is
+// registered by the game's hook, installed here as the program installs it.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ScriptTestSupport.h"
+#include "frontend/GameHooks.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptInterface.h"
+#include "ui/ControlFactory.h"
 
 namespace {
 
 struct Row {
   const char* typeName;  // "" global function, "type"/"enum" a type, else the member's type
   const char* declaration;
-  const char* pendingWith = nullptr;  // the part of the game that brings it
 };
 
 // Handle types list their constructor, copy constructor and assignment; a cast pair is the
@@ -175,27 +171,11 @@ const Row kRows[] = {
     {"ActionWorker", "Action addAction(Action action)"},
     {"ActionWorker", "Action addParalelAction(Action action)"},
     {"ActionWorker", "void ResetActions()"},
-    // Village and quests
-    {"", "Node get_scene()", "village"},
-    {"", "Node get_scene_node(const string &in)", "village"},
-    {"", "ActionWorker getVillageWorker()", "village"},
-    {"", "void UpdateInventoryItems()", "village"},
+    // Quests
     {"", "bool SetActiveNextQuest()"},
     {"", "int GetActiveQuestsAmount()"},
     {"", "int GetActiveQuestsID(int index)"},
     {"", "int GetLastCompletedQuestId()"},
-    {"", "bool IsAllTributesCollected()", "village"},
-    {"type", "QuestPanel", "village"},
-    {"QuestPanel", "void f()", "village"},
-    {"QuestPanel", "void f(const QuestPanel &in)", "village"},
-    {"QuestPanel", "QuestPanel &opAssign(const QuestPanel & in)", "village"},
-    {"QuestPanel", "bool IsComplete()", "village"},
-    {"QuestPanel", "int GetQuestId()", "village"},
-    {"QuestPanel", "void open()", "village"},
-    {"", "void AttachQuestPanel(Control obj)", "village"},
-    {"", "void DetachPanel(Control obj)", "village"},
-    {"Control", "QuestPanel opConv() const", "village"},
-    {"QuestPanel", "Control opImplConv() const", "village"},
     // Settings and profile
     {"enum", "ResourceType"},
     {"ResourceType", "RT_Gold"},
@@ -264,6 +244,208 @@ const Row kRows[] = {
     {"Setting", "void AddTutorialToCurrent(string id)"},
     {"", "vec2 GlobalContentScale()"},
     {"", "vec2 vec2_scale(int x, int y)"},
+    // The game's area, registered by the game between the settings and the UI controls:
+    // the board (its field, enums, cells, board, layer object, panels and popups) ...
+    {"type", "GameField"},
+    {"GameField", "int runeStonesInLevel"},
+    {"GameField", "int treasureChestKeysAvailable"},
+    {"", "GameField gameField"},
+    {"enum", "TileType"},
+    {"TileType", "TT_None"},
+    {"TileType", "TT_Normal_1"},
+    {"TileType", "TT_Normal_2"},
+    {"TileType", "TT_Ground"},
+    {"TileType", "TT_Grass"},
+    {"TileType", "TT_Sand"},
+    {"TileType", "TT_Crate"},
+    {"enum", "CellType"},
+    {"CellType", "CT_Empty"},
+    {"CellType", "CT_Normal"},
+    {"CellType", "CT_Obstacle"},
+    {"CellType", "CT_ResourceVein"},
+    {"CellType", "CT_TreasureChest"},
+    {"CellType", "CT_Border"},
+    {"CellType", "CT_Embelishment"},
+    {"CellType", "CT_DrawTileAboveCell"},
+    {"CellType", "CT_Rune"},
+    {"CellType", "CT_Crate"},
+    {"enum", "ChipAttribute"},
+    {"ChipAttribute", "CA_Normal"},
+    {"ChipAttribute", "CA_DontMove"},
+    {"ChipAttribute", "CA_Key"},
+    {"ChipAttribute", "CA_SpecialChecked"},
+    {"ChipAttribute", "CA_DontDelete"},
+    {"ChipAttribute", "CA_GlowingPiece5"},
+    {"ChipAttribute", "CA_GlowingPiece6"},
+    {"ChipAttribute", "CA_GlowingPiece7"},
+    {"ChipAttribute", "CA_GlowingPieceX"},
+    {"ChipAttribute", "CA_OB_OpenOnRepair"},
+    {"ChipAttribute", "CA_TC_Start"},
+    {"ChipAttribute", "CA_OB_Accessible"},
+    {"enum", "BoardValueType"},
+    {"BoardValueType", "BVT_TileGet"},
+    {"BoardValueType", "BVT_UnlockObstacle"},
+    {"BoardValueType", "BVT_UnlockTreasureChest"},
+    {"BoardValueType", "BVT_FlyStart"},
+    {"BoardValueType", "BVT_TreasureChestMinigameClosed"},
+    {"BoardValueType", "BVT_BlockTreasureChestPopup"},
+    {"BoardValueType", "BVT_MoveField"},
+    {"BoardValueType", "BVT_FlyStartWithoutScale"},
+    {"BoardValueType", "BVT_UnlockPowerUp"},
+    {"BoardValueType", "BVT_AllRunesCollected"},
+    {"BoardValueType", "BVT_ObstacleEyeButtonPress"},
+    {"BoardValueType", "BVT_RefreshBoardPos"},
+    {"BoardValueType", "BVT_BlinkObstacle"},
+    {"BoardValueType", "BVT_Tutorial22Closed"},
+    {"BoardValueType", "BVT_EyeBallPressed"},
+    {"BoardValueType", "BVT_SetLockPickerActive"},
+    {"BoardValueType", "BVT_MoveItemToUnlockOB"},
+    {"BoardValueType", "BVT_StartLevelIntroAnim"},
+    {"BoardValueType", "BVT_InitTimer"},
+    {"enum", "GameBoardState"},
+    {"GameBoardState", "GBS_Normal"},
+    {"GameBoardState", "GBS_HidingUI"},
+    {"GameBoardState", "GBS_Invisible"},
+    {"GameBoardState", "GBS_ShowingUI"},
+    {"GameBoardState", "GBS_Failed"},
+    {"GameBoardState", "GBS_Win"},
+    {"enum", "BoardPauseType"},
+    {"BoardPauseType", "BPT_None"},
+    {"BoardPauseType", "BPT_Actions"},
+    {"BoardPauseType", "BPT_Strategys"},
+    {"BoardPauseType", "BPT_Input"},
+    {"BoardPauseType", "BPT_Interface"},
+    {"BoardPauseType", "BPT_Match"},
+    {"BoardPauseType", "BPT_StrategysInterface"},
+    {"BoardPauseType", "BPT_All"},
+    {"type", "TiledProperties"},
+    {"TiledProperties", "bool haveProperty(const string &in)"},
+    {"TiledProperties", "string getPropertyValue(const string &in)"},
+    {"type", "Cell"},
+    {"Cell", "void render()"},
+    {"Cell", "void setTileTransformData(float rotation, vec2 scale)"},
+    {"Cell", "void setCellGeometry(Geometry@, int areaindex, float rotation, vec2 scale)"},
+    {"Cell", "void setBorderGeometry(Geometry@, int areaindex, float rotation, vec2 scale)"},
+    {"Cell", "void setBorderEmbelishmentGeometry(Geometry@, int areaindex, float rotation, vec2 scale)"},
+    {"Cell", "void updateTileTransform()"},
+    {"Cell", "void updateChipTransform()"},
+    {"Cell", "void updateCellTransform()"},
+    {"Cell", "void addTileAttr(int attr)"},
+    {"Cell", "vec2 chipOffset"},
+    {"Cell", "vec2 cellOffset"},
+    {"Cell", "int cellType"},
+    {"Cell", "int tileType"},
+    {"Cell", "int chipType"},
+    {"Cell", "int areaIndex"},
+    {"Cell", "int obstacleid"},
+    {"Cell", "int hiddenItem"},
+    {"Cell", "float chipAlpha"},
+    {"Cell", "vec2 chipScale"},
+    {"Cell", "bool locked"},
+    {"Cell", "bool enabled"},
+    {"Cell", "bool visible"},
+    {"Cell", "ivec2 boardPos"},
+    {"", "void createGlowingPiece(Cell@ cell,  int size)"},
+    {"", "void hideCursorGlow()"},
+    {"type", "ObstacleUnlockingData"},
+    {"ObstacleUnlockingData", "int id"},
+    {"ObstacleUnlockingData", "string required"},
+    {"ObstacleUnlockingData", "string item"},
+    {"ObstacleUnlockingData", "string type"},
+    {"ObstacleUnlockingData", "string minigame"},
+    {"ObstacleUnlockingData", "string minigameLevel"},
+    {"ObstacleUnlockingData", "string unlockSound"},
+    {"ObstacleUnlockingData", "ResourceType resourceType"},
+    {"ObstacleUnlockingData", "int resourceCount"},
+    {"ObstacleUnlockingData", "bool isItemAvailable(const string &in) const"},
+    {"ObstacleUnlockingData", "bool isResourceAvailable(ResourceType resourceType, int count) const"},
+    {"type", "MatchBoard"},
+    {"MatchBoard", "void f()"},
+    {"MatchBoard", "void f(const MatchBoard &in)"},
+    {"MatchBoard", "void f()"},
+    {"MatchBoard", "MatchBoard &opAssign(const MatchBoard & in)"},
+    {"MatchBoard", "Cell@ getCellOnMouse()"},
+    {"MatchBoard", "Cell@ getCell(int x, int y)"},
+    {"MatchBoard", "void refresh(int refreshtype)"},
+    {"MatchBoard", "void setBoardValue(int type, int id, float value, const ivec2 &in)"},
+    {"MatchBoard", "Action addAction(Action action)"},
+    {"MatchBoard", "Action addParalelAction(Action action)"},
+    {"MatchBoard", "void setPause(BoardPauseType pause)"},
+    {"MatchBoard", "void setState(GameBoardState state)"},
+    {"MatchBoard", "GameBoardState getState()"},
+    {"MatchBoard", "BoardPauseType getPause()"},
+    {"MatchBoard", "ivec2 getMapSize()"},
+    {"MatchBoard", "vec2 getZoomedOffset()"},
+    {"MatchBoard", "vec2 getScale()"},
+    {"MatchBoard", "void ResetHintCounter()"},
+    {"MatchBoard", "void ShowHintParticles(float ax, float ay, float bx, float by)"},
+    {"MatchBoard", "void HideHintParticles()"},
+    {"type", "MatchLayerObject"},
+    {"MatchLayerObject", "void f()"},
+    {"MatchLayerObject", "void f(const MatchLayerObject &in)"},
+    {"MatchLayerObject", "void f()"},
+    {"MatchLayerObject", "MatchLayerObject &opAssign(const MatchLayerObject & in)"},
+    {"MatchLayerObject", "MatchBoard get_board()"},
+    {"MatchLayerObject", "void receive_message(const Message &in)"},
+    {"Control", "MatchLayerObject opConv() const"},
+    {"MatchLayerObject", "Control opImplConv() const"},
+    {"", "Node createOBItemIcon(string itemName)"},
+    {"", "bool clickPowerUpButton(int type, bool ready)"},
+    {"type", "MatchInventoryPanel"},
+    {"MatchInventoryPanel", "void f()"},
+    {"MatchInventoryPanel", "void f(const MatchInventoryPanel &in)"},
+    {"MatchInventoryPanel", "void f()"},
+    {"MatchInventoryPanel", "MatchInventoryPanel &opAssign(const MatchInventoryPanel & in)"},
+    {"MatchInventoryPanel", "void open()"},
+    {"MatchInventoryPanel", "void close()"},
+    {"MatchInventoryPanel", "void scrollToItem(const string &in)"},
+    {"MatchInventoryPanel", "void useItem(const string &in)"},
+    {"MatchInventoryPanel", "void useKey(const string &in)"},
+    {"Control", "MatchInventoryPanel opConv() const"},
+    {"MatchInventoryPanel", "Control opImplConv() const"},
+    {"type", "ResourcesPanel"},
+    {"ResourcesPanel", "void f()"},
+    {"ResourcesPanel", "void f(const ResourcesPanel &in)"},
+    {"ResourcesPanel", "void f()"},
+    {"ResourcesPanel", "ResourcesPanel &opAssign(const ResourcesPanel & in)"},
+    {"ResourcesPanel", "void initCounters()"},
+    {"Control", "ResourcesPanel opConv() const"},
+    {"ResourcesPanel", "Control opImplConv() const"},
+    {"", "void match3_panels_debug(const string &in)"},
+    {"", "int GetPowerUpCharge(int type)"},
+    {"type", "ObstaclePopup"},
+    {"ObstaclePopup", "void f()"},
+    {"ObstaclePopup", "void f(const ObstaclePopup &in)"},
+    {"ObstaclePopup", "void f()"},
+    {"ObstaclePopup", "ObstaclePopup &opAssign(const ObstaclePopup & in)"},
+    {"ObstaclePopup", "ObstacleUnlockingData@ get_data()"},
+    {"ObstaclePopup", "Control get_control(const string &in)"},
+    {"ObstaclePopup", "vec2 position()"},
+    {"ObstaclePopup", "vec2 anchor()"},
+    {"Control", "ObstaclePopup opConv() const"},
+    {"ObstaclePopup", "Control opImplConv() const"},
+    // ... and the village (its scene, the debug keys' helpers, tributes and quest panels)
+    {"", "Node get_scene()"},
+    {"", "Node get_scene_node(const string &in)"},
+    {"", "ActionWorker getVillageWorker()"},
+    {"", "void UpdateInventoryItems()"},
+    {"", "string village_next_upgrade()"},
+    {"", "bool scene_node_exists(const string &in)"},
+    {"", "bool IsAllTributesCollected()"},
+    {"", "void village_cheat_tribute()"},
+    {"type", "QuestPanel"},
+    {"QuestPanel", "void f()"},
+    {"QuestPanel", "void f(const QuestPanel &in)"},
+    {"QuestPanel", "void f()"},
+    {"QuestPanel", "QuestPanel &opAssign(const QuestPanel & in)"},
+    {"QuestPanel", "bool IsComplete()"},
+    {"QuestPanel", "int GetQuestId()"},
+    {"QuestPanel", "void open()"},
+    {"", "void AttachQuestPanel(Control obj)"},
+    {"", "void DetachPanel(Control obj)"},
+    {"Control", "QuestPanel opConv() const"},
+    {"QuestPanel", "Control opImplConv() const"},
+    {"", "void village_ready_last_tribute()"},
     // UI controls
     {"type", "Layout1D"},
     {"Layout1D", "void f()"},
@@ -290,46 +472,46 @@ const Row kRows[] = {
     {"Control", "Button opConv() const"},
     {"Button", "Control opImplConv() const"},
     {"Button", "void set_position(vec2 pos)"},
-    {"type", "Slider", "options controls"},
-    {"Slider", "void f()", "options controls"},
-    {"Slider", "void f(const Slider &in)", "options controls"},
-    {"Slider", "Slider &opAssign(const Slider & in)", "options controls"},
-    {"Control", "Slider opConv() const", "options controls"},
-    {"Slider", "Control opImplConv() const", "options controls"},
-    {"Slider", "void SetValue(float value)", "options controls"},
-    {"Slider", "void SetRange(float minn, float maxx)", "options controls"},
-    {"type", "ProgressBar", "options controls"},
-    {"ProgressBar", "void f()", "options controls"},
-    {"ProgressBar", "void f(const ProgressBar &in)", "options controls"},
-    {"ProgressBar", "ProgressBar &opAssign(const ProgressBar & in)", "options controls"},
-    {"Control", "ProgressBar opConv() const", "options controls"},
-    {"ProgressBar", "Control opImplConv() const", "options controls"},
-    {"ProgressBar", "void SetValue(float value)", "options controls"},
-    {"ProgressBar", "void SetRange(float minn, float maxx)", "options controls"},
-    {"type", "CheckBox", "options controls"},
-    {"CheckBox", "void f()", "options controls"},
-    {"CheckBox", "void f(const CheckBox &in)", "options controls"},
-    {"CheckBox", "CheckBox &opAssign(const CheckBox & in)", "options controls"},
-    {"Control", "CheckBox opConv() const", "options controls"},
-    {"CheckBox", "Control opImplConv() const", "options controls"},
-    {"CheckBox", "void Check()", "options controls"},
-    {"CheckBox", "void Uncheck()", "options controls"},
-    {"CheckBox", "void SetChecked(bool b)", "options controls"},
-    {"CheckBox", "void Disable()", "options controls"},
-    {"CheckBox", "void Enable()", "options controls"},
-    {"CheckBox", "void SetEnable(bool b)", "options controls"},
-    {"CheckBox", "bool IsEnable()", "options controls"},
-    {"CheckBox", "bool IsChecked()", "options controls"},
-    {"type", "RadioGroup", "options controls"},
-    {"RadioGroup", "void f()", "options controls"},
-    {"RadioGroup", "void f(const RadioGroup &in)", "options controls"},
-    {"RadioGroup", "RadioGroup &opAssign(const RadioGroup & in)", "options controls"},
-    {"Control", "RadioGroup opConv() const", "options controls"},
-    {"RadioGroup", "Control opImplConv() const", "options controls"},
-    {"RadioGroup", "void checkNumber(int n)", "options controls"},
-    {"RadioGroup", "void check(string id)", "options controls"},
-    {"RadioGroup", "void Disable()", "options controls"},
-    {"RadioGroup", "void SetEnable(bool b)", "options controls"},
+    {"type", "Slider"},
+    {"Slider", "void f()"},
+    {"Slider", "void f(const Slider &in)"},
+    {"Slider", "Slider &opAssign(const Slider & in)"},
+    {"Control", "Slider opConv() const"},
+    {"Slider", "Control opImplConv() const"},
+    {"Slider", "void SetValue(float value)"},
+    {"Slider", "void SetRange(float minn, float maxx)"},
+    {"type", "ProgressBar"},
+    {"ProgressBar", "void f()"},
+    {"ProgressBar", "void f(const ProgressBar &in)"},
+    {"ProgressBar", "ProgressBar &opAssign(const ProgressBar & in)"},
+    {"Control", "ProgressBar opConv() const"},
+    {"ProgressBar", "Control opImplConv() const"},
+    {"ProgressBar", "void SetValue(float value)"},
+    {"ProgressBar", "void SetRange(float minn, float maxx)"},
+    {"type", "CheckBox"},
+    {"CheckBox", "void f()"},
+    {"CheckBox", "void f(const CheckBox &in)"},
+    {"CheckBox", "CheckBox &opAssign(const CheckBox & in)"},
+    {"Control", "CheckBox opConv() const"},
+    {"CheckBox", "Control opImplConv() const"},
+    {"CheckBox", "void Check()"},
+    {"CheckBox", "void Uncheck()"},
+    {"CheckBox", "void SetChecked(bool b)"},
+    {"CheckBox", "void Disable()"},
+    {"CheckBox", "void Enable()"},
+    {"CheckBox", "void SetEnable(bool b)"},
+    {"CheckBox", "bool IsEnable()"},
+    {"CheckBox", "bool IsChecked()"},
+    {"type", "RadioGroup"},
+    {"RadioGroup", "void f()"},
+    {"RadioGroup", "void f(const RadioGroup &in)"},
+    {"RadioGroup", "RadioGroup &opAssign(const RadioGroup & in)"},
+    {"Control", "RadioGroup opConv() const"},
+    {"RadioGroup", "Control opImplConv() const"},
+    {"RadioGroup", "void checkNumber(int n)"},
+    {"RadioGroup", "void check(string id)"},
+    {"RadioGroup", "void Disable()"},
+    {"RadioGroup", "void SetEnable(bool b)"},
     {"type", "ToolTip"},
     {"ToolTip", "void f()"},
     {"ToolTip", "void f(const ToolTip &in)"},
@@ -402,13 +584,23 @@ const Row kRows[] = {
     {"", "bool is_cheat_enabled()"},
 };
 
-using DeclarationTable = scripttest::ScriptFixture;
+class DeclarationTable : public scripttest::ScriptFixture {
+ protected:
+  void SetUp() override {
+    InstallGameHooks();
+    ScriptFixture::SetUp();
+  }
+  void TearDown() override {
+    ScriptFixture::TearDown();
+    Core::SetGameScriptRegistrar(nullptr);
+    Core::SetGameControlFactoryRegistrar(nullptr);
+  }
+};
 
 TEST_F(DeclarationTable, EveryDeclarationIsRegisteredAsWrittenInItsPlace) {
   EXPECT_EQ(Core::GetRefusedScriptDeclarationCount(), 0);
   const std::vector<Core::ScriptDeclaration>& registered = Core::GetRegisteredScriptDeclarations();
   std::size_t next = 0;  // rows are found in order: each after the one before
-  std::vector<std::string> landed;
   for (const Row& row : kRows) {
     std::size_t at = next;
     while (at < registered.size() &&
@@ -418,17 +610,11 @@ TEST_F(DeclarationTable, EveryDeclarationIsRegisteredAsWrittenInItsPlace) {
     if (at == registered.size()) {
       bool anywhere = false;
       for (const auto& r : registered) anywhere |= r.typeName == row.typeName && r.declaration == row.declaration;
-      if (anywhere)
-        ADD_FAILURE() << "registered out of order: " << what;
-      else if (!row.pendingWith)
-        ADD_FAILURE() << "not registered as written: " << what;
+      ADD_FAILURE() << (anywhere ? "registered out of order: " : "not registered as written: ") << what;
       continue;
     }
-    if (row.pendingWith) landed.push_back(what);
     next = at + 1;
   }
-  // Landed rows still marked pending: their mark can go.
-  for (const auto& row : landed) std::printf("pending but registered: %s\n", row.c_str());
 }
 
 }  // namespace

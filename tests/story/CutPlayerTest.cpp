@@ -259,6 +259,24 @@ TEST_F(CutPlayerTest, CloseCutSceneEndsAtOnceAndHandsOverOnce) {
   EXPECT_EQ(State(1), CCutFrame::kRead);
 }
 
+// Closed during the fade between two frames: the next frame's start goes with the scene (it
+// once restarted the scene's first frame after the hand-over).
+TEST_F(CutPlayerTest, CloseCutSceneDuringAFadeStartsNoFrame) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  Scene("Intro", TwoFrames());
+  Show("Intro");
+  for (int i = 0; i < 1000 && State(0) != CCutFrame::kLeaving; ++i) Step(*player, 0.01f);
+  ASSERT_EQ(State(0), CCutFrame::kLeaving);
+  sound.calls.clear();
+  player->ReceiveMessage({"CloseCutScene", ""});
+  Step(*player, 8.0f);
+  EXPECT_EQ(player->GetCurrent(), -1);
+  EXPECT_NE(State(0), CCutFrame::kPlaying);
+  EXPECT_EQ(State(1), CCutFrame::kRead);
+  EXPECT_TRUE(sound.Of("voice").empty());
+  EXPECT_EQ(Transitions(), (std::vector<std::string>{"cut_group>village pop 0.01"}));
+}
+
 TEST_F(CutPlayerTest, AHandOverToTheVillageComesBeforeTheIntroDialog) {
   // The dialogs remember the group on screen when they open: the village, not the scene.
   ASSERT_NO_FATAL_FAILURE(Load());

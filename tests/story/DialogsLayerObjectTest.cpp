@@ -172,6 +172,20 @@ TEST_F(DialogsLayerTest, CompletionMessagesFollowTheIdAfterTheNextDialogStarted)
   }
 }
 
+// Phrases that all lack text show nothing: the layer closes once, the completion names the
+// dialog, and the dialog is not marked seen.
+TEST_F(DialogsLayerTest, ADialogWithoutTextClosesOnceAndCompletesUnderItsId) {
+  Add(L"IntroDialogue", {{L"YSOLDE", L""}, {L"QOREN", L""}});
+  ASSERT_NO_FATAL_FAILURE(Load());
+  Send("ShowDialog", "IntroDialogue");
+  Step(1.0f);
+  EXPECT_EQ(own->messages, std::vector<std::string>{"SetClosed:"});
+  EXPECT_EQ(g_Transitions.size(), 1u);
+  EXPECT_EQ(Heard(), std::vector<std::string>{"OnHideDialogue:IntroDialogue"});
+  EXPECT_EQ(villageUi->messages, std::vector<std::string>{"ShowUI:"});
+  EXPECT_FALSE(IsDialogSeen(L"IntroDialogue"));
+}
+
 TEST_F(DialogsLayerTest, SeenUnknownAndEmptyDialogsAreSkippedAndTheLayerCloses) {
   Add(L"Seen", {{L"YSOLDE", L"Old news."}});
   Add(L"Queued", {{L"YSOLDE", L"Queued words."}});
@@ -320,6 +334,21 @@ TEST_F(DialogsLayerTest, AutoAdvanceAfterTheVoiceEnds) {
   Step(0.6f);  // the voice plays from 0.4 s; the scroll's fade-in ends at 0.54 s
   sound.Finish("VO/DIALOGS.Talk");
   Step(0.05f);
+  EXPECT_EQ(PhraseIndex(), 1);
+}
+
+// A voice that ends while the phrase is still appearing: the advance waits for the viewer
+// instead of being dropped (the dialog then stood until clicked).
+TEST_F(DialogsLayerTest, AutoAdvanceWaitsForABusyViewer) {
+  Add(L"Talk", {{L"YSOLDE", L"One."}, {L"YSOLDE", L"Two."}});
+  ASSERT_NO_FATAL_FAILURE(Load());
+  Send("ShowDialog", "Talk");
+  Step(0.45f);  // the voice plays from 0.4 s; the scroll's fade-in runs until 0.54 s
+  ASSERT_TRUE(object->GetViewer()->HasActions());
+  sound.Finish("VO/DIALOGS.Talk");
+  Step(0.05f);
+  EXPECT_EQ(PhraseIndex(), 0);
+  Step(0.2f);
   EXPECT_EQ(PhraseIndex(), 1);
 }
 

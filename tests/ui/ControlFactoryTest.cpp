@@ -130,7 +130,7 @@ TEST_F(Factory, SecondStepsFollowTheRegisteredCreator) {
 }
 
 struct IncludeCase {
-    const char* include;
+    std::string include;
     std::vector<std::string> children;  // of the element that names the include
     std::string output;
 };
@@ -144,8 +144,9 @@ TEST_F(Factory, IncludesThatCannotBeBuiltLeaveTheInlineChildren) {
         // file reached through ".." above it or by an absolute path is refused.
         {"../data/layers/included_objects.xml", {"inline"},
          "Refused path ../data/layers/included_objects.xml in a layer file : outside the game folder\n"},
-        {STONEROW_TEST_DATA "/layers/included_objects.xml", {"inline"},
-         "Refused path " STONEROW_TEST_DATA "/layers/included_objects.xml in a layer file : outside the game folder\n"},
+        {std::string(STONEROW_TEST_DATA) + "/layers/included_objects.xml", {"inline"},
+         "Refused path " + std::string(STONEROW_TEST_DATA) +
+             "/layers/included_objects.xml in a layer file : outside the game folder\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.include);

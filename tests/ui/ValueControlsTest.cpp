@@ -144,6 +144,26 @@ TEST_F(ValueControlsTest, SliderPostsEveryAcceptedValue) {
                                    {"vol", "music=10.000000"}}));
 }
 
+// Not a number is no value for either control (a damaged save once showed
+// "Music: -2147483648%" and a knob that could not be dragged).
+TEST_F(ValueControlsTest, NotANumberIsRefusedByTheBarAndTheSlider) {
+  const float nan = std::nanf("");
+  auto bar = Bar("fromLeft");
+  bar->SetValue(nan);
+  bar->ReceiveMessage(Message("", "SetValue:nan"));
+  EXPECT_FLOAT_EQ(bar->GetValue(), 50.0f);
+  EXPECT_FLOAT_EQ(Filler(bar)->GetScale().x, 0.5f);
+
+  auto slider = Slider();
+  ASSERT_TRUE(slider);
+  recorder_->messages.clear();
+  slider->SetValue(nan);
+  slider->ReceiveMessage(Message("SetValue", "nan"));
+  EXPECT_FLOAT_EQ(slider->GetValue(), 50.0f);
+  EXPECT_EQ(slider->GetCursor()->GetPosition(), glm::vec2(100, 10));
+  EXPECT_TRUE(Clicks().empty());
+}
+
 TEST_F(ValueControlsTest, SliderOrientationFollowsTheBeginAndEndRows) {
   struct Case {
     const char* states;

@@ -41,9 +41,10 @@ class TributePopup : public UpgradesUiFixture {
     Ui()->AttachNode(ui);
     village = std::make_shared<Recorder>("village_recorder");
     Core::GetLayer("village_layer")->AttachNode(village);
-    // Tributes 0..4 unlock nothing new; 5 asks for 3 Sage and 20 wood and pays with upgrade 2.
+    // Tributes 0..4 unlock nothing new; 5 asks for 3 Sage and 20 wood and pays with upgrade 2;
+    // 7 is the last.
     auto& tributes = g_GameDatabase().Tributes;
-    tributes.assign(7, TributeRecord{0, {{1, "Mint"}}});
+    tributes.assign(8, TributeRecord{0, {{1, "Mint"}}});
     tributes[5] = TributeRecord{2, {{3, "Sage"}, {20, "RP_wood"}}};
     tributes[6] = TributeRecord{1, {{1, "ChronicleRune"}}};
     user().TributesCount = 5;
@@ -135,28 +136,39 @@ TEST_F(TributePopup, SendingTakesTheItemsAndMovesToTheNextTribute) {
   EXPECT_EQ(user().TributesCount, 6);
 }
 
-TEST_F(TributePopup, TheThirtiethAsksForEverythingAndTheLastEndsTheGameOnce) {
-  auto& tributes = g_GameDatabase().Tributes;
-  tributes.assign(32, TributeRecord{0, {}});
-  user().TributesCount = 29;
-  popup->ReceiveMessage(Message("SendBtn", "press"));
-  EXPECT_EQ(user().TributesCount, 30);
-  EXPECT_TRUE(Sent(ui, "ShowFinalUpgradeMsg"));
-  popup->ReceiveMessage(Message("SetTribute", ""));
-  EXPECT_FALSE(popup->GetChild("LabelRewardValue")->IsVisible());
-  EXPECT_FALSE(popup->GetChild("rewardIcon")->IsVisible());
+TEST_F(TributePopup, ReachingTheLastAnnouncesItAndSendingItEndsTheGameOnce) {
+  // Whatever the list's length: the message comes on reaching its last tribute, which hides
+  // the reward and ends the game.
+  for (const size_t count : {7u, 12u}) {
+    auto& tributes = g_GameDatabase().Tributes;
+    tributes.assign(count, TributeRecord{0, {}});
+    village->seen.clear();
+    ui->seen.clear();
+    user().GameComplete = false;
+    user().TributesCount = static_cast<int32_t>(count) - 3;
+    for (const char* name : {"LabelRewardValue", "LabelReward", "rewardIcon"}) popup->GetChild(name)->SetVisible(true);
+    popup->ReceiveMessage(Message("SendBtn", "press"));
+    EXPECT_EQ(user().TributesCount, static_cast<int32_t>(count) - 2);
+    EXPECT_FALSE(Sent(ui, "ShowFinalUpgradeMsg")) << count;
+    popup->ReceiveMessage(Message("SetTribute", ""));
+    EXPECT_TRUE(popup->GetChild("LabelRewardValue")->IsVisible()) << count;
+    popup->ReceiveMessage(Message("SendBtn", "press"));
+    EXPECT_EQ(user().TributesCount, static_cast<int32_t>(count) - 1);
+    EXPECT_TRUE(Sent(ui, "ShowFinalUpgradeMsg")) << count;
+    EXPECT_FALSE(Sent(village, "ShowOutro")) << count;
+    popup->ReceiveMessage(Message("SetTribute", ""));
+    EXPECT_FALSE(popup->GetChild("LabelRewardValue")->IsVisible());
+    EXPECT_FALSE(popup->GetChild("rewardIcon")->IsVisible());
 
-  popup->ReceiveMessage(Message("SendBtn", "press"));
-  EXPECT_EQ(user().TributesCount, 31);
-  EXPECT_FALSE(Sent(village, "ShowOutro"));
-  popup->ReceiveMessage(Message("SendBtn", "press"));  // the last: the outro, the count stays
-  EXPECT_EQ(user().TributesCount, 31);
-  EXPECT_TRUE(user().GameComplete);
-  EXPECT_EQ(std::count(village->seen.begin(), village->seen.end(), "ShowOutro:"), 1);
-  popup->ReceiveMessage(Message("SendBtn", "press"));  // complete: nothing again
-  EXPECT_EQ(std::count(village->seen.begin(), village->seen.end(), "ShowOutro:"), 1);
-  popup->ReceiveMessage(Message("SetTribute", ""));
-  EXPECT_FALSE(popup->GetControl("SendBtn")->GetEnable());
+    popup->ReceiveMessage(Message("SendBtn", "press"));  // the last: the outro, the count stays
+    EXPECT_EQ(user().TributesCount, static_cast<int32_t>(count) - 1);
+    EXPECT_TRUE(user().GameComplete);
+    EXPECT_EQ(std::count(village->seen.begin(), village->seen.end(), "ShowOutro:"), 1);
+    popup->ReceiveMessage(Message("SendBtn", "press"));  // complete: nothing again
+    EXPECT_EQ(std::count(village->seen.begin(), village->seen.end(), "ShowOutro:"), 1);
+    popup->ReceiveMessage(Message("SetTribute", ""));
+    EXPECT_FALSE(popup->GetControl("SendBtn")->GetEnable());
+  }
 }
 
 TEST_F(TributePopup, ASentTributeUnlocksItsUpgradeAfterOneMoreLevelWithACelebration) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/TextureRegistry.h"
+#include "match3/AtlasTestSupport.h"
 #include "match3/panels/PanelArt.h"
 #include "village/panels/UpgradePopup.h"
 #include "village/VillageTestSupport.h"
@@ -29,6 +30,10 @@ class ShippedVillage : public ::testing::Test {
     g_Setting().User().Lists[IdList::Upgrades] = std::vector<int16_t>(30, 0);
     Core::LoadObjectTemplates("data/rtm_anims.xml");
     ASSERT_TRUE(OpenTestDevice(64, 64));  // textures need the device
+    // The shipped icon atlases, also when a test before this one registered its own atlases
+    // under their paths (atlases live for the whole run).
+    for (const char* atlas : {kBonusIconsAtlas, kUpgradeIconsAtlas})
+      if (Core::IsAtlasLoaded(atlas)) atlastest::UseAtlas(atlas);
     Core::RegisterControlFactories();
     Core::SetGameScriptRegistrar(&villagetest::RegisterForTests);
     ASSERT_TRUE(Core::RegisterScriptInterface());

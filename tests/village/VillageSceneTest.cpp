@@ -196,7 +196,7 @@ TEST_F(SceneLayer, FailuresAreReportedAndLeaveAWorkingLayer) {
     const char* said;
   } cases[] = {
       {"none", nullptr, "Village scene art/none/none.xml cannot be read"},
-      {"bad", "<scene><node", "Error parsing xml : "},
+      {"bad", "<scene><node", "Village scene art/bad/bad.xml cannot be read"},
       {"empty", "<other/>", "Village scene art/empty/empty.xml has no scene element"},
       {"../sc", nullptr, "is not a plain word"},
   };

@@ -233,9 +233,13 @@ void CFlyCellToCenterAction::Start() {
         m_Board->AddParallelAction(
             DoMove(node, flight, MakeFlyPathStrategy(node->GetPosition(), m_Target->GetPixelPosition(), path), true));
     }
+    // The gems that fly off leave the board with their attributes and glow; the falls would
+    // otherwise carry them onto the plain gems that come next.
     for (Cell* cell : m_Cells) {
         if (cell == m_Target) continue;
         cell->chipType = 0;
+        cell->chipAttributes.clear();
+        cell->chipEffect.reset();
         cell->locked = false;
     }
     m_Board->Refresh(RF_Settle);
@@ -252,6 +256,9 @@ void CFlyCellToCenterAction::Finish() {
     for (const auto& node : m_Nodes) m_Board->GetTopNode()->RemoveChildIfPresent(node);
     m_Nodes.clear();
     if (!m_Board->IsTornDown()) {
+        // A glowing gem that was the target becomes the new piece, of the new size only.
+        for (int attribute : {CA_GlowingAny, CA_GlowingPiece5, CA_GlowingPiece6, CA_GlowingPiece7, CA_GlowingPieceX})
+            m_Target->chipAttributes.erase(attribute);
         createGlowingPiece(m_Target, static_cast<int>(m_Cells.size()));
         m_Board->Refresh(RF_Settle);
     }

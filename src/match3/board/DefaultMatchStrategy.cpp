@@ -439,10 +439,15 @@ constexpr int kOffsetY[] = {0, -1, 1, -1, 1, 0};
 }  // namespace
 
 void CDefaultMatchStrategy::FindPossibleMoves(CMatchBoard& board, CellList& moves, int x0, int y0, int x1, int y1) {
-    auto type = [&board](int x, int y) { return board.GetChipTypeAt(x, y); };
-    auto candidate = [&board](int x, int y, int t) -> Cell* {
+    // Only gems that can take part in a match count: a rune stone's chip type is its rune
+    // number, which may equal a gem's, and a locked or closed cell's chip cannot line up.
+    auto type = [&](int x, int y) {
+        const Cell* cell = board.GetCell(x, y);
+        return IsMatchable(board, cell) ? cell->chipType : -1;
+    };
+    auto candidate = [&](int x, int y, int t) -> Cell* {
         Cell* cell = board.GetCell(x, y);
-        return cell && cell->HasChip() && cell->chipType == t ? cell : nullptr;
+        return IsMatchable(board, cell) && cell->chipType == t ? cell : nullptr;
     };
     auto add = [&](Cell* first, Cell* second) {
         if (!first || !second || !IsSelectable(board, first) || !IsSelectable(board, second)) return;

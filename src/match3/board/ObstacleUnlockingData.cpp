@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Setting.h"
+#include "match3/board/GameField.h"
 #include "match3/board/Match3Lookups.h"
 #include "script/ScriptBinding.h"
 
@@ -21,6 +22,12 @@ bool ObstacleUnlockingData::isResourceAvailable(int32_t resourceType, int32_t co
 }
 
 namespace Match {
+
+int FindObstacleWithItem(const std::string& item) {
+    for (const auto& [id, record] : GetGameField().obstacles)
+        if (record && record->item == item) return id;
+    return -1;
+}
 
 void RegisterObstacleUnlockingData(asIScriptEngine* engine) {
     constexpr const char* T = "ObstacleUnlockingData";

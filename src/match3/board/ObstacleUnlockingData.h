@@ -47,6 +47,10 @@ struct ObstacleUnlockingData {
 };
 
 namespace Match {
+// The key of the first record of the level's obstacle table whose item is `item`; -1 when
+// none asks for it.
+int FindObstacleWithItem(const std::string& item);
+
 // Registers the script type "ObstacleUnlockingData" (nine properties, two methods).
 void RegisterObstacleUnlockingData(asIScriptEngine* engine);
 }  // namespace Match

@@ -18,7 +18,9 @@
 #include "match3/board/BoardValueType.h"
 #include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/board/GameField.h"
 #include "match3/board/MatchLayerObject.h"
+#include "match3/board/ObstacleUnlockingData.h"
 #include "match3/panels/PanelArt.h"
 #include "media/GameSound.h"
 #include "media/TextDatabase.h"
@@ -315,8 +317,13 @@ void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slo
         if (popup) {
             if (auto usableTip = CreateXmlAnim("InventoryUsableToolTip"); usableTip && popup->GetPanel())
                 popup->GetPanel()->attach_node(usableTip);
-            // The obstacle records carry no item yet: the type stays empty until they do.
-            if (IsObstacleItem(id)) popup->SetText(ObstacleItemText("UI.InventoryOBItemPopupUse", ""));
+            // Named after the first obstacle of the level that asks for the item.
+            if (IsObstacleItem(id)) {
+                const int obstacle = Match::FindObstacleWithItem(id);
+                const auto& table = Match::GetGameField().obstacles;
+                popup->SetText(ObstacleItemText("UI.InventoryOBItemPopupUse",
+                                                obstacle < 0 ? std::string() : table.at(obstacle)->type));
+            }
         }
     }
     // A landing on a slot that a reset took away leaves the tip out of the renderer.

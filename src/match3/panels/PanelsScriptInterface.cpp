@@ -4,6 +4,7 @@
 
 #include "app/Setting.h"
 #include "app/UserSetting.h"
+#include "match3/board/ObstacleUnlockingData.h"
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/MatchPanelsDebug.h"
 #include "match3/panels/ObstaclePopup.h"
@@ -14,8 +15,10 @@ namespace {
 
 void ScrollToItem(CMatchInventoryPanel&, const std::string&) {}
 
-// Obstacle records do not name their items yet, so no obstacle can be found for the id.
-void UseItemFromScript(CMatchInventoryPanel& panel, const std::string& itemId) { panel.UseItem(itemId, -1); }
+// The item goes to the first obstacle of the level's table that asks for it (-1: none does).
+void UseItemFromScript(CMatchInventoryPanel& panel, const std::string& itemId) {
+    panel.UseItem(itemId, Match::FindObstacleWithItem(itemId));
+}
 
 void UseKeyFromScript(CMatchInventoryPanel& panel, const std::string& itemId) { panel.UseKey(itemId); }
 

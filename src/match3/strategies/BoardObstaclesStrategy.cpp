@@ -111,7 +111,10 @@ CBoardObstaclesStrategy::~CBoardObstaclesStrategy() {
         if (!cell) continue;
         if (cell->geometryTransition) {
             for (const auto& made : m_MadeGeometries)
-                if (cell->geometryTransition->newGeometry == made.get()) cell->geometryTransition.reset();
+                if (cell->geometryTransition->newGeometry == made.get()) {
+                    cell->geometryTransition.reset();
+                    break;  // the transition is gone: nothing left to compare
+                }
         }
         if (cell && cell->ownLayer)
             for (const auto& made : m_MadeGeometries)
@@ -327,8 +330,29 @@ void CBoardObstaclesStrategy::Update(CMatchBoard& board, const float& dt) {
             m_PopupDelay = 0.0f;
         }
     }
+    MarkObstaclesInView(board);
     UpdateEyeButton(board);
     UpdateZoom(board, dt);
+}
+
+void CBoardObstaclesStrategy::MarkObstaclesInView(CMatchBoard& board) {
+    // The level keeps obstacle cells locked, so the board's exploring never reaches them: an
+    // obstacle becomes known as soon as one of its shown cells lies in the view.
+    const CellWindow& v = board.GetViewWindow();
+    std::vector<std::pair<int, Cell*>> seen;
+    for (const auto& [id, record] : GetGameField().obstacles) {
+        if (!record || record->miniMapKey != 0 || record->opened || record->unlocking) continue;
+        for (Cell* cell : record->cells) {
+            const glm::ivec2 p = cell->boardPos;
+            if (p.x < v.x0 || p.x > v.x1 || p.y < v.y0 || p.y > v.y1) continue;
+            if (!cell->ownLayer || !cell->ownLayer->shown) continue;
+            seen.emplace_back(id, cell);
+            break;
+        }
+    }
+    // Several at once get their placeholders in the order of their ids.
+    std::sort(seen.begin(), seen.end());
+    for (const auto& [id, cell] : seen) AddObstacleMarker(cell, id);
 }
 
 void CBoardObstaclesStrategy::AdvanceTransitions(float dt) {

@@ -97,6 +97,8 @@ public:
     float PlayUnlockAnimation(int id, CMatchBoard& board);
     void SpawnOneShotEffect(CMatchBoard& board, const std::shared_ptr<Core::CNode>& node, const std::string& effect);
     void AddObstacleMarker(Cell* cell, int id);
+    // Adds the marker of every closed obstacle not yet known that shows a cell in the view.
+    void MarkObstaclesInView(CMatchBoard& board);
     // Marks the record paid and pays for it; false when it was paid already (or is unknown).
     bool Pay(CMatchBoard& board, int id);
 

@@ -1,6 +1,7 @@
 #include "match3/strategies/BonusGoalStrategy.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <utility>
 
@@ -80,8 +81,19 @@ ParsedBonusGoal CBonusGoalStrategy::Parse(const std::string& value) {
         // Text after the name is "_" and the target; without a "_" it names no goal.
         const std::vector<std::string> pieces = Core::SplitString(value, "_", -1);
         if (pieces.size() < 2 || (NeedsTarget(number) && !IsNumber(pieces[1]))) return parsed;
+        int target = 0;
+        if (!pieces[1].empty()) {
+            const char* first = pieces[1].data();
+            const char* last = first + pieces[1].size();
+            const auto [end, error] = std::from_chars(first, last, target);
+            if (NeedsTarget(number) && (error != std::errc() || end != last || target < 1)) {
+                parsed.outOfRange = true;
+                return parsed;
+            }
+            if (error != std::errc()) target = 0;
+        }
         parsed.goal = number;
-        parsed.target = std::atoi(pieces[1].c_str());
+        parsed.target = target;
         parsed.baseName = pieces[0];
         return parsed;
     }
@@ -94,7 +106,8 @@ void CBonusGoalStrategy::SetGoal(CMatchBoard& board, const std::string& property
     if (value == "UseEveryPowerup" && !AreAllPowerUpsUnlocked()) value = "ExploreMap";
     const ParsedBonusGoal parsed = Parse(value);
     if (parsed.goal == BG_None) {
-        board.levelDesignErrorText += Core::Utf8ToWide(std::string(kNotRecognized) + value + "\n");
+        board.levelDesignErrorText +=
+            Core::Utf8ToWide(std::string(parsed.outOfRange ? kOutOfRange : kNotRecognized) + value + "\n");
         return;
     }
     m_Goal = parsed.goal;

@@ -51,6 +51,7 @@ struct ParsedBonusGoal {
     int goal = BG_None;
     int target = 0;
     std::string baseName;  // the name the description's text id ends in
+    bool outOfRange = false;  // the target is 0 or does not fit an int: no goal
 };
 
 class CBonusGoalStrategy : public IBoardStrategy, public CActionWorker {
@@ -59,6 +60,7 @@ public:
     static constexpr int kMapItem = 84;
     static constexpr int kPowerUpTypes = 7;
     static constexpr const char* kNotRecognized = "Bonus goal is not recognized:\n";
+    static constexpr const char* kOutOfRange = "Bonus goal number is out of range (1 to 2147483647):\n";
 
     void Update(CMatchBoard& board, const float& dt) override { UpdateActions(dt); }
     void Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) override;

@@ -6,11 +6,18 @@
 CBridgeBuilderData::CBridgeBuilderData(int level) : levelNumber(level) {
   CMinigameLevelFile file;
   const std::string path = GetPath();
-  if (!file.Read(path)) {
+  if (!file.Read(path, kMaxFileBytes)) {
     columns.push_back(kDefaultColumn);
     return;
   }
-  for (int column : file.GetIntegerList()) {
+  const std::vector<int> entries = file.GetIntegerList();
+  if (entries.size() > size_t(kMaxEntries)) {
+    Core::LogPrint("BridgeBuilder level %s lists %zu columns, more than the deck's %d; the built-in level is used\n",
+                   path.c_str(), entries.size(), kMaxEntries);
+    columns.push_back(kDefaultColumn);
+    return;
+  }
+  for (int column : entries) {
     // The deck has no tile to take out there.
     if (column < 0 || column >= kColumns) {
       Core::LogPrint("BridgeBuilder level %s: column %d is outside 0 to %d and is skipped\n", path.c_str(), column,

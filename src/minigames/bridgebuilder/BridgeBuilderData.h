@@ -5,6 +5,7 @@
 // File "Data//MinigameLevels//BridgeBuilder_<level>": "Level" with one empty element per
 // missing column, named by the column ("<Level><3/><12/></Level>" leaves 3 and 12 out).
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,15 @@ class CBridgeBuilderData {
   static constexpr int kColumns = 17;
   // The column missing when the file cannot be read.
   static constexpr int kDefaultColumn = 7;
+  // A level file lists at most one entry per deck column, in a few hundred bytes.
+  static constexpr int kMaxEntries = kColumns;
+  static constexpr std::size_t kMaxFileBytes = 16 * 1024;
 
   // Reads the level's file: its columns in file order (a column listed twice is there
-  // twice; none at all is a level won as it opens). A file that cannot be read or parsed
-  // gives the single column 7; a column outside 0 to 16 is left out with a line naming the
-  // file.
+  // twice; none at all is a level won as it opens). A file that cannot be read or parsed,
+  // is larger than kMaxFileBytes or lists more than kMaxEntries entries is reported with
+  // its path and gives the single column 7; a column outside 0 to 16 is left out with a
+  // line naming the file.
   explicit CBridgeBuilderData(int level);
 
   std::string GetPath() const;

@@ -81,6 +81,13 @@ bool CCastleData::Read() {
     Core::LogPrint("Could not read %s\n", path.c_str());
     return false;
   }
+  // Counts beyond what the board shows are refused before anything is built from them.
+  if (itemList->children.size() > size_t(kCastleSlotCount) || ruleList->children.size() > size_t(kMaxClues)) {
+    Core::LogPrint("Castle level %s holds %zu items and %zu clues, more than the board's %d places and %d cards; "
+                   "the built-in level is used\n",
+                   path.c_str(), itemList->children.size(), ruleList->children.size(), kCastleSlotCount, kMaxClues);
+    return false;
+  }
   for (const MinigameLevelElement& element : itemList->children) {
     auto item = std::make_shared<CCastleItemData>();
     if (!item->ReadXml(file, element)) return false;
@@ -95,8 +102,11 @@ bool CCastleData::Read() {
 }
 
 std::string CCastleData::CheckFitsBoard() const {
-  if (width < kCastleMinWidth || height < kCastleMinHeight)
-    return "a board of " + ToString<int>(width, -1) + " x " + ToString<int>(height, -1) + " has no room for it";
+  // The places fill a 3 by 5 grid; the puzzle builds its grid from the size, so a size
+  // beyond it would only cost memory and time (a grid of millions of empty cells).
+  if (width != kCastleMinWidth || height != kCastleMinHeight)
+    return "a board of " + ToString<int>(width, -1) + " x " + ToString<int>(height, -1) + " is not the castle's " +
+           ToString<int>(kCastleMinWidth, -1) + " x " + ToString<int>(kCastleMinHeight, -1);
   std::set<std::pair<int, int>> taken;
   for (const CastleItemDataPtr& item : items) {
     const std::string cell = "(" + ToString<int>(item->x, -1) + ", " + ToString<int>(item->y, -1) + ")";

@@ -57,18 +57,23 @@ using CastleRuleDataPtr = std::shared_ptr<CCastleRuleData>;
 
 class CCastleData {
  public:
+  // The most clue cards a level may have: the column of cards beside the castle holds no
+  // more.
+  static constexpr int kMaxClues = 12;
+
   // Reads the level's file. A file that cannot be read, lacks "Level", "Items", "Rules" or an
-  // attribute, or does not fit the board (fewer than 3 columns or 5 rows, an item on a cell
-  // without a place, a place left empty, two items on one cell) is reported with its path
-  // and the built-in level is used.
+  // attribute, holds more items than the board has places or more than kMaxClues clues, or
+  // does not fit the board (a size other than 3 columns by 5 rows, an item on a cell without
+  // a place, a place left empty, two items on one cell) is reported with its path and the
+  // built-in level is used.
   explicit CCastleData(int level);
 
   // Writes the record as the file above. False (reported) when the file could not be
   // written; the old file then stays as it was.
   bool Save() const;
   std::string GetPath() const;
-  // Whether the items fill the board's twelve places, one each, and nothing else. Empty
-  // when they do; otherwise why not.
+  // Whether the size is the board's 3 by 5 and the items fill its twelve places, one each,
+  // and nothing else. Empty when they do; otherwise why not.
   std::string CheckFitsBoard() const;
 
   int level;

@@ -47,6 +47,13 @@ bool CLightCaveData::Read() {
     *field = float(value);
   }
   items.clear();
+  size_t mirrors = 0;
+  for (const MinigameLevelElement& child : file.GetChildren()) mirrors += !child.name.empty();
+  if (mirrors > size_t(kMaxMirrors)) {
+    Core::LogPrint("LightCave level %s holds %zu mirrors, more than the cave's %d places; the built-in level is used\n",
+                   GetPath().c_str(), mirrors, kMaxMirrors);
+    return false;
+  }
   for (const MinigameLevelElement& child : file.GetChildren()) {
     // Stray text between the mirrors is no element.
     if (child.name.empty()) continue;
@@ -63,10 +70,12 @@ void CLightCaveData::UseDefault() {
   endPoint = {300.0f, 400.0f};
   endDirection = 0.0f;
   items.clear();
-  for (int k = 0; k <= 200; k += 100) {
+  // The beam turns down at the first mirror, left at the second and up at the third, which
+  // stands below the crystal.
+  for (const auto& [x, y] : {std::pair{450, 150}, std::pair{450, 550}, std::pair{300, 550}}) {
     auto item = std::make_shared<CLightCaveItemData>();
-    item->posX = 150 + k;
-    item->posY = k;
+    item->posX = x;
+    item->posY = y;
     items.push_back(item);
   }
 }

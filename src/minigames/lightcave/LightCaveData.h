@@ -28,9 +28,12 @@ using LightCaveItemDataPtr = std::shared_ptr<CLightCaveItemData>;
 
 class CLightCaveData {
  public:
-  // Reads the level's file. A file that cannot be read, or lacks one of the seven
-  // attributes of "Level" or "posX"/"posY" on a mirror, is reported and the built-in level
-  // used. A start direction of (0, 0) is reported too (its beam goes nowhere).
+  // The most mirrors a level may have: one on each place of the editor's 20 by 10 grid.
+  static constexpr int kMaxMirrors = 200;
+
+  // Reads the level's file. A file that cannot be read, lacks one of the seven attributes of
+  // "Level" or "posX"/"posY" on a mirror, or holds more than kMaxMirrors mirrors, is
+  // reported and the built-in level used. A start direction of (0, 0) is reported too (its beam goes nowhere).
   explicit CLightCaveData(int level);
 
   // The file this level reads.
@@ -49,8 +52,8 @@ class CLightCaveData {
 
  private:
   bool Read();
-  // Start (150, 150) towards +x, the crystal at (300, 400) unturned, mirrors at (150, 0),
-  // (250, 100) and (350, 200). Its beam passes between the mirrors and misses the crystal.
+  // Start (150, 150) towards +x, the crystal at (300, 400) unturned, mirrors at (450, 150),
+  // (450, 550) and (300, 550): the beam reaches the crystal through all three.
   void UseDefault();
 };
 

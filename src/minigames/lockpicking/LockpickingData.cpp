@@ -6,7 +6,11 @@
 CLockpickingData::CLockpickingData(int level) : levelNumber(level) {
   CMinigameLevelFile file;
   const std::string path = GetPath();
-  if (file.Read(path)) {
+  const bool read = file.Read(path, kLockpickingMaxFileBytes);
+  if (read && file.GetChildren().size() > size_t(kLockpickingRows)) {
+    Core::LogPrint("Lockpicking level %s names %zu tumblers for %d rows; the built-in level is used\n", path.c_str(),
+                   file.GetChildren().size(), kLockpickingRows);
+  } else if (read) {
     for (const int row : file.GetIntegerList()) {
       // The core keeps one entry per board row; a row beyond the board has nowhere to go.
       if (row < 0 || row >= kLockpickingRows) {

@@ -9,17 +9,21 @@
 //       <6/>
 //   </Level>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 // Rows of the lockpicking board.
 inline constexpr int kLockpickingRows = 7;
+// A level file names at most one tumbler per row, in a few hundred bytes.
+inline constexpr std::size_t kLockpickingMaxFileBytes = 16 * 1024;
 
 class CLockpickingData {
  public:
   // Reads the level's file. A row outside 0 to 6 is reported with the file's path and
-  // skipped; a file that cannot be read, or that is left without a row, gives the single
+  // skipped; a file that cannot be read, is larger than kLockpickingMaxFileBytes, names more
+  // tumblers than the board has rows (reported), or is left without a row gives the single
   // bottom row 6.
   explicit CLockpickingData(int level);
 

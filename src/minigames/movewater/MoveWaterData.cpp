@@ -52,8 +52,13 @@ std::string CMoveWaterData::GetPath() const { return GetMinigameLevelPath(kMoveW
 
 bool CMoveWaterData::Read() {
   CMinigameLevelFile file;
-  if (!file.Read(GetPath())) return false;
+  if (!file.Read(GetPath(), kMoveWaterMaxFileBytes)) return false;
   if (!file.GetInt(file.GetRoot(), "w", w) || !file.GetInt(file.GetRoot(), "h", h)) return false;
+  if (file.GetChildren().size() > size_t(kMoveWaterMaxItems)) {
+    Core::LogPrint("Move-water level %s has %zu items, more than the %d cells of the largest board; the built-in level is used\n",
+                   GetPath().c_str(), file.GetChildren().size(), kMoveWaterMaxItems);
+    return false;
+  }
   for (const MinigameLevelElement& element : file.GetChildren()) {
     auto item = std::make_shared<CMoveWaterItemData>();
     if (!item->ReadXml(file, element)) return false;

@@ -14,6 +14,7 @@
 // Cell types: -1 no cell, 0 movable pipe, 1 fixed pipe. Side values: -1 closed, 0 to 3 a
 // water colour, 4 an outlet. Other values are kept as read.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ struct MinigameLevelElement;
 // Board sizes a level may give (border ring included): a larger board leaves the screen.
 inline constexpr int kMoveWaterMinSize = 3;
 inline constexpr int kMoveWaterMaxSize = 15;
+// At most one item per cell of the largest board; a level file is a few kilobytes.
+inline constexpr int kMoveWaterMaxItems = kMoveWaterMaxSize * kMoveWaterMaxSize;
+inline constexpr std::size_t kMoveWaterMaxFileBytes = 64 * 1024;
 // The puzzle always plays 7 x 7: 25 inner cells.
 inline constexpr int kMoveWaterBoardSize = 7;
 inline constexpr int kMoveWaterInnerCells = (kMoveWaterBoardSize - 2) * (kMoveWaterBoardSize - 2);
@@ -46,10 +50,11 @@ using MoveWaterItemDataPtr = std::shared_ptr<CMoveWaterItemData>;
 
 class CMoveWaterData {
  public:
-  // Reads the level's file. A file that cannot be read, is not well-formed, lacks "Level"
-  // or an attribute, gives w or h outside 3..15, or holds fewer items than
-  // max(neededItems, (w - 2) x (h - 2)) is reported with its path and the built-in level is
-  // used: 7 x 7 with 36 movable pipes whose sides are all closed.
+  // Reads the level's file. A file that cannot be read, is larger than
+  // kMoveWaterMaxFileBytes, is not well-formed, lacks "Level" or an attribute, gives w or h
+  // outside 3..15, holds fewer items than max(neededItems, (w - 2) x (h - 2)) or more than
+  // kMoveWaterMaxItems is reported with its path and the built-in level is used: 7 x 7 with
+  // 36 movable pipes whose sides are all closed.
   explicit CMoveWaterData(int level, int neededItems = kMoveWaterInnerCells);
 
   // Writes w, h and the items as the file above. False (reported) when it could not be

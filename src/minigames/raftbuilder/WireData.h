@@ -13,6 +13,7 @@
 //       <Item id="0" type="0" posX="450" posY="200"/>
 //   </Level>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,9 +31,18 @@ using WireItemDataPtr = std::shared_ptr<CWireItemData>;
 
 class CWireData {
  public:
+  // What a field holds: the editor numbers targets and knots 0 to 29 each, and a knot is
+  // tied at most once to each other knot. A level file is a few kilobytes.
+  static constexpr int kMaxPoints = 60;
+  static constexpr int kMaxLinksPerKnot = 29;
+  static constexpr int kMaxLinks = 30 * 29 / 2;
+  static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
   // Reads the level's file. A file that cannot be read gives a record without points (the
-  // reader reports it); an item that lacks one of its four attributes is reported and
-  // left out.
+  // reader reports it); so does one larger than kMaxFileBytes, or with more than kMaxPoints
+  // items more than kMaxLinks ties or a knot tied more than kMaxLinksPerKnot times (reported with
+  // the path). An item
+  // that lacks one of its four attributes is reported and left out.
   explicit CWireData(int level);
 
   std::string GetPath() const;

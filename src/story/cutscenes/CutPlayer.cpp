@@ -75,6 +75,9 @@ void CCutPlayer::ReceiveMessage(const Message& message) {
     LoadCutScene(sceneName_);
   } else if (message.command == "CloseCutScene") {
     if (ending_) return;
+    // What is queued (the next frame's start during a fade between two frames) goes with the
+    // scene.
+    ClearActions();
     if (current_ >= 0) {
       frames_[static_cast<size_t>(current_)]->StopVoice();
       // The frame on screen stays drawn; no later update moves the scene on.

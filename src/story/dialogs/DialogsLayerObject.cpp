@@ -4,6 +4,7 @@
 
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
+#include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
@@ -79,10 +80,11 @@ void DialogsLayerObject::Update(float dt) {
     viewer_->Update(dt);
     viewer_->UpdateFrame(dt);
     // UpdateFrame may end with the viewer dropped by a step it ran: hold it.
-    if (viewer_) {
-      const int request = viewer_->advanceRequest;
+    // An advance the ended voice asked for waits until the viewer can act on it (a phrase
+    // still appearing, or a pause between phrases, would drop it).
+    if (viewer_ && viewer_->advanceRequest == -1 && !over_ && !viewer_->HasActions() && !viewer_->waiting) {
       viewer_->advanceRequest = 0;
-      if (request == -1) Advance(false, false);
+      Advance(false, false);
     }
   }
   RunDelayedCommands(dt);
@@ -167,10 +169,15 @@ bool DialogsLayerObject::ShowDialog(const std::wstring& id) {
   PrepareViewer();
   closed_ = false;
   viewer_->LoadDialog(id);
-  if (!Advance(true, false)) return false;
+  current_ = id;
+  if (!Advance(true, false)) {
+    // Not one phrase has text: nothing showed, so the dialog is not seen; the completion that
+    // the advance queued still ends it under its id and closes the layer, once.
+    g_Setting().User().ShownIds.erase(Core::WideToUtf8(id));
+    return true;
+  }
   RecordDialogSeen(id);
   DialogSound().DuckMusic(true, kDuckTime, kDuckLevel);
-  current_ = id;
   return true;
 }
 

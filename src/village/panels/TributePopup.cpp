@@ -98,7 +98,7 @@ void CTributePopup::SetTribute(int index) {
     }
   }
   UpdateSendButton();
-  if (g_Setting().User().TributesCount == kFinalTribute)
+  if (g_Setting().User().TributesCount == FinalTribute())
     for (const char* name : {"LabelRewardValue", "LabelReward", "rewardIcon"})
       if (auto child = GetChild(name)) child->SetVisible(false);
   shownIndex_ = index;
@@ -137,13 +137,15 @@ void CTributePopup::AdvanceTribute() {
   const int count = static_cast<int>(g_GameDatabase().Tributes.size());
   if (user.TributesCount < count - 1) {
     ++user.TributesCount;
-    if (user.TributesCount == kFinalTribute) PostToLayer("village_ui", Message("ShowFinalUpgradeMsg", ""));
+    if (user.TributesCount == FinalTribute()) PostToLayer("village_ui", Message("ShowFinalUpgradeMsg", ""));
     user.TributeAchivedlevel = user.CurrentLevel;
   } else {
     PostToLayer("village_layer", Message("ShowOutro", ""));
     user.GameComplete = true;
   }
 }
+
+int CTributePopup::FinalTribute() { return static_cast<int>(g_GameDatabase().Tributes.size()) - 1; }
 
 void CTributePopup::Close() { make_transition("village_dialogs_tribute", "village", true); }
 

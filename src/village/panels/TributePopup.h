@@ -3,14 +3,15 @@
 // "village_dialogs_tribute"): the tribute the village owes, one row ("TributeRequiredItem":
 // "Label", "CheckMark") per required item 27 units apart under "LabelRequiredCaption", the
 // send button "SendBtn" (shown and enabled only while everything is held) and the reward
-// ("LabelReward", "LabelRewardValue", "rewardIcon", hidden for tribute 30, which asks for every
-// upgrade). A press outside "tributeBack" and "SendBtn" closes it and goes on.
+// ("LabelReward", "LabelRewardValue", "rewardIcon", hidden for the last tribute of the game
+// database's list, whose reward is the end of the game). A press outside "tributeBack" and
+// "SendBtn" closes it and goes on.
 //
 // Commands: "SetTribute" fills it for the profile's TributesCount (rows rebuilt only for a new
 // index; labels, ticks and the button every time); "SendBtn" sends the tribute: its items are
 // taken, "ResourcesUpdated" goes to "village_ui", the count advances ("ShowFinalUpgradeMsg" on
-// reaching 30) and the popup closes; sending the last tribute of the table posts "ShowOutro" to
-// "village_layer" and sets GameComplete instead. Nothing is sent while something is missing or
+// reaching the last) and the popup closes; sending the last tribute of the table posts "ShowOutro"
+// to "village_layer" and sets GameComplete instead. Nothing is sent while something is missing or
 // once the game is complete. "CheckNewUpgrade" (on each return from a level) unlocks the
 // upgrade the last sent tribute paid for, once, when at least one level has been played since,
 // with a celebration ("NewUpgradeAchived" over the interface, the strip pointing at the new
@@ -46,7 +47,8 @@ class CTributePopup : public Core::CControl {
   const std::vector<std::shared_ptr<Core::CControl>>& GetRows() const { return rows_; }
   int GetShownIndex() const { return shownIndex_; }
 
-  static constexpr int kFinalTribute = 30;
+  // The last tribute of the game database's list: the one that ends the game.
+  static int FinalTribute();
   static constexpr float kRowStep = 27.0f;
 
  private:

@@ -102,6 +102,7 @@ void VillageScene::LoadSceneFile(const std::string& sceneName) {
     Core::ParseXml(doc, buffer.data());
   } catch (const rapidxml::parse_error& e) {
     Core::LogPrint("Error parsing xml : %s \n", e.what());
+    Core::LogPrint("Village scene %s cannot be read\n", file.c_str());
     return;
   }
   rapidxml::xml_node<>* root = doc.first_node("scene");

@@ -824,14 +824,28 @@ TEST_F(ObstaclesTest, AnInterruptedZoomStartsFromTheCurrentScale) {
 
 TEST_F(ObstaclesTest, ASeenObstacleGetsOneMarkerAndItsPlaceholderTheOpenedOneLosesIt) {
     BuildUsual();
-    board->SetBoardValue(Match::BVT_CellExplored, 0, 0.0f, {4, 2});
-    board->SetBoardValue(Match::BVT_CellExplored, 0, 0.0f, {5, 3});
+    // The level keeps obstacle cells locked, so only coming into view makes them known.
+    for (const Cell* cell : FindObstacle(1)->cells) EXPECT_TRUE(cell->locked);
+    board->SetViewWindow(0, 0, 3, 7);
+    Step(0.1f);
+    EXPECT_TRUE(miniMap->log.empty());
+    EXPECT_TRUE(inventory->log.empty());
+    // The forest's left column comes into view; the cave behind it stays hidden in area 1
+    // even in view.
+    board->SetViewWindow(1, 0, 13, 7);
+    Step(0.1f);
+    board->SetViewWindow(0, 0, 13, 7);
+    Step(0.1f);
     const int key = Match::CellKey(4, 2);
     EXPECT_EQ(miniMap->log, std::vector<std::string>{"add " + std::to_string(key) + " at 6,4 locked"});
     EXPECT_EQ(inventory->log, std::vector<std::string>{"placeholder OB_Axe forest"});
     board->SetBoardValue(Match::BVT_UnlockObstacle, 1, 0.0f, {0, 0});
     Step(3.0f);
-    EXPECT_EQ(miniMap->log.back(), "remove " + std::to_string(key));
+    // The opened forest's marker goes; the cave, shown now in the opened area, is known.
+    EXPECT_EQ(miniMap->log, (std::vector<std::string>{"add " + std::to_string(key) + " at 6,4 locked",
+                                                      "remove " + std::to_string(key),
+                                                      "add " + std::to_string(Match::CellKey(10, 2)) + " at 12,4 locked"}));
+    EXPECT_EQ(inventory->log, (std::vector<std::string>{"placeholder OB_Axe forest", "placeholder OB_Torch cave"}));
 }
 
 TEST_F(ObstaclesTest, ARevealedMapMarksEveryObstacleAndExploresTheVisibleGems) {

@@ -131,6 +131,11 @@ TEST_F(BonusGoalTest, TheValueNamesTheGoalAndItsTarget) {
                                            {"Sequences_x", 0, 0, "Sequences_x"},
                                            {"ExploreMapNow", 0, 0, "ExploreMapNow"},
                                            {"Bogus", 0, 0, "Bogus"},
+                                           // Targets that an int cannot hold, or 0: none.
+                                           {"Resources_99999999999999999999", 0, 0, ""},
+                                           {"Jump_2147483648", 0, 0, ""},
+                                           {"Jump_0", 0, 0, ""},
+                                           {"Jump_2147483647", 5, 2147483647, "Jump"},
                                            {"", 0, 0, ""}}) {
         const Match::ParsedBonusGoal parsed = CBonusGoalStrategy::Parse(c.value);
         EXPECT_EQ(parsed.goal, c.goal) << c.value;
@@ -169,6 +174,12 @@ TEST_F(BonusGoalTest, TheDescriptionComesFromTheGoalsTexts) {
     EXPECT_EQ(goal->GetGoal(), 0);
     EXPECT_TRUE(Match::GetGameField().bonusGoalText.empty());
     EXPECT_EQ(board->levelDesignErrorText, L"Bonus goal is not recognized:\nJumpy\n");
+    board->levelDesignErrorText.clear();
+    Start("Resources_99999999999999999999");
+    EXPECT_EQ(goal->GetGoal(), 0);
+    EXPECT_TRUE(Match::GetGameField().bonusGoalText.empty());
+    EXPECT_EQ(board->levelDesignErrorText,
+              L"Bonus goal number is out of range (1 to 2147483647):\nResources_99999999999999999999\n");
 }
 
 TEST_F(BonusGoalTest, EachGoalIsReachedByItsValuesAndCompletesAfterItsDelay) {

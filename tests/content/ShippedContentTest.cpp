@@ -1,0 +1,454 @@
+// The staged game folder read as a player meets it: every shipped level map walked for what
+// play can reach (rune stones, hidden items, chests, the obstacles and what opens them), and
+// the pictures, sounds and puzzle levels that the levels, the profile and the scripts name.
+// Every failure names the file or the level, the cell and the reason.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/DataStream.h"
+#include "app/GameDatabase.h"
+#include "app/Globals.h"
+#include "app/Setting.h"
+#include "app/UserSetting.h"
+#include "core/Random.h"
+#include "media/TMXLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kGame = STONEROW_GAME_DIR;
+constexpr int kFlowLevels = 7;         // the levels the road from the village plays, 1..7
+constexpr int kPuzzleLevelCap = 8;     // the glyph and lockpicking counters stop at 8
+constexpr int kMatchSounds = 8;        // the board's match series "match_create_1".."_8"
+// How far from the starting point a first move must lie to be inside the resting view
+// (the view less the two cells on each side that the move search leaves out).
+constexpr int kViewColumns = 6, kViewRows = 4;
+
+bool Ships(const std::string& rel) { return fs::is_regular_file(kGame / rel); }
+
+// What opens an obstacle, as the obstacle popup's script decides it by the obstacle's kind
+// and the map's "UnlockAction".
+struct Requirement {
+    std::string item;         // an item the level hides in front of the obstacle
+    std::string resource;     // "gold", "wood" or "rock" (paid from matches)
+    std::string puzzle;       // the prefix of the puzzle's level files
+};
+
+Requirement RequirementOf(const std::string& type, const std::string& action) {
+    if (type == "forest") return {"OB_Axe", "", ""};
+    if (type == "lians") return {"OB_Blade", "", ""};
+    if (type == "cave") return {"OB_Torch", "", ""};
+    if (type == "gate") return {"", "", "Data/MinigameLevels/Glyphs_"};
+    if (type == "rockpile") return action == "Resource" ? Requirement{"", "wood", ""} : Requirement{"OB_Pickaxe", "gold", ""};
+    return {};
+}
+
+enum class Kind { None, Play, Crate, Rune, Obstacle, Vein, Chest, Border };
+
+struct MapCell {
+    Kind kind = Kind::None;
+    int area = 0;       // the area of the ground (for obstacles, veins and chests: under it)
+    int obstacle = -1;  // the obstacle whose tile covers it
+    int gem = 0;        // a set gem 1..5 (glowing ones count as their gem)
+};
+
+struct Obstacle {
+    std::string type, action;
+    std::vector<std::pair<int, int>> cells;
+};
+
+struct Chest {
+    std::string type;
+    int x = 0, y = 0;
+};
+
+// A level map as the board builds it: later layers overwrite earlier ones cell by cell.
+struct LevelMap {
+    std::string name;
+    int width = 0, height = 0, startX = 0, startY = 0;
+    std::vector<MapCell> cells;
+    std::vector<std::pair<int, int>> runes;
+    std::map<int, Obstacle> obstacles;
+    std::vector<Chest> chests;
+    // Items named by each area's layer ("PutItem..."), by area.
+    std::map<int, std::vector<std::string>> hiddenItems;
+    std::set<int> areaLayers;  // the areas that have an item layer ("Main", "New-<n>")
+
+    MapCell& At(int x, int y) { return cells[static_cast<size_t>(y * width + x)]; }
+    const MapCell* Find(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
+        return &cells[static_cast<size_t>(y * width + x)];
+    }
+};
+
+std::string Where(const LevelMap& map, int x, int y) {
+    return map.name + ", cell (" + std::to_string(x) + ", " + std::to_string(y) + "): ";
+}
+
+int AreaOfLayer(const TiledProperties& properties) {
+    const std::string* name = properties.Find("LayerName");
+    const std::string* sub = properties.Find("LayerSubIndex");
+    if (!name || *name != "New" || !sub) return 0;
+    return std::atoi(sub->c_str());
+}
+
+bool ReadLevel(const fs::path& path, LevelMap& map) {
+    TMXLoader loader;
+    testing::internal::CaptureStdout();
+    const bool opened = loader.Open(path.string());
+    testing::internal::GetCapturedStdout();
+    if (!opened) return false;
+    map.name = path.stem().string();
+    map.width = loader.GetWidth();
+    map.height = loader.GetHeight();
+    map.cells.assign(static_cast<size_t>(map.width * map.height), MapCell{});
+    if (const std::string* start = loader.GetProperties().Find("StartingPoint"))
+        std::sscanf(start->c_str(), "%d,%d", &map.startX, &map.startY);
+    for (TileLayerData& layer : loader.GetLayers()) {
+        const std::string* layerName = layer.properties.Find("LayerName");
+        const bool obstacleLayer = layerName && *layerName == "Obstacle";
+        const std::string* sub = layer.properties.Find("LayerSubIndex");
+        const int area = AreaOfLayer(layer.properties);
+        const int obstacleId = obstacleLayer && sub ? std::atoi(sub->c_str()) : -1;
+        if (layerName && (*layerName == "Main" || *layerName == "New")) {
+            map.areaLayers.insert(area);
+            for (const std::string& property : layer.properties.Names())
+                if (property.rfind("PutItem", 0) == 0) map.hiddenItems[area].push_back(*layer.properties.Find(property));
+        }
+        if (obstacleLayer) {
+            map.obstacles[obstacleId].action = layer.properties.Find("UnlockAction") ? *layer.properties.Find("UnlockAction") : "";
+        }
+        for (int y = 0; y < std::min<int>(map.height, static_cast<int>(layer.rows.size())); ++y) {
+            for (int x = 0; x < std::min<int>(map.width, static_cast<int>(layer.rows[y].size())); ++x) {
+                const std::uint32_t gid = layer.rows[y][x] & kTileIdMask;
+                if (gid == 0) continue;
+                TileSetData* tileset = loader.GetTileSetForGid(gid);
+                if (!tileset) continue;
+                auto found = tileset->tileProperties.find(gid);
+                if (found == tileset->tileProperties.end()) continue;
+                const TiledProperties& tile = found->second;
+                const std::string* kind = tile.Find("kind");
+                if (!kind) continue;
+                MapCell& cell = map.At(x, y);
+                if (*kind == "play" || *kind == "crate") {
+                    cell = MapCell{*kind == "play" ? Kind::Play : Kind::Crate, area, -1, 0};
+                    const std::string* chip = tile.Find("chip_type");
+                    if (chip && *chip != "random_chip") cell.gem = std::atoi(chip->c_str());
+                } else if (*kind == "rune") {
+                    cell = MapCell{Kind::Rune, area, -1, 0};
+                    map.runes.emplace_back(x, y);
+                } else if (*kind == "obstacle") {
+                    cell.kind = Kind::Obstacle;
+                    cell.obstacle = obstacleId;
+                    cell.gem = 0;
+                    if (const std::string* type = tile.Find("ObstacleType")) {
+                        std::string lower = *type;
+                        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+                        map.obstacles[obstacleId].type = lower;
+                    }
+                    map.obstacles[obstacleId].cells.emplace_back(x, y);
+                } else if (*kind == "vein" || *kind == "chest") {
+                    cell.kind = *kind == "vein" ? Kind::Vein : Kind::Chest;
+                    cell.gem = 0;
+                    if (const std::string* chest = tile.Find("ChestType")) map.chests.push_back({*chest, x, y});
+                } else if (*kind == "border") {
+                    cell.kind = Kind::Border;
+                    cell.gem = 0;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+const GameDatabase& Database() {
+    static std::unique_ptr<GameDatabase> database = [] {
+        auto db = std::make_unique<GameDatabase>();
+        Core::CDataInputStream in;
+        Setting::ProfileMap profiles;
+        std::wstring current;
+        if (in.Open((kGame / "gamedata.bin").string())) db->Load(in, profiles, current);
+        return db;
+    }();
+    return *database;
+}
+
+bool PlayableIn(const LevelMap& map, int area) {
+    for (const MapCell& cell : map.cells)
+        if (cell.kind == Kind::Play && cell.area == area) return true;
+    return false;
+}
+
+// Whether a layer of an open area hides the item.
+bool HiddenIn(const LevelMap& map, const std::set<int>& open, const std::string& item) {
+    for (const auto& [area, items] : map.hiddenItems)
+        if (open.count(area) && PlayableIn(map, area) && std::count(items.begin(), items.end(), item)) return true;
+    return false;
+}
+
+// Opens, as play can, every area whose obstacle the player can reach and pay for, and lists
+// what stops the others.
+std::set<int> OpenAreas(const LevelMap& map, std::vector<std::string>& failures) {
+    std::set<int> open = {0, -2};
+    std::map<int, std::string> why;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (const auto& [id, obstacle] : map.obstacles) {
+            if (open.count(id)) continue;
+            bool reached = false;
+            for (const auto& [x, y] : obstacle.cells) {
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const MapCell* n = map.Find(x + dx, y + dy);
+                    if (n && n->kind == Kind::Play && open.count(n->area)) reached = true;
+                }
+            }
+            const Requirement need = RequirementOf(obstacle.type, obstacle.action);
+            const int front = id <= 1 ? 0 : id - 1;  // where the level hides its item
+            std::string reason;
+            if (obstacle.type.empty() || (need.item.empty() && need.resource.empty() && need.puzzle.empty()))
+                reason = "an obstacle of unknown kind \"" + obstacle.type + "\"";
+            else if (!reached)
+                reason = "no open cell of an area play can open touches it";
+            else if (!need.item.empty() && Database().GetItemNumber(need.item) < 0)
+                reason = "it needs the item " + need.item + ", which the game database does not hold";
+            else if (!need.item.empty() && obstacle.action.empty() && (!map.areaLayers.count(front) || !PlayableIn(map, front)))
+                reason = "its item " + need.item + " has no cell in area " + std::to_string(front) + " in front of it";
+            else if (!need.item.empty() && obstacle.action.empty() && !open.count(front))
+                reason = "its item " + need.item + " lies in area " + std::to_string(front) + ", which play cannot open first";
+            else if (!need.item.empty() && !obstacle.action.empty() && !HiddenIn(map, open, need.item))
+                reason = "the map's \"UnlockAction\" leaves its item " + need.item + " to the map, which hides it nowhere play reaches";
+            if (reason.empty()) {
+                open.insert(id);
+                changed = true;
+            } else {
+                why[id] = reason;
+            }
+        }
+    }
+    for (const auto& [id, obstacle] : map.obstacles) {
+        if (open.count(id) || obstacle.cells.empty()) continue;
+        failures.push_back(Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + "obstacle " +
+                           std::to_string(id) + " (" + obstacle.type + ") cannot be opened: " + why[id]);
+    }
+    return open;
+}
+
+// A swap of two open cells of the first area near the starting point that lines up three
+// set gems: a move the first deal holds whatever the random gems are.
+bool HoldsFirstMove(const LevelMap& map) {
+    auto gemAt = [&](int x, int y, std::pair<int, int> a, std::pair<int, int> b) {
+        std::pair<int, int> p{x, y};
+        if (p == a) p = b;
+        else if (p == b) p = a;
+        const MapCell* cell = map.Find(p.first, p.second);
+        return cell && cell->kind == Kind::Play && cell->area == 0 ? cell->gem : 0;
+    };
+    auto near = [&](int x, int y) { return std::abs(x - map.startX) <= kViewColumns && std::abs(y - map.startY) <= kViewRows; };
+    for (int y = 0; y < map.height; ++y)
+        for (int x = 0; x < map.width; ++x)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}}) {
+                const std::pair<int, int> a{x, y}, b{x + dx, y + dy};
+                const MapCell* ca = map.Find(a.first, a.second);
+                const MapCell* cb = map.Find(b.first, b.second);
+                if (!ca || !cb || ca->kind != Kind::Play || cb->kind != Kind::Play || ca->area != 0 || cb->area != 0) continue;
+                if (!near(a.first, a.second) || !near(b.first, b.second)) continue;
+                for (const auto& [cx, cy] : {a, b})
+                    for (const auto& [lx, ly] : {std::pair{1, 0}, {0, 1}})
+                        for (int s = -2; s <= 0; ++s) {
+                            const int g = gemAt(cx + s * lx, cy + s * ly, a, b);
+                            if (g > 0 && gemAt(cx + (s + 1) * lx, cy + (s + 1) * ly, a, b) == g &&
+                                gemAt(cx + (s + 2) * lx, cy + (s + 2) * ly, a, b) == g)
+                                return true;
+                        }
+            }
+    return false;
+}
+
+std::vector<fs::path> LevelMaps() {
+    std::vector<fs::path> maps;
+    for (const auto& entry : fs::directory_iterator(kGame / "data/levels")) {
+        const std::string stem = entry.path().stem().string();
+        const bool numbered = stem.size() > 6 && stem.rfind("level_", 0) == 0 &&
+                              stem.find_first_not_of("0123456789", 6) == std::string::npos;
+        // Level 90 is the designer's sample of the level-design check, broken on purpose and
+        // reached only through the debug start argument.
+        if (entry.path().extension() == ".tmx" && numbered && stem != "level_90") maps.push_back(entry.path());
+    }
+    std::sort(maps.begin(), maps.end());
+    return maps;
+}
+
+// The text after every `marker` (which ends with the opening quote) up to the closing quote.
+std::vector<std::string> QuotedAfter(const std::string& body, const std::string& marker) {
+    std::vector<std::string> found;
+    for (size_t at = body.find(marker); at != std::string::npos; at = body.find(marker, at + 1)) {
+        const size_t begin = at + marker.size();
+        const size_t end = body.find('"', begin);
+        if (end != std::string::npos) found.push_back(body.substr(begin, end - begin));
+    }
+    return found;
+}
+
+std::string Report(const std::vector<std::string>& failures) {
+    std::string text;
+    for (const std::string& f : failures) text += f + "\n";
+    return text;
+}
+
+// Every level of the road ships, and every shipped level can be won: its rune stones lie
+// where play reaches them, its hidden items and chests too, and its obstacles ask only for
+// what the game can give.
+TEST(ShippedContent, EveryLevelShipsAndPlayReachesWhatItHides) {
+    std::vector<std::string> failures;
+    for (int n = 1; n <= kFlowLevels; ++n)
+        if (!Ships("data/levels/level_" + std::to_string(n) + ".tmx"))
+            failures.push_back("level_" + std::to_string(n) + ": the road plays it, but data/levels/level_" +
+                               std::to_string(n) + ".tmx does not ship");
+    const std::vector<fs::path> maps = LevelMaps();
+    ASSERT_GE(maps.size(), static_cast<size_t>(1));
+    for (const fs::path& path : maps) {
+        LevelMap map;
+        if (!ReadLevel(path, map)) {
+            failures.push_back(path.stem().string() + ": the map does not load");
+            continue;
+        }
+        const std::set<int> open = OpenAreas(map, failures);
+        if (map.runes.empty()) failures.push_back(map.name + ": no rune stone, so the level never ends");
+        for (const auto& [x, y] : map.runes) {
+            const MapCell& cell = map.At(x, y);
+            if (cell.kind != Kind::Rune) {
+                failures.push_back(Where(map, x, y) + "the rune stone lies under " +
+                                   (cell.kind == Kind::Obstacle ? "obstacle " + std::to_string(cell.obstacle) : std::string("another tile")));
+                continue;
+            }
+            if (!open.count(cell.area)) {
+                failures.push_back(Where(map, x, y) + "the rune stone lies in area " + std::to_string(cell.area) + ", which play cannot open");
+                continue;
+            }
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const MapCell* ring = map.Find(x + dx, y + dy);
+                    // Only open cells carry the ring; one in an area that never opens seals it for good.
+                    if ((dx || dy) && ring && ring->kind == Kind::Play && !open.count(ring->area))
+                        failures.push_back(Where(map, x + dx, y + dy) + "the ring of the rune stone at (" + std::to_string(x) + ", " +
+                                           std::to_string(y) + ") lies in an area play cannot open");
+                }
+        }
+        for (const auto& [area, items] : map.hiddenItems) {
+            for (const std::string& item : items) {
+                if (Database().GetItemNumber(item) < 0)
+                    failures.push_back(map.name + ": the hidden item " + item + " is not in the game database");
+                if (!open.count(area) || !PlayableIn(map, area))
+                    failures.push_back(map.name + ": the hidden item " + item + " lies in area " + std::to_string(area) +
+                                       ", which has no cell play can open");
+            }
+        }
+        for (const Chest& chest : map.chests) {
+            const MapCell& cell = map.At(chest.x, chest.y);
+            bool touched = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const MapCell* n = map.Find(chest.x + dx, chest.y + dy);
+                    if (n && n->kind == Kind::Play && open.count(n->area)) touched = true;
+                }
+            if (cell.kind != Kind::Chest || !open.count(cell.area) || !touched)
+                failures.push_back(Where(map, chest.x, chest.y) + "the " + chest.type + " chest lies where play cannot reach it");
+            if (chest.type == "Item") {
+                bool key = false;
+                for (const auto& [area, items] : map.hiddenItems)
+                    if (open.count(area) && std::count(items.begin(), items.end(), "treasure_chest_key")) key = true;
+                if (!key && !HiddenIn(map, open, "treasure_chest_key")) failures.push_back(Where(map, chest.x, chest.y) + "the key chest's key is hidden nowhere play reaches");
+            }
+        }
+        if (!HoldsFirstMove(map))
+            failures.push_back(map.name + ": no move of set gems within " + std::to_string(kViewColumns) + " columns and " +
+                               std::to_string(kViewRows) + " rows of the starting point (" + std::to_string(map.startX) + ", " +
+                               std::to_string(map.startY) + "), so the first deal may hold none");
+    }
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// Every picture, sound and puzzle level that the levels' obstacles and chests, the board's
+// match series and the new profile's backgrounds name ships.
+TEST(ShippedContent, WhatTheLevelsAndTheBoardNameShips) {
+    std::vector<std::string> failures;
+    auto need = [&](const std::string& rel, const std::string& who) {
+        if (!Ships(rel)) failures.push_back(who + ": " + rel + " does not ship");
+    };
+    // A puzzle's counter grows with every one solved, up to the cap: any of its levels can come.
+    auto needPuzzles = [&](const std::string& prefix, const std::string& who) {
+        for (int level = 0; level <= kPuzzleLevelCap; ++level)
+            need(prefix + std::to_string(level), who + " (its puzzle at level " + std::to_string(level) + ")");
+    };
+    for (const fs::path& path : LevelMaps()) {
+        LevelMap map;
+        if (!ReadLevel(path, map)) continue;
+        for (const auto& [id, obstacle] : map.obstacles) {
+            if (obstacle.cells.empty()) continue;
+            const std::string who = Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type;
+            need("audio/ob_unlock_" + obstacle.type + ".ogg", who + " (its unlock sound)");
+            need("art/match3/ui/ob_backgrounds/ob_pop_" + obstacle.type + ".jpg", who + " (its card's picture)");
+            const Requirement req = RequirementOf(obstacle.type, obstacle.action);
+            if (!req.puzzle.empty()) needPuzzles(req.puzzle, who);
+        }
+        for (const Chest& chest : map.chests)
+            if (chest.type == "Puzzle") needPuzzles("Data/MinigameLevels/Lockpicking_", Where(map, chest.x, chest.y) + "puzzle chest");
+    }
+    for (int n = 1; n <= kMatchSounds; ++n) need("audio/match_create_" + std::to_string(n) + ".ogg", "the board's match sound");
+
+    // The new profile's background of every level of the road, drawn ones with many seeds.
+    Setting& setting = g_Setting();
+    setting.ResetUser(L"");
+    for (int seed = 0; seed < 20; ++seed) {
+        Core::SeedRand(static_cast<unsigned>(seed));
+        setting.ResetUser(L"");
+        for (int level = 1; level <= kFlowLevels; ++level) {
+            setting.User().CurrentLevel = level;
+            need("art/backgrounds/back_" + std::to_string(setting.GetLevelBackground()) + ".jpg",
+                 "level_" + std::to_string(level) + "'s background");
+        }
+    }
+    std::sort(failures.begin(), failures.end());
+    failures.erase(std::unique(failures.begin(), failures.end()), failures.end());
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// Every sound a script plays and every picture a layer or template names ships.
+TEST(ShippedContent, WhatTheScriptsAndLayersNameShips) {
+    std::vector<std::string> failures;
+    for (const auto& entry : fs::recursive_directory_iterator(kGame / "data")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".script" && ext != ".xml") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string body = text.str();
+        const std::string file = fs::relative(entry.path(), kGame).string();
+        if (ext == ".script") {
+            for (const char* call : {"PlaySound(\""})
+                for (const std::string& name : QuotedAfter(body, call))
+                    if (!Ships("audio/" + name + ".ogg")) failures.push_back(file + ": the sound " + name + " does not ship");
+        } else {
+            for (const std::string& path : QuotedAfter(body, "path=\"")) {
+                const bool image = path.size() > 4 && (path.ends_with(".png") || path.ends_with(".jpg"));
+                if (image && !Ships(path)) failures.push_back(file + ": the picture " + path + " does not ship");
+            }
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+}  // namespace

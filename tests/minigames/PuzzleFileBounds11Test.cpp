@@ -1,0 +1,105 @@
+// Level files of the bridge, lockpicking, move-water and raft puzzles that give more than
+// their board can hold are refused, with a line naming the file, and the puzzle falls back
+// as for a file it cannot read: the bridge to its column 7, the lock to its bottom row, the
+// move water to its built-in level, the raft to an empty field.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "minigames/GameFolder.h"
+#include "minigames/bridgebuilder/BridgeBuilderData.h"
+#include "minigames/lockpicking/LockpickingData.h"
+#include "minigames/movewater/MoveWaterData.h"
+#include "minigames/raftbuilder/WireData.h"
+
+namespace {
+
+class OversizedPuzzleFile : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_.Open("bounds11", {}); }
+  void TearDown() override { folder_.Close(); }
+
+  minigametest::GameFolder folder_;
+};
+
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+std::string WaterItems(int count) {
+  return "<Level w=\"7\" h=\"7\">" + Repeat("<Item t=\"0\" m0=\"1\" m1=\"-1\" m2=\"-1\" m3=\"1\" m4=\"-1\" m5=\"-1\"/>", count) +
+         "</Level>";
+}
+
+// `count` knots, each tied to every other: in both knots' lists, or once (`once`).
+std::string TiedKnots(int count, bool once = false) {
+  std::string text = "<Level>";
+  for (int k = 0; k < count; ++k) {
+    text += "<Item id=\"" + std::to_string(k) + "\" type=\"1\" posX=\"300\" posY=\"300\">";
+    for (int j = once ? k + 1 : 0; j < count; ++j)
+      if (j != k) text += "<" + std::to_string(j) + "/>";
+    text += "</Item>";
+  }
+  return text + "</Level>";
+}
+
+TEST_F(OversizedPuzzleFile, IsRefusedNamingTheFileAndTheBuiltInLevelIsUsed) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string text;
+    std::function<bool()> fellBack;  // reads the record and tells whether it fell back
+    const char* line;                // part of the line that names the file
+  };
+  const std::string padding = "<!--" + std::string(70 * 1024, 'x') + "-->";
+  const Case cases[] = {
+      {"a bridge with 200 gaps", "BridgeBuilder_1", "<Level>" + Repeat("<3/>", 200) + "</Level>",
+       [] { return CBridgeBuilderData(1).columns == std::vector<int>{7}; }, "BridgeBuilder_1 lists 200 columns"},
+      {"a bridge file of 70 KB", "BridgeBuilder_2", "<Level><3/>" + padding + "</Level>",
+       [] { return CBridgeBuilderData(2).columns == std::vector<int>{7}; }, "BridgeBuilder_2 : larger than"},
+      {"a lock with 8 tumblers", "Lockpicking_1", "<Level>" + Repeat("<2/>", 8) + "</Level>",
+       [] { return CLockpickingData(1).rows == std::vector<int>{6}; }, "Lockpicking_1 names 8 tumblers"},
+      {"a lock file of 70 KB", "Lockpicking_2", "<Level><2/>" + padding + "</Level>",
+       [] { return CLockpickingData(2).rows == std::vector<int>{6}; }, "Lockpicking_2 : larger than"},
+      {"a water board with 300 items", "MoveWater_1", WaterItems(300),
+       [] { return CMoveWaterData(1).items.size() == 36u && CMoveWaterData(1).items[0]->m[0] == -1; },
+       "MoveWater_1 has 300 items"},
+      {"150 knots each tied to all others", "RaftBuilder_1", TiedKnots(150),
+       [] { return CWireData(1).items.empty(); }, "RaftBuilder_1 : larger than"},
+      {"61 points", "RaftBuilder_2", "<Level>" + Repeat("<Item id=\"0\" type=\"0\" posX=\"400\" posY=\"300\"/>", 61) + "</Level>",
+       [] { return CWireData(2).items.empty(); }, "RaftBuilder_2 has 61 points"},
+      {"a knot tied 30 times", "RaftBuilder_3", TiedKnots(31).substr(0, TiedKnots(31).find("</Item>") + 7) + "</Level>",
+       [] { return CWireData(3).items.empty(); }, "RaftBuilder_3 has 1 points (at most 60), 30 ties (at most 435) and a knot with 30"},
+      {"30 knots tied to each other twice", "RaftBuilder_5", TiedKnots(30),
+       [] { return CWireData(5).items.empty(); }, "RaftBuilder_5 has 30 points (at most 60), 870 ties"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("Data/MinigameLevels/" + c.file) << c.text;
+    testing::internal::CaptureStdout();
+    const bool fellBack = c.fellBack();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fellBack);
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+  }
+}
+
+TEST_F(OversizedPuzzleFile, FilesAtTheBoundsStillLoad) {
+  std::string bridge = "<Level>";
+  for (int c = 0; c < 17; ++c) bridge += "<" + std::to_string(c) + "/>";
+  std::ofstream("Data/MinigameLevels/BridgeBuilder_4") << bridge + "</Level>";
+  EXPECT_EQ(CBridgeBuilderData(4).columns.size(), 17u);
+  std::ofstream("Data/MinigameLevels/Lockpicking_4") << "<Level><0/><1/><2/><3/><4/><5/><6/></Level>";
+  EXPECT_EQ(CLockpickingData(4).rows.size(), 7u);
+  std::ofstream("Data/MinigameLevels/MoveWater_4") << WaterItems(36);
+  EXPECT_EQ(CMoveWaterData(4).items[0]->m[0], 1);
+  std::ofstream("Data/MinigameLevels/RaftBuilder_4") << TiedKnots(30, true);
+  EXPECT_EQ(CWireData(4).items.size(), 30u);
+}
+
+}  // namespace
