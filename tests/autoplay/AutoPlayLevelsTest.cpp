@@ -41,7 +41,6 @@ void WinLevel(int level) {
     player.SetStep("To the quarry");
     player.Click(E2E::kToQuarryButton);
     const bool won = player.PlayLevel(level, E2E::SwapBudget(level));
-    player.WriteFigures("figures.txt");
     EXPECT_TRUE(won) << player.Failure();
     EXPECT_EQ(g_Setting().User().CurrentLevel, level + 1) << "the summary's Continue did not advance the profile";
     game.Shutdown();

@@ -227,13 +227,12 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         player.SetStep("the credits");
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup != "credits_group"; }, 300.0f, "the credits' end"))
             << player.Failure();
-        player.WriteFigures("figures.txt");
         EXPECT_TRUE(player.MissingFileLines().empty());
         game.Shutdown();
     }
     // A new start: the player is remembered and the village shows the game finished.
     E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
-    E2E::AutoPlayer player(game, seed, out);
+    E2E::AutoPlayer player(game, seed, E2E::AutoPlayOutputFolder(name + "/restart"));
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(ThroughTheSplash(player, "mainmenu_layer")) << player.Failure();
     EXPECT_EQ(g_Setting().CurrentUserName, L"Rowan");

@@ -142,6 +142,8 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
     : game_(game), random_(seed), outDir_(std::move(outDir)), realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr) {}
 
 AutoPlayer::~AutoPlayer() {
+    // The figures of the levels won so far, also when the run stopped early.
+    WriteFigures("figures.txt");
     if (savedStdout_ >= 0) {
         std::fflush(stdout);
         dup2(savedStdout_, STDOUT_FILENO);

@@ -49,7 +49,8 @@ using PuzzleSolver = std::function<bool(GameSession&, const std::string& minigam
 
 class AutoPlayer {
 public:
-    // `outDir` receives the figures, and on failure the screenshot and the log's tail.
+    // `outDir` receives the figures (figures.txt, written when the player goes), and on
+    // failure the screenshot and the log's tail.
     AutoPlayer(GameSession& game, unsigned seed, std::string outDir);
     ~AutoPlayer();
 
