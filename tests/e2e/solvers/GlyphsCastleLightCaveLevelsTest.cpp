@@ -162,4 +162,12 @@ TEST_F(PuzzleLevels, ThePuzzlesScreenOffersOnlyLevelsThatAreWon) {
   }
   for (int level : castles) ExpectCastleWon(level, Ships(kCastleLevelPrefix, level));
   for (int level : caves) ExpectLightCaveWon(level, Ships(kLightCaveLevelPrefix, level));
+  // The built-in raft and move-water levels have nothing to solve: only shipped files are
+  // offered (the sweep over the shipped files proves each of them won).
+  for (const auto& [button, prefix] : {std::pair{"btn_raft_", kRaftBuilderLevelPrefix},
+                                       std::pair{"btn_movewater_", kMoveWaterLevelPrefix}}) {
+    const std::set<int> levels = Offered(button);
+    EXPECT_FALSE(levels.empty()) << button;
+    for (int level : levels) EXPECT_TRUE(Ships(prefix, level)) << button << level;
+  }
 }
