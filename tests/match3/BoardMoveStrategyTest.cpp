@@ -13,6 +13,9 @@
 #include "app/Setting.h"
 #include "core/Node.h"
 #include "match3/CellActionTestSupport.h"
+#include "match3/board/GameField.h"
+#include "match3/board/ObstacleUnlockingData.h"
+#include "match3/board/TreasureChest.h"
 #include "match3/strategies/BoardMoveStrategy.h"
 
 namespace {
@@ -402,6 +405,40 @@ TEST_F(BoardMoveTest, HintsPointAtTheFirstUnseenTutorialInView) {
     const glm::vec2 o = CentreOn(26, 19);
     board->SetOffset(o.x, o.y);
     EXPECT_EQ(refresh(), std::vector<std::string>{"ShowTutorial:Tutorial_23"});
+}
+
+TEST_F(BoardMoveTest, ObstaclesInViewThenChestsInViewComeBeforeTheRunes) {
+    board->GetCell(21, 16)->cellType = Match::CT_Rune;
+    Match::GameField& field = Match::GetGameField();
+    // The forest's centre (20, 14) is in view, so is the cell below it; another lies far away.
+    for (const auto& [id, centre] : std::vector<std::pair<int, glm::ivec2>>{{1, {20, 14}}, {2, {80, 80}}}) {
+        auto record = std::make_shared<ObstacleUnlockingData>();
+        record->id = id;
+        record->centreX = centre.x;
+        record->centreY = centre.y;
+        field.obstacles[id] = record;
+    }
+    for (glm::ivec2 at : {glm::ivec2(90, 90), glm::ivec2(19, 14)}) {
+        auto chest = std::make_shared<Match::TreasureChest>();
+        chest->x = at.x;
+        chest->y = at.y;
+        field.treasureChests.push_back(chest);
+    }
+    Setting& setting = g_Setting();
+    setting.User().GetCurrentLevel() = 1;
+    Init();
+    auto refresh = [&] {
+        tutorials->messages.clear();
+        board->SetBoardValue(Match::BVT_RefreshBoardPos, 0, 0.0f, {0, 0});
+        return Hints();
+    };
+    EXPECT_EQ(refresh(), (std::vector<std::string>{"SetX:1520.000000", "SetY:1140.000000", "ShowTutorial:Tutorial_17"}));
+    setting.SetTutorialShowed("Tutorial_17");
+    EXPECT_EQ(refresh(), (std::vector<std::string>{"SetX:1444.000000", "SetY:1064.000000", "ShowTutorial:Tutorial_11"}));
+    setting.SetTutorialShowed("Tutorial_11");
+    EXPECT_EQ(refresh(), (std::vector<std::string>{"SetX:1596.000000", "SetY:1216.000000", "ShowTutorial:Tutorial_5"}));
+    field.obstacles.clear();
+    field.treasureChests.clear();
 }
 
 TEST_F(BoardMoveTest, OnLevelThreeTheLastRuneGetsItsOwnHint) {

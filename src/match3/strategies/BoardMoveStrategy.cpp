@@ -15,6 +15,8 @@
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/board/ObstacleUnlockingData.h"
+#include "match3/board/TreasureChest.h"
 #include "media/GameSound.h"
 #include "ui/Slider.h"
 
@@ -327,8 +329,29 @@ glm::ivec2 CBoardMoveStrategy::FindNearestPlayableCell(CMatchBoard&, int x, int 
 void CBoardMoveStrategy::PlaceHints(CMatchBoard& board) {
     Setting& setting = g_Setting();
     const int level = setting.User().GetCurrentLevel();
-    // Obstacles' and chests' hints ("Tutorial_17", "Tutorial_11") come first once the level
-    // keeps those records.
+    // Every obstacle whose cell below its centre is in view, then every chest whose centre
+    // is, gets a hint; each group ends the pass when it posted.
+    if (!setting.IsTutorialShowed("Tutorial_17")) {
+        bool posted = false;
+        for (const auto& [id, record] : GetGameField().obstacles) {
+            if (!record) continue;
+            const Cell* cell = GetGridCell(record->centreX, record->centreY + 1);
+            if (!board.IsCellInOpenView(cell, 0)) continue;
+            PostHint(cell->GetPixelPosition(), "Tutorial_17");
+            posted = true;
+        }
+        if (posted) return;
+    }
+    if (!setting.IsTutorialShowed("Tutorial_11")) {
+        bool posted = false;
+        for (const auto& chest : GetGameField().treasureChests) {
+            const Cell* cell = chest ? GetGridCell(chest->x, chest->y) : nullptr;
+            if (!board.IsCellInOpenView(cell, 2)) continue;
+            PostHint(cell->GetPixelPosition(), "Tutorial_11");
+            posted = true;
+        }
+        if (posted) return;
+    }
     auto firstRuneInView = [&](int margin) -> const Cell* {
         for (const glm::ivec2& p : m_RunePositions) {
             const Cell* cell = GetGridCell(p.x, p.y);
