@@ -276,16 +276,16 @@ bool CastleWon(const CCastleData& level, const std::vector<int>& numberAt) {
 }
 
 bool ReplayCastle(E2E::GameSession& game, const CastleSolution& solution) {
-  const auto core = OpenCore<CCastleCore>();
+  const auto core = OpenPuzzleCore<CCastleCore>();
   if (!core || !solution.solved) return false;
   for (const CastleSwap& swap : solution.swaps) {
     if (HostWon()) break;
     const auto picked = core->GetSlot(swap.picked.x, swap.picked.y);
     const auto target = core->GetSlot(swap.target.x, swap.target.y);
     if (!picked || !target) return false;
-    ClickAndWait(game, HostToScreen(picked->position), 0.0f);
+    ClickAndWait(game, PuzzleToScreen(picked->position), 0.0f);
     // The swap moves both items for 0.2 s; the clues are judged when it ends.
-    ClickAndWait(game, HostToScreen(target->position), 0.4f);
+    ClickAndWait(game, PuzzleToScreen(target->position), 0.4f);
   }
   game.Run(0.5f);
   return HostWon();

@@ -86,7 +86,7 @@ void TheGlyphSolverCarvesTheKey() {
   E2E::GameSession game(STONEROW_GAME_DIR);
   ASSERT_TRUE(game.Start());
   E2E::OpenFromPuzzles(game, GlyphsPlayButton(4), L"Uncover the hidden glyph.");
-  const auto core = solvers::OpenCore<CGlyphsCore>();
+  const auto core = solvers::OpenPuzzleCore<CGlyphsCore>();
   ASSERT_NE(core, nullptr);
   ASSERT_EQ(core->GetLevel(), 4);
   const E2E::Frame before = game.ReadFrame();
@@ -106,7 +106,7 @@ void TheCastleSolverOrdersTheHardestCastle() {
   E2E::GameSession game(STONEROW_GAME_DIR);
   ASSERT_TRUE(game.Start());
   E2E::OpenFromPuzzles(game, CastleButton(3), L"Who stands where in the castle?");
-  const auto core = solvers::OpenCore<CCastleCore>();
+  const auto core = solvers::OpenPuzzleCore<CCastleCore>();
   ASSERT_NE(core, nullptr);
   ASSERT_EQ(core->GetLevel(), 3);
   const solvers::CastleSolution solution = solvers::SolveCastle(*core->GetLevelData());
@@ -117,7 +117,7 @@ void TheCastleSolverOrdersTheHardestCastle() {
   const E2E::Frame won = game.ReadFrame();
   for (const auto& rule : core->GetRules()) {
     EXPECT_TRUE(rule->IsSatisfied());
-    const glm::ivec2 tick = solvers::HostToScreen(rule->GetPosition() + rule->GetTick()->GetPosition());
+    const glm::ivec2 tick = solvers::PuzzleToScreen(rule->GetPosition() + rule->GetTick()->GetPosition());
     EXPECT_GT(won.VividShare(tick.x - 15, tick.y - 15, 30, 30), 0.3) << "no tick at " << tick.x << ", " << tick.y;
   }
   ExpectCaptionThenScreen(game, before);
@@ -128,13 +128,13 @@ void TheLightSolverLightsTheBuiltInCave() {
   ASSERT_TRUE(game.Start());
   // "Play 9": level 9 has no file, the built-in level opens.
   E2E::OpenFromPuzzles(game, LightCaveButton(4), L"Bring the light to the crystal.");
-  const auto core = solvers::OpenCore<CLightCaveCore>();
+  const auto core = solvers::OpenPuzzleCore<CLightCaveCore>();
   ASSERT_NE(core, nullptr);
   ASSERT_EQ(core->GetLevel(), 9);
   ASSERT_EQ(core->GetMirrors().size(), 3u);
   const solvers::LightCaveSolution solution = solvers::SolveLightCave(*core->GetLevelData());
   ASSERT_TRUE(solution.solved);
-  const glm::ivec2 crystal = solvers::HostToScreen(core->GetCrystal()->GetPosition());
+  const glm::ivec2 crystal = solvers::PuzzleToScreen(core->GetCrystal()->GetPosition());
   const E2E::Frame dark = game.ReadFrame();
   ASSERT_TRUE(solvers::ReplayLightCave(game, solution));
   const E2E::Frame lit = game.ReadFrame();

@@ -197,7 +197,7 @@ bool GlyphsWon(const GlyphsPuzzle& puzzle, const std::vector<std::uint8_t>& fill
 }
 
 bool ReplayGlyphs(E2E::GameSession& game, const GlyphsSolution& solution) {
-  const auto core = OpenCore<CGlyphsCore>();
+  const auto core = OpenPuzzleCore<CGlyphsCore>();
   if (!core || !solution.solved) return false;
   const int width = core->GetWidth();
   if (solution.fills.size() != std::size_t(width) * std::size_t(core->GetHeight())) return false;
@@ -205,7 +205,7 @@ bool ReplayGlyphs(E2E::GameSession& game, const GlyphsSolution& solution) {
     const auto& cell = core->GetCell(int(i) % width, int(i) / width);
     const bool filled = cell->GetState() == CGlyphsSlot::Filled;
     if (filled == (solution.fills[i] == 1)) continue;
-    ClickAndWait(game, HostToScreen(cell->GetPosition()), 0.0f);
+    ClickAndWait(game, PuzzleToScreen(cell->GetPosition()), 0.0f);
   }
   game.Run(0.5f);
   return HostWon();

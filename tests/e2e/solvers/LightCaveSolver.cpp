@@ -150,14 +150,14 @@ bool LightCaveLit(const CLightCaveData& level, const std::vector<int>& quarters)
 }
 
 bool ReplayLightCave(E2E::GameSession& game, const LightCaveSolution& solution) {
-  const auto core = OpenCore<CLightCaveCore>();
+  const auto core = OpenPuzzleCore<CLightCaveCore>();
   if (!core || !solution.solved) return false;
   const auto& mirrors = core->GetMirrors();
   if (mirrors.size() != solution.quarters.size()) return false;
   for (std::size_t m = 0; m < mirrors.size(); ++m) {
     if (solution.quarters[m] < 0) continue;
     for (int clicks = 0; clicks < 4 && !HostWon() && Quarters(*mirrors[m]) != solution.quarters[m]; ++clicks)
-      ClickAndWait(game, HostToScreen(mirrors[m]->GetPosition()), 0.25f);
+      ClickAndWait(game, PuzzleToScreen(mirrors[m]->GetPosition()), 0.25f);
   }
   game.Run(1.2f);
   return HostWon();

@@ -10,7 +10,7 @@
 namespace solvers {
 
 bool PlayOpenPuzzle10(E2E::GameSession& game) {
-  const auto host = OpenHost();
+  const auto host = OpenPuzzleHost();
   if (!host) return false;
   if (host->GetInstructionsState() == MiniGameLayerObject::Opening) game.Run(0.7f);
   if (host->GetInstructionsState() != MiniGameLayerObject::Hidden) {
@@ -18,10 +18,10 @@ bool PlayOpenPuzzle10(E2E::GameSession& game) {
     ClickAndWait(game, {1700, 250}, 0.7f);
     if (host->GetInstructionsState() != MiniGameLayerObject::Hidden) return false;
   }
-  if (const auto glyphs = OpenCore<CGlyphsCore>())
+  if (const auto glyphs = OpenPuzzleCore<CGlyphsCore>())
     return ReplayGlyphs(game, SolveGlyphs(GlyphsPuzzleOf(*glyphs->GetLevelData())));
-  if (const auto castle = OpenCore<CCastleCore>()) return ReplayCastle(game, SolveCastle(*castle->GetLevelData()));
-  if (const auto cave = OpenCore<CLightCaveCore>()) return ReplayLightCave(game, SolveLightCave(*cave->GetLevelData()));
+  if (const auto castle = OpenPuzzleCore<CCastleCore>()) return ReplayCastle(game, SolveCastle(*castle->GetLevelData()));
+  if (const auto cave = OpenPuzzleCore<CLightCaveCore>()) return ReplayLightCave(game, SolveLightCave(*cave->GetLevelData()));
   return false;
 }
 

@@ -14,32 +14,14 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/solvers/PuzzleCommon11.h"
 #include "minigames/MiniGameLayerObject.h"
 
 namespace solvers {
 
-inline std::shared_ptr<MiniGameLayerObject> OpenHost() {
-  auto layer = Core::GetLayer("minigame_layer");
-  return layer ? layer->GetChildAs<MiniGameLayerObject>("minigame") : nullptr;
-}
-
-// The open puzzle's core when it is of that kind; null otherwise.
-template <typename Core>
-std::shared_ptr<Core> OpenCore() {
-  auto host = OpenHost();
-  return host ? std::dynamic_pointer_cast<Core>(host->GetCore()) : nullptr;
-}
-
-// A point of the host's space (where the cores place their pieces) on the screen.
-inline glm::ivec2 HostToScreen(const glm::vec2& point) {
-  auto layer = Core::GetLayer("minigame_layer");
-  const glm::vec2 origin = layer ? layer->GetPosition() : glm::vec2(0.0f);
-  return glm::ivec2(point + origin + glm::vec2(0.5f));
-}
-
 // Whether the host has taken up a win (its caption shows from then on).
 inline bool HostWon() {
-  auto host = OpenHost();
+  auto host = OpenPuzzleHost();
   return host && host->IsWon();
 }
 
