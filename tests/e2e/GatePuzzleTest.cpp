@@ -17,6 +17,7 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "e2e/PuzzleSession.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
@@ -50,12 +51,6 @@ void Shot(const E2E::Frame& frame, const char* name) {
     }
 }
 
-std::shared_ptr<Match::CMatchBoard> Board() {
-    auto layer = Core::GetLayer("match3_layer");
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
-    return object ? object->GetBoard() : nullptr;
-}
-
 // Level 5's board in normal play, entered as the test level.
 std::shared_ptr<Match::CMatchBoard> StartLevelFive(E2E::GameSession& game) {
     g_Setting().GetTestLevelName() = "level=5";
@@ -64,7 +59,7 @@ std::shared_ptr<Match::CMatchBoard> StartLevelFive(E2E::GameSession& game) {
     // The level's entrance ends in the glow-cursor tutorial; a click lets play begin.
     if (!game.RunUntil([&] { return game.TopLayer() == "GlowCursorTutorial"; }, 8.0f)) return nullptr;
     game.Click({960, 540});
-    auto board = Board();
+    auto board = E2E::LevelBoard();
     if (!board || !game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 5.0f)) return nullptr;
     return board;
 }
