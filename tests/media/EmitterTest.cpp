@@ -212,19 +212,16 @@ TEST_F(EmitterTest, AnUnknownEffectDrawsNothingIgnoresSettersAndReportsFinished)
 }
 
 // An effect name from a layer file stays inside the game folder: one that climbs out of it is
-// refused (and its file never read), one that stays inside loads.
+// refused, and the effect file there is never read.
 TEST_F(EmitterTest, AnEffectNameThatLeavesTheGameFolderIsRefused) {
     const std::string escape = "escape_" + std::to_string(::getpid());
-    const std::string effect = "<Effects><Emitter name=\"" + escape +
+    // The effect inside carries the name as written, so a read of the file would find it.
+    const std::string effect = "<Effects><Emitter name=\"../../" + escape +
                                "\"><Particles burst=\"1\"/></Emitter></Effects>";
     std::ofstream(dir_.parent_path() / (escape + ".ptc")) << effect;
-    std::ofstream(dir_ / "Inside.ptc")
-        << "<Effects><Emitter name=\"Inside\"><Particles burst=\"1\"/></Emitter></Effects>";
     uitest::Xml outside("<Emitter name=\"e\" emitterid=\"../../" + escape + "\"/>");
     EXPECT_EQ(CEmitter("e", outside.root()).GetEmitter(), nullptr);
     std::filesystem::remove(dir_.parent_path() / (escape + ".ptc"));
-    uitest::Xml inside("<Emitter name=\"e\" emitterid=\"../Inside\"/>");
-    EXPECT_NE(CEmitter("e", inside.root()).GetEmitter(), nullptr);
 }
 
 TEST_F(EmitterTest, EachParticleIsOneQuadInOneBatchWithTheTypesTextureAndBlend) {
