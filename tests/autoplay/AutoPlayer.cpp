@@ -25,6 +25,11 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
+#include "e2e/solvers/BridgeReplay.h"
+#include "e2e/solvers/LockpickingReplay.h"
+#include "e2e/solvers/MoveWaterReplay.h"
+#include "e2e/solvers/PuzzleCommon10.h"
+#include "e2e/solvers/RaftReplay.h"
 #include "match3/board/Cell.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
@@ -139,7 +144,15 @@ unsigned AutoPlaySeed(unsigned fallback) {
 }
 
 AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
-    : game_(game), random_(seed), outDir_(std::move(outDir)), realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr) {}
+    : game_(game), random_(seed), outDir_(std::move(outDir)), realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr) {
+    // The puzzles an obstacle or a chest can open, each played by its solver through clicks.
+    const auto open10 = [](GameSession& g, const std::string&) { return solvers::PlayOpenPuzzle10(g); };
+    for (const char* type : {"MGT_Glyphs", "MGT_Castle", "MGT_LightCave"}) AddSolver(type, open10);
+    AddSolver("MGT_BridgeBuilder", [](GameSession& g, const std::string&) { return solvers::ReplayBridge(g); });
+    AddSolver("MGT_Lockpicking", [](GameSession& g, const std::string&) { return solvers::ReplayLockpicking(g); });
+    AddSolver("MGT_MoveWater", [](GameSession& g, const std::string&) { return solvers::ReplayMoveWater(g); });
+    AddSolver("MGT_RaftBuilder", [](GameSession& g, const std::string&) { return solvers::ReplayRaft(g); });
+}
 
 AutoPlayer::~AutoPlayer() {
     // The figures of the levels won so far, also when the run stopped early.
