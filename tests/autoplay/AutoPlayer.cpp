@@ -647,10 +647,14 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
     const glm::ivec2 target = ChooseTarget(board, inView, wantedGem, obstacle);
     if (target.x < 0) {
         SetStep("looking for a rune stone");
-        // The last rune may have just been freed: the level ends on its own.
-        for (int i = 0; i < 40; ++i) {
+        // The last rune may have just been freed: the level ends on its own. An obstacle just
+        // paid for opens its area (and the stones in it) when its animation ends.
+        for (int i = 0; i < 150; ++i) {
             if (!Step(100)) return false;
             if (board.GetState() != Match::GBS_Normal || game_.TopLayer() != "match3_ui") return true;
+            bool inViewNow = false;
+            int wanted = 0, behind = -1;
+            if (ChooseTarget(board, inViewNow, wanted, behind).x >= 0) return true;
         }
         return Fail("no rune stone left to free on the board, yet the level goes on");
     }
