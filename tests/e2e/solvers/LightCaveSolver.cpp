@@ -10,6 +10,7 @@
 #include "e2e/solvers/PuzzleCommon10.h"
 #include "minigames/lightcave/LightCaveCore.h"
 #include "minigames/lightcave/LightCaveData.h"
+#include "minigames/lightcave/LightBeam.h"
 #include "minigames/lightcave/LightPuzzleMirror.h"
 
 namespace solvers {
@@ -39,18 +40,6 @@ Mirror MirrorAt(glm::vec2 centre, int q) {
   const glm::vec2 normal{s * std::cos(a) + s * std::sin(a), s * std::sin(a) - s * std::cos(a)};
   const glm::vec2 half = q % 2 == 0 ? glm::vec2(20.0f, 20.0f) : glm::vec2(-20.0f, 20.0f);
   return {centre - half, centre + half, normal};
-}
-
-// The segment test of the cave: both ends included, parallel segments never meet.
-bool Cross(glm::vec2 p1, glm::vec2 p2, glm::vec2 a, glm::vec2 b, glm::vec2& hit) {
-  const glm::vec2 d = p2 - p1, e = b - a;
-  const float denom = e.y * d.x - e.x * d.y;
-  if (denom == 0.0f) return false;
-  const float t = ((a.x - p1.x) * e.y - (a.y - p1.y) * e.x) / denom;
-  const float u = ((a.x - p1.x) * d.y - (a.y - p1.y) * d.x) / denom;
-  if (t < 0.0f || t > 1.0f || u < 0.0f || u > 1.0f) return false;
-  hit = p1 + t * d;
-  return true;
 }
 
 class Beam {
@@ -103,7 +92,7 @@ class Beam {
     const Mirror mirror = MirrorAt(centres_[m], (*q_)[m]);
     const glm::vec2 reach{Snap(dir.x * kMirrorReach.x), Snap(dir.y * kMirrorReach.y)};
     glm::vec2 hit;
-    if (!Cross(from, from + reach, mirror.first, mirror.second, hit)) return Scan(from, dir, order, k + 1, legs);
+    if (!IntersectLightSegments(from, from + reach, mirror.first, mirror.second, hit)) return Scan(from, dir, order, k + 1, legs);
     const glm::vec2 v = from - hit;
     const float facing = glm::dot(mirror.normal, v);
     if (facing <= -1.0f) return false;  // the back of the mirror
@@ -119,7 +108,7 @@ class Beam {
   bool LeaveFreely(glm::vec2 from, glm::vec2 dir) const {
     glm::vec2 hit;
     const glm::vec2 corner{32.0f, 32.0f};
-    return Cross(from, from + dir * kCrystalReach, crystal_ + corner, crystal_ - corner, hit);
+    return IntersectLightSegments(from, from + dir * kCrystalReach, crystal_ + corner, crystal_ - corner, hit);
   }
 
   const CLightCaveData& level_;
