@@ -217,19 +217,7 @@ bool GameSession::Pass(std::uint32_t ms, bool draw) {
     return true;
 }
 
-bool GameSession::StepWithoutDrawing(std::uint32_t ms) {
-    if (ended_ || !started_) return false;
-    if (!PollEvents()) {
-        ended_ = true;
-        return false;
-    }
-    if (g_Paused) return true;
-    const float dt = std::min(float(ms) / 1000.0f, 0.2f) * g_TimeScale;
-    LayersController::Update(dt);
-    Core::UpdateParticleSystem(dt * 1000.0f);
-    g_GameSound().Update(dt);
-    return true;
-}
+bool GameSession::StepWithoutDrawing(std::uint32_t ms) { return Pass(ms, false); }
 
 bool GameSession::Run(float seconds) {
     // Only the last pass is drawn: a test looks at the frame where the time has gone.

@@ -61,10 +61,8 @@ public:
     // One pass of the main loop (event pump, the debug overlay in debug mode, then the
     // frame) with `ms` milliseconds of game time. False once the pump has ended the loop.
     bool Step(std::uint32_t ms = 16);
-    // A pass that updates the game by `ms` milliseconds (at most the 0.2 s the frame clock
-    // allows) as the frame does (layers, particles, sound) but draws nothing; the game's
-    // clock stays, so the next drawn pass measures only its own time. For long plays that
-    // look at a frame now and then.
+    // A pass of the main loop that updates the game by `ms` milliseconds but draws nothing.
+    // For long plays that look at a frame now and then.
     bool StepWithoutDrawing(std::uint32_t ms);
     // Passes of the main loop covering `seconds`, 16 ms each; only the last one is drawn.
     // False as soon as the loop ends.
