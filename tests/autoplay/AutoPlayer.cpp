@@ -53,7 +53,7 @@ using Match::CMatchBoard;
 constexpr glm::ivec2 kSummaryPanel{960, 420};    // a click there skips the counting
 constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
 constexpr glm::ivec2 kModeSelectorStart{960, 620};
-constexpr glm::ivec2 kDialogSkipButton{1760, 1026};
+constexpr glm::ivec2 kDialogSkipButton{1776, 46};
 constexpr double kStillScreenLimit = 60.0;  // game seconds
 constexpr double kScreenCheckEvery = 5.0;
 constexpr int kLogTail = 200;
