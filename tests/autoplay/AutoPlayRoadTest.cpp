@@ -257,9 +257,16 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         EXPECT_TRUE(player.MissingFileLines().empty());
         game.Shutdown();
     }
-    // A new start: the player is remembered and the village shows the game finished.
+}
+
+// A new start on the save folder the road left: the player is remembered and the village shows
+// the game finished. In a process of its own, as a person starts the game anew.
+void ANewStartAfterTheEnd(unsigned fallbackSeed, const std::string& name) {
+    const unsigned seed = E2E::AutoPlaySeed(fallbackSeed);
+    const std::string saveDir = E2E::AutoPlayOutputFolder(name) + "/save";
     E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
     E2E::AutoPlayer player(game, seed, E2E::AutoPlayOutputFolder(name + "/restart"));
+    player.CaptureLog();
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(ThroughTheSplash(player, "mainmenu_layer")) << player.Failure();
     EXPECT_EQ(g_Setting().CurrentUserName, L"Rowan");
@@ -267,15 +274,19 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
     player.Click(E2E::kTitlePlayButton);
     ASSERT_TRUE(BackInTheVillage(player)) << player.Failure();
     EXPECT_GT(g_Setting().User().CurrentLevel, kLastLevel);
+    EXPECT_TRUE(player.MissingFileLines().empty());
     game.Shutdown();
 }
 
-TEST_F(AutoPlayRoad, FirstSeedPlaysToTheCredits) {
-    E2E_RUN_ISOLATED([] { PlayTheWholeGame(1u, "road_seed_" + std::to_string(E2E::AutoPlaySeed(1u))); });
+void TheRoad(unsigned fallbackSeed) {
+    const std::string name = "road_seed_" + std::to_string(E2E::AutoPlaySeed(fallbackSeed));
+    E2E_RUN_ISOLATED([&] { PlayTheWholeGame(fallbackSeed, name); });
+    if (::testing::Test::HasFailure()) return;
+    E2E_RUN_ISOLATED([&] { ANewStartAfterTheEnd(fallbackSeed, name); });
 }
 
-TEST_F(AutoPlayRoad, SecondSeedPlaysToTheCredits) {
-    E2E_RUN_ISOLATED([] { PlayTheWholeGame(2u, "road_seed_" + std::to_string(E2E::AutoPlaySeed(2u))); });
-}
+TEST_F(AutoPlayRoad, FirstSeedPlaysToTheCredits) { TheRoad(1u); }
+
+TEST_F(AutoPlayRoad, SecondSeedPlaysToTheCredits) { TheRoad(2u); }
 
 }  // namespace
