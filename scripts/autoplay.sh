@@ -8,8 +8,8 @@
 #                                         as fast as the machine goes (the figures of docs/autoplay.md)
 #
 # The figures per level (swaps, power-ups, game time, frame times) are printed at the end and
-# kept in build/release/autoplay/road/figures.txt; a failed run leaves its screenshot and the
-# log's last 200 lines there too.
+# kept in build/release/autoplay/road_seed_<seed>/figures.txt; a failed run leaves its
+# screenshot and the log's last 200 lines there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SEED="${1:-1}"

@@ -329,12 +329,12 @@ if [ "$SCREEN" = credits ]; then
 fi
 if [ "$SCREEN" = village ] || [ "$SCREEN" = upgrades ] || [ "$SCREEN" = tribute ]; then
   # "Play" at layout (960, 985); Escape ends the intro cut scene of a new player; then the
-  # intro dialog's "Skip" at (1760, 1026).
+  # intro dialog's "Skip" at (1776, 46).
   click_at 640 809
   sleep 2
   xdotool key --window "$win" Escape
   sleep 4
-  click_at 1173 836
+  click_at 1184 183
   xdotool mousemove 1270 1000
   sleep 2
   # The debug key 0 buys the next upgrade for nothing: the first eight show their looks.

@@ -80,13 +80,24 @@ glm::ivec2 CentreOf(Core::CNode& node) {
     return {int((r.minX + r.maxX) / 2.0f), int((r.minY + r.maxY) / 2.0f)};
 }
 
-// Waits for the village with nothing over it, answering what comes first (dialogs, the
-// new-upgrade message).
+// The last tribute sent, the outro has begun (or its credits roll).
+bool TheEndHasBegun() { return g_CurrentGroup == "cut_group" || g_CurrentGroup == "credits_group"; }
+
+// Waits for the village with nothing over it for two seconds (a new-upgrade message comes a
+// moment after a dialog has gone), answering what comes first (dialogs, the new-upgrade
+// message, a tribute popup); true as well once the end has begun.
 bool BackInTheVillage(E2E::AutoPlayer& player) {
     E2E::GameSession& game = player.Game();
+    int quietPasses = 0;
     for (int pass = 0; pass < 600; ++pass) {
-        if (E2E::GroupSettled("village") && game.TopLayer() == "village_ui") return true;
+        if (TheEndHasBegun()) return true;
         const std::string top = game.TopLayer();
+        if (E2E::GroupSettled("village") && top == "village_ui") {
+            if (++quietPasses > 10) return true;
+            if (!player.Step(200)) return false;
+            continue;
+        }
+        quietPasses = 0;
         if (top == "dialogs_layer" && g_Transitions.empty()) {
             if (!ThroughTheDialogs(player)) return false;
         } else if (top == "village_new_upgrade_layer" && g_Transitions.empty()) {
@@ -95,7 +106,7 @@ bool BackInTheVillage(E2E::AutoPlayer& player) {
             player.Click(ok.x >= 0 ? ok : glm::ivec2(960, 692));
             if (!player.Step(300)) return false;
         } else if (top == "village_tribute" && g_Transitions.empty()) {
-            // Opened by a story dialog's end: sent when it can be, else closed.
+            // Opened by a story dialog's end or by a level won: sent when it can be, else closed.
             const glm::ivec2 send = E2E::AutoPlayer::NodeCentre(top, "SendBtn");
             player.SetStep("the tribute after a dialog");
             player.Click(send.x >= 0 ? send : kBesideThePopup);
@@ -108,8 +119,10 @@ bool BackInTheVillage(E2E::AutoPlayer& player) {
 }
 
 // In the village: quests turned in, the tribute sent and upgrades built while they can be paid.
+// The last tribute sent, the end begins: the chores stop there.
 bool VillageChores(E2E::AutoPlayer& player) {
     if (!BackInTheVillage(player)) return false;
+    if (TheEndHasBegun()) return true;
     // Quests: a complete one is turned in by its tab.
     for (int round = 0; round < 5; ++round) {
         auto container = VillageUi()->GetChild("QuestsContainer");
@@ -119,8 +132,20 @@ bool VillageChores(E2E::AutoPlayer& player) {
         if (!complete || !complete->GetChild("tab")) break;
         player.SetStep("turning in quest " + std::to_string(complete->GetQuestId()));
         player.Click(CentreOf(*complete->GetChild("tab")));
-        if (!player.WaitFor([&] { return complete->GetParent() == nullptr; }, 8.0f, "the quest's reward")) return false;
+        // The quest's ending may tell its story first, and other popups may come meanwhile:
+        // they are answered.
+        for (int pass = 0; pass < 100 && complete->GetParent() != nullptr && !TheEndHasBegun(); ++pass) {
+            if (player.Game().TopLayer() != "village_ui" && g_Transitions.empty()) {
+                if (!BackInTheVillage(player)) return false;
+            } else if (!player.Step(100)) {
+                return false;
+            }
+        }
+        // A popup that came with the click took it: the tab is clicked again.
+        if (complete->GetParent() != nullptr && !TheEndHasBegun() && round == 4)
+            return player.Fail("the quest's reward did not come");
         if (!BackInTheVillage(player)) return false;
+        if (TheEndHasBegun()) return true;
     }
     // The tribute: sent when everything it asks for is held.
     player.SetStep("the tribute sign");
@@ -131,6 +156,7 @@ bool VillageChores(E2E::AutoPlayer& player) {
     player.SetStep(send.x >= 0 ? "sending the tribute" : "closing the tribute");
     player.Click(send.x >= 0 ? send : kBesideThePopup);
     if (!BackInTheVillage(player)) return false;
+    if (TheEndHasBegun()) return true;
     // Upgrades: every card that can be paid, one after another.
     for (int round = 0; round < 30; ++round) {
         auto strip = VillageUi()->GetChildAs<CUpgradesPanel>("upgradesPanel");
@@ -151,6 +177,7 @@ bool VillageChores(E2E::AutoPlayer& player) {
         if (!player.Step(500)) return false;
         player.Click(CentreOf(*card->GetBuyButton()));
         if (!BackInTheVillage(player)) return false;
+        if (TheEndHasBegun()) return true;
     }
     player.MoveTo(kMiddle);
     return player.Step(500);
@@ -230,9 +257,16 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         EXPECT_TRUE(player.MissingFileLines().empty());
         game.Shutdown();
     }
-    // A new start: the player is remembered and the village shows the game finished.
+}
+
+// A new start on the save folder the road left: the player is remembered and the village shows
+// the game finished. In a process of its own, as a person starts the game anew.
+void ANewStartAfterTheEnd(unsigned fallbackSeed, const std::string& name) {
+    const unsigned seed = E2E::AutoPlaySeed(fallbackSeed);
+    const std::string saveDir = E2E::AutoPlayOutputFolder(name) + "/save";
     E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
     E2E::AutoPlayer player(game, seed, E2E::AutoPlayOutputFolder(name + "/restart"));
+    player.CaptureLog();
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(ThroughTheSplash(player, "mainmenu_layer")) << player.Failure();
     EXPECT_EQ(g_Setting().CurrentUserName, L"Rowan");
@@ -240,15 +274,19 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
     player.Click(E2E::kTitlePlayButton);
     ASSERT_TRUE(BackInTheVillage(player)) << player.Failure();
     EXPECT_GT(g_Setting().User().CurrentLevel, kLastLevel);
+    EXPECT_TRUE(player.MissingFileLines().empty());
     game.Shutdown();
 }
 
-TEST_F(AutoPlayRoad, FirstSeedPlaysToTheCredits) {
-    E2E_RUN_ISOLATED([] { PlayTheWholeGame(1u, "road_seed_" + std::to_string(E2E::AutoPlaySeed(1u))); });
+void TheRoad(unsigned fallbackSeed) {
+    const std::string name = "road_seed_" + std::to_string(E2E::AutoPlaySeed(fallbackSeed));
+    E2E_RUN_ISOLATED([&] { PlayTheWholeGame(fallbackSeed, name); });
+    if (::testing::Test::HasFailure()) return;
+    E2E_RUN_ISOLATED([&] { ANewStartAfterTheEnd(fallbackSeed, name); });
 }
 
-TEST_F(AutoPlayRoad, SecondSeedPlaysToTheCredits) {
-    E2E_RUN_ISOLATED([] { PlayTheWholeGame(2u, "road_seed_" + std::to_string(E2E::AutoPlaySeed(2u))); });
-}
+TEST_F(AutoPlayRoad, FirstSeedPlaysToTheCredits) { TheRoad(1u); }
+
+TEST_F(AutoPlayRoad, SecondSeedPlaysToTheCredits) { TheRoad(2u); }
 
 }  // namespace

@@ -53,7 +53,7 @@ using Match::CMatchBoard;
 constexpr glm::ivec2 kSummaryPanel{960, 420};    // a click there skips the counting
 constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
 constexpr glm::ivec2 kModeSelectorStart{960, 620};
-constexpr glm::ivec2 kDialogSkipButton{1760, 1026};
+constexpr glm::ivec2 kDialogSkipButton{1776, 46};
 constexpr double kStillScreenLimit = 60.0;  // game seconds
 constexpr double kScreenCheckEvery = 5.0;
 constexpr int kLogTail = 200;
@@ -429,10 +429,26 @@ AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, b
     const Match::CellWindow& v = board.GetViewWindow();
     auto inWindow = [&](int x, int y) { return x >= v.x0 && x <= v.x1 && y >= v.y0 && y <= v.y1; };
     std::uniform_real_distribution<double> jitter(0.0, 0.01);
-    // Half a cell inside the window, so that a click lands on the cell.
+    // The buttons over the board ("Menu", the power-ups): a click meant for a cell under one
+    // would press the button.
+    std::vector<Core::BoundsRect> buttons;
+    std::function<void(const std::shared_ptr<Core::CNode>&)> collect = [&](const std::shared_ptr<Core::CNode>& node) {
+        if (!node || !node->IsVisible()) return;
+        if (std::dynamic_pointer_cast<Core::CButton>(node)) {
+            const Core::BoundsRect b = node->GetBounds();
+            if (b.minX <= b.maxX) buttons.push_back(b);
+            return;
+        }
+        for (const auto& child : node->GetChildren()) collect(child);
+    };
+    collect(Core::GetLayer("match3_ui"));
+    // Half a cell inside the window, so that a click lands on the cell, and off the buttons.
     auto onScreen = [&](const Cell* c) {
         const glm::ivec2 p = CellOnScreen(board, c->boardPos);
-        return p.x >= 40 && p.y >= 40 && p.x <= 1880 && p.y <= 1040;
+        if (p.x < 40 || p.y < 40 || p.x > 1880 || p.y > 1040) return false;
+        return std::none_of(buttons.begin(), buttons.end(), [&](const Core::BoundsRect& b) {
+            return p.x >= b.minX - 8 && p.x <= b.maxX + 8 && p.y >= b.minY - 8 && p.y <= b.maxY + 8;
+        });
     };
     Swap best;
     best.score = -1e18;
@@ -703,8 +719,11 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
     lastSwap_ = pair;
     std::printf("autoplay: level %d swap %d (%d,%d)-(%d,%d) score %.1f, goal (%d,%d)%s\n", level_, swaps_ + 1,
                 pair.x, pair.y, pair.z, pair.w, swap.score, target.x, target.y, inView ? " in view" : "");
+    const glm::ivec2 second = swap.b->boardPos;
     Click(CellOnScreen(board, swap.a->boardPos));
-    Click(CellOnScreen(board, swap.b->boardPos));
+    // The first click may have changed the screen (the board gone with it).
+    if (CurrentBoard().get() != &board) return true;
+    Click(CellOnScreen(board, second));
     ++swaps_;
     return true;
 }
@@ -784,6 +803,13 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
             }
             const glm::ivec2 ok = FirstButton(top);
             Click(ok.x >= 0 ? ok : glm::ivec2(960, 540));
+        } else if (top == "Journal") {
+            // A journal page found on the board opens the journal: read and closed.
+            SetStep("the journal");
+            if (!Step(1000)) return false;
+            const glm::ivec2 close = NodeCentre(top, "btn_journal_close");
+            Click(close.x >= 0 ? close : glm::ivec2(960, 630));
+            if (!Step(300)) return false;
         } else if (top == CObstaclePopup::kLayerName) {
             if (!AnswerObstacleCard()) return false;
         } else if (top == "TreasureChestPopup") {

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr glm::ivec2 kDialogSkipButton{1760, 1026};
 constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
 
 class Village : public ::testing::Test {
@@ -80,11 +79,26 @@ void ANewPlayerArrivesInTheVillage() {
   ASSERT_NE(village->GetScene().field, nullptr);
   EXPECT_EQ(village->GetScene().field->GetCharacters().size(), 3u);
 
+  // "Skip" stands where the village's buttons do not: a click too many after a dialog's end
+  // leaves the player in the village.
+  auto skip = Core::GetLayer("dialogs_layer")->GetChildAs<Core::CControl>("SkipBtn");
+  ASSERT_NE(skip, nullptr);
+  ASSERT_TRUE(game.Step());
+  const Core::BoundsRect skipRect = skip->GetBounds();
+  ASSERT_LT(skipRect.minX, skipRect.maxX);
+  EXPECT_TRUE(skipRect.minX <= E2E::kDialogSkipButton.x && E2E::kDialogSkipButton.x <= skipRect.maxX &&
+              skipRect.minY <= E2E::kDialogSkipButton.y && E2E::kDialogSkipButton.y <= skipRect.maxY)
+      << "the tests click Skip where it does not stand";
+  EXPECT_GE(skipRect.minX, 0.0f);
+  EXPECT_GE(skipRect.minY, 0.0f);
+  EXPECT_LE(skipRect.maxX, 1920.0f);
+  EXPECT_LE(skipRect.maxY, 1080.0f);
+
   // Skipped phrase by phrase, the dialog ends and the buttons show.
   ASSERT_TRUE(game.RunUntil(
       [&] {
         if (dialogs->GetCurrentDialog().empty()) return true;
-        game.Click(kDialogSkipButton);
+        game.Click(E2E::kDialogSkipButton);
         return false;
       },
       30.0f, 500));
@@ -93,6 +107,14 @@ void ANewPlayerArrivesInTheVillage() {
   EXPECT_TRUE(ButtonShown("InventoryBtn"));
   const E2E::Frame scene = game.ReadFrame();
   EXPECT_GT(scene.MeanDifference(title, 300, 300, 1300, 600), 30.0) << "the village is not drawn";
+  for (const char* name : {"ToQuarryBtn", "InventoryBtn", "TributeBtn"}) {
+    const Core::BoundsRect r = Core::GetLayer("village_ui")->GetChildAs<Core::CControl>(name)->GetBounds();
+    EXPECT_TRUE(r.maxX < skipRect.minX || skipRect.maxX < r.minX || r.maxY < skipRect.minY || skipRect.maxY < r.minY)
+        << name << " lies under the dialog's Skip";
+  }
+  game.Click(E2E::kDialogSkipButton);
+  ASSERT_TRUE(game.Run(2.0f));
+  ASSERT_TRUE(InVillage() && Board() == nullptr) << "a click at Skip's place after the dialog led to " << g_CurrentGroup;
 
   // The villagers walk.
   std::vector<glm::vec2> before;
