@@ -52,6 +52,7 @@ void TheForestIsKnownOpenedByItsAxeAndWatchedWithTheEye() {
     auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
     g_Setting().GetTestLevelName() = "level=2";
     ASSERT_TRUE(game->Start());
+    g_Setting().SetTutorialShowed("Tutorial_17");  // no hint bubble over the forest
     ASSERT_TRUE(game->Step());
     const auto board = Board();
     ASSERT_NE(board, nullptr);
