@@ -118,6 +118,12 @@ void TMXLoader::Clear() {
     m_Properties = TiledProperties();
     m_TileSets.clear();
     m_Layers.clear();
+    m_Fault.clear();
+}
+
+void TMXLoader::Fault(const std::string& message) {
+    Core::LogPrint("%s\n", message.c_str());
+    if (m_Fault.empty()) m_Fault = message;
 }
 
 bool TMXLoader::Open(const std::string& path) {
@@ -126,7 +132,7 @@ bool TMXLoader::Open(const std::string& path) {
     std::string text;
     // Only a regular file of a text file's size (a folder or a device is not read).
     if (Os::ReadRegularFile(path, Os::kMaxTextFileBytes, text) != Os::ReadStatus::Ok) {
-        Core::LogPrint("Failed to open TMX(Tiled map) file <%s>\n", path.c_str());
+        Fault("Failed to open TMX(Tiled map) file <" + path + ">");
         return false;
     }
     text.push_back('\0');
@@ -136,7 +142,8 @@ bool TMXLoader::Open(const std::string& path) {
     } catch (const rapidxml::parse_error& e) {
         // The parser names no file; the next line does, as the other readers do.
         Core::LogPrint("%s\n", e.what());
-        Core::LogPrint("Could not read %s\n", path.c_str());
+        Fault("Could not read " + path);
+        m_Fault += std::string(": ") + e.what();
         return false;
     }
     return Parse(doc);
@@ -151,8 +158,8 @@ bool TMXLoader::Parse(rapidxml::xml_document<char>& doc) {
         for (const XmlNode* l = map->first_node("layer"); l; l = l->next_sibling("layer")) ++layerCount;
         if (width < 0 || height < 0 || width > kMaxMapSide || height > kMaxMapSide ||
             layerCount * width * height > kMaxMapTiles) {
-            Core::LogPrint("TMXLoader: map %s of %dx%d tiles in %lld layers is refused\n", m_Path.c_str(), width,
-                           height, static_cast<long long>(layerCount));
+            Fault("TMXLoader: map " + m_Path + " of " + std::to_string(width) + "x" + std::to_string(height) +
+                  " tiles in " + std::to_string(layerCount) + " layers is refused");
             return false;
         }
         m_Width = width;
@@ -205,8 +212,8 @@ void TMXLoader::DecodeLayerData(TileLayerData& layer, const XmlNode* data) {
     const std::string compression = Core::XmlAttr(data, "compression");
     const std::string_view text(data->value(), data->value_size());
     const auto reportShort = [&](std::size_t got) {
-        Core::LogPrint("TMXLoader: layer %s in %s holds %zu of %zu tiles\n", layer.name.c_str(), m_Path.c_str(), got,
-                       tiles);
+        Fault("TMXLoader: layer " + layer.name + " in " + m_Path + " holds " + std::to_string(got) + " of " +
+              std::to_string(tiles) + " tiles");
     };
 
     if (encoding == "csv") {
@@ -243,8 +250,8 @@ void TMXLoader::DecodeLayerData(TileLayerData& layer, const XmlNode* data) {
         return;
     }
     if (encoding != "base64") {
-        Core::LogPrint("TMXLoader: layer %s in %s uses unsupported encoding %s\n", layer.name.c_str(), m_Path.c_str(),
-                       encoding.empty() ? "xml" : encoding.c_str());
+        Fault("TMXLoader: layer " + layer.name + " in " + m_Path + " uses unsupported encoding " +
+              (encoding.empty() ? std::string("xml") : encoding));
         return;
     }
     const std::vector<std::uint8_t> bytes = Base64Decode(text);
@@ -257,13 +264,15 @@ void TMXLoader::DecodeLayerData(TileLayerData& layer, const XmlNode* data) {
         return;
     }
     if (compression != "zlib" && compression != "gzip") {
-        Core::LogPrint("TMXLoader: layer %s in %s uses unsupported compression %s\n", layer.name.c_str(),
-                       m_Path.c_str(), compression.c_str());
+        Fault("TMXLoader: layer " + layer.name + " in " + m_Path + " uses unsupported compression " + compression);
         return;
     }
     std::size_t produced = 0;
     const std::unique_ptr<std::uint8_t[]> buffer = Decompress::Inflate(bytes, tiles * 4, &produced);
-    if (!buffer) return;
+    if (!buffer) {
+        Fault("TMXLoader: layer " + layer.name + " in " + m_Path + " cannot be decompressed");
+        return;
+    }
     StoreIds(layer, buffer.get(), produced / 4);
     if (produced < tiles * 4) reportShort(produced / 4);
 }

@@ -18,7 +18,8 @@
 //   "TMXLoader: layer <name> in <path> uses unsupported compression <c>" (zstd and others)
 //   "TMXLoader: layer <name> in <path> uses unsupported encoding <e>"
 //   "TMXLoader: layer <name> in <path> holds N of M tiles"  data shorter than the map
-//   zlib's messages (PrintZlibError)                        compressed data that cannot be read
+//   zlib's message (PrintZlibError), then
+//   "TMXLoader: layer <name> in <path> cannot be decompressed"   compressed data that cannot be read
 //   "TMXLoader: layers-N, tilesets-N, not-empty tiles-N"   after every successful load
 
 #include <cstdint>
@@ -124,6 +125,10 @@ public:
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     int GetNotEmptyTileCount() const { return m_NotEmptyTiles; }
+    // Why the last Open or Parse did not read the whole map: the file could not be read, did
+    // not parse or was refused, or a layer's data was damaged (the first such layer, as its
+    // message says). Empty when the map was read whole.
+    const std::string& GetFault() const { return m_Fault; }
 
     // The first layer whose "LayerName" property equals `name`, or null. A layer without
     // that property gains an empty one (the lookup goes through getPropertyValue).
@@ -135,6 +140,8 @@ public:
 
 private:
     void Clear();
+    // Logs the message and keeps the first fault.
+    void Fault(const std::string& message);
     void DecodeLayerData(TileLayerData& layer, const rapidxml::xml_node<char>* data);
     void StoreIds(TileLayerData& layer, const std::uint8_t* bytes, std::size_t count);
 
@@ -145,4 +152,5 @@ private:
     std::vector<std::shared_ptr<TileSetData>> m_TileSets;
     std::vector<TileLayerData> m_Layers;
     std::string m_Path;  // names the map in messages
+    std::string m_Fault;
 };

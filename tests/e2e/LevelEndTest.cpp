@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -139,7 +141,9 @@ void AWinContinuesToLevelTwo(const std::string& saveDir) {
     ASSERT_TRUE(game.Run(2.5f));
     EXPECT_EQ(Board()->GetState(), Match::GBS_Normal);
     EXPECT_EQ(Board()->GetPause(), Match::BPT_None);
-    // The last one locks the board at once; two seconds later the summary opens.
+    // The last one locks the board at once; two seconds later the summary opens. Four items
+    // found put two columns on the tray.
+    g_Setting().User().Lists[IdList::LevelItems] = {10, 10, 10, 10};
     BreakRing(*stones[1]);
     EXPECT_EQ(Board()->GetPause(), Match::BPT_Input);
     ASSERT_TRUE(game.Run(1.5f));
@@ -163,8 +167,27 @@ void AWinContinuesToLevelTwo(const std::string& saveDir) {
     EXPECT_EQ(board->GetPause(), Match::BPT_Input);  // nothing moves under the popup
     EXPECT_EQ(g_Setting().User().GetCurrentLevel(), 2);
     EXPECT_TRUE(g_Setting().User().GetLevelWin());
+    ASSERT_TRUE(game.Run(1.2f));  // the tray has slid out
     const E2E::Frame popup = game.ReadFrame();
     EXPECT_GT(popup.MeanDifference(playing, kPopupPanel.x, kPopupPanel.y, 600, 380), 30.0) << "no popup drawn";
+    // The tray lies below "Menu", which stays in sight.
+    EXPECT_GT(popup.MeanDifference(playing, 30, 120, 200, 300), 30.0) << "no tray drawn";
+    EXPECT_LT(popup.MeanDifference(playing, 40, 28, 180, 44), 8.0) << "the tray covers Menu";
+    // The bonus goal's caption lies off the divider above it: along the divider's row (the
+    // brightest at the panel's left) the caption's stretch shows the line alone.
+    int divider = 0;
+    for (int y = 600; y <= 700; ++y) {
+        const glm::ivec3 p = popup.Pixel({700, y});
+        const glm::ivec3 best = popup.Pixel({700, divider});
+        if (divider == 0 || p.r + p.g + p.b > best.r + best.g + best.b) divider = y;
+    }
+    const glm::ivec3 line = popup.Pixel({700, divider});
+    int off = 0;
+    for (int x = 830; x <= 1010; x += 2) {
+        const glm::ivec3 d = glm::abs(popup.Pixel({x, divider}) - line);
+        off += d.r + d.g + d.b > 60;
+    }
+    EXPECT_EQ(off, 0) << "the caption crosses the divider at " << divider;
     // A second press of the key ends nothing more.
     game.PressKey(SDLK_F2);
     ASSERT_TRUE(game.Run(0.5f));
@@ -339,6 +362,12 @@ void LevelOneOpensTheFirstStory(const std::string& saveDir, bool firstTime) {
     EXPECT_EQ(game.TopLayer(), "dialogs_layer");
     EXPECT_FALSE(Core::GetLayer("match3_layer")->GetEnable());  // drawn, but takes nothing
     EXPECT_EQ(PhraseIndex(), 0);
+    // The bomb unlocked as play began; its tip waits, hidden, while the dialog covers the
+    // board, and shows once the dialog is gone.
+    auto bombTip = Core::GetLayer("tutorials_layer")->GetControl("powerUpTip");
+    ASSERT_NE(bombTip, nullptr);
+    EXPECT_TRUE(g_Setting().IsTutorialShowed("Tutorial_9"));
+    EXPECT_FALSE(bombTip->IsVisible());
 
     game.Click({960, 400});  // the next phrase
     ASSERT_TRUE(game.Run(1.0f));
@@ -351,6 +380,7 @@ void LevelOneOpensTheFirstStory(const std::string& saveDir, bool firstTime) {
     EXPECT_EQ(game.TopLayer(), "match3_ui");
     EXPECT_TRUE(Core::GetLayer("match3_layer")->GetEnable());
     EXPECT_TRUE(g_Setting().IsTutorialShowed(kFirstStory));
+    EXPECT_TRUE(bombTip->IsVisible());
     // The board takes clicks again: a gem is selected.
     ASSERT_NE(Board(), nullptr);
     game.Click({960, 540});

@@ -65,9 +65,12 @@ void LianasThenTheCaveOpenTheirFields() {
     EXPECT_TRUE(caveCell->ownLayer->shown);
     EXPECT_TRUE(cave->ambientEffect);
     EXPECT_FALSE(field2->visible);
-    // The lianas' inner cells are open ground with gems now.
-    EXPECT_TRUE(board->GetCell(7, 6)->enabled);
-    EXPECT_GT(board->GetCell(7, 6)->chipType, 0);
+    // The lianas' rim is open ground with gems now; their inner cells keep the cleared
+    // picture and no gem.
+    EXPECT_TRUE(board->GetCell(6, 6)->enabled);
+    EXPECT_GT(board->GetCell(6, 6)->chipType, 0);
+    EXPECT_FALSE(board->GetCell(7, 6)->HasChip());
+    EXPECT_FALSE(board->GetCell(8, 6)->HasChip());
 
     board->SetBoardValue(Match::BVT_UnlockObstacle, 2, 0.0f, {0, 0});
     ASSERT_TRUE(game->Run(3.5f));

@@ -22,6 +22,7 @@
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/PowerUpPanel.h"
 #include "match3/panels/TimerPanel.h"
+#include "ui/ToolTip.h"
 #include "media/GameSound.h"
 #include "ui/ProgressBar.h"
 
@@ -104,6 +105,19 @@ void ButtonsAndTimerOnLevelOne() {
     g_Setting().User().SetListEntry(IdList::PowerUpCharges, 3, 500);
     ASSERT_TRUE(game.Run(0.5f));
     SaveShot(game.ReadFrame(), "powerup_buttons.png");
+
+    // The full bomb's tutorial tip shows left of the column; the pointer coming onto the
+    // bomb puts it away, and the button's own tip shows there instead, alone.
+    auto tutorialTip = Core::GetLayer("tutorials_layer")->GetControl("powerUpTip");
+    ASSERT_NE(tutorialTip, nullptr);
+    EXPECT_TRUE(tutorialTip->IsVisible());
+    game.MoveTo({1852, 300});
+    ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_FALSE(tutorialTip->IsVisible());
+    auto bombTip = std::dynamic_pointer_cast<Core::CToolTip>(bomb->GetChild("toolTip"));
+    ASSERT_NE(bombTip, nullptr);
+    EXPECT_TRUE(bombTip->IsHovered());
+    EXPECT_GT(bombTip->GetPanel()->GetOpacity(), 0.9f);
 
     // A click arms the bomb, a click on the board fires it and the button drains.
     game.Click({1852, 300});

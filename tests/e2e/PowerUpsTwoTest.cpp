@@ -82,6 +82,7 @@ void WindZoomTornadoAndMorningStarFromTheButtons() {
     g_Setting().GetTestLevelName() = "level=1";
     ASSERT_TRUE(game.Start());
     g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("Tutorial_5");  // no rune stone bubble over the gems
     ASSERT_TRUE(game.Run(4.0f));
     auto layer = Core::GetLayer("match3_layer");
     auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
@@ -119,6 +120,23 @@ void WindZoomTornadoAndMorningStarFromTheButtons() {
     ASSERT_TRUE(game.Run(0.7f));
     EXPECT_TRUE(Match::CZoom::Active);
     EXPECT_FLOAT_EQ(board->GetScale().x, 0.8f);
+    // The wind's and the zoom's count-downs show, and cover none of the buttons: the
+    // column looks the same with the icons hidden.
+    auto notifier = Core::GetLayer("match3_ui")->GetControl("PowerUpNotifier");
+    ASSERT_NE(notifier, nullptr);
+    EXPECT_EQ(notifier->GetChildren().size(), 2u);
+    game.MoveTo({60, 60});
+    ASSERT_TRUE(game.Step());
+    const E2E::Frame withIcons = game.ReadFrame();
+    notifier->SetVisible(false);
+    ASSERT_TRUE(game.Step());
+    const E2E::Frame withoutIcons = game.ReadFrame();
+    notifier->SetVisible(true);
+    EXPECT_GT(withIcons.MeanDifference(withoutIcons, 0, 0, 1920, 1080), 0.1) << "no count-down drawn";
+    for (int type = 1; type <= 7; ++type) {
+        const glm::ivec2 c = ButtonCentre(type);
+        EXPECT_LT(withIcons.MeanDifference(withoutIcons, c.x - 40, c.y - 40, 80, 80), 3.0) << "button " << type;
+    }
 
     // The tornado: armed by its button, aimed by a click; the gems around rise into a funnel.
     MakeReady(game, SDLK_6);

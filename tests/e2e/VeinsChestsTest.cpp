@@ -125,16 +125,24 @@ void TheGoldVeinPaysAndCrumblesAndTheFoundKeyOpensTheChest() {
             if (Match::Cell* cell = board->GetCell(x, y); cell && cell->hiddenItem == 64) keyCell = cell;
     ASSERT_NE(keyCell, nullptr);
     board->SetBoardValue(Match::BVT_TileGet, 0, 0.0f, keyCell->boardPos);
-    ASSERT_TRUE(game->Run(5.5f));
-    EXPECT_EQ(Match::GetGameField().treasureChestKeysAvailable, 1);
+    ASSERT_TRUE(game->Run(0.5f));
+    EXPECT_EQ(Match::GetGameField().treasureChestKeysAvailable, 0);
 
-    // Resting on the chest opens its popup; its button sends the key into the lock.
+    // Resting on the chest opens its popup before the key is usable: "Use a key" is shut,
+    // and opens as the key becomes usable, the popup still up; it sends the key into the lock.
     const auto& chest = *Match::GetGameField().treasureChests.front();
     EXPECT_EQ(glm::ivec2(chest.x, chest.y), glm::ivec2(4, 9));
     EXPECT_EQ(chest.puzzle, 0);
     game->MoveTo(OnScreen(*board, {5, 9}));
     ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("TreasureChestPopup"); }, 2.0f));
     ASSERT_TRUE(game->Run(0.5f));
+    auto keyButton = Core::GetLayer("TreasureChestPopup")->GetControl("KeyBtn");
+    ASSERT_NE(keyButton, nullptr);
+    EXPECT_FALSE(keyButton->GetEnable());
+    ASSERT_TRUE(game->Run(5.0f));
+    EXPECT_EQ(Match::GetGameField().treasureChestKeysAvailable, 1);
+    ASSERT_TRUE(LayersController::HasLayer("TreasureChestPopup"));
+    EXPECT_TRUE(keyButton->GetEnable());
     game->Click(PopupButton());
     ASSERT_TRUE(game->RunUntil([&] { return chest.opened; }, 5.0f));
     EXPECT_EQ(Match::GetGameField().treasureChestKeysAvailable, 0);

@@ -198,6 +198,14 @@ TEST(TMXLoader, EveryEncodingGivesTheSameIdsWithFlipFlagsKept) {
     }
 }
 
+// The loader's fault: the last line of what it said about the map, without the line break.
+std::string LastLine(const std::string& message) {
+    if (message.empty()) return "";
+    const std::string lines = message.substr(0, message.size() - 1);
+    const size_t end = lines.rfind('\n');
+    return end == std::string::npos ? lines : lines.substr(end + 1);
+}
+
 TEST(TMXLoader, BrokenDataLeavesZerosAndSaysWhy) {
     const std::vector<std::uint32_t> ids = {1, 2, 3, 4};
     const std::vector<std::uint8_t> stream = Deflate(IdBytes(ids), false);
@@ -206,7 +214,8 @@ TEST(TMXLoader, BrokenDataLeavesZerosAndSaysWhy) {
     std::vector<std::uint8_t> trailing = stream;
     trailing.push_back(0);
     const std::vector<std::uint8_t> cut(stream.begin(), stream.end() - 6);
-    const std::string incorrect = "Incorrect zlib compressed data! \n";
+    // zlib's message, then the layer and the map it was read for.
+    const std::string incorrect = "Incorrect zlib compressed data! \nTMXLoader: layer L in MAP cannot be decompressed\n";
     const struct {
         std::string data;
         std::string message;
@@ -240,6 +249,8 @@ TEST(TMXLoader, BrokenDataLeavesZerosAndSaysWhy) {
         int nonZero = 0;
         for (std::uint32_t id : c.ids) nonZero += id != 0;
         EXPECT_EQ(out, message + "TMXLoader: layers-1, tilesets-1, not-empty tiles-" + std::to_string(nonZero) + "\n");
+        // The damage is kept as the map's fault, naming the file.
+        EXPECT_EQ(loader.GetFault(), LastLine(message));
         ASSERT_EQ(loader.GetLayers().size(), 1u);
         EXPECT_EQ(Flat(loader.GetLayers()[0]), c.ids);
     }
@@ -273,6 +284,7 @@ TEST(TMXLoader, UnreadableAndImpossibleMapsAreRefusedEmpty) {
         std::string message = c.message;
         if (const size_t p = message.find("MAP"); p != std::string::npos) message.replace(p, 3, path);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+        EXPECT_EQ(loader.GetFault().rfind(LastLine(message), 0), 0u) << loader.GetFault();
         EXPECT_EQ(loader.GetWidth(), 0);
         EXPECT_TRUE(loader.GetLayers().empty());
         EXPECT_TRUE(loader.GetTileSets().empty());
@@ -283,6 +295,7 @@ TEST(TMXLoader, UnreadableAndImpossibleMapsAreRefusedEmpty) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(loader.Open(path));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open TMX(Tiled map) file <" + path + ">\n");
+        EXPECT_EQ(loader.GetFault(), "Failed to open TMX(Tiled map) file <" + path + ">");
     }
     // A map of 4000 by 4000 in one layer is large but allowed.
     TMXLoader big;

@@ -110,6 +110,14 @@ TEST(LevelGen, PlacedObstaclesBringTheirTilesetsAndMirrorLeftToRight) {
     EXPECT_EQ(*sheet1.tileProperties.at(57 + 24).Find("ObstacleType"), "cave");
     EXPECT_EQ(*sheet1.tileProperties.at(57 + 28).Find("kind"), "obstacle");
     EXPECT_EQ(*sheet1.tileProperties.at(57 + 28).Find("OpenOnRepair"), "1");
+    // The rim of a block takes gems once it opens; its inner tiles (the rock pile's at rows
+    // 3-5, columns 4-7: (5, 4) and (6, 4)) stay empty.
+    for (int inner : {4 * 8 + 5, 4 * 8 + 6}) {
+        EXPECT_EQ(*sheet1.tileProperties.at(57 + inner).Find("kind"), "obstacle");
+        EXPECT_EQ(sheet1.tileProperties.at(57 + inner).Find("OpenOnRepair"), nullptr) << inner;
+    }
+    for (int rim : {3 * 8 + 4, 4 * 8 + 4, 4 * 8 + 7, 5 * 8 + 5})
+        EXPECT_NE(sheet1.tileProperties.at(57 + rim).Find("OpenOnRepair"), nullptr) << rim;
     EXPECT_EQ(*loader.GetTileSets().at(2)->tileProperties.at(121).Find("ObstacleType"), "gate");
 }
 

@@ -42,7 +42,8 @@
 // "ground", "glowing") and its image named relative to the map, layers as base64 of
 // zlib-compressed ids. A map with placements also embeds the two obstacle tilesets
 // (art/match3/board/obstacles_sheet_{1,2}.png, 8 by 8 tiles, first ids 57 and 121), whose
-// tiles carry "kind" "obstacle", "ObstacleType" and "OpenOnRepair". Fails (exit 1, naming the
+// tiles carry "kind" "obstacle" and "ObstacleType", the tiles of a block's rim "OpenOnRepair" too
+// (its inner tiles stay empty once it opens). Fails (exit 1, naming the
 // file and line) on an unknown character, rows of unequal length, an unknown obstacle type, a
 // placement outside the map or a file without layers. A map with veins or chests embeds their
 // tilesets too: art/match3/board/veins_sheet.png (12 by 12 tiles from id 1001: per resource
@@ -367,13 +368,17 @@ void WriteMap(const Level& level, const std::string& target) {
         for (const ObstacleBlock& b : kObstacles) {
             if (b.sheet != sheet) continue;
             for (int j = 0; j < b.height; ++j)
-                for (int i = 0; i < b.width; ++i)
+                for (int i = 0; i < b.width; ++i) {
+                    // The block's rim takes gems once the obstacle opens; its inner tiles keep
+                    // the cleared picture, where the eye button shows over an opened obstacle.
+                    const bool rim = i == 0 || j == 0 || i == b.width - 1 || j == b.height - 1;
                     out << "  <tile id=\"" << (b.row + j) * kSheetColumns + b.column + i
                         << "\">\n   <properties>\n"
                         << "    <property name=\"ObstacleType\" value=\"" << b.type << "\"/>\n"
-                        << "    <property name=\"OpenOnRepair\" value=\"1\"/>\n"
+                        << (rim ? "    <property name=\"OpenOnRepair\" value=\"1\"/>\n" : "")
                         << "    <property name=\"kind\" value=\"obstacle\"/>\n"
                         << "   </properties>\n  </tile>\n";
+                }
         }
         out << " </tileset>\n";
     }

@@ -10,6 +10,7 @@
 #include "app/Setting.h"
 #include "app/UserSetting.h"
 #include "core/Layer.h"
+#include "core/Log.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
@@ -35,6 +36,7 @@
 #include "match3/strategies/BoardTreasureChestStrategy.h"
 #include "match3/strategies/BoardVeinsStrategy.h"
 #include "media/GameSound.h"
+#include "media/TMXLoader.h"
 #include "media/TiledMap.h"
 
 namespace Match {
@@ -139,7 +141,33 @@ void MatchLayerObject::DisableMatchPanels() {
         if (auto control = ui->GetControl(name)) control->SetEnable(false);
 }
 
+namespace {
+
+// Why a level's map cannot be played: the loader's fault, or a map without a tile layer.
+std::string MapFault(const TiledMap& map) {
+    const auto loader = map.GetLoader();
+    if (!loader) return "the map was not loaded";
+    if (!loader->GetFault().empty()) return loader->GetFault();
+    if (loader->GetLayers().empty() || loader->GetWidth() == 0 || loader->GetHeight() == 0)
+        return "the map holds no tiles";
+    return "";
+}
+
+}  // namespace
+
+// A map that cannot be read whole builds no board: the log names the file and the cause, and
+// the layer is sent "LevelUnreadable" <map path> (its script tells the player).
 void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
+    auto map = std::make_shared<TiledMap>(mapPath);
+    if (const std::string fault = MapFault(*map); !fault.empty()) {
+        // No board for a map that was not read whole; the layer's script tells the player
+        // and takes them back.
+        Core::LogPrint("Match board: the level %s could not be read: %s\n", mapPath.c_str(), fault.c_str());
+        DropBoard();
+        m_Map.reset();
+        if (auto layer = Core::GetLayer(kMatch3LayerName)) layer->PostMessage(Message("LevelUnreadable", mapPath));
+        return;
+    }
     EnableMatchPanels();
     g_CurrentGroup = kMatchGroup;
     Setting& setting = g_Setting();
@@ -153,7 +181,7 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_LevelResultShown = false;
     // The old level's cells and strategies go first: its cells point into the old map.
     DropBoard();
-    m_Map = std::make_shared<TiledMap>(mapPath);
+    m_Map = std::move(map);
     m_Board = std::make_shared<CMatchBoard>();
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());
     // The level's strategies, in their fixed order (the others arrive with their features):

@@ -417,5 +417,16 @@ bool CPowerUpPanel::MouseMove(const glm::ivec2& position) {
     Core::CControl::MouseMove(position);
     if (!GetEnable()) return false;
     auto shadow = GetChildAs<Core::CImageFromXml>("Shadow");
-    return shadow && shadow->HitTest(position.x, position.y);
+    const bool over = shadow && shadow->HitTest(position.x, position.y);
+    // The pointer on the column puts away the tutorial tip beside it (tips 9 and 26), where
+    // the buttons' own tips show.
+    if (over) {
+        auto tutorials = Core::GetLayer(kTutorialsLayer);
+        auto tip = tutorials ? tutorials->GetControl("powerUpTip") : nullptr;
+        if (tip && tip->IsVisible()) {
+            PostToTutorials("HideTutorial", "Tutorial_9");
+            PostToTutorials("HideTutorial", "Tutorial_26");
+        }
+    }
+    return over;
 }

@@ -242,7 +242,8 @@ void CBoardStatisticStrategy::FillItemsPanel() {
     auto panel = PopupNode("extraPanel");
     if (items.empty() || !panel) return;
     panel->SetVisible(true);
-    panel->SetPosition({30.0f, 30.0f});
+    // From x 30 at the layout's height (below the "Menu" button), it slides right.
+    panel->SetPosition({30.0f, panel->GetPosition().y});
     const int lines = std::min(kItemRows, static_cast<int>(static_cast<float>(items.size()) / 3.0f + 0.9f));
     int a = kItemRows - lines, b = 0;
     for (std::size_t i = 0; i < items.size() && i < static_cast<std::size_t>(kShownItems); ++i) {

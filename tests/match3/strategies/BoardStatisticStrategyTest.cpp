@@ -257,10 +257,11 @@ TEST_F(SummaryTest, TheTrayFillsItsLastColumnsAndSlidesByThem) {
         std::vector<int16_t> list(static_cast<std::size_t>(c.items), 10);
         g_Setting().User().Lists[IdList::LevelItems] = list;
         auto panel = Find(popup, "extraPanel");
-        panel->SetPosition({-500.0f, 30.0f});
+        // Laid out below the "Menu" button: the tray keeps that height.
+        panel->SetPosition({-500.0f, 100.0f});
         board->SetBoardValue(Match::BVT_AllRunesCollected, 0, 0.0f, {0, 0});
         stats->FillItemsPanel();
-        EXPECT_EQ(panel->GetPosition(), glm::vec2(30.0f, 30.0f));
+        EXPECT_EQ(panel->GetPosition(), glm::vec2(30.0f, 100.0f));
         int filled = 0;
         for (int a = 0; a < 4; ++a)
             for (int b = 0; b < 3; ++b) {

@@ -1,0 +1,110 @@
+// A level whose map is damaged: the player, coming from the village, is told that the level
+// could not be read and goes back to the village; the log names the map and the cause. The
+// game runs from a folder of links to the staged game in which level 1's map has a layer of
+// broken compressed data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <stdlib.h>
+
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
+#include "ui/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UnreadableLevel : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Links to every entry of `from` in `to`, except `except`.
+void LinkEntries(const fs::path& from, const fs::path& to, const std::string& except) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from))
+        if (entry.path().filename() != except) fs::create_symlink(entry.path(), to / entry.path().filename());
+}
+
+// The staged game with level 1's first zlib layer replaced by bytes that are no zlib stream.
+std::string GameWithDamagedLevelOne() {
+    const fs::path game = fs::absolute(STONEROW_GAME_DIR);
+    std::string pattern = (fs::temp_directory_path() / "stonerow_e2e_damaged_XXXXXX").string();
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    LinkEntries(game, root, "data");
+    LinkEntries(game / "data", root / "data", "levels");
+    LinkEntries(game / "data" / "levels", root / "data" / "levels", "level_1.tmx");
+    std::ifstream in(game / "data" / "levels" / "level_1.tmx");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string map = text.str();
+    const std::string tag = "compression=\"zlib\">";
+    const size_t start = map.find(tag);
+    EXPECT_NE(start, std::string::npos);
+    if (start != std::string::npos) {
+        const size_t begin = start + tag.size();
+        map.replace(begin, map.find('<', begin) - begin, "AAAAAAAAAAAA");
+    }
+    std::ofstream(root / "data" / "levels" / "level_1.tmx") << map;
+    return root.string();
+}
+
+std::wstring LabelText(const char* name) {
+    auto layer = Core::GetLayer("ErrorMessage");
+    auto label = layer ? layer->GetChildAs<Core::CText>(name) : nullptr;
+    return label ? label->GetText() : L"<none>";
+}
+
+void ADamagedMapSendsThePlayerBack(const std::string& root) {
+    E2E::GameSession game(root);
+    ASSERT_TRUE(game.Start());
+    E2E::UsePlayerProfile(false, false);
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
+    ASSERT_TRUE(game.ToMainMenu());
+    ASSERT_TRUE(E2E::EnterVillage(game));
+    const E2E::Frame village = game.ReadFrame();
+
+    testing::internal::CaptureStdout();
+    E2E::VillageToQuarry(game);
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ErrorMessage"; }, 3.0f));
+    const std::string log = testing::internal::GetCapturedStdout();
+    // The log names the map and the layer whose data could not be read.
+    EXPECT_NE(log.find("Match board: the level data/levels/level_1.tmx could not be read: TMXLoader: layer "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("in data/levels/level_1.tmx cannot be decompressed"), std::string::npos) << log;
+    // No board was built; the player reads why over the empty screen.
+    EXPECT_EQ(E2E::LevelBoard(), nullptr);
+    ASSERT_TRUE(game.Run(0.5f));
+    EXPECT_EQ(LabelText("captionLabel"), L"This level could not be read");
+    EXPECT_EQ(LabelText("text"), L"Its map file is missing or damaged. You go back where you came from.");
+    const E2E::Frame told = game.ReadFrame();
+    EXPECT_GT(told.MeanDifference(village, 660, 330, 600, 360), 20.0) << "no message on screen";
+
+    // "OK" takes the player back to the village, whose screen is drawn again.
+    game.Click({960, 610});
+    ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("village"); }, 3.0f));
+    EXPECT_NE(game.TopLayer(), "ErrorMessage");
+    ASSERT_TRUE(game.Run(0.5f));
+    const E2E::Frame back = game.ReadFrame();
+    EXPECT_LT(back.MeanDifference(village, 660, 330, 600, 360), 10.0) << "the village is not back";
+    game.Shutdown();
+}
+
+TEST_F(UnreadableLevel, ADamagedMapSendsThePlayerBackToTheVillage) {
+    const std::string root = GameWithDamagedLevelOne();
+    E2E_RUN_ISOLATED([root] { ADamagedMapSendsThePlayerBack(root); });
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+}  // namespace
