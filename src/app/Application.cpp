@@ -12,6 +12,7 @@
 #include "app/DialogTable.h"
 #include "app/EventPump.h"
 #include "app/Globals.h"
+#include "app/PointerSettle.h"
 #include "app/Setting.h"
 #include "app/WindowMode.h"
 #include "core/Font.h"
@@ -169,6 +170,7 @@ void Application::Frame(bool draw) {
         dt *= g_TimeScale;
         m_LastUpdateDelta = dt;
         LayersController::Update(dt);
+        SettlePointer(GetMousePosition());
         Core::UpdateParticleSystem(dt * 1000.0f);
         g_GameSound().Update(dt);
     }

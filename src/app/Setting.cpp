@@ -183,7 +183,7 @@ bool Setting::DeleteUser(const std::wstring& name) {
       CurrentUserName.clear();
       ResetUser(CurrentUserName);
       Save();
-      PostToLayer("village_ui", "UserChanged");
+      PostToLayer(kVillageUiLayerName, "UserChanged");
     }
   }
   // Deleting another player leaves the current one as it was.

@@ -11,6 +11,7 @@
 #include "core/Resources.h"
 #include "script/ScriptHost.h"
 #include "ui/ControlFactory.h"
+#include "ui/ControlSource.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ bool LoadLayers(const std::string& path) {
         LogPrint("Could not read %s : no Layers element\n", path.c_str());
         return true;
     }
+    const ScopedControlSource source(path);
     for (rapidxml::xml_node<>* e = root->first_node("Layer"); e; e = e->next_sibling()) {
         if (e->type() != rapidxml::node_element) continue;
         LoadLayer(e, path);

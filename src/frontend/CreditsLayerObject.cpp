@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "core/Geometry.h"
 #include "core/Interpolation.h"
 #include "core/Layer.h"
@@ -138,7 +139,7 @@ void CreditsLayerObject::FinishCredits() {
   m_Countdown = -1.0f;
   if (m_ToVillage) {
     m_ToVillage = false;
-    if (const std::shared_ptr<Core::CLayer> village = Core::GetLayer("village_ui"))
+    if (const std::shared_ptr<Core::CLayer> village = Core::GetLayer(kVillageUiLayerName))
       village->PostMessage(Message("AfterOutro", ""));
     make_transition_fade("credits_group", "village", true, kEndFadeTime);
   } else {

@@ -6,6 +6,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/Constants.h"
 #include "core/Font.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
@@ -125,7 +126,7 @@ void SplashLayerObject::LoadSplashList(const std::string& path) {
     entry.skip = Core::XmlAttr(screen, "skip") == "true";
     entry.node = std::make_shared<CMinigameComponent>();
     // A picture named outside the game folder is refused; its screen keeps its time.
-    if (Core::CheckContentPath("data/splash/", entry.filename, path)) entry.picture = "data/splash/" + entry.filename;
+    if (Core::CheckContentPath(kSplashFolder, entry.filename, path)) entry.picture = kSplashFolder + entry.filename;
     ShowPicture(entry);
     attach_node(entry.node);
     // Transparent until its turn: its labels lay their texts out when it is first drawn.

@@ -10,6 +10,7 @@
 #include "ui/ButtonAlpha.h"
 #include "ui/ChangeUserButton.h"
 #include "ui/CheckBox.h"
+#include "ui/ControlSource.h"
 #include "ui/FramedAnim.h"
 #include "ui/Image.h"
 #include "ui/Layout1D.h"
@@ -73,7 +74,7 @@ void RegisterControlFactories() {
 
 bool ReadControlName(XmlNode* xml, std::string& name) {
     if (!xml || !XmlHasAttr(xml, "name")) {
-        LogPrint("No attribute \"name\"\n");
+        LogPrint("No attribute \"name\": %s\n", DescribeControlElement(xml).c_str());
         return false;
     }
     name = XmlAttr(xml, "name");

@@ -62,12 +62,19 @@ TexturePart* FrameAnimation::FrameAt(float f) const {
 void FrameAnimation::Update(float dt) {
     if (!active_ || !playing_ || !current_ || !target_) return;
     time_ += speed_ * dt;
-    if (time_ > current_->duration) {
-        time_ -= current_->duration;
-        if (direction_ != 0) direction_ = -direction_;
-        if (loops_ > 0 && direction_ != -1) --loops_;
-        playing_ = loops_ > 0 || loops_ == -1;
-        if (!playing_) return;
+    const float duration = current_->duration;
+    // A long step (a villager placed with a second's update) covers several cycles, each a
+    // wrap of its own; an endless part drops whole pairs of them at once, which keeps the
+    // direction of a ping-pong. A part of no time wraps once per update.
+    if (duration > 0.0f && loops_ == -1 && time_ > 2.0f * duration) time_ = std::fmod(time_, 2.0f * duration);
+    if (time_ > duration) {
+        do {
+            time_ -= duration;
+            if (direction_ != 0) direction_ = -direction_;
+            if (loops_ > 0 && direction_ != -1) --loops_;
+            playing_ = loops_ > 0 || loops_ == -1;
+            if (!playing_) return;
+        } while (duration > 0.0f && time_ > duration);
     }
     TexturePart* frame = FrameAt(time_ / current_->duration);
     if (!frame) {

@@ -59,11 +59,10 @@ public:
     TexturePart* FindFrame(const std::string& prefix, int n) const;
 
     // Advances the time by speed x dt and shows the frame for it. Nothing unless active,
-    // playing, with a part and a target. The part wraps only when the time strictly exceeds
-    // its duration, at most once per update (so a step of more than two durations shows
-    // nothing new until the next update catches up); a ping-pong direction flips at each
-    // wrap and the loop count only runs down while the direction is not -1. When the loops
-    // run out the last frame shown stays.
+    // playing, with a part and a target. The part wraps when the time strictly exceeds its
+    // duration, as often as one step covers (a part of no time once per update); a
+    // ping-pong direction flips at each wrap and the loop count only runs down while the
+    // direction is not -1. When the loops run out the last frame shown stays.
     void Update(float dt);
     // The frame at the fraction f of the part: none outside 0..1 (or NaN) or without
     // frames; else index trunc((n - 1) x f), counted from the end when reversed or while

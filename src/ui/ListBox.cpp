@@ -341,11 +341,13 @@ bool CListBox::MouseMove(const glm::ivec2& position) {
 void CListBox::MouseUp(const glm::ivec2& position, int) {
   if (!m_Enabled) return;
   if (m_Slider) m_Slider->MouseUp(position, 1);
+  // The press has selected its row already; the release of that press is the click that
+  // announces the choice.
   int selected = -1;
   for (size_t i = 0; i < m_Rows.size(); ++i) {
-    const bool was = m_Rows[i]->IsSelected();
+    const bool pressed = m_Rows[i]->GetPointerState() == CListBoxItem::Pressed;
     m_Rows[i]->MouseUp(position, 1);
-    if (!was && m_Rows[i]->IsSelected()) selected = static_cast<int>(i);
+    if (pressed && m_Rows[i]->IsSelected()) selected = static_cast<int>(i);
   }
   SelectRow(selected);
 }

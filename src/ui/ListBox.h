@@ -3,8 +3,8 @@
 // "ListBox"), scrolled by an optional slider and the wheel (one row per step, only with the
 // pointer over the list); a press on a row selects its item. The rows are Core::CListBoxItem
 // controls: a glow that fades in while the pointer is over the row and a label, bright when
-// the row shows the selected item and dimmed otherwise. A release that selects a row posts
-// {list name, prefix + row name} to every layer. The player-profile screen fills it with
+// the row shows the selected item and dimmed otherwise. The release that ends a press on a
+// row (a click) posts {list name, prefix + row name} to every layer. The player-profile screen fills it with
 // the profile names.
 
 #include <memory>
@@ -80,7 +80,7 @@ class CListBox : public CControl {
   bool MouseDown(const glm::ivec2& position, int button) override;
   // Enabled only: the slider (a drag scrolls the list), then every row. Never consumed.
   bool MouseMove(const glm::ivec2& position) override;
-  // Enabled only: the slider and the rows; a row that became selected posts the selection.
+  // Enabled only: the slider and the rows; the row the press went to posts the selection.
   void MouseUp(const glm::ivec2& position, int button) override;
   // One row per step while the pointer is over the list: down for a negative dy, else up.
   void MouseWheel(float dx, float dy) override;

@@ -14,11 +14,13 @@
 #include "core/FontList.h"
 #include "core/Geometry.h"
 #include "core/LayersController.h"
+#include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
 #include "core/WideString.h"
 #include "media/TextDatabase.h"
+#include "ui/ControlSource.h"
 #include "ui/Text.h"
 
 namespace Core {
@@ -71,7 +73,11 @@ void CTextBox::LoadFromXml(const std::shared_ptr<CTextBox>& self, XmlNode* xml) 
   m_Label->SetName("label");
   m_Label->SetAlign(m_Alignment == Left ? AlignLeft : m_Alignment == Right ? AlignRight : AlignCenter, AlignCenter);
   m_Label->SetText(m_Text);
-  m_Label->SetFont(get_font(params ? XmlAttr(params, "font") : std::string()));
+  const std::string fontName = params ? XmlAttr(params, "font") : std::string();
+  m_Label->SetFont(get_font(fontName));
+  // A name the font list does not hold is the file's mistake: say where it is.
+  if (!GetFontListEntry(fontName))
+    LogPrint("TextBox %s: no font \"%s\": %s\n", GetName().c_str(), fontName.c_str(), DescribeControlElement(xml).c_str());
   m_Font = m_Label->GetFont();
   attach_node(m_Label);
 

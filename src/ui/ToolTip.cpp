@@ -22,6 +22,9 @@ namespace Core {
 
 namespace {
 
+constexpr float kScreenWidth = 1920.0f;
+constexpr float kScreenHeight = 1080.0f;
+
 float ReadInt(XmlNode* xml, const char* attribute) {
   return static_cast<float>(std::atoi(XmlAttr(xml, attribute).c_str()));
 }
@@ -245,8 +248,32 @@ void CToolTip::Update(float dt) {
 }
 
 void CToolTip::SetToolTipPos(const glm::vec2& position, bool silent) {
-  if (m_Panel) m_Panel->SetPosition(m_Placement == TTP_Static ? m_StaticPosition : position);
+  if (m_Panel) {
+    // The layout chooses a static place; a place taken from the pointer may lie too close
+    // to an edge.
+    if (m_Placement == TTP_Static) {
+      m_Panel->SetPosition(m_StaticPosition);
+    } else {
+      m_Panel->SetPosition(position);
+      KeepPanelOnScreen();
+    }
+  }
   if (!silent) PostShow();
+}
+
+void CToolTip::KeepPanelOnScreen() {
+  const BoundsRect bounds = m_Panel->GetBounds();
+  if (bounds.maxX < bounds.minX || bounds.maxY < bounds.minY) return;
+  // Along each axis: in from the far edge first, then the near edge wins for a panel larger
+  // than the screen.
+  auto shift = [](float low, float high, float size) {
+    float by = 0.0f;
+    if (high > size) by = std::floor(size - high);
+    if (low + by < 0.0f) by = std::ceil(-low);
+    return by;
+  };
+  const glm::vec2 by{shift(bounds.minX, bounds.maxX, kScreenWidth), shift(bounds.minY, bounds.maxY, kScreenHeight)};
+  if (by != glm::vec2(0.0f, 0.0f)) m_Panel->SetPosition(m_Panel->GetPosition() + by);
 }
 
 void CToolTip::Render() {

@@ -70,8 +70,8 @@ class CToolTip : public CControl {
   // "Disable", "Enable", "SetCustomMessage"; the base commands are not handled.
   void ReceiveMessage(const Message& message) override;
 
-  // The panel goes to the static position (static mode) or to `position`; unless silent the
-  // show message is posted.
+  // The panel goes to the static position (static mode) or to `position`, moved as little as
+  // needed to lie whole on the 1920 x 1080 screen; unless silent the show message is posted.
   virtual void SetToolTipPos(const glm::vec2& position, bool silent);
 
   // The label's text (laid out at once), and the frame laid out again; nothing without a label.
@@ -104,6 +104,8 @@ class CToolTip : public CControl {
 
  protected:
   void LayoutFrame();
+  // Moves the panel by the least whole units that bring its bounds onto the screen.
+  void KeepPanelOnScreen();
 
  private:
   void PostShow();

@@ -19,6 +19,7 @@
 #include "core/WideString.h"
 #include "media/GameSound.h"
 #include "media/TextDatabase.h"
+#include "ui/ChangeUserButton.h"
 #include "ui/CheckBox.h"
 #include "ui/Text.h"
 
@@ -275,6 +276,13 @@ bool CTutorialTip::MouseMove(const glm::ivec2& position) {
 bool CTutorialTip::MouseDown(const glm::ivec2& position, int) {
   // Refused while disabled or hidden: the transparent panel must not swallow presses.
   if (!m_Enabled || !m_Panel || m_State < 0 || !IsVisibleInTree(*this)) return false;
+  // The panel's own controls come first: its help button "MoreInfoBtn" and any other child
+  // take the press they are hit by.
+  if (auto moreInfo = m_Panel->GetChildAs<CHelpButton>("MoreInfoBtn"); moreInfo && moreInfo->HitTest(position.x, position.y)) {
+    moreInfo->MouseDown(position, 0);
+    return true;
+  }
+  if (m_Panel->CControl::MouseDown(position, 0)) return true;
   if (!m_Panel->HitTest(position.x, position.y)) return false;
   post_message(Message("TutorialDown", m_Id));
   return true;

@@ -19,9 +19,11 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/WideString.h"
+#include "ui/Text.h"
 #include "e2e/GameSession.h"
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsOnScreen.h"
+#include "story/dialogs/DialogsViewer.h"
 #include "story/dialogs/PhraseCursor.h"
 
 namespace {
@@ -120,7 +122,43 @@ void PlayStoryDialogue(const std::string& saveDir, bool expectShown) {
   game.Shutdown();  // saves the profile
 }
 
+// The side-quest scroll's caption "A task for the village" lies on the parchment: around the
+// caption's text, on every side, the frame shows the parchment's pale colour.
+void TheSideQuestCaptionLiesOnItsParchment() {
+  E2E::GameSession game(STONEROW_GAME_DIR);
+  ASSERT_TRUE(game.Start());
+  E2E::UsePlayerProfile(false, false);
+  ASSERT_TRUE(game.ToMainMenu());
+  Core::GetLayer("dialogs_layer")->PostMessage(Message("OpenDialog", "Side-quest-1"));
+  ASSERT_TRUE(game.Run(1.0f));
+  auto object = DialogsObject();
+  ASSERT_TRUE(object && object->GetViewer());
+  ASSERT_EQ(object->GetCurrentDialog(), L"Side-quest-1");
+  const auto& scroll = object->GetViewer()->GetSideQuestScroll();
+  ASSERT_TRUE(scroll && scroll->GetParent()) << "the side-quest scroll is not shown";
+  std::shared_ptr<Core::CText> caption;
+  for (const auto& child : scroll->GetChildren())
+    if (auto text = std::dynamic_pointer_cast<Core::CText>(child)) caption = text;
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->GetText(), L"A task for the village");
+  const Core::BoundsRect text = caption->GetBounds();
+  ASSERT_LT(text.minX, text.maxX) << "the caption has no text drawn";
+  const E2E::Frame frame = game.ReadFrame();
+  const int midX = static_cast<int>((text.minX + text.maxX) / 2), midY = static_cast<int>((text.minY + text.maxY) / 2);
+  const glm::ivec2 around[] = {{static_cast<int>(text.minX) - 12, midY},
+                               {static_cast<int>(text.maxX) + 12, midY},
+                               {midX, static_cast<int>(text.minY) - 12},
+                               {midX, static_cast<int>(text.maxY) + 12}};
+  for (const glm::ivec2& at : around) {
+    const glm::ivec3 c = frame.Pixel(at);
+    EXPECT_TRUE(c.r > 190 && c.g > 160 && c.b > 90 && c.r > c.b)
+        << "no parchment at " << at.x << "," << at.y << ": " << c.r << "," << c.g << "," << c.b;
+  }
+}
+
 }  // namespace
+
+TEST_F(Dialogs, TheSideQuestCaptionLiesOnItsParchment) { E2E_RUN_ISOLATED(TheSideQuestCaptionLiesOnItsParchment); }
 
 TEST_F(Dialogs, F10PlaysTheIntroductionOverTheTitle) { E2E_RUN_ISOLATED(F10PlaysTheIntroductionOverTheTitle); }
 

@@ -36,7 +36,7 @@ constexpr glm::ivec2 kHowToButton{960, 505};
 constexpr glm::ivec2 kQuitButton{960, 745};
 constexpr glm::ivec2 kBackButton{960, 845};
 constexpr glm::ivec2 kConfirmStayButton{960, 515};
-constexpr glm::ivec2 kConfirmLeaveButton{960, 675};
+constexpr glm::ivec2 kConfirmLeaveButton{960, 635};
 constexpr glm::ivec2 kEmptySpot{200, 900};
 
 class FirstScreens : public ::testing::Test {
@@ -49,9 +49,12 @@ void TitleHowToAndBackThenQuit() {
     ASSERT_TRUE(game.Start()) << "the window did not open";
     ASSERT_TRUE(game.ToMainMenu());
 
-    // Title on screen, drawn.
+    // Title on screen, drawn. The pointer, left where the splash was clicked, lies on a
+    // button, which the title shows lit: it goes to an empty spot first.
     ASSERT_EQ(game.TopLayer(), "mainmenu_layer") << "no title screen after the start-up";
     EXPECT_TRUE(LayersController::HasLayer("mainmenu_layer"));
+    game.MoveTo(kEmptySpot);
+    ASSERT_TRUE(game.Run(0.5f));
     const E2E::Frame title = game.ReadFrame();
     ASSERT_GT(title.width, 0);
     EXPECT_GT(title.LitShare(), 0.95) << "the title screen is (partly) black";

@@ -16,6 +16,7 @@
 #include "frontend/HelpLayerObject.h"
 #include "frontend/MainMenuClouds.h"
 #include "match3/panels/TimerPanel.h"
+#include "ui/ChangeUserButton.h"
 #include "media/Emitter.h"
 #include "ui/Text.h"
 
@@ -94,6 +95,13 @@ void TheHelpOpensTurnsAndCloses() {
     ASSERT_TRUE(game.Run(0.3f));
     ASSERT_EQ(game.TopLayer(), "help_layer");
     EXPECT_TRUE(LayersController::HasLayer("mainmenu_layer")) << "the menu is not drawn under the book";
+    // The book takes the pointer: the disc's "Help" bubble, lit while it was clicked, fades
+    // out behind it although the pointer still stands on the disc.
+    auto disc = Core::GetLayer("mainmenu_layer")->GetChildAs<Core::CHelpButton>("HelpButton");
+    ASSERT_NE(disc, nullptr);
+    ASSERT_TRUE(game.Run(0.3f));
+    EXPECT_EQ(disc->GetState(), Core::CChangeUserButton::Normal);
+    EXPECT_NEAR(disc->GetOverImage()->GetOpacity(), 0.0f, 1e-3) << "the Help bubble stays lit behind the book";
     EXPECT_EQ(help->GetCurrentPage(), 0);
     EXPECT_TRUE(help->GetPage(0)->IsVisible());
     EXPECT_EQ(help->GetLastPage(), 6);

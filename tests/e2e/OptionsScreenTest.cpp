@@ -5,6 +5,7 @@
 // the title. The quit confirmation's "Don't ask again" stops the question.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <SDL.h>
@@ -34,10 +35,12 @@ constexpr int kTrackY = 339;
 constexpr glm::ivec2 kCursorBox{1080, 480};
 constexpr glm::ivec2 kDefaultsButton{660, 706};
 constexpr glm::ivec2 kConfirmQuitBox{1080, 550};
-constexpr glm::ivec2 kDontAskBox{790, 770};
+constexpr glm::ivec2 kDontAskBox{790, 730};
 constexpr glm::ivec2 kStayButton{960, 515};
 constexpr glm::ivec2 kQuitButton{960, 745};
 constexpr glm::ivec2 kAway{200, 1000};
+// The quit confirmation's panel (at y 260) draws its inner frame line 506 units lower.
+constexpr float kPanelInnerLineY = 766.0f;
 
 template <class T>
 std::shared_ptr<T> OptionsControl(const std::string& name) {
@@ -133,6 +136,8 @@ void OptionsFromTheTitleAndBack() {
     // "Defaults" shows while the pointer rests over the volumes and puts back a new game's.
     auto defaults = OptionsControl<Core::CControl>("btn_defaults");
     ASSERT_TRUE(defaults);
+    game.MoveTo(kAway);
+    ASSERT_TRUE(game.Run(0.4f));
     EXPECT_FLOAT_EQ(defaults->GetOpacity(), 0.0f);
     game.MoveTo(kDefaultsButton);
     ASSERT_TRUE(game.Run(0.4f));
@@ -175,6 +180,12 @@ void OptionsFromTheTitleAndBack() {
     ASSERT_TRUE(game.Run(0.8f));
     EXPECT_EQ(game.TopLayer(), "mainmenu_layer");
     EXPECT_FALSE(LayersController::HasLayer("options_layer"));
+    // The title shows its buttons as the pointer now stands, on none of them: "Options",
+    // clicked on the way in, has dropped its over picture and its sparkle.
+    EXPECT_EQ(options->GetState(), Core::CButtonAlpha::Normal);
+    EXPECT_FLOAT_EQ(options->GetOverPart()->GetOpacity(), 0.0f);
+    EXPECT_EQ(sparkle->GetEmitter()->ParticleCount(), 0) << "the Options button still sparkles";
+    EXPECT_LT(game.ReadFrame().MeanDifference(before, 760, 570, 400, 110), 4.0) << "the over picture stayed";
 
     // Asked before quitting: "Quit" shows the confirmation.
     game.Click(kQuitButton);
@@ -203,6 +214,15 @@ void DontAskAgainClearsTheQuestion() {
     EXPECT_TRUE(row->IsVisible());
     auto box = row->GetChildAs<Core::CCheckBox>("chk_dont_ask");
     ASSERT_TRUE(box);
+    // The box lies on the parchment, above the panel's inner frame line (y 766), which runs
+    // on unbroken under it.
+    const Core::BoundsRect boxBounds = box->GetBounds();
+    EXPECT_LT(boxBounds.maxY, kPanelInnerLineY - 4.0f) << "the box lies on the panel's frame";
+    const E2E::Frame asked = game.ReadFrame();
+    const glm::ivec3 line = asked.Pixel({700, static_cast<int>(kPanelInnerLineY)});
+    const glm::ivec3 underBox = asked.Pixel({790, static_cast<int>(kPanelInnerLineY)});
+    EXPECT_LT(std::abs(line.r - underBox.r) + std::abs(line.g - underBox.g) + std::abs(line.b - underBox.b), 30)
+        << "the frame line under the box is covered";
     EXPECT_FALSE(box->IsChecked());
     game.Click(kDontAskBox);
     EXPECT_TRUE(box->IsChecked());

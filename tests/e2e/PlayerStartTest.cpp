@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 
@@ -266,6 +267,106 @@ TEST_F(PlayerStart, TheChangePlayerScreenCreatesChoosesAndDeletes) {
   const std::string dir = save.path;
   E2E_RUN_ISOLATED([dir] { CreateChooseAndDelete(dir); });
   E2E_RUN_ISOLATED([dir] { TheChosenPlayerIsCurrentAfterARestart(dir); });
+}
+
+// One step of the mouse wheel through SDL's queue (negative: towards the player, scrolling
+// down), marked with the session's id for its own mouse events (GameSession.cpp), which is
+// the only mouse input the session lets through.
+void Wheel(int dy) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.which = 0x5E57;
+  event.wheel.y = dy;
+  event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&event);
+}
+
+std::vector<std::wstring> RowTexts(const Core::CListBox& list) {
+  std::vector<std::wstring> texts;
+  for (const auto& row : list.GetRowControls()) texts.push_back(row->GetLabel()->GetText());
+  return texts;
+}
+
+// The list's scroll knob (profiles.xml: the slider's track from (1160, 290), the knob's centre
+// running from 17 to 183 units below it) is drawn in gold.
+constexpr glm::ivec2 kKnobTop{1172, 307};
+constexpr glm::ivec2 kKnobBottom{1172, 473};
+bool GoldAt(const E2E::Frame& frame, glm::ivec2 at) {
+  const glm::ivec3 c = frame.Pixel(at);
+  return c.r > 200 && c.g > 150 && c.b < 120;
+}
+
+// Seven players: the five rows show the newest five; the wheel over the list and the knob
+// bring the sixth and the seventh into the rows, where they can be chosen and deleted.
+void EveryPlayerOfALongListCanBeChosenAndDeleted() {
+  PrivateXServer server(1600, 900);
+  ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
+  E2E::GameSession game(STONEROW_GAME_DIR);
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(game.ToMainMenu());  // as the player "Tester"
+  for (const wchar_t* name : {L"Pia", L"Quinn", L"Rosa", L"Saul", L"Tova", L"Ugo"})
+    ASSERT_TRUE(g_Setting().AddUser(name, false));
+  OpenChangePlayer(game);
+  auto list = PlayerList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetItemCount(), 7);
+  using Names = std::vector<std::wstring>;
+  EXPECT_EQ(RowTexts(*list), (Names{L"Ugo", L"Tova", L"Saul", L"Rosa", L"Quinn"}));
+  EXPECT_TRUE(GoldAt(game.ReadFrame(), kKnobTop)) << "no scroll knob at the top of the list";
+
+  // Three steps of the wheel over the list: two rows down, as far as it goes.
+  game.MoveTo(Row(2));
+  ASSERT_TRUE(game.Step());
+  for (int step = 0; step < 3; ++step) {
+    Wheel(-1);
+    ASSERT_TRUE(game.Step());
+  }
+  EXPECT_EQ(RowTexts(*list), (Names{L"Saul", L"Rosa", L"Quinn", L"Pia", L"Tester"}));
+  const E2E::Frame scrolled = game.ReadFrame();
+  EXPECT_TRUE(GoldAt(scrolled, kKnobBottom)) << "the knob did not follow the wheel";
+  EXPECT_FALSE(GoldAt(scrolled, kKnobTop));
+
+  // The sixth player, chosen by a click on her row.
+  game.Click(Row(3));
+  ASSERT_TRUE(game.Step());
+  EXPECT_EQ(list->GetSelectedItem(), L"Pia");
+  game.Click(kChoose);
+  ASSERT_TRUE(game.RunUntil([&] { return Settled(game, "mainmenu_layer"); }, 3.0f));
+  SettleWindow(game);
+  EXPECT_EQ(g_Setting().CurrentUserName, L"Pia");
+  EXPECT_EQ(Sentence(), L"Welcome, Pia! Not you? Click here.");
+
+  // Back on the list: the wheel up to the top, the knob dragged down, the seventh deleted.
+  OpenChangePlayer(game);
+  game.MoveTo(Row(2));
+  ASSERT_TRUE(game.Step());
+  for (int step = 0; step < 2; ++step) {
+    Wheel(1);
+    ASSERT_TRUE(game.Step());
+  }
+  ASSERT_EQ(RowTexts(*list), (Names{L"Ugo", L"Tova", L"Saul", L"Rosa", L"Quinn"}));
+  game.MoveTo(kKnobTop);
+  ASSERT_TRUE(game.Step());
+  game.Press(kKnobTop);
+  ASSERT_TRUE(game.Step());
+  game.MoveTo(kKnobBottom);
+  ASSERT_TRUE(game.Step());
+  game.Release(kKnobBottom);
+  ASSERT_TRUE(game.Step());
+  EXPECT_EQ(RowTexts(*list), (Names{L"Saul", L"Rosa", L"Quinn", L"Pia", L"Tester"}));
+  game.Click(Row(4));
+  ASSERT_TRUE(game.Step());
+  ASSERT_EQ(list->GetSelectedItem(), L"Tester");
+  game.Click(kDelete);
+  ASSERT_TRUE(game.Run(0.3f));
+  EXPECT_EQ(g_Setting().Profiles.count(L"Tester"), 0u);
+  EXPECT_EQ(list->GetItemCount(), 6);
+  EXPECT_EQ(RowTexts(*list), (Names{L"Tova", L"Saul", L"Rosa", L"Quinn", L"Pia"}));
+  EXPECT_EQ(list->GetSelectedItem(), L"Pia");
+}
+
+TEST_F(PlayerStart, EveryPlayerOfALongListCanBeChosenAndDeleted) {
+  E2E_RUN_ISOLATED([] { EveryPlayerOfALongListCanBeChosenAndDeleted(); });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/LayersController.h"
 #include "core/TextureRegistry.h"
 #include "e2e/GameSession.h"
+#include "script/ScriptTestSupport.h"
 #include "e2e/VillageRoad.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
@@ -55,6 +56,7 @@ std::shared_ptr<Match::CMatchBoard> Board() {
 bool InVillage() { return g_CurrentGroup == "village" && g_Transitions.empty(); }
 
 void ANewPlayerArrivesInTheVillage() {
+  const scripttest::LogCapture log;
   E2E::GameSession game(STONEROW_GAME_DIR);
   ASSERT_TRUE(game.Start());
   ASSERT_TRUE(game.ToMainMenu());
@@ -78,6 +80,8 @@ void ANewPlayerArrivesInTheVillage() {
   ASSERT_TRUE(village->GetScene().loaded);
   ASSERT_NE(village->GetScene().field, nullptr);
   EXPECT_EQ(village->GetScene().field->GetCharacters().size(), 3u);
+  // Each villager shows a frame of its walk from the start, placed with a long first step.
+  EXPECT_FALSE(log.Contains("framed anim no part"));
 
   // "Skip" stands where the village's buttons do not: a click too many after a dialog's end
   // leaves the player in the village.

@@ -87,6 +87,22 @@ TEST_F(Factory, LayerFileWithNestedObjectsAndAnIncludeBuildsTheTree) {
     EXPECT_EQ(ChildNames(panel->GetControl("fromInclude")), std::vector<std::string>{"leaf"});
 }
 
+TEST_F(Factory, MistakesOfALayerFileNameTheFileAndTheElement) {
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Core::LoadLayers("layers/malformed_layers.xml"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "No attribute \"name\": <EmptyNode> in \"panel\" of layers/malformed_layers.xml\n"
+              "TextBox entry: no font \"no_such_font\": <TextBox name=\"entry\"> in \"damaged\" of "
+              "layers/malformed_layers.xml\n");
+    auto layer = Core::GetLayer("damaged");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(ChildNames(layer), (std::vector<std::string>{"panel", "entry", "after"}));
+    // Once the file is read, it is no longer named.
+    Build(R"(<Counted/>)");
+    EXPECT_EQ(output, "No attribute \"name\": <Counted>\n");
+}
+
 TEST_F(Factory, UnknownTypesAreReportedAndSiblingsStillBuilt) {
     auto parent = Build(R"(<EmptyNode name="p"><Objects>)"
                         R"(<Counted name="a"/><emptynode name="lower"/><Counted name="b"/>)"
@@ -100,7 +116,7 @@ TEST_F(Factory, UnknownTypesAreReportedAndSiblingsStillBuilt) {
 TEST_F(Factory, ElementWithoutNameBuildsNothingBelowIt) {
     auto control = Build(R"(<EmptyNode><Objects><Counted name="child"/></Objects></EmptyNode>)");
     EXPECT_EQ(control, nullptr);
-    EXPECT_EQ(output, "No attribute \"name\"\n");
+    EXPECT_EQ(output, "No attribute \"name\": <EmptyNode>\n");
     EXPECT_EQ(g_built, 0);
 
     auto unnamed = Build(R"(<EmptyNode name=""/>)");  // an empty name is a name

@@ -159,13 +159,26 @@ TEST(FramedAnimTest, AnUnknownPartLogsAndKeepsTheLastImage) {
   ASSERT_NE(anim->FindPart("jump"), nullptr);
   EXPECT_FLOAT_EQ(anim->FindPart("jump")->duration, 0.0f);
 
-  // A step of more than two durations lands past the end after its one wrap.
+  // A step of more than two durations wraps as often as it covers: time 0.5 of 1, at once.
   anim->PlayPart("walk", -1, 0);
   log.lines.clear();
   Step(*anim, 2.5f);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"framed anim no part"});
-  Step(*anim, 0.0f);  // the next update wraps again and catches up
+  EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(ShownIndex(*anim), 4);
+  // Counted loops and ping-pong turns: three of three wraps in one step end the part on
+  // the frame shown before (its first, shown when it started); a ping-pong step over one
+  // wrap runs backwards.
+  anim->PlayPart("walk", 3, 0);
+  Step(*anim, 3.5f);
+  EXPECT_TRUE(anim->IsStopped());
+  EXPECT_EQ(ShownIndex(*anim), 0);
+  anim->SetPingPong(true);
+  anim->PlayPart("walk", -1, 0);
+  Step(*anim, 1.25f);
+  EXPECT_EQ(ShownIndex(*anim), 7);
+  Step(*anim, 4.0f);  // four more wraps: still backwards
+  EXPECT_EQ(ShownIndex(*anim), 7);
+  EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(FramedAnimTest, TheQuadStandsOnTheBottomCentreOfTheUntrimmedFrame) {

@@ -189,17 +189,26 @@ TEST_F(ListBoxTest, DraggingTheSliderScrollsToTheNearestRow) {
   EXPECT_EQ(list->GetFirstVisible(), 4) << "the drag has ended";
 }
 
-TEST_F(ListBoxTest, APressSelectsAtOnceAndAReleasedNewSelectionPostsItsRow) {
+TEST_F(ListBoxTest, APressSelectsAtOnceAndTheClickPostsItsRow) {
   auto list = List(3, {L"Ann", L"Bob", L"Cid", L"Dee"});
   list->ReceiveMessage(Message("SetCustomMessage", "pick:"));
-  // A press on an unselected row selects it at once; the release finds it selected already.
+  // A press on an unselected row selects it at once; its release posts the row, and so does a
+  // second click on the row that is selected already.
   list->MouseMove({100, 130});
   EXPECT_TRUE(list->MouseDown({100, 130}, 0));
   EXPECT_EQ(list->GetSelectedIndex(), 1);
   EXPECT_EQ(Selected(list), (std::vector<bool>{false, true, false}));
+  EXPECT_TRUE(Clicks().empty()) << "the press alone posts nothing";
   list->MouseUp({100, 130}, 0);
-  EXPECT_TRUE(Clicks().empty());
+  EXPECT_EQ(Clicks(), (MessageList{{"players", "pick:row1"}}));
+  EXPECT_TRUE(list->MouseDown({100, 130}, 0));
+  list->MouseUp({100, 130}, 0);
+  EXPECT_EQ(Clicks(), (MessageList{{"players", "pick:row1"}, {"players", "pick:row1"}}));
+  // A release whose press went elsewhere posts nothing.
   EXPECT_FALSE(list->MouseDown({500, 500}, 0));
+  list->MouseUp({100, 130}, 0);
+  EXPECT_EQ(Clicks().size(), 2u);
+  recorder_->messages.clear();
 
   // Suspended after clearing, the rows keep the old texts and stay enabled; a click selects the
   // row at the release and posts it, while the selected index stays.

@@ -129,25 +129,48 @@ TEST_F(ToolTipTest, PlacementModesByNameAndWhereTheyPutThePanel) {
 
   struct Case {
     const char* align;
-    glm::vec2 shownAt;   // pointer (20, 20), then the delay ends
+    glm::vec2 shownAt;   // pointer (20, 50), then the delay ends
     glm::vec2 afterMove; // the pointer moves to (80, 90) inside the target
   };
   const Case cases[] = {
-      {"TTP_Auto", {20, 20}, {20, 20}},
-      {"TTP_AutoFoolowMouse", {20, 20}, {80, 90}},
-      {"TTP_RightBottomCornerFollowMouse", {20, 20}, {80, 90}},
+      {"TTP_Auto", {20, 50}, {20, 50}},
+      {"TTP_AutoFoolowMouse", {20, 50}, {80, 90}},
+      {"TTP_RightBottomCornerFollowMouse", {20, 50}, {80, 90}},
       {"TTP_Static", {700, 30}, {700, 30}},
-      {"misspelt", {20, 20}, {80, 90}},
+      {"misspelt", {20, 50}, {80, 90}},
   };
   for (const Case& c : cases) {
     recorder_->messages.clear();
     auto tip = Tip(TipXml(std::string("align=\"") + c.align + "\""));
-    tip->MouseMove({20, 20});
+    tip->MouseMove({20, 50});
     tip->Update(0.06f);
     EXPECT_EQ(tip->GetPanel()->GetPosition(), c.shownAt) << c.align;
     tip->MouseMove({80, 90});
     EXPECT_EQ(tip->GetPanel()->GetPosition(), c.afterMove) << c.align;
     EXPECT_EQ(Clicks().size(), 1u) << c.align << ": following moves the panel silently";
+  }
+}
+
+TEST_F(ToolTipTest, APanelThatWouldLeaveTheScreenIsMovedWhollyOntoIt) {
+  // The 40 x 20 back is centred 30 units above the panel's place, the 40 x 20 arrow on it.
+  struct Case {
+    glm::ivec2 pointer;
+    const char* target;
+    glm::vec2 shownAt;
+  };
+  const Case cases[] = {
+      {{5, 20}, R"(rectLeft="0" rectTop="0" rectRight="100" rectBottom="100")", {20, 40}},
+      {{1915, 1075}, R"(rectLeft="1800" rectTop="1000" rectRight="1920" rectBottom="1080")", {1900, 1070}},
+      {{500, 500}, R"(rectLeft="400" rectTop="400" rectRight="600" rectBottom="600")", {500, 500}},
+  };
+  for (const Case& c : cases) {
+    auto tip = Make("ToolTip", std::string(R"(<ToolTip name="tip"><states back="bt_normal" arrow="bt_over" )") + c.target +
+                                   R"( anchorX="0" anchorY="-30" align="TTP_AutoFoolowMouse"/></ToolTip>)");
+    tip->MouseMove(c.pointer);
+    tip->Update(0.06f);
+    EXPECT_EQ(tip->GetPanel()->GetPosition(), c.shownAt) << c.pointer.x;
+    const Core::BoundsRect bounds = tip->GetPanel()->GetBounds();
+    EXPECT_TRUE(bounds.minX >= 0 && bounds.minY >= 0 && bounds.maxX <= 1920 && bounds.maxY <= 1080) << c.pointer.x;
   }
 }
 

@@ -181,6 +181,29 @@ TEST_F(TutorialTipTest, APressOnTheShownPanelPostsAndHiddenOrDisabledTipsRefuseI
   EXPECT_EQ(Clicks().size(), 2u);
 }
 
+TEST_F(TutorialTipTest, AButtonOnThePanelTakesItsOwnClick) {
+  // A 40 x 20 button whose top left corner is the panel's centre, over a quarter of the back.
+  auto tip = Tip(R"(<TutorialTip name="bubble"><states back="bt_normal" arrow="bt_over"/><Objects>
+    <Button name="more" htt="Geometry"><states normal="bt_normal" over="bt_over" down="bt_down"/><sound id=""/></Button>
+    </Objects></TutorialTip>)");
+  tip->SetId("Tutorial_1");
+  tip->SetPosX(960);
+  tip->SetPosY(700);
+  tip->Show();
+  tip->Update(0.6f);
+  const glm::vec2 panel = tip->GetPanel()->GetPosition();
+  const glm::ivec2 onButton{static_cast<int>(panel.x) + 10, static_cast<int>(panel.y) + 5};
+  const glm::ivec2 backOnly{static_cast<int>(panel.x) - 10, static_cast<int>(panel.y) - 5};
+  tip->MouseMove(onButton);
+  EXPECT_TRUE(tip->MouseDown(onButton, 0));
+  tip->MouseUp(onButton, 0);
+  EXPECT_EQ(Clicks(), (MessageList{{"more", "press"}})) << "the button's click, not the bubble's";
+  tip->MouseMove(backOnly);
+  EXPECT_TRUE(tip->MouseDown(backOnly, 0));
+  tip->MouseUp(backOnly, 0);
+  EXPECT_EQ(Clicks(), (MessageList{{"more", "press"}, {"TutorialDown", "Tutorial_1"}}));
+}
+
 TEST_F(TutorialTipTest, ThePointerOverThePanelLightsTheCrossBack) {
   auto tip = ShownAt({960, 700});
   const glm::vec2 panel = tip->GetPanel()->GetPosition();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -260,7 +261,7 @@ void DialogsLayerObject::OnDialogComplete() {
 
   post_message(Message("OnHideDialogue", id));
   if (StartsWith(id, "Story") || id == "Side-quest-1") post_message(Message("CompleteStory", "dname"));
-  if (id == "IntroDialogue") SendToLayer("village_ui", Message("ShowUI", ""));
+  if (id == "IntroDialogue") SendToLayer(kVillageUiLayerName, Message("ShowUI", ""));
   else if (id == "StoryDialogue-2") SendToLayer("village_tribute", Message("ShowTributeAfterDialog", ""));
   if (id == "Side-quest-1-2") {
     post_message(Message("OnHideSideDialog", "0"));

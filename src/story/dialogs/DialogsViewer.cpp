@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr const char* kResourcesAtlas = "art/ui/game_resources_atlas.xml";
-constexpr const char* kItemsAtlas = "art/ui/items/items_atlas.xml";
+constexpr const char* kItemsAtlas = kItemsAtlasPath;
 
 std::wstring FirstPiece(const std::wstring& value) {
   const size_t colon = value.find(L':');

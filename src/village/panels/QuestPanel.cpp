@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Items.h"
@@ -28,12 +29,12 @@
 
 namespace {
 
-constexpr const char* kVillageUiAtlas = "art/ui/village_ui_atlas.xml";
+constexpr const char* kVillageUiAtlas = kVillageUiAtlasPath;
 constexpr const char* kQuestGiversAtlas = "art/village/quest_givers_atlas.xml";
 constexpr const char* kPortraitName = "questGiver";
 
 std::shared_ptr<Core::CControl> UiChild(const std::string& name) {
-  std::shared_ptr<Core::CLayer> ui = Core::GetLayer("village_ui");
+  std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
   return ui ? ui->GetControl(name) : nullptr;
 }
 
@@ -273,7 +274,7 @@ void CQuestPanel::GrantReward() {
 }
 
 void CQuestPanel::NotifyCompleted() {
-  if (auto ui = Core::GetLayer("village_ui")) {
+  if (auto ui = Core::GetLayer(kVillageUiLayerName)) {
     ui->PostMessage(Message("RemoveQuestPanel", FormatString("{0}", questId_)));
     ui->PostMessage(Message("ResourcesUpdated", "Quest"));
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Items.h"
@@ -29,7 +30,7 @@ void PostToLayer(const char* layer, const Message& message) {
 }
 
 std::shared_ptr<Core::CControl> UpgradesPanelControl() {
-  std::shared_ptr<Core::CLayer> ui = Core::GetLayer("village_ui");
+  std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
   return ui ? ui->GetControl("upgradesPanel") : nullptr;
 }
 
@@ -129,7 +130,7 @@ void CTributePopup::TakeTributeItems() {
     const std::vector<TributeRequiredItem> required = tribute->RequiredItems;
     for (const TributeRequiredItem& r : required) TakePlayerItems(r.ItemId, r.Count);
   }
-  PostToLayer("village_ui", Message("ResourcesUpdated", "Tribute"));
+  PostToLayer(kVillageUiLayerName, Message("ResourcesUpdated", "Tribute"));
 }
 
 void CTributePopup::AdvanceTribute() {
@@ -137,7 +138,7 @@ void CTributePopup::AdvanceTribute() {
   const int count = static_cast<int>(g_GameDatabase().Tributes.size());
   if (user.TributesCount < count - 1) {
     ++user.TributesCount;
-    if (user.TributesCount == FinalTribute()) PostToLayer("village_ui", Message("ShowFinalUpgradeMsg", ""));
+    if (user.TributesCount == FinalTribute()) PostToLayer(kVillageUiLayerName, Message("ShowFinalUpgradeMsg", ""));
     user.TributeAchivedlevel = user.CurrentLevel;
   } else {
     PostToLayer("village_layer", Message("ShowOutro", ""));
@@ -169,7 +170,7 @@ void CTributePopup::CheckNewUpgrade() {
 
 void CTributePopup::ShowUpgradeUnlocked(int tribute) {
   g_GameSound().PlaySound("hidden_area_found", false);
-  std::shared_ptr<Core::CLayer> ui = Core::GetLayer("village_ui");
+  std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
   std::shared_ptr<Core::CNode> effects = ui ? ui->GetChild("TopEffectsNode") : nullptr;
   std::shared_ptr<Core::CControl> o = CreateXmlAnim("NewUpgradeAchived");
   std::shared_ptr<CActionWorker> worker = getVillageWorker();
@@ -195,7 +196,7 @@ void CTributePopup::PointToNewUpgrade(int tribute) {
     list->Update(0.0f);
   }
   panel->ReceiveMessage(Message("LockPanel", ""));
-  PostToLayer("village_ui", Message("UpdateMoveButtons", ""));
+  PostToLayer(kVillageUiLayerName, Message("UpdateMoveButtons", ""));
 }
 
 void CTributePopup::UnlockPanel() {

@@ -1,5 +1,6 @@
 #include "village/panels/UpgradeButton.h"
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -30,7 +31,7 @@ glm::vec2 CentreOf(Core::CNode& node) {
 }
 
 std::shared_ptr<Core::CControl> UiChild(const std::string& name) {
-  std::shared_ptr<Core::CLayer> ui = Core::GetLayer("village_ui");
+  std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
   return ui ? ui->GetControl(name) : nullptr;
 }
 
@@ -122,7 +123,7 @@ void CUpgradeButton::Purchase() {
   if (std::shared_ptr<Core::CLayer> village = Core::GetLayer("village_layer"))
     if (auto scene = village->GetControl("village")) scene->ReceiveMessage(Message("UpgradeBuy", upgradeName_));
   PlayPurchase();
-  if (std::shared_ptr<Core::CLayer> ui = Core::GetLayer("village_ui")) ui->PostMessage(Message("ResourcesUpdated", "Upgrade"));
+  if (std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName)) ui->PostMessage(Message("ResourcesUpdated", "Upgrade"));
   g_GameSound().PlaySound("purchase_upgrade", false);
   const UpgradeRecord* record = FindUpgradeRecord(upgradeName_);
   if (record && UpgradeState(*record) == 1) SetBuyState(1);

@@ -15,6 +15,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/Constants.h"
 #include "ui/ToolTip.h"
 
 namespace Core {
@@ -48,8 +49,8 @@ class CUpgradePopup : public Core::CToolTip {
   bool purchased_ = false;
 };
 
-inline constexpr const char* kUpgradeIconsAtlas = "art/ui/upgrade_icons_atlas.xml";
-inline constexpr const char* kBonusIconsAtlas = "art/ui/bonus_icons_atlas.xml";
+inline constexpr const char* kUpgradeIconsAtlas = kUpgradeIconsAtlasPath;
+inline constexpr const char* kBonusIconsAtlas = kBonusIconsAtlasPath;
 
 // A new node showing the part `part` + ".png" of the atlas, its quad from its origin. With a
 // max height above 1 it is scaled so that its longer side fills 0.9 of the box; otherwise it

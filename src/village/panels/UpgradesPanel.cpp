@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -72,7 +73,7 @@ void CUpgradesPanel::ReceiveMessage(const Message& message) {
     const auto& upgrades = g_GameDatabase().Upgrades;
     for (size_t i = 4; i < upgrades.size(); ++i) UnlockUpgrade(upgrades[i].Index);
     if (auto list = GetChildAs<Core::CLayout1D>("upgradesPanelList")) list->ReceiveMessage(Message("sort", ""));
-    if (auto ui = Core::GetLayer("village_ui")) ui->PostMessage(Message("UpdateMoveButtons", ""));
+    if (auto ui = Core::GetLayer(kVillageUiLayerName)) ui->PostMessage(Message("UpdateMoveButtons", ""));
   } else if (c == "RecreateUpgradeButtons") {
     if (auto list = GetChildAs<Core::CLayout1D>("upgradesPanelList")) {
       while (list->GetElementCount() > 0) list->RemoveElement(list->GetElements().front().node, true);
@@ -129,7 +130,7 @@ void UnlockUpgrade(int index) {
   auto& table = user.Lists[IdList::Upgrades];
   if (index < 0 || index >= static_cast<int>(table.size()) || table[static_cast<size_t>(index)] >= 0) return;
   table[static_cast<size_t>(index)] = 0;
-  std::shared_ptr<Core::CLayer> ui = Core::GetLayer("village_ui");
+  std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
   auto panel = ui ? ui->GetChildAs<CUpgradesPanel>("upgradesPanel") : nullptr;
   for (const UpgradeRecord& record : g_GameDatabase().Upgrades) {
     if (record.Index != index) continue;

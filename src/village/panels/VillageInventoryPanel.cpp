@@ -6,6 +6,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -221,7 +222,7 @@ void CVillageInventoryPanel::ShowJournal() {
     journal->PostMessage(Message("InitJournal", std::to_string(entry)));
     journal->PostMessage(Message("SetTransitDest", "village_dialogs_inventory"));
   }
-  for (const char* name : {"village_ui", "village_inventory"})
+  for (const char* name : {kVillageUiLayerName, "village_inventory"})
     if (auto layer = Core::GetLayer(name)) layer->SetEnable(false);
   make_transition_alpha("village", "Journal", false, 0.3f);
 }
