@@ -106,11 +106,14 @@ struct FrameRecord {
     // Some of its commands were issued with the driver's draws skipped: the frame buffer
     // does not hold this frame, so the next one is not compared with it.
     bool undrawn = false;
+    // A texture one of its draws reads was released since: the record may not be drawn again.
+    bool released = false;
     void Clear() {
         commands.clear();
         vertices.clear();
         indices.clear();
         undrawn = false;
+        released = false;
     }
 };
 
@@ -972,8 +975,9 @@ void BoundVertices(const Command& c, const BatchVertex* v, unsigned count, int* 
 }
 
 // The largest rectangle of fully opaque texels found around the middle of texels
-// [x0, x1) x [y0, y1) of `t` (grown from the middle row's opaque run, then shrunk until
-// every texel in it is opaque), or an empty one. Remembered for the texture's version.
+// [x0, x1) x [y0, y1) of `t` (grown from the middle row's opaque run, then shrunk at its
+// see-through edges; grown from the middle texel instead when see-through texels remain
+// inside), or an empty one. Remembered for the texture's version.
 struct OpaqueCore {
     const Texture* texture = nullptr;
     std::uint64_t version = 0;
@@ -1046,9 +1050,43 @@ bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
                     }
                     return r[0] < r[2] && r[1] < r[3] ? Area(Box{r[0], r[1], r[2], r[3]}) : 0;
                 };
+                // Opaque edges do not make an opaque inside (a grid's rim and middle lines
+                // around see-through fields): each rectangle is checked whole, and when
+                // neither holds, one is grown from the middle texel a whole opaque row or
+                // column at a time.
+                auto allOpaque = [&](const int* r) {
+                    for (int y = r[1]; y < r[3]; ++y)
+                        for (int x = r[0]; x < r[2]; ++x)
+                            if (!opaque(x, y)) return false;
+                    return true;
+                };
                 int byRows[4], byColumns[4];
-                const long long rowsArea = shrink(true, byRows);
-                const long long columnsArea = shrink(false, byColumns);
+                long long rowsArea = shrink(true, byRows);
+                long long columnsArea = shrink(false, byColumns);
+                if (rowsArea > 0 && !allOpaque(byRows)) rowsArea = 0;
+                if (columnsArea > 0 && !allOpaque(byColumns)) columnsArea = 0;
+                if (rowsArea == 0 && columnsArea == 0) {
+                    int* r = byRows;
+                    r[0] = midX, r[1] = midY, r[2] = midX + 1, r[3] = midY + 1;
+                    auto rowOpaque = [&](int y) {
+                        for (int x = r[0]; x < r[2]; ++x)
+                            if (!opaque(x, y)) return false;
+                        return true;
+                    };
+                    auto columnOpaque = [&](int x) {
+                        for (int y = r[1]; y < r[3]; ++y)
+                            if (!opaque(x, y)) return false;
+                        return true;
+                    };
+                    for (bool grown = true; grown;) {
+                        grown = false;
+                        if (r[0] > from[0] && columnOpaque(r[0] - 1)) --r[0], grown = true;
+                        if (r[2] < from[2] && columnOpaque(r[2])) ++r[2], grown = true;
+                        if (r[1] > from[1] && rowOpaque(r[1] - 1)) --r[1], grown = true;
+                        if (r[3] < from[3] && rowOpaque(r[3])) ++r[3], grown = true;
+                    }
+                    rowsArea = Area(Box{r[0], r[1], r[2], r[3]});
+                }
                 const int* best = columnsArea > rowsArea ? byColumns : byRows;
                 std::copy(best, best + 4, core);
             }
@@ -1419,6 +1457,14 @@ void ReleaseTexture(Texture* texture) {
     TakeStarted(texture);
     if (g_State.context) {
         BeforeTextureChanges(texture);
+        for (FrameRecord* record : {&g_State.frame, &g_State.previous}) {
+            for (const Command& c : record->commands) {
+                if (c.texture == texture) {
+                    record->released = true;
+                    break;
+                }
+            }
+        }
         if (g_State.target == texture) SetRenderTarget(nullptr, g_State.windowWidth, g_State.windowHeight);
         if (g_State.texture == texture) BindTexture(nullptr, -1, -1);
         if (texture->framebuffer) {
@@ -1769,6 +1815,46 @@ void SetPartialRedraw(bool on) {
 }
 
 long long LastRedrawnPixels() { return g_State.lastRedrawn; }
+
+namespace {
+
+// The window's back buffer, rows from the top, bytes R, G, B, A.
+void ReadBackBuffer(std::vector<std::uint8_t>& rgba) {
+    State& s = g_State;
+    const int w = s.windowWidth, h = s.windowHeight;
+    rgba.resize(std::size_t(w) * std::size_t(h) * 4);
+    std::vector<std::uint8_t> rows(rgba.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    s.applied.framebuffer = ~0u;
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(rgba.data() + std::size_t(y) * rowBytes, rows.data() + std::size_t(h - 1 - y) * rowBytes,
+                    rowBytes);
+}
+
+}  // namespace
+
+bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::uint8_t>& whole, int& width,
+                           int& height) {
+    State& s = g_State;
+    partial.clear();
+    whole.clear();
+    width = s.windowWidth;
+    height = s.windowHeight;
+    if (!s.context || !s.partialRedraw || g_DriverDrawsSkipped || !s.previousValid ||
+        s.previous.released || s.previous.commands.empty() || !s.previous.commands[0].clear ||
+        !s.frame.commands.empty() || s.windowWidth <= 0 || s.windowHeight <= 0)
+        return false;
+    // A texture changed since a draw read it: that draw would read other pixels now.
+    for (const Command& c : s.previous.commands)
+        if (!c.clear && c.texture && (c.texture->version != c.version || c.texture->source)) return false;
+    ReadBackBuffer(partial);
+    for (const Command& c : s.previous.commands) IssueCommand(c, s.previous);
+    ReadBackBuffer(whole);
+    return true;
+}
 
 bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
     State& s = g_State;
