@@ -196,7 +196,7 @@ void ABoardScrollingSwappingAndCascading() {
     Compared frames(game, "board");
     for (SDL_Keycode key : {SDLK_RIGHT, SDLK_DOWN}) {
         game.PressKey(key);
-        ASSERT_TRUE(frames.Run(0.4f));
+        ASSERT_TRUE(frames.Run(0.4f, 32));
     }
     for (int swap = 0; swap < 2; ++swap) {
         ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f));
@@ -207,7 +207,7 @@ void ABoardScrollingSwappingAndCascading() {
         const glm::ivec2 a = moves.front()->boardPos, b = (*std::next(moves.begin()))->boardPos;
         const glm::ivec2 from = CellOnScreen(*board, a);
         ASSERT_TRUE(frames.Drag(from, from + (b - a) * 40, 3));
-        ASSERT_TRUE(frames.Run(1.2f));
+        ASSERT_TRUE(frames.Run(1.2f, 48));
     }
 }
 
