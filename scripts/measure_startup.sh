@@ -10,7 +10,11 @@
 #              screen, take about ten seconds; the bare program just idles);
 #   idle CPU   process CPU time (all threads, the driver's included) over the five seconds
 #              after that, as a share of one core (the game: the idle title screen).
-# Then the median of each figure.
+# Then the median of each figure. The game runs as at a first start (its title under the
+# new-player dialog), and then as a returning player sees it (every start after the first:
+# a profile made once by typing a name into that dialog, under a window manager), in
+# desktop fullscreen (1920 by 1080) and in a window ("returning-fullscreen" and
+# "returning-window"; the window profile is the same player after Alt+Enter).
 #
 #   scripts/measure_startup.sh [runs]          (default 5)
 #
@@ -40,6 +44,7 @@ measure() {
   local log="$TMP/run.log"
   : > "$log"
   mkdir -p "$TMP/data" "$TMP/run" && chmod 700 "$TMP/run"
+  if [ -n "${PROFILE:-}" ]; then cp -r "$PROFILE/." "$TMP/data/"; fi
   local start=$(date +%s%N)
   XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" STONEROW_REPORT_FIRST_FRAME=1 \
     SDL_AUDIODRIVER=dummy "$@" > "$log" 2>&1 &
@@ -60,11 +65,50 @@ measure() {
   echo "$(( (shown - start) / 1000000 )) $rss $(( (b - a) * 100 / 5 / ticks ))"
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-for name in bare game; do
+# The returning player's profiles: the game started once under a window manager, a name
+# typed into the new-player dialog (the new player plays in fullscreen), the profiles saved
+# by SIGTERM; the window one after Alt+Enter.
+make_profile() {
+  local out="$1" window="$2"
+  rm -rf "$TMP/data" "$TMP/run"; mkdir -p "$TMP/data" "$TMP/run" && chmod 700 "$TMP/run"
+  (cd "$BUILD/game" && XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
+    "$BUILD/stonerow" > "$TMP/profile.log" 2>&1) &
+  local pid=$!
+  sleep 20
+  local win
+  win=$(xdotool search --name '^Stonerow$' | head -n 1)
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  xdotool type --window "$win" --delay 300 Ada
+  xdotool key --window "$win" Return
+  sleep 4
+  if [ "$window" = 1 ]; then
+    xdotool key --window "$win" alt+Return
+    sleep 3
+  fi
+  kill "$pid"; wait "$pid" || true
+  mkdir -p "$out"; cp -r "$TMP/data/." "$out/"
+  rm -rf "$TMP/data" "$TMP/run"
+}
+openbox --sm-disable > "$TMP/wm.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 40); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.25
+done
+make_profile "$TMP/profile-fullscreen" 0
+make_profile "$TMP/profile-window" 1
+kill "$wm"; wait "$wm" 2>/dev/null || true
+for name in bare game returning-fullscreen returning-window; do
   : > "$TMP/$name.txt"
   for run in $(seq 1 "$RUNS"); do
     if [ "$name" = game ]; then
       r=$(cd "$BUILD/game" && measure "$BUILD/stonerow")
+    elif [ "$name" != bare ]; then
+      openbox --sm-disable > "$TMP/wm.log" 2>&1 &
+      wm=$!
+      sleep 1
+      r=$(cd "$BUILD/game" && PROFILE="$TMP/profile-${name#returning-}" measure "$BUILD/stonerow")
+      kill "$wm"; wait "$wm" 2>/dev/null || true
     else
       r=$(measure "$BUILD/bench_bare_window")
     fi
@@ -72,7 +116,7 @@ for name in bare game; do
     echo "$r" >> "$TMP/$name.txt"
   done
 done
-for name in bare game; do
+for name in bare game returning-fullscreen returning-window; do
   echo "$name median: start-up $(cut -d' ' -f1 "$TMP/$name.txt" | median) ms," \
        "RSS $(cut -d' ' -f2 "$TMP/$name.txt" | median) kB," \
        "idle CPU $(cut -d' ' -f3 "$TMP/$name.txt" | median) % of one core"

@@ -1086,3 +1086,44 @@ TEST_F(GpuTest, AnOpaqueMaskHidesWhatTheFullCopysAlphasHide) {
     EXPECT_TRUE(uploaded->gpu->alpha.empty());
     for (Texture* t : {scanned, uploaded, full}) Core::DestroyTexture(t);
 }
+
+// A panel whose rim and middle cross are opaque but whose four fields are see-through (a
+// puzzle's grid) hides nothing in its fields: a change below a field is redrawn, and a change
+// over one (a pointer) is redrawn over what lies below the panel, not from the panel on, which
+// would blend the field over the kept frame once more. Every frame is its whole redraw.
+TEST_F(GpuTest, AGridWithOpaqueLinesAndSeeThroughFieldsHidesNothingInItsFields) {
+    constexpr int kSide = 16;
+    Texture* grid = Core::CreateTexture(kSide, kSide);
+    ASSERT_NE(grid, nullptr);
+    std::vector<std::uint8_t> texels(kSide * kSide * 4, 200);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const bool line = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1 || x == kSide / 2 || y == kSide / 2;
+            texels[std::size_t(y * kSide + x) * 4 + 3] = line ? 255 : 96;
+        }
+    }
+    Core::UploadTexturePixels(grid, 0, 0, kSide, kSide, texels.data());
+    for (bool changeOnTop : {false, true}) {
+        SCOPED_TRACE(changeOnTop ? "a change over a field" : "a change below a field");
+        PartialFrames frames([&](int step) {
+            Core::SetTexture(nullptr);
+            DrawQuad(0, 0, 64, 64, 0xff404040u);
+            // The grid's texels are 3 pixels wide from window column 8; its upper left field
+            // spans window 11 to 32.
+            auto change = [&] {
+                Core::SetTexture(nullptr);
+                Core::SetBlendMode(Core::BlendAdd);
+                DrawQuad(14 + float(step), 16, 20 + float(step), 22, 0xffff0000u);
+                Core::SetBlendMode(Core::BlendAlpha);
+            };
+            if (!changeOnTop) change();
+            Core::SetTexture(grid);
+            DrawQuad(8, 8, 56, 56, 0xffffffffu);
+            Core::SetTexture(nullptr);
+            if (changeOnTop) change();
+        });
+        frames.Settle(0);
+        EXPECT_GT(frames.Show(3), 6 * 6);
+    }
+    Core::DestroyTexture(grid);
+}

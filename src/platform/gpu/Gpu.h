@@ -162,6 +162,14 @@ void SetPartialRedraw(bool on);
 // Pixels of the window the last Present copied (0 when nothing changed). Diagnostics and
 // tests.
 long long LastRedrawnPixels();
+// Tests: reads the window's back buffer as the last Present left it (`partial`), draws that
+// frame's record again whole over it and reads it again (`whole`); `width` by `height`
+// pixels, rows from the top, bytes R, G, B, A. Where the partial redraw is right the two are the same. False (both empty)
+// when the last frame cannot be drawn again as it was: partial redraw off, the frame swapped
+// whole or drawn without the driver, draws of the next frame made, or a texture it read
+// changed or released since.
+bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::uint8_t>& whole, int& width,
+                           int& height);
 
 // Reads a rectangle of the current target, rows from the top, bytes R, G, B, A.
 bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba);

@@ -1,0 +1,329 @@
+// Every kind of screen redrawn only where frames differ shows the pixels of drawing it whole:
+// scripted runs of the real screens (the title under the new-player dialog and as a returning
+// player sees it, in a window and in fullscreen between bars; a board scrolled, swapped and
+// cascading; the seven puzzles dragged over with the custom pointer; a cut scene; the village
+// with its walkers and a dialog; the help's demonstrations; the credits). Every pass is drawn
+// as the game draws it; a sample of the frames is drawn again whole over the kept back buffer
+// (Gpu::RedrawShownFrameWhole) and compared pixel for pixel. A wrong pixel stays in the kept
+// frame until its place is redrawn, so a sampled frame also catches what a frame between
+// left behind. The first frame that differs fails the run and leaves both pictures in the
+// build folder ("partial_redraw_<run>_parts.png" and "..._whole.png").
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/PrivateXServer.h"
+#include "app/Setting.h"
+#include "app/WindowMode.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "core/Random.h"
+#include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
+#include "e2e/VillageRoad.h"
+#include "frontend/HelpLayerObject.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/BoardStrategy.h"
+#include "match3/board/Cell.h"
+#include "platform/gpu/Gpu.h"
+
+namespace {
+
+class PartialRedraw : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Steps the game drawing every pass; every `kEvery`-th pass is compared with its whole redraw
+// (reading the window back twice is the costly part).
+class Compared {
+public:
+    static constexpr int kEvery = 3;
+
+    Compared(E2E::GameSession& game, std::string run) : game_(game), run_(std::move(run)) {}
+    ~Compared() {
+        // A run that could compare next to nothing proves nothing.
+        if (!failed_) {
+            EXPECT_GE(compared_ * 2, sampled_) << run_ << ": " << compared_ << " of " << sampled_ << " sampled frames compared";
+            EXPECT_GE(compared_, 3) << run_;
+        }
+    }
+
+    // One drawn pass of `ms`, compared when it is a sampled one (or `check`). False once a
+    // frame differed or the loop ended.
+    bool Step(std::uint32_t ms = 16, bool check = false) {
+        if (failed_) return false;
+        if (!game_.Step(ms)) {
+            ADD_FAILURE() << run_ << ": the loop ended";
+            failed_ = true;
+            return false;
+        }
+        ++stepped_;
+        if (!check && stepped_ % kEvery != 0) return true;
+        ++sampled_;
+        std::vector<std::uint8_t> parts, whole;
+        int w = 0, h = 0;
+        if (!Gpu::RedrawShownFrameWhole(parts, whole, w, h)) return true;
+        ++compared_;
+        if (parts == whole) return true;
+        failed_ = true;
+        std::size_t i = 0;
+        while (i < parts.size() && parts[i] == whole[i]) ++i;
+        const std::size_t p = i / 4 * 4;
+        for (const auto& [suffix, pixels] : {std::pair{"parts", &parts}, std::pair{"whole", &whole}}) {
+            const std::string path = std::string(STONEROW_BINARY_DIR) + "/partial_redraw_" + run_ + "_" + suffix + ".png";
+            stbi_write_png(path.c_str(), w, h, 4, pixels->data(), w * 4);
+        }
+        ADD_FAILURE() << run_ << ": frame " << stepped_ << " drawn in parts differs from the whole frame at window pixel ("
+                      << (i / 4) % std::size_t(w) << ", " << (i / 4) / std::size_t(w) << "): " << int(parts[p]) << ","
+                      << int(parts[p + 1]) << "," << int(parts[p + 2]) << " against " << int(whole[p]) << ","
+                      << int(whole[p + 1]) << "," << int(whole[p + 2]) << " (partial_redraw_" << run_
+                      << "_parts.png and _whole.png in the build folder)";
+        return false;
+    }
+    // Drawn passes covering `seconds`, the last one compared.
+    bool Run(float seconds, std::uint32_t ms = 16) {
+        const int passes = std::max(1, int(seconds * 1000.0f) / int(ms));
+        for (int k = 1; k <= passes; ++k)
+            if (!Step(ms, k == passes)) return false;
+        return true;
+    }
+    // The pointer moved from `from` to `to` over `steps` drawn passes, a button held or not.
+    bool Drag(glm::ivec2 from, glm::ivec2 to, int steps, bool held = true) {
+        game_.MoveTo(from);
+        if (held) game_.Press(from);
+        if (!Step()) return false;
+        for (int k = 1; k <= steps; ++k) {
+            game_.MoveTo(from + (to - from) * k / steps);
+            if (!Step()) return false;
+        }
+        if (held) game_.Release(to);
+        return Step(16, true);
+    }
+    // A click at `at`, its passes drawn.
+    bool Click(glm::ivec2 at) {
+        game_.MoveTo(at);
+        game_.Press(at);
+        if (!Step()) return false;
+        game_.Release(at);
+        return Step();
+    }
+
+private:
+    E2E::GameSession& game_;
+    std::string run_;
+    int stepped_ = 0;
+    int sampled_ = 0;
+    int compared_ = 0;
+    bool failed_ = false;
+};
+
+// ---- the title -----------------------------------------------------------------------------
+
+constexpr glm::ivec2 kOptionsButton{960, 625};
+constexpr glm::ivec2 kCreditsButton{1350, 855};
+constexpr glm::ivec2 kHelpDisc{1620, 48};
+
+// A first start: the title under the new-player dialog, its caret blinking, a name typed.
+void TheTitleUnderTheNewPlayerDialog() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "newuser_layer" && g_Transitions.empty(); }, 20.0f));
+    Compared frames(game, "title_dialog");
+    ASSERT_TRUE(frames.Run(1.2f));
+    game.TypeText("Ann");
+    ASSERT_TRUE(frames.Run(0.6f));
+    ASSERT_TRUE(frames.Drag({300, 300}, {1500, 800}, 6, false));
+}
+
+TEST_F(PartialRedraw, TheTitleUnderTheNewPlayerDialog) { E2E_RUN_ISOLATED(TheTitleUnderTheNewPlayerDialog); }
+
+// A returning player's title in a window, then in fullscreen between bars (Alt+Enter on a
+// 1280 by 1024 screen, the aspect kept), the pointer over the buttons.
+void TheTitleInAWindowAndInFullscreenBetweenBars() {
+    PrivateXServer server(1280, 1024);
+    ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    E2E::UsePlayerProfile(false, true);
+    ASSERT_TRUE(game.ToMainMenu());
+    {
+        Compared frames(game, "title_window");
+        ASSERT_TRUE(frames.Run(0.5f));
+        ASSERT_TRUE(frames.Drag({960, 300}, {960, 800}, 8, false));
+    }
+    game.PressKey(SDLK_RETURN, KMOD_LALT);
+    // The window manager's resize arrives in real time.
+    for (int pass = 0; pass < 20; ++pass) {
+        ASSERT_TRUE(game.Step());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(get_fullscreen());
+    Compared frames(game, "title_fullscreen_bars");
+    ASSERT_TRUE(frames.Run(0.5f));
+    ASSERT_TRUE(frames.Drag({960, 300}, {960, 800}, 8, false));
+}
+
+TEST_F(PartialRedraw, TheTitleInAWindowAndInFullscreenBetweenBars) {
+    E2E_RUN_ISOLATED(TheTitleInAWindowAndInFullscreenBetweenBars);
+}
+
+// ---- a board -------------------------------------------------------------------------------
+
+glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, glm::ivec2 cell) {
+    const glm::vec2 p = board.GetZoomedOffset() + glm::vec2(76.0f * cell.x, 76.0f * cell.y) * board.GetScale();
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+// Level 2 (larger than the screen): the view scrolled by the arrow keys, swaps by drags whose
+// lines clear and cascade.
+void ABoardScrollingSwappingAndCascading() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_NO_FATAL_FAILURE(E2E::StartLevelSeeded(game, 2));
+    auto board = E2E::LevelBoard();
+    ASSERT_NE(board, nullptr);
+    // The intro skipped, play.
+    game.Click({1700, 900});
+    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f));
+    Compared frames(game, "board");
+    for (SDL_Keycode key : {SDLK_RIGHT, SDLK_DOWN}) {
+        game.PressKey(key);
+        ASSERT_TRUE(frames.Run(0.4f, 32));
+    }
+    for (int swap = 0; swap < 2; ++swap) {
+        ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f));
+        Match::CellList moves;
+        const Match::CellWindow& v = board->GetViewWindow();
+        board->GetMatchStrategy()->FindPossibleMoves(*board, moves, v.x0 + 1, v.y0 + 1, v.x1 - 1, v.y1 - 1);
+        ASSERT_GE(moves.size(), 2u) << "no move in view";
+        const glm::ivec2 a = moves.front()->boardPos, b = (*std::next(moves.begin()))->boardPos;
+        const glm::ivec2 from = CellOnScreen(*board, a);
+        ASSERT_TRUE(frames.Drag(from, from + (b - a) * 40, 3));
+        ASSERT_TRUE(frames.Run(1.2f, 48));
+    }
+}
+
+TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) { E2E_RUN_ISOLATED(ABoardScrollingSwappingAndCascading); }
+
+// ---- the puzzles, dragged over with the custom pointer -------------------------------------
+
+struct PuzzleRun {
+    const char* name;
+    glm::ivec2 button;            // on the puzzles screen
+    const wchar_t* instructions;  // their beginning
+};
+
+glm::ivec2 GlyphCell(int column, int row) { return {277 + 484 + 44 * column, 156 + 243 + 44 * row}; }
+
+void DragAcrossAPuzzle(const PuzzleRun& run) {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(g_Setting().User().CustomCursor) << "the custom pointer is off";
+    ASSERT_NO_FATAL_FAILURE(E2E::OpenFromPuzzles(game, run.button, run.instructions));
+    Compared frames(game, run.name);
+    // Across the middle of the puzzle (the glyph grid's cells), and back over the buttons,
+    // held down; then wandering with no button held.
+    ASSERT_TRUE(frames.Drag(GlyphCell(0, 0), GlyphCell(4, 3), 10));
+    ASSERT_TRUE(frames.Run(0.1f));
+    ASSERT_TRUE(frames.Drag({1200, 450}, {700, 850}, 8));
+    ASSERT_TRUE(frames.Run(0.1f));
+    ASSERT_TRUE(frames.Drag({900, 300}, {1300, 700}, 6, false));
+}
+
+const PuzzleRun kPuzzles[] = {
+    {"glyphs", {1120, 360}, L""},
+    {"castle", {1072, 740}, L""},
+    {"movewater", {1072, 810}, L""},
+    {"lightcave", {1072, 880}, L"Bring the light"},
+    {"bridge", {1072, 950}, L"Mend the rope bridge"},
+    {"lockpicking", {114, 404}, L"Pick the lock"},
+    {"raft", {114, 564}, L"Tie the raft"},
+};
+
+TEST_F(PartialRedraw, GlyphsDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[0]); }); }
+TEST_F(PartialRedraw, CastleDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[1]); }); }
+TEST_F(PartialRedraw, MoveWaterDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[2]); }); }
+TEST_F(PartialRedraw, LightCaveDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[3]); }); }
+TEST_F(PartialRedraw, BridgeDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[4]); }); }
+TEST_F(PartialRedraw, LockpickingDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[5]); }); }
+TEST_F(PartialRedraw, RaftDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[6]); }); }
+
+// ---- the story -----------------------------------------------------------------------------
+
+// A new player's "Play": the intro cut scene (its quarry, then the ruins panning under their
+// words), then the village with its walkers under the intro dialog.
+void ACutSceneThenTheVillageWithItsDialog() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ToMainMenu());
+    g_Setting().User().AutoAdvanceDialogues = false;
+    game.Click(E2E::kTitlePlayButton);
+    ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
+    {
+        Compared frames(game, "cut_scene");
+        ASSERT_TRUE(frames.Run(0.6f));
+        ASSERT_TRUE(frames.Click({960, 500}));
+        ASSERT_TRUE(frames.Run(1.6f, 50));
+    }
+    game.PressKey(SDLK_ESCAPE);
+    auto dialogs = Core::GetLayer("dialogs_layer")->GetChildAs<DialogsLayerObject>("dialogs_object");
+    ASSERT_NE(dialogs, nullptr);
+    ASSERT_TRUE(game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f));
+    Compared frames(game, "village_dialog");
+    ASSERT_TRUE(frames.Run(1.0f));
+    ASSERT_TRUE(frames.Click(E2E::kDialogSkipButton));
+    ASSERT_TRUE(frames.Run(1.0f, 32));
+    ASSERT_TRUE(frames.Drag({400, 400}, {1500, 700}, 6, false));
+}
+
+TEST_F(PartialRedraw, ACutSceneThenTheVillageWithItsDialog) { E2E_RUN_ISOLATED(ACutSceneThenTheVillageWithItsDialog); }
+
+// ---- the help and the credits --------------------------------------------------------------
+
+// The help's pages with their looping demonstrations, turned to one after another.
+void TheHelpsDemonstrations() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    game.Click(kHelpDisc);
+    ASSERT_TRUE(game.Run(0.3f));
+    ASSERT_EQ(game.TopLayer(), "help_layer");
+    auto help = Core::GetLayer("help_layer")->GetChildAs<HelpLayerObject>("help_object");
+    ASSERT_NE(help, nullptr);
+    Compared frames(game, "help");
+    for (int page : {0, 1, 2, 3, 4, 6}) {
+        help->ReceiveMessage(Message("ShowPage", std::to_string(page)));
+        ASSERT_TRUE(frames.Run(0.6f, 32)) << "page " << page;
+    }
+}
+
+TEST_F(PartialRedraw, TheHelpsDemonstrations) { E2E_RUN_ISOLATED(TheHelpsDemonstrations); }
+
+// The credits from the options: pictures and rolling text.
+void TheCredits() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    game.Click(kOptionsButton);
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_EQ(game.TopLayer(), "options_layer");
+    game.Click(kCreditsButton);
+    ASSERT_TRUE(game.Run(0.3f));
+    ASSERT_EQ(game.TopLayer(), "credits_layer");
+    Compared frames(game, "credits");
+    ASSERT_TRUE(frames.Run(2.0f, 32));
+}
+
+TEST_F(PartialRedraw, TheCredits) { E2E_RUN_ISOLATED(TheCredits); }
+
+}  // namespace
