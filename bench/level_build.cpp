@@ -2,7 +2,9 @@
 // the maps, the scripts and the sheets (both benchmarks work inside it):
 //   BuildLevel200   the 200 by 200 benchmark map (data/levels/bench_200.tmx: two layers,
 //                   every cell a tile, most with a ground, a random or set gem, the border and
-//                   its decorations) built through the real "init_cell" of match3.script; the
+//                   its decorations) built through the real "init_cell" of match3.script, with
+//                   the sixteen strategies a level registers (Match::AddLevelStrategies; their
+//                   panels and layers are not loaded, so each skips what needs them); the
 //                   map is loaded again before each iteration (not timed), since the build
 //                   writes the plain tile ids back into it.
 //   RenderBusiestWindow  the board's five passes over the largest window the layout shows at
@@ -38,6 +40,7 @@
 #include "match3/board/DefaultMatchStrategy.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/board/MatchLayerObject.h"
 #include "match3/board/MatchScriptInterface.h"
 #include "media/TiledMap.h"
 #include "platform/gpu/DriverDraws.h"
@@ -135,6 +138,7 @@ void BuildLevel200(benchmark::State& state) {
         auto map = std::make_shared<TiledMap>(kMap);
         auto board = std::make_unique<Match::CMatchBoard>();
         board->SetMatchStrategy(Match::MakeDefaultMatchStrategy());
+        Match::AddLevelStrategies(*board, true);
         state.ResumeTiming();
 
         board->BuildLevel(map);

@@ -246,8 +246,10 @@ Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
 }
 
 void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
-                         const std::uint8_t* rgba) {
+                         const std::uint8_t* rgba, int rowLength) {
     if (!texture || !texture->gpu || !rgba || width <= 0 || height <= 0) return;
+    if (rowLength <= 0) rowLength = width;
+    if (rowLength < width) return;
     Gpu::Texture* gpu = texture->gpu;
     // Clip the rectangle to the texture; the source keeps its own row length.
     const long long x0 = std::max<long long>(x, 0);
@@ -259,13 +261,16 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
     Gpu::MakeTexture(gpu);
     const std::size_t w = std::size_t(x1 - x0);
     // Into the full copy when the texture keeps one, else into a scratch rectangle (the
-    // device's opaque mask and alpha plane follow it).
+    // device's opaque mask and alpha plane follow it). The scratch is kept from one upload
+    // to the next and only grows: a fresh one would be cleared and page-faulted in anew on
+    // every upload (a whole mini-map repaint is 2.5 MB).
     const bool full = !gpu->pixels.empty();
-    std::vector<std::uint8_t> scratch;
-    if (!full) scratch.resize(w * std::size_t(y1 - y0) * 4);
+    static std::vector<std::uint8_t> scratch;
+    const std::size_t scratchBytes = w * std::size_t(y1 - y0) * 4;
+    if (!full && scratch.size() < scratchBytes) scratch.resize(scratchBytes);
     for (long long ty = y0; ty < y1; ++ty) {
         const std::uint8_t* src =
-            rgba + (std::size_t(ty - y) * std::size_t(width) + std::size_t(x0 - x)) * 4;
+            rgba + (std::size_t(ty - y) * std::size_t(rowLength) + std::size_t(x0 - x)) * 4;
         std::uint8_t* dst = full ? gpu->pixels.data() + (std::size_t(ty) * std::size_t(gpu->width) + std::size_t(x0)) * 4
                                  : scratch.data() + std::size_t(ty - y0) * w * 4;
         for (std::size_t i = 0; i < w; ++i, src += 4, dst += 4) {

@@ -90,10 +90,11 @@ bool CheckImageBeforeDecoding(const std::uint8_t* data, std::size_t length, cons
 // and without decoding for an image whose header gives a side beyond MaxImageSide().
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length);
 
-// Writes `width` x `height` pixels of R, G, B, A bytes (rows packed) at (x, y). The part of
-// the rectangle that lies outside the texture is clipped away.
+// Writes `width` x `height` pixels of R, G, B, A bytes at (x, y); the source's rows lie
+// `rowLength` pixels apart (0: packed, `width`). The part of the rectangle that lies outside
+// the texture is clipped away.
 void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
-                         const std::uint8_t* rgba);
+                         const std::uint8_t* rgba, int rowLength = 0);
 
 // Makes the pixels reachable through texture->lockBits / lockPitch until UnlockTexture.
 // A writable lock sends the pixels to the device on unlock and keeps the full copy.

@@ -2,7 +2,8 @@
 // cells, larger than the screen): the map is painted and its frame follows the view; the
 // pointer over the map zooms it, the next move brings the lens, a click flies the view to
 // the clicked place and the meter drops; a second jump waits for the flight's end; J refills
-// the meter. O opens the card with each sample obstacle in turn and O again closes it.
+// the meter. O opens the card with each sample obstacle in turn and O again closes it. A
+// frame's changes repaint and upload the map once, to the pixels of a whole repaint.
 // STONEROW_SHOTS=<folder> keeps pictures of the lens and of the gate's card.
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -18,6 +19,7 @@
 #include "core/Texture.h"
 #include "e2e/GameSession.h"
 #include "match3/board/BoardValueType.h"
+#include "match3/board/Cell.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/JumpMapDebug.h"
@@ -161,6 +163,41 @@ void JumpOnLevelTwo() {
         game.PressKey(SDLK_o);
         ASSERT_TRUE(game.Run(0.5f));
         EXPECT_FALSE(LayersController::HasLayer("ObstaclePopupLayer"));
+    }
+
+    // The changes of a frame (cleared cells, cells explored, an edge faded out) cost one
+    // repaint and one upload, and the texture then holds what painting every cell anew gives.
+    ASSERT_TRUE(game.Run(1.2f));  // the last repaint after the earlier bursts is done
+    const struct {
+        int row, tileType;
+        bool explore;
+    } frames[] = {{2, 3, false}, {20, 4, true}, {21, 1, true}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.row);
+        const int uploads = map->GetUploadCount();
+        for (int x = 3; x < 40; x += 6) {
+            Match::Cell* cell = board->GetCell(x, f.row);
+            ASSERT_NE(cell, nullptr);
+            cell->tileType = f.tileType;
+            cell->explored = cell->explored || f.explore;
+            if (!cell->borderLayers.empty()) cell->fadeAlpha = 0.0f;
+            board->SetBoardValue(Match::BVT_TileGet, 1, 2.0f, {x, f.row});
+        }
+        ASSERT_TRUE(game.Step());
+        EXPECT_EQ(map->GetUploadCount(), uploads + 1);
+        CMiniMap whole("WholeRepaint", nullptr);
+        whole.PaintCells();
+        const auto& expected = whole.GetPixels();
+        Core::LockTexture(texture, true);
+        ASSERT_NE(texture->lockBits, nullptr);
+        int differing = 0;
+        for (std::size_t i = 0; i < expected.size(); i += 4) {
+            const std::uint8_t* shown = texture->lockBits + i;  // B, G, R, A
+            differing += shown[0] != expected[i + 2] || shown[1] != expected[i + 1] || shown[2] != expected[i] ||
+                         shown[3] != expected[i + 3];
+        }
+        Core::UnlockTexture(texture);
+        EXPECT_EQ(differing, 0);
     }
     game.Shutdown();
 }

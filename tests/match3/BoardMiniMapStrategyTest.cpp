@@ -1,6 +1,7 @@
 // The mini-map strategy with a recording mini-map and jump meter on "match3_ui": set-up at
-// Init, the view frame every frame, one repaint per cleared cell plus one a second after the
-// last, opened areas, finished flights and the revealed map.
+// Init, the view frame every frame, one repaint in the frame after cleared cells (one for all
+// of a frame) plus one a second after the last, opened areas, finished flights and the
+// revealed map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +22,17 @@ public:
     void SetupForBoard() override { log.push_back("setup"); }
     void UpdateViewFrame() override { ++frames; }
     void RedrawMap() override { log.push_back("redraw"); }
+    // Requests are held until the strategy's frame asks for them, as the game's map does.
+    void RequestRedraw() override { requested = true; }
+    void RedrawIfRequested() override {
+        if (requested) RedrawMap();
+        requested = false;
+    }
     void RevealWholeMap() override { log.push_back("reveal"); }
     void SetJumpUsed(bool used) override { log.push_back(used ? "jump used" : "jump free"); }
     std::vector<std::string> log;
     int frames = 0;
+    bool requested = false;
 };
 
 class RecordingJumpMeter : public Core::CControl, public IJumpMeterPanel {
@@ -77,6 +85,16 @@ TEST_F(MiniMapStrategyTest, ABurstOfClearedCellsRepaintsEachAndOnceMoreASecondAf
     EXPECT_EQ(Redraws(), 6);
 }
 
+TEST_F(MiniMapStrategyTest, TheChangesOfAFrameCostOneRepaintInTheNextFrame) {
+    for (int x = 0; x < 8; ++x) board->SetBoardValue(Match::BVT_TileGet, 1, 2.0f, {x, 3});
+    board->SetBoardValue(Match::BVT_AreaOpened, 3, 0.0f, {0, 0});
+    EXPECT_EQ(Redraws(), 0);
+    Seconds(0.01f);
+    EXPECT_EQ(Redraws(), 1);
+    Seconds(0.5f);
+    EXPECT_EQ(Redraws(), 1);
+}
+
 TEST_F(MiniMapStrategyTest, AreasFlightsAndTheRevealedMap) {
     const struct {
         int type;
@@ -89,6 +107,7 @@ TEST_F(MiniMapStrategyTest, AreasFlightsAndTheRevealedMap) {
     for (const auto& c : cases) {
         miniMap->log.clear();
         board->SetBoardValue(c.type, 3, 0.0f, {0, 0});
+        Seconds(0.01f);
         EXPECT_EQ(miniMap->log, std::vector<std::string>{c.expected}) << c.type;
     }
     // Other values leave the mini-map alone, and a repaint for an opened area sets no timer.

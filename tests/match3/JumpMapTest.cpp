@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,6 +387,51 @@ TEST_F(JumpMapTest, TheAreasEdgeIsOutlinedOnTheOutsideCells) {
     EXPECT_EQ(Pixel(17, 15), floor);
     for (Match::Cell* cell : {Match::GetGridCell(4, 3), Match::GetGridCell(3, 4), Match::GetGridCell(5, 4)})
         cell->borderLayers.clear();
+}
+
+TEST_F(JumpMapTest, ARepaintOfTheChangesGivesTheWholeRepaintsPixelsAndARequestWaitsForTheFrame) {
+    Core::Geometry border;
+    auto edge = [&](int x, int y, float alpha) {
+        Match::Cell* cell = Match::GetGridCell(x, y);
+        if (cell->borderLayers.empty()) {
+            cell->borderLayers.push_back(std::make_unique<Match::CellLayer>());
+            cell->borderLayers.back()->geometry = &border;
+            cell->borderLayers.back()->areaIndex = 0;
+        }
+        cell->fadeAlpha = alpha;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a row explored", [] { for (int x = 0; x < 10; ++x) Match::GetGridCell(x, 2)->explored = true; }},
+        {"all explored", [&] { ExploreAll(); }},
+        {"a new ground", [] { Match::GetGridCell(4, 4)->tileType = 3; }},
+        {"an edge", [&] { edge(5, 5, 1.0f); edge(6, 5, 1.0f); }},
+        {"the edge faded", [&] { edge(5, 5, 0.0f); }},
+        {"a crate and a floorless cell", [] {
+             Match::GetGridCell(1, 1)->cellType = Match::CT_Crate;
+             Match::GetGridCell(8, 8)->tileType = 0;
+         }},
+        {"a cell unexplored", [] { Match::GetGridCell(7, 2)->explored = false; }},
+    };
+    map->SetupForBoard();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<std::uint8_t> before = map->GetPixels();
+        step.change();
+        map->RequestRedraw();
+        map->RequestRedraw();
+        EXPECT_EQ(map->GetPixels(), before);  // held until the frame
+        EXPECT_TRUE(map->IsRedrawRequested());
+        map->RedrawIfRequested();
+        EXPECT_FALSE(map->IsRedrawRequested());
+        EXPECT_NE(map->GetPixels(), before);
+        CMiniMap whole("WholeRepaint", nullptr);
+        whole.PaintCells();
+        EXPECT_EQ(map->GetPixels(), whole.GetPixels());
+    }
+    for (Match::Cell* cell : {Match::GetGridCell(5, 5), Match::GetGridCell(6, 5)}) cell->borderLayers.clear();
 }
 
 TEST_F(JumpMapTest, EveryRepaintReportsTheWholeMapSeenWhenEachGemWasExplored) {

@@ -76,7 +76,7 @@ TEST_F(TextureTest, UploadIsReadBackInBlueGreenRedAlphaOrder) {
               (std::vector<std::uint8_t>{10, 20, 30}));
 }
 
-TEST_F(TextureTest, UploadOverhangingTheTextureIsClipped) {
+TEST_F(TextureTest, UploadOverhangingTheTextureIsClippedAndAPartReadsItsRowLength) {
     Texture* texture = Core::CreateTexture(4, 4);
     ASSERT_NE(texture, nullptr);
     // A 3 by 3 source whose pixel (column, row) has red = 10 * row + column + 1.
@@ -90,7 +90,9 @@ TEST_F(TextureTest, UploadOverhangingTheTextureIsClipped) {
     Core::UploadTexturePixels(texture, 2, 2, 3, 3, source.data());   // right and bottom
     Core::UploadTexturePixels(texture, -2, -2, 3, 3, source.data()); // left and top
     Core::UploadTexturePixels(texture, 9, 0, 3, 3, source.data());   // wholly outside
-    const int expected[4][4] = {{23, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 2}, {0, 0, 11, 12}};
+    // A 2 by 2 part of the source (from its pixel (1, 1)), its rows 3 pixels apart.
+    Core::UploadTexturePixels(texture, 0, 1, 2, 2, source.data() + (3 + 1) * 4, 3);
+    const int expected[4][4] = {{23, 0, 0, 0}, {12, 13, 0, 0}, {22, 23, 1, 2}, {0, 0, 11, 12}};
     Core::LockTexture(texture, true);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)

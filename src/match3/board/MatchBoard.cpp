@@ -220,7 +220,7 @@ void CMatchBoard::CellPass(float dt) {
         }
     }
     if (!explored) return;
-    if (auto miniMap = GetMiniMap()) miniMap->RedrawMap();
+    if (auto miniMap = GetMiniMap()) miniMap->RequestRedraw();
 }
 
 void CMatchBoard::UpdateDebugCounter() {

@@ -141,6 +141,28 @@ void MatchLayerObject::DisableMatchPanels() {
         if (auto control = ui->GetControl(name)) control->SetEnable(false);
 }
 
+// The level's strategies in their fixed order: the obstacles (1), the camera (2), the effects
+// (3), the background (4), the resources (5), the mini-map (8), the interface (9) and the
+// rest as numbered. The camera sets the view window.
+void AddLevelStrategies(CMatchBoard& board, bool newStart) {
+    board.AddStrategy(MakeBoardObstaclesStrategy());
+    board.AddStrategy(MakeBoardMoveStrategy());
+    board.AddStrategy(MakeBoardEffectStrategy());
+    board.AddStrategy(MakeBoardBackStrategy());
+    board.AddStrategy(MakeResourcesStrategy(newStart));
+    board.AddStrategy(MakeBoardVeinsStrategy());          // the resource veins (6)
+    board.AddStrategy(MakeBoardTreasureChestStrategy());  // the treasure chests (7)
+    board.AddStrategy(MakeBoardMiniMapStrategy());
+    board.AddStrategy(MakeBoardUIStrategy());
+    board.AddStrategy(MakeBoardStatisticStrategy());  // the statistics (10)
+    board.AddStrategy(MakeBoardRunesStrategy());      // the rune stones (11)
+    board.AddStrategy(MakeBoardItemsStrategy());  // the hidden items (12)
+    board.AddStrategy(MakeCrateStrategy());            // the crates (13)
+    board.AddStrategy(MakeGlowCursorStrategy());       // the glow cursor (14)
+    board.AddStrategy(MakeBonusGoalStrategy());       // the bonus goal (15)
+    board.AddStrategy(MakeBonusUpgradesStrategy());    // the village upgrades (16)
+}
+
 namespace {
 
 // Why a level's map cannot be played: the loader's fault, or a map without a tile layer.
@@ -184,26 +206,7 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Map = std::move(map);
     m_Board = std::make_shared<CMatchBoard>();
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());
-    // The level's strategies, in their fixed order (the others arrive with their features):
-    // the obstacles (1), the camera (2), the effects (3), the background (4), the resources
-    // (5), the mini-map (8), the interface (9), the statistics (10), the runes (11), the
-    // hidden items (12), the bonus goal (15). The camera sets the view window.
-    m_Board->AddStrategy(MakeBoardObstaclesStrategy());
-    m_Board->AddStrategy(MakeBoardMoveStrategy());
-    m_Board->AddStrategy(MakeBoardEffectStrategy());
-    m_Board->AddStrategy(MakeBoardBackStrategy());
-    m_Board->AddStrategy(MakeResourcesStrategy(newStart));
-    m_Board->AddStrategy(MakeBoardVeinsStrategy());          // the resource veins (6)
-    m_Board->AddStrategy(MakeBoardTreasureChestStrategy());  // the treasure chests (7)
-    m_Board->AddStrategy(MakeBoardMiniMapStrategy());
-    m_Board->AddStrategy(MakeBoardUIStrategy());
-    m_Board->AddStrategy(MakeBoardStatisticStrategy());  // the statistics (10)
-    m_Board->AddStrategy(MakeBoardRunesStrategy());      // the rune stones (11)
-    m_Board->AddStrategy(MakeBoardItemsStrategy());  // the hidden items (12)
-    m_Board->AddStrategy(MakeCrateStrategy());            // the crates (13)
-    m_Board->AddStrategy(MakeGlowCursorStrategy());       // the glow cursor (14)
-    m_Board->AddStrategy(MakeBonusGoalStrategy());       // the bonus goal (15)
-    m_Board->AddStrategy(MakeBonusUpgradesStrategy());    // the village upgrades (16)
+    AddLevelStrategies(*m_Board, newStart);
     m_Board->BuildLevel(m_Map);  // the interface strategy empties the drawer
     if (auto runes = GetRunesPanel()) runes->ClearRunes();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();

@@ -101,4 +101,8 @@ private:
     bool m_LevelResultShown = false;
 };
 
+// The sixteen strategies of a level, in their fixed order, added to `board` (the level
+// benchmark registers them as a level does).
+void AddLevelStrategies(CMatchBoard& board, bool newStart);
+
 }  // namespace Match

@@ -70,6 +70,10 @@ public:
     virtual void UpdateViewFrame() {}
     // Repaints from the cells; unexplored ones black unless the whole map is revealed.
     virtual void RedrawMap() {}
+    // Asks for a repaint at the next RedrawIfRequested, so that the changes of a frame cost
+    // one repaint; a map that keeps no request repaints at once.
+    virtual void RequestRedraw() { RedrawMap(); }
+    virtual void RedrawIfRequested() {}
     virtual void RevealWholeMap() {}
     virtual void SetJumpUsed(bool used) {}
     virtual void AddMarker(int key, const std::shared_ptr<Core::CNode>& marker, const glm::ivec2& cell) {}

@@ -49,6 +49,8 @@ constexpr std::uint32_t kGroundThree = 0xFF2EC7A8u;
 constexpr std::uint32_t kGroundSoft = 0xFF17F1FFu;
 constexpr std::uint32_t kCrateColour = 0xFF2D3F50u;
 constexpr std::uint32_t kChestColour = 0xFF4E6B92u;
+// A cell's key before its block was ever painted: no colour and outline give it.
+constexpr std::uint64_t kNotPainted = ~std::uint64_t{0};
 
 std::uint32_t GroundColour(int tileType) {
     switch (tileType) {
@@ -199,15 +201,32 @@ void CMiniMap::MakeTexture() {
 }
 
 void CMiniMap::RedrawMap() {
+    m_RedrawRequested = false;
     const glm::ivec2 gems = PaintCells();
     if (gems.x == gems.y)
         if (auto board = GetMatchBoard()) board->SetBoardValue(Match::BVT_WholeMapSeen, 0, 0.0f, {0, 0});
-    MakeTexture();
-    if (m_Texture) Core::UploadTexturePixels(m_Texture, 0, 0, kTextureSize, kTextureSize, m_Pixels.data());
+    if (!m_Texture && !m_TextureTried) {
+        MakeTexture();
+        m_Changed = {0, 0, kGridCells, kGridCells};  // a new texture takes the whole picture
+    }
+    if (!m_Texture || m_Changed[0] >= m_Changed[2]) return;
+    const int x = m_Changed[0] * kCellPixels, y = m_Changed[1] * kCellPixels;
+    const int w = (m_Changed[2] - m_Changed[0]) * kCellPixels, h = (m_Changed[3] - m_Changed[1]) * kCellPixels;
+    Core::UploadTexturePixels(m_Texture, x, y, w, h,
+                              m_Pixels.data() + (static_cast<std::size_t>(y) * kTextureSize + x) * 4, kTextureSize);
+    ++m_Uploads;
+    m_Changed = {0, 0, 0, 0};
+}
+
+void CMiniMap::RedrawIfRequested() {
+    if (m_RedrawRequested) RedrawMap();
 }
 
 glm::ivec2 CMiniMap::PaintCells() {
-    if (m_Pixels.empty()) m_Pixels.resize(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4);
+    if (m_Pixels.empty()) {
+        m_Pixels.resize(static_cast<std::size_t>(kTextureSize) * kTextureSize * 4);
+        m_CellKeys.assign(static_cast<std::size_t>(kGridCells) * kGridCells, kNotPainted);
+    }
     int withGem = 0, explored = 0;
     const int rowBytes = kTextureSize * 4;
     for (int y = 0; y < kGridCells; ++y) {
@@ -234,6 +253,17 @@ glm::ivec2 CMiniMap::PaintCells() {
                     left = OutlineTowards(*cell, x - 1, y);
                     right = OutlineTowards(*cell, x + 1, y);
                 }
+            }
+            const std::uint64_t key = colour | std::uint64_t{top} << 32 | std::uint64_t{bottom} << 33 |
+                                      std::uint64_t{left} << 34 | std::uint64_t{right} << 35;
+            std::uint64_t& painted = m_CellKeys[static_cast<std::size_t>(y) * kGridCells + x];
+            if (painted == key) continue;
+            painted = key;
+            if (m_Changed[0] >= m_Changed[2]) {
+                m_Changed = {x, y, x + 1, y + 1};
+            } else {
+                m_Changed = {std::min(m_Changed[0], x), std::min(m_Changed[1], y), std::max(m_Changed[2], x + 1),
+                             std::max(m_Changed[3], y + 1)};
             }
             std::uint8_t* block = m_Pixels.data() + static_cast<std::size_t>(y) * kCellPixels * rowBytes +
                                   static_cast<std::size_t>(x) * kCellPixels * 4;

@@ -47,11 +47,21 @@ public:
     void InitFromXml(const std::shared_ptr<CMiniMap>& self, Core::XmlNode* xml);
 
     void SetupForBoard() override;
-    // Paints all 200 x 200 cells into the buffer and uploads it; fires board value 44 when
-    // every cell with a gem has been explored (also when there is none).
+    // Paints the 200 x 200 cells into the buffer and uploads the rectangle around the blocks
+    // that changed since the last upload; fires board value 44 when every cell with a gem
+    // has been explored (also when there is none).
     void RedrawMap() override;
-    // The painting alone, into the buffer: the number of cells with a gem and of those explored.
+    // Held until RedrawIfRequested (the mini-map strategy calls it once a frame), so the
+    // changes of a frame cost one repaint and one upload.
+    void RequestRedraw() override { m_RedrawRequested = true; }
+    void RedrawIfRequested() override;
+    bool IsRedrawRequested() const { return m_RedrawRequested; }
+    // The painting alone, into the buffer: the number of cells with a gem and of those
+    // explored. A cell's block is written only when what it shows (its colour and outline)
+    // differs from the last painting; the changed blocks are kept for the next upload.
     glm::ivec2 PaintCells();
+    // Uploads of the map's pixels to its texture so far.
+    int GetUploadCount() const { return m_Uploads; }
     void RevealWholeMap() override;
     void SetJumpUsed(bool used) override { m_JumpUsed = used; }
     void UpdateViewFrame() override;
@@ -103,6 +113,13 @@ private:
     Texture* m_Texture = nullptr;  // made at the first repaint (MakeTexture)
     bool m_TextureTried = false;
     std::vector<std::uint8_t> m_Pixels;  // allocated at the first repaint
+    // Per cell, what its block of m_Pixels shows (colour, outline sides); kNotPainted at first.
+    std::vector<std::uint64_t> m_CellKeys;
+    // The cells whose blocks changed since the last upload: [x0, x1) by [y0, y1), empty when
+    // x0 >= x1.
+    std::array<int, 4> m_Changed{0, 0, 0, 0};
+    bool m_RedrawRequested = false;
+    int m_Uploads = 0;
     std::array<int, 4> m_CellRect{0, 0, 0, 0};
     float m_Width = 0.0f;
     float m_Height = 0.0f;

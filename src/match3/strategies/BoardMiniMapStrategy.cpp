@@ -15,7 +15,10 @@ IMiniMap* CBoardMiniMapStrategy::MiniMap() {
 
 void CBoardMiniMapStrategy::Update(CMatchBoard&, const float& dt) {
     UpdateActions(dt);
-    if (IMiniMap* miniMap = MiniMap()) miniMap->UpdateViewFrame();
+    if (IMiniMap* miniMap = MiniMap()) {
+        miniMap->RedrawIfRequested();
+        miniMap->UpdateViewFrame();
+    }
 }
 
 void CBoardMiniMapStrategy::Init(CMatchBoard&, const std::shared_ptr<TiledMap>&) {
@@ -38,16 +41,16 @@ void CBoardMiniMapStrategy::OnBoardValue(CMatchBoard&, int type, int, float, con
     if (!miniMap) return;
     switch (type) {
         case BVT_TileGet: {
-            // One repaint now for every cleared cell, and one more a second after the last of
-            // a burst, for cells whose clearing finished later.
+            // A repaint for the cleared cells (one for all the cells of a frame), and one more
+            // a second after the last of a burst, for cells whose clearing finished later.
             ClearActions();
             std::shared_ptr<IMiniMap> keep = m_MiniMap;
-            AddParallelAction(DoWait(kLastRepaintAfter))->AddNext(DoExecute([keep] { keep->RedrawMap(); }));
-            miniMap->RedrawMap();
+            AddParallelAction(DoWait(kLastRepaintAfter))->AddNext(DoExecute([keep] { keep->RequestRedraw(); }));
+            miniMap->RequestRedraw();
             break;
         }
         case BVT_AreaOpened:
-            miniMap->RedrawMap();
+            miniMap->RequestRedraw();
             break;
         case BVT_FlyFinished:
             miniMap->SetJumpUsed(false);

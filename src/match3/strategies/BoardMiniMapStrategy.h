@@ -1,9 +1,10 @@
 #pragma once
 // Match::CBoardMiniMapStrategy: keeps the match screen's mini-map ("MiniMap" of "match3_ui")
 // in step with the board. At Init it sizes the mini-map to the level and readies the jump
-// meter; every frame it moves the mini-map's view frame; every cleared cell repaints the map
-// at once and (re)starts one 1 s timer for a last repaint after a burst; an opened area
-// repaints; a finished flight frees the mini-map jump; a revealed map shows it whole. The
+// meter; every frame it makes the repaint the frame before asked for (one for all its
+// changes) and moves the mini-map's view frame; a cleared cell asks for a repaint and
+// (re)starts one 1 s timer for a last repaint after a burst; an opened area asks for a
+// repaint; a finished flight frees the mini-map jump; a revealed map shows it whole. The
 // drawing is the mini-map's own; without a mini-map (or jump meter) each call is skipped.
 // Eighth in the strategy list.
 
