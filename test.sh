@@ -7,7 +7,10 @@ scripts/deps.sh
 # Compiler cache entries are shared between checkouts of the repository.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 BUILD=build/test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SANITIZE=ON
+# Every test runs in a process of its own (label "each"), and every test program also runs
+# whole, all its tests in one process (label "whole"), so that no test leans on state
+# another left or on a process of its own.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SANITIZE=ON -DSTONEROW_WHOLE_TESTS=ON
 cmake --build "$BUILD"
 
 export SDL_AUDIODRIVER=dummy

@@ -18,6 +18,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/RenderDevice.h"
+#include "core/TextureRegistry.h"
 #include "platform/GpuFixture.h"
 
 namespace fonttest {
@@ -106,9 +107,25 @@ protected:
         GpuTest::SetUp();
     }
     void TearDown() override {
+        FreeFolderImages();
         GpuTest::TearDown();
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+
+    // The path-keyed registry keeps its entries for the whole run, and closing the device
+    // empties their textures: the next test's page of the same name ("./solid_0.png", read
+    // from its own folder) would find that empty texture. The images of this test's folder
+    // leave the registry under the names a test may have read them by (the full path, or
+    // relative to the folder as the current directory).
+    void FreeFolderImages() const {
+        if (dir_.empty()) return;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+            if (entry.path().extension() != ".png") continue;
+            const std::string file = entry.path().filename().string();
+            for (const std::string& path : {dir_ + "/" + file, "./" + file, file}) free_texture(path);
+        }
     }
 
     // R, G, B of one window pixel.

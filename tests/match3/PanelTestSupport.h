@@ -54,14 +54,13 @@ inline constexpr const char* kTemplates = R"(<Objects>
   <EmptyNode name="InventoryUsableToolTip"/>
 </Objects>)";
 
-// Registers the atlas at the relative path with a CPU texture (once per run: the registry
-// keeps atlases for the whole run).
+// Registers the atlas at the relative path with a 1024 by 1024 CPU texture (the registries
+// keep atlases and textures for the whole run: both take this test's sizes).
 inline void MakeAtlas(const std::filesystem::path& root, const std::string& relative, const std::string& sprites) {
     const std::filesystem::path xml = root / relative;
     std::filesystem::create_directories(xml.parent_path());
     std::string image = relative.substr(0, relative.size() - 4) + ".png";
-    if (!Core::IsAtlasLoaded(relative))
-        Core::GetTextureByPath(image, false)->texture = uitest::MakeCpuTexture(1024, 1024);
+    uitest::UseCpuTexture(image, 1024, 1024);
     std::ofstream(xml) << "<TextureAtlas imagePath=\"" << std::filesystem::path(image).filename().string()
                        << "\" width=\"1024\" height=\"1024\">\n" << sprites << "</TextureAtlas>\n";
     atlastest::UseAtlas(relative);

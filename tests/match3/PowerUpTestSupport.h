@@ -44,8 +44,7 @@ inline std::vector<PowerUpInfo> PowerUpRecords() {
 inline void RegisterMatch3UiAtlas() {
     const std::string path = "art/match3/ui/match3_ui_atlas.xml";
     std::filesystem::create_directories("art/match3/ui");
-    if (!Core::IsAtlasLoaded(path))
-        Core::GetTextureByPath("art/match3/ui/match3_ui_atlas.png", false)->texture = uitest::MakeCpuTexture(512, 256);
+    uitest::UseCpuTexture("art/match3/ui/match3_ui_atlas.png", 512, 256);
     std::ofstream out(path);
     out << R"(<TextureAtlas imagePath="match3_ui_atlas.png" width="512" height="256">)"
         << R"(<sprite n="LightningBolt.png" x="0" y="0" w="128" h="32"/>)"

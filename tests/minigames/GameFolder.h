@@ -2,7 +2,8 @@
 // A private game folder for one puzzle test: "Data/MinigameLevels" to write levels into, the
 // built game's art (and, when asked, its effects) linked in, and the working directory moved
 // there while the test runs. The atlases named are registered (the registry lives as long as
-// the program) and their images loaded; their messages are swallowed.
+// the program) and their images loaded (again, when a closed device took them); their
+// messages are swallowed.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "core/Atlas.h"
+#include "core/Texture.h"
 #include "core/TextureRegistry.h"
 #include "media/TextDatabase.h"
 
@@ -36,6 +38,7 @@ class GameFolder {
     if (options.effects) fs::create_directory_symlink(fs::path(STONEROW_GAME_DIR) / "effects", folder_ / "effects");
     fs::current_path(folder_);
     testing::internal::CaptureStdout();
+    ForgetTakenImages();
     for (const char* atlas : atlases) {
       load_atlas(atlas);
       if (Atlas* a = get_atlas(atlas)) {
@@ -54,6 +57,25 @@ class GameFolder {
   }
 
   const std::filesystem::path& Path() const { return folder_; }
+
+  // The path-keyed texture registry lives as long as the program, and a device an earlier
+  // suite closed took its textures with it (their records stay, empty). The puzzles' images
+  // (atlas pages, backgrounds, editor buttons) whose textures went leave the registry, so
+  // that this suite's device loads them again.
+  static void ForgetTakenImages() {
+    namespace fs = std::filesystem;
+    const fs::path game(STONEROW_GAME_DIR);
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(game / "art/minigames", ec)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".png" && extension != ".jpg") continue;
+      const std::string path = entry.path().lexically_relative(game).generic_string();
+      const int count = Core::GetTextureCount();
+      const Core::TextureSlot* slot = Core::GetTextureByPath(path, false);
+      const bool registeredNow = Core::GetTextureCount() > count;  // not there before: no entry is left
+      if (registeredNow || !slot->texture || !slot->texture->gpu) free_texture(path);
+    }
+  }
 
  private:
   std::filesystem::path folder_;

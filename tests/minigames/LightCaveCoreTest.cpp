@@ -172,12 +172,14 @@ TEST_F(LightCave, LightingTheCrystalWinsAfterItsFades) {
   auto core = Open(1);
   const auto mirror = core->GetMirrors()[0];
   EXPECT_FLOAT_EQ(core->GetShade()->GetOpacity(), 0.6f);
-  while (Quarters(*mirror) != 2) {
+  // Each click turns the mirror a quarter: at most four reach any turn.
+  for (int click = 0; click < 4 && Quarters(*mirror) != 2; ++click) {
     core->MouseDown(mirror->GetPosition());
     if (Quarters(*mirror) != 2) {
       EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Running);
     }
   }
+  ASSERT_EQ(Quarters(*mirror), 2) << "clicks on the mirror turn it";
   EXPECT_EQ(core->sounds.back(), "light_cave_crystal_light_up");
   EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Won);
   EXPECT_TRUE(core->IsFinished());

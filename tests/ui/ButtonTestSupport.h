@@ -38,6 +38,26 @@ inline Texture* MakeCpuTexture(int w, int h) {
   return texture;
 }
 
+// Gives the path-keyed slot a CPU texture of w by h. The registry keeps its slots for the
+// whole run and tests of one program register images under the same paths at other sizes:
+// a texture an earlier test left there is sized anew in place (holders keep their pointer),
+// so texture coordinates divide by this test's size.
+inline Texture* UseCpuTexture(const std::string& path, int w, int h) {
+  Core::TextureSlot* slot = Core::GetTextureByPath(path, false);
+  Texture* texture = slot->texture;
+  if (!texture || !texture->gpu || texture->gpu->id != 0) {
+    slot->texture = MakeCpuTexture(w, h);
+  } else if (texture->width != w || texture->height != h) {
+    texture->width = texture->levelWidth = w;
+    texture->height = texture->levelHeight = h;
+    texture->gpu->width = w;
+    texture->gpu->height = h;
+    texture->gpu->pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0xFF);
+    texture->gpu->opaqueMask.clear();
+  }
+  return slot->texture;
+}
+
 // The texture-list ids "bt_normal", "bt_over", "bt_down", "bt_disabled" (40 x 20 each), the
 // image "button_test/bt_file.png" (8 x 8) and the atlas "<folder>/bt_atlas.xml" with the
 // parts "n.png" (30 x 10), "o.png" and "d.png", its texture bound. Registered once per process.
