@@ -74,6 +74,10 @@ void DrawerAndRunesOnLevelOne() {
     auto values = std::make_shared<ValueRecorder>();
     object->GetBoard()->AddStrategy(values);
 
+    // The pointer, left where the village's last click was, may stand on the drawer, which
+    // the screen then shows open: it goes to the board's middle first.
+    game.MoveTo({960, 540});
+    ASSERT_TRUE(game.Run(1.5f));
     // The level start emptied the drawer: seven closed slots, five blocked rune slots.
     ASSERT_EQ(inventory->GetSlots().size(), 7u);
     EXPECT_FALSE(inventory->IsOpen());
