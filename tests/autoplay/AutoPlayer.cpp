@@ -502,7 +502,7 @@ AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, b
 }
 
 bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
-    if (target.x < 0) return false;
+    if (target.x < 0 || swaps_ < powerUpsRefusedUntil_) return false;
     Cell* aim = board.GetCell(target.x, target.y);
     if (!aim || !board.IsCellInOpenView(aim, 0) || !aim->HasChip()) return false;
     auto ui = Core::GetLayer("match3_ui");
@@ -520,6 +520,16 @@ bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
         MoveTo(at);
         if (!Step(50)) return false;
         Click(at);
+        if (!Step(300)) return false;
+        if (CurrentBoard().get() == &board && board.GetActivePowerUp() == button->GetType()) {
+            // The aim did not take: the power-up is put down (a press on the counters) and
+            // not tried again for a few swaps.
+            SetStep("putting the power-up down");
+            Click({1300, 30});
+            powerUpsRefusedUntil_ = swaps_ + 5;
+            Step(100);
+            return false;
+        }
         ++powerUps_;
         return true;
     }
@@ -741,6 +751,7 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     level_ = level;
     swaps_ = 0;
     powerUps_ = 0;
+    powerUpsRefusedUntil_ = 0;
     cardsRefused_.clear();
     fruitless_.clear();
     frameMs_.clear();

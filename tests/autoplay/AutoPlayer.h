@@ -147,6 +147,7 @@ private:
     std::uint32_t sinceDrawnMs_ = 0;
     int swaps_ = 0;
     int powerUps_ = 0;
+    int powerUpsRefusedUntil_ = 0;
     int keysUsedOn_ = 0;
     std::vector<std::pair<std::string, PuzzleSolver>> solvers_;
     std::vector<int> cardsRefused_;
