@@ -58,6 +58,7 @@ void DrawerAndRunesOnLevelOne() {
     ASSERT_TRUE(game.Start());
     E2E::UsePlayerProfile(false, false);
     g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("Tutorial_5");  // no rune stone bubble over the gems
     ASSERT_TRUE(game.ToMainMenu());
     E2E::PlayThroughTheVillage(game);
     ASSERT_TRUE(game.Run(1.0f));

@@ -75,6 +75,7 @@ void SwapsByClicksAndByDrag() {
     ASSERT_TRUE(game.ToMainMenu());
     // The story's first dialog, which level 1 opens for a new player, is not in the way.
     g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("Tutorial_5");  // no rune stone bubble over the gems
     E2E::PlayThroughTheVillage(game);
     // The level's set line goes off and new gems settle; the level's intro ends in play.
     ASSERT_TRUE(game.Run(8.0f));

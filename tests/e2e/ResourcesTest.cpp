@@ -75,6 +75,7 @@ void CountersRowAndRibbonsOnLevelOne() {
     ASSERT_TRUE(game.Start());
     E2E::UsePlayerProfile(false, false);
     g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("Tutorial_5");  // no rune stone bubble over the gems
     g_Setting().User().Resources = {120, 45, 7};
     ASSERT_TRUE(game.ToMainMenu());
     ASSERT_TRUE(E2E::EnterVillage(game));

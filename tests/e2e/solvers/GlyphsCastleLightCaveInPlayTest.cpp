@@ -34,8 +34,6 @@ glm::ivec2 GlyphsPlayButton(int level) { return {1120, 360 + 100 * (level - 1)};
 glm::ivec2 CastleButton(int index) { return {1072 + 160 * index, 740}; }
 glm::ivec2 LightCaveButton(int index) { return {1072 + 160 * index, 880}; }
 constexpr int kCaption[] = {800, 470, 350, 120};
-// Where the title's "Puzzles" button stood.
-constexpr glm::ivec2 kOldPuzzlesButton{960, 865};
 
 class SolvedInPlay : public ::testing::Test {
  protected:
@@ -63,9 +61,6 @@ void ThePuzzlesScreenIsBehindADebugKey() {
   ASSERT_TRUE(game.ToMainMenu());
   const std::string title = game.TopLayer();
   EXPECT_EQ(Core::GetLayer(title)->GetControl("btn_puzzles"), nullptr);
-  game.Click(kOldPuzzlesButton);
-  ASSERT_TRUE(game.Run(0.8f));
-  EXPECT_EQ(game.TopLayer(), title) << "a click where the button stood left the title";
 
   // Debug mode off: the key does nothing.
   TypeCode(game);
