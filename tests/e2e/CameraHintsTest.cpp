@@ -18,6 +18,7 @@
 #include "core/LayersController.h"
 #include "core/Message.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/ObstacleUnlockingData.h"
@@ -33,11 +34,7 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-std::shared_ptr<Match::CMatchBoard> Board() {
-    auto layer = Core::GetLayer("match3_layer");
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
-    return object ? object->GetBoard() : nullptr;
-}
+std::shared_ptr<Match::CMatchBoard> Board() { return E2E::LevelBoard(); }
 
 std::shared_ptr<Core::CTutorialTip> BoardTip() {
     auto layer = Core::GetLayer("tutorials_layer");

@@ -27,11 +27,7 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-std::shared_ptr<Match::CMatchBoard> Board() {
-    auto layer = Core::GetLayer("match3_layer");
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
-    return object ? object->GetBoard() : nullptr;
-}
+std::shared_ptr<Match::CMatchBoard> Board() { return E2E::LevelBoard(); }
 
 glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, glm::ivec2 cell) {
     const glm::vec2 p = board.GetZoomedOffset() + glm::vec2(76.0f * cell.x, 76.0f * cell.y) * board.GetScale();

@@ -13,6 +13,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "app/Setting.h"
 #include "match3/board/Cell.h"
 #include "match3/board/Match3Lookups.h"
@@ -32,11 +33,7 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-std::shared_ptr<Match::CMatchBoard> Board() {
-    auto layer = Core::GetLayer("match3_layer");
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
-    return object ? object->GetBoard() : nullptr;
-}
+std::shared_ptr<Match::CMatchBoard> Board() { return E2E::LevelBoard(); }
 
 glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, int x, int y) {
     const glm::vec2 p = board.GetZoomedOffset() + glm::vec2(76.0f * x, 76.0f * y) * board.GetScale();
