@@ -429,12 +429,12 @@ AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, b
     const Match::CellWindow& v = board.GetViewWindow();
     auto inWindow = [&](int x, int y) { return x >= v.x0 && x <= v.x1 && y >= v.y0 && y <= v.y1; };
     std::uniform_real_distribution<double> jitter(0.0, 0.01);
-    // The buttons over the board ("Menu", the power-ups): a click meant for a cell under one
+    // The buttons over the board ("Menu", the power-up column's slots): a click meant for a cell under one
     // would press the button.
     std::vector<Core::BoundsRect> buttons;
     std::function<void(const std::shared_ptr<Core::CNode>&)> collect = [&](const std::shared_ptr<Core::CNode>& node) {
         if (!node || !node->IsVisible()) return;
-        if (std::dynamic_pointer_cast<Core::CButton>(node)) {
+        if (std::dynamic_pointer_cast<Core::CButton>(node) || std::dynamic_pointer_cast<CPowerUpBtn>(node)) {
             const Core::BoundsRect b = node->GetBounds();
             if (b.minX <= b.maxX) buttons.push_back(b);
             return;
