@@ -25,6 +25,7 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
+#include "e2e/VillageRoad.h"
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
 #include "e2e/solvers/MoveWaterReplay.h"
@@ -53,7 +54,6 @@ using Match::CMatchBoard;
 constexpr glm::ivec2 kSummaryPanel{960, 420};    // a click there skips the counting
 constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
 constexpr glm::ivec2 kModeSelectorStart{960, 620};
-constexpr glm::ivec2 kDialogSkipButton{1776, 46};
 constexpr double kStillScreenLimit = 60.0;  // game seconds
 constexpr double kScreenCheckEvery = 5.0;
 constexpr int kLogTail = 200;
@@ -73,11 +73,7 @@ bool Selectable(const Cell* c) {
 
 bool Matchable(const Cell* c) { return c && c->enabled && c->HasChip() && !c->locked && c->cellType != Match::CT_Rune; }
 
-std::shared_ptr<CMatchBoard> CurrentBoard() {
-    auto layer = Core::GetLayer("match3_layer");
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
-    return object ? object->GetBoard() : nullptr;
-}
+std::shared_ptr<CMatchBoard> CurrentBoard() { return LevelBoard(); }
 
 template <class T>
 std::shared_ptr<T> StrategyOf(const CMatchBoard& board) {
