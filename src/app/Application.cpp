@@ -14,6 +14,7 @@
 #include "app/Globals.h"
 #include "app/PointerSettle.h"
 #include "app/Setting.h"
+#include "app/SlowFrames.h"
 #include "app/WindowMode.h"
 #include "core/Font.h"
 #include "core/FontList.h"
@@ -92,6 +93,7 @@ int Application::Run() {
         while (PollEvents()) {
             if (is_cheat_enabled()) UpdateDebugOverlay();
             Frame();
+            m_Limiter.SetSlowRate(SlowFrames::RateFor(SlowFrames::Take(), SDL_GetTicks()));
             m_Limiter.Wait();
         }
     }

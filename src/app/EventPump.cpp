@@ -3,6 +3,7 @@
 #include "app/DebugMode.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
+#include "app/SlowFrames.h"
 #include "app/ShellScreens.h"
 #include "app/WindowMode.h"
 #include "core/LayersController.h"
@@ -38,6 +39,19 @@ bool PollEvents() {
     SDL_Event event;
     // Every waiting event is handled, also after a quit.
     while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEWHEEL:
+            case SDL_TEXTINPUT:
+                SlowFrames::NoteInput(SDL_GetTicks());
+                break;
+            default:
+                break;
+        }
         switch (event.type) {
             case SDL_QUIT:
                 if (!HandleQuitRequest()) keep = false;

@@ -23,29 +23,40 @@ void FrameLimiter::Configure(int refreshRate, bool swapSynchronised) {
     started_ = false;
 }
 
+void FrameLimiter::SetSlowRate(int rate) {
+    const std::uint64_t period = rate > 0 ? 1000000000ull / std::uint64_t(rate) : 0;
+    if (period == slowPeriod_) return;
+    // The deadline already set was a display period after the frame before: it moves to
+    // the new period's.
+    const std::uint64_t before = Period();
+    slowPeriod_ = period;
+    if (started_ && !synchronised_) next_ = next_ - before + Period();
+}
+
 std::uint64_t FrameLimiter::SleepAfterFrame(std::uint64_t now) {
+    const std::uint64_t period = Period();
     if (!started_) {
         started_ = true;
-        next_ = now + period_;
+        next_ = now + period;
         last_ = now;
         return 0;
     }
     if (synchronised_) {
-        // A quarter of a period of slack: the display's real rate may differ a little from
-        // the nominal one, and sleeping then would cost a whole refresh.
+        // A quarter of a display period of slack: the display's real rate may differ a
+        // little from the nominal one, and sleeping then would cost a whole refresh.
         std::uint64_t sleep = 0;
-        if (now < last_ + period_ * 3 / 4) sleep = last_ + period_ - now;
+        if (now + period_ / 4 < last_ + period) sleep = last_ + period - now;
         last_ = now + sleep;
         return sleep;
     }
     if (now < next_) {
         const std::uint64_t sleep = next_ - now;
-        next_ += period_;
+        next_ += period;
         return sleep;
     }
     // Late: the next deadline counts from now when more than a whole period was lost, so
     // the loop does not race to catch up.
-    next_ = now - next_ > period_ ? now + period_ : next_ + period_;
+    next_ = now - next_ > period ? now + period : next_ + period;
     return 0;
 }
 

@@ -9,6 +9,10 @@
 // when a frame comes back much sooner than one period (the driver did not wait after all),
 // so it never makes a synchronised frame miss its refresh. The frame's own clock still
 // measures the real elapsed time, sleeps included.
+//
+// A screen whose motion is all slow (the title's drifting backdrop) may ask for a lower rate
+// (`SetSlowRate`), which then holds the frames a longer period apart the same way, with vsync
+// too; the deadlines run on from the frame before, so going slow or back is never a burst.
 
 #include <cstdint>
 #include <functional>
@@ -35,12 +39,18 @@ public:
     // Reads the clock, decides and sleeps.
     void Wait();
 
-    std::uint64_t Period() const { return period_; }
+    // Frames `rate` a second from the next wait on, while that is below the display's rate;
+    // 0 (or any rate at or above the display's) goes back to the display's.
+    void SetSlowRate(int rate);
+
+    // The period the next wait holds to: the display's, or the slow rate's.
+    std::uint64_t Period() const { return slowPeriod_ > period_ ? slowPeriod_ : period_; }
 
 private:
     Clock clock_;
     Sleeper sleeper_;
     std::uint64_t period_ = 1000000000ull / kDefaultRefreshRate;
+    std::uint64_t slowPeriod_ = 0;  // 0: no slow rate asked for
     bool synchronised_ = false;
     bool started_ = false;
     std::uint64_t next_ = 0;  // deadline of the next frame (without vsync)

@@ -1,7 +1,8 @@
 // The frame limiter's sleep decision on a fake clock: without vsync the loop is held to the
 // refresh rate (60 Hz when unknown) and a late frame starts the deadlines over; with vsync
 // only a frame that came back far too soon is held; the frame's elapsed time stays the real
-// one, sleeps included.
+// one, sleeps included; a slow rate asked for holds the frames further apart, with vsync too,
+// and going slow or back moves the next deadline without a burst.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -77,6 +78,35 @@ TEST(FrameLimiter, WithVsyncOnlyAFrameFarTooSoonIsHeld) {
     EXPECT_EQ(limiter.SleepAfterFrame(2 * period + kMs), 0u);
     // The driver did not wait after all: held to one period after the previous frame.
     EXPECT_EQ(limiter.SleepAfterFrame(2 * period + 3 * kMs), period - 2 * kMs);
+}
+
+TEST(FrameLimiter, ASlowRateHoldsTheFramesFurtherApartUntilItIsDropped) {
+    constexpr std::uint64_t kDisplay = 16666666, kSlow = 41666666;  // 60 Hz, 24 a second
+    struct Case { bool vsync; int slow; std::uint64_t period; };
+    for (const Case c : {Case{false, 24, kSlow}, Case{true, 24, kSlow}, Case{false, 0, kDisplay},
+                         Case{false, 60, kDisplay}, Case{false, 144, kDisplay}}) {
+        FakeTime time;
+        FrameLimiter limiter = MakeLimiter(time);
+        limiter.Configure(60, c.vsync);
+        limiter.Wait();
+        limiter.SetSlowRate(c.slow);
+        EXPECT_EQ(limiter.Period(), c.period) << c.slow;
+        // Each frame's work takes 2 ms (the swap waits nothing here): the frames follow one
+        // another a whole period apart from the first wait on.
+        const std::uint64_t start = time.now;
+        for (int frame = 1; frame <= 6; ++frame) {
+            time.now += 2 * kMs;
+            limiter.Wait();
+            EXPECT_EQ(time.now - start, std::uint64_t(frame) * c.period) << c.vsync << " " << c.slow;
+        }
+        // Back at the display's rate the next frame comes one display period after the last.
+        limiter.SetSlowRate(0);
+        EXPECT_EQ(limiter.Period(), kDisplay);
+        const std::uint64_t before = time.now;
+        time.now += 2 * kMs;
+        limiter.Wait();
+        EXPECT_EQ(time.now - before, kDisplay) << c.vsync << " " << c.slow;
+    }
 }
 
 TEST(FrameLimiter, TheFramesElapsedTimeIncludesTheSleep) {
