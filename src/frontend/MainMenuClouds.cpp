@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/Globals.h"
+#include "app/SlowFrames.h"
 #include "core/Log.h"
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
@@ -25,6 +26,10 @@ constexpr float kBackWidth = 1920.0f;
 constexpr float kBackSecondAfterReset = 1919.0f;
 constexpr float kHazeTurnsDownAbove = 0.95f;
 const glm::vec2 kCloudPivot{306.0f, 107.0f};
+// What moves here is slow (a cloud crosses 2540 units in 45 s or more, two or three units a
+// frame at this rate; the haze fades over seconds): it is drawn at this rate while the player
+// is idle.
+constexpr int kFramesPerSecond = 24;
 
 float FloatAttr(Core::XmlNode* xml, const char* name, float fallback) {
   if (!Core::XmlHasAttr(xml, name)) return fallback;
@@ -225,13 +230,28 @@ void MainMenuClouds::Update(float dt) {
   m_BackImages[1]->SetPosition({shown + kBackWidth, y});
 }
 
+float MainMenuClouds::ShownHazeOpacity(float opacity, float lowest) {
+  // In steps of 1/32: the haze's brightest texel (alpha 160) then changes a pixel by at most
+  // two levels a step, and the fade over the valley, which every step redraws, changes about
+  // 7 times a second instead of every frame. Its ends stay exact.
+  if (opacity >= 1.0f || opacity <= lowest) return opacity;
+  const float shown = std::round(opacity * kHazeSteps) / kHazeSteps;
+  return std::clamp(shown, lowest, 1.0f);
+}
+
 void MainMenuClouds::Render() {
   if (!IsVisible()) return;
+  SlowFrames::Ask(kFramesPerSecond);
   for (const auto& back : m_BackImages) back->DrawIfVisible();
   for (const auto& cloud : m_MiddleClouds) cloud->DrawIfVisible();
   m_ForeImage->DrawIfVisible();
   m_Waterfall->Render();
   m_WaterfallGlow->Render();
   for (const auto& cloud : m_ForeClouds) cloud->DrawIfVisible();
+  // The haze is drawn at its shown opacity; the fade itself runs on at the exact one.
+  const float exact = m_Haze->GetOpacity();
+  const float shown = ShownHazeOpacity(exact, m_Settings.hazeOpacityMin);
+  if (shown != exact) m_Haze->SetOpacity(shown);
   m_Haze->DrawIfVisible();
+  if (shown != exact) m_Haze->SetOpacity(exact);
 }

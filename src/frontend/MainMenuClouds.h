@@ -27,6 +27,9 @@
 //   units (the first at its exact place rounded up), the exact place is kept apart;
 // - Update runs only the worker and the scroll (children are not updated), and Render draws
 //   the pieces in its own order, never the control's geometry or the child walk.
+// Drawing it asks for the title's slow frame rate while the player is idle (SlowFrames), and
+// the haze is drawn at its fade's opacity in steps (ShownHazeOpacity), so the frames that
+// change nothing a player could see redraw nothing.
 
 #include <memory>
 #include <string>
@@ -71,6 +74,11 @@ class MainMenuClouds : public Core::CControl {
 
   // The pause before the next cloud, drawing from the game's rand() (see above).
   static float Pause(int min, int max);
+  // Steps of the haze's fade as drawn (see ShownHazeOpacity).
+  static constexpr float kHazeSteps = 32.0f;
+  // The opacity the haze is drawn at while its fade stands at `opacity` (its lowest
+  // `lowest`): the nearest of kHazeSteps steps, its ends exact.
+  static float ShownHazeOpacity(float opacity, float lowest);
 
   // ---- inspection ----
   const Settings& GetSettings() const { return m_Settings; }

@@ -1,7 +1,8 @@
 // The main menu's backdrop in fixed time steps with a seeded rand(): where and how the fore and
 // middle clouds start, how long they move and when they go, the pauses and their draws (equal
 // or reversed bounds included), the haze's turns, the back picture's scroll and its jump back,
-// and which "movebackclouds" values scroll at all.
+// and which "movebackclouds" values scroll at all; the haze's fade as drawn, in steps, and the
+// slow frame rate the backdrop asks for while it is drawn.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
 #include "frontend/FrontendFactories.h"
+#include "app/SlowFrames.h"
 #include "frontend/MainMenuClouds.h"
 #include "media/Emitter.h"
 #include "ui/ControlFactory.h"
@@ -271,6 +273,43 @@ TEST_F(MainMenuCloudsTest, ASlowScrollStepsByWholeUnitsAndKeepsItsPace) {
   }
   EXPECT_EQ(changes, 80);
   EXPECT_FLOAT_EQ(last, -80.0f);
+}
+
+// The fade is drawn in 32 steps: the title's fade from 1 down to 0.35 over 3 s, stepped at
+// 60 frames a second, shows 21 or 22 opacities (each a redraw of the valley), not 180; every
+// shown opacity is within half a step of the exact one, and the ends are exact.
+TEST_F(MainMenuCloudsTest, TheHazeIsDrawnInStepsWithExactEnds) {
+  auto clouds = Make(R"(hazeblinkspeed="3" hazeopacitymin="0.35")");
+  const auto haze = clouds->GetHaze();
+  int changes = 0;
+  float last = MainMenuClouds::ShownHazeOpacity(haze->GetOpacity(), 0.35f);
+  EXPECT_EQ(last, 1.0f);
+  for (int frame = 0; frame < 180; ++frame) {
+    clouds->Update(1.0f / 60.0f);
+    const float exact = haze->GetOpacity();
+    const float shown = MainMenuClouds::ShownHazeOpacity(exact, 0.35f);
+    ASSERT_LE(std::fabs(shown - exact), 0.5f / MainMenuClouds::kHazeSteps + 1e-6f) << frame;
+    if (shown != last) ++changes;
+    last = shown;
+  }
+  EXPECT_GE(changes, 20);
+  EXPECT_LE(changes, 22);
+  struct Case { float exact, lowest, shown; };
+  for (const Case c : {Case{1.0f, 0.35f, 1.0f}, Case{0.35f, 0.35f, 0.35f}, Case{0.36f, 0.35f, 0.375f}, Case{0.355f, 0.35f, 0.35f},
+                       Case{0.99f, 0.35f, 1.0f}, Case{0.5f, 0.35f, 0.5f}, Case{0.52f, 0.35f, 0.53125f},
+                       Case{0.0f, 0.0f, 0.0f}, Case{0.01f, 0.0f, 0.0f}})
+    EXPECT_FLOAT_EQ(MainMenuClouds::ShownHazeOpacity(c.exact, c.lowest), c.shown) << c.exact;
+}
+
+TEST_F(MainMenuCloudsTest, DrawingTheBackdropAsksForTheSlowFrameRate) {
+  auto clouds = Make();
+  SlowFrames::Reset();
+  clouds->SetVisible(false);
+  clouds->Render();
+  EXPECT_EQ(SlowFrames::Take(), 0) << "a hidden backdrop asked";
+  clouds->SetVisible(true);
+  clouds->Render();
+  EXPECT_EQ(SlowFrames::Take(), 24);
 }
 
 class MainMenuCloudsStillBack : public MainMenuCloudsTest, public ::testing::WithParamInterface<const char*> {};
