@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/SlowFrames.h"
+#include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
 #include "core/ResourceXml.h"
+#include "core/Texture.h"
 #include "core/Tween.h"
 #include "media/Emitter.h"
 
@@ -239,9 +244,42 @@ float MainMenuClouds::ShownHazeOpacity(float opacity, float lowest) {
   return std::clamp(shown, lowest, 1.0f);
 }
 
+void MainMenuClouds::TrimForeImage() {
+  m_ForeTrimmed = true;
+  Core::Geometry* g = m_ForeImage->GetGeometry();
+  if (!g || g->va().size() != 4 || !g->texture() || !g->texture()->texture) return;
+  Texture* t = g->texture()->texture;
+  std::vector<std::uint8_t> alpha;
+  if (t->levelWidth <= 0 || t->levelHeight <= 0 ||
+      !Core::ReadTextureAlphas(t, 0, 0, t->levelWidth, t->levelHeight, alpha))
+    return;
+  const std::size_t width = std::size_t(t->levelWidth);
+  int top = 0;
+  while (top < t->levelHeight &&
+         std::all_of(alpha.begin() + std::ptrdiff_t(width * std::size_t(top)),
+                     alpha.begin() + std::ptrdiff_t(width * std::size_t(top + 1)),
+                     [](std::uint8_t a) { return a == 0; }))
+    ++top;
+  // Two rows of margin: a pixel left out then samples only see-through rows, even filtered
+  // and scaled down into the window, so the picture is the same pixel for pixel.
+  const int from = top - 2;
+  if (from <= 0 || top >= t->levelHeight) return;
+  // The quad's top corners (BuildQuadFromTexture: top left, top right, bottom right, bottom
+  // left) move down to that row, in local units and in texture coordinates.
+  const float y = float(from) * float(t->height) / float(t->levelHeight);
+  const float v = float(from) / float(t->levelHeight);
+  for (int corner : {0, 1}) {
+    g->va()[std::size_t(corner)].position.y = y;
+    g->va()[std::size_t(corner)].uv.y = v;
+  }
+  g->SetDirty(true);
+}
+
 void MainMenuClouds::Render() {
   if (!IsVisible()) return;
   SlowFrames::Ask(kFramesPerSecond);
+  // The foreground picture is trimmed once its pixels were made (by the first frame).
+  if (!m_ForeTrimmed && m_Rendered++ > 0) TrimForeImage();
   for (const auto& back : m_BackImages) back->DrawIfVisible();
   for (const auto& cloud : m_MiddleClouds) cloud->DrawIfVisible();
   m_ForeImage->DrawIfVisible();

@@ -29,7 +29,8 @@
 //   the pieces in its own order, never the control's geometry or the child walk.
 // Drawing it asks for the title's slow frame rate while the player is idle (SlowFrames), and
 // the haze is drawn at its fade's opacity in steps (ShownHazeOpacity), so the frames that
-// change nothing a player could see redraw nothing.
+// change nothing a player could see redraw nothing; the foreground picture's quad leaves out
+// its see-through top rows (TrimForeImage).
 
 #include <memory>
 #include <string>
@@ -95,6 +96,10 @@ class MainMenuClouds : public Core::CControl {
 
  private:
   void ReadSettings(Core::XmlNode* xml);
+  // The foreground picture's top rows show nothing (the sky above the cliffs shows through
+  // them): its quad starts two rows above its first visible texel, so a redrawn pixel up
+  // there is not filled once more for nothing. Once, after the first frame made its pixels.
+  void TrimForeImage();
   void Build();
   std::shared_ptr<CMinigameComponent> SpawnCloud(bool fore, int startX, float duration);
   void SpawnFirstForeCloud();
@@ -122,4 +127,6 @@ class MainMenuClouds : public Core::CControl {
   float m_BackX = 0.0f;  // the first back picture's exact place; it is drawn on whole units
   std::shared_ptr<CEmitter> m_Waterfall;
   std::shared_ptr<CEmitter> m_WaterfallGlow;
+  bool m_ForeTrimmed = false;
+  int m_Rendered = 0;
 };

@@ -14,6 +14,7 @@
 #include "e2e/GameSession.h"
 #include "frontend/CreditsLayerObject.h"
 #include "frontend/HelpLayerObject.h"
+#include "core/Geometry.h"
 #include "frontend/MainMenuClouds.h"
 #include "match3/panels/TimerPanel.h"
 #include "ui/ChangeUserButton.h"
@@ -81,6 +82,39 @@ void TheMenuBackdropMoves() {
 }
 
 TEST_F(MenuHelpCredits, TheMenuBackdropMoves) { E2E_RUN_ISOLATED(TheMenuBackdropMoves); }
+
+// The foreground picture's quad leaves out its see-through top rows once the first frame made
+// its pixels; the title is the same, pixel for pixel, as with the whole quad (the window's
+// 1366 by 768, where the picture is scaled down and filtered).
+void TheTrimmedForegroundDrawsTheSamePicture() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    ASSERT_NE(clouds, nullptr);
+    ASSERT_TRUE(game.Step());
+    ASSERT_TRUE(game.Step());
+    const Core::Geometry* fore = clouds->GetForeImage()->GetGeometry();
+    ASSERT_NE(fore, nullptr);
+    ASSERT_EQ(fore->va().size(), 4u);
+    // The standing stones' tops (row 384 of the picture, their outline a little above) are
+    // its highest visible texels.
+    EXPECT_GT(fore->va()[0].position.y, 370.0f) << "the quad was not trimmed to its visible rows";
+    EXPECT_LT(fore->va()[0].position.y, 384.0f);
+    ASSERT_TRUE(game.Step(0));
+    const E2E::Frame trimmed = game.ReadFrame();
+    clouds->GetForeImage()->SetImageWithPivot(MainMenuClouds::kForePath, {0.0f, 0.0f});
+    ASSERT_EQ(clouds->GetForeImage()->GetGeometry()->va()[0].position.y, 0.0f);
+    ASSERT_TRUE(game.Step(0));
+    const E2E::Frame whole = game.ReadFrame();
+    EXPECT_EQ(trimmed.MeanDifference(whole, 0, 0, 1920, 1080), 0.0) << "the trim changed the picture";
+    EXPECT_GT(trimmed.LitShare(), 0.95);
+}
+
+TEST_F(MenuHelpCredits, TheTrimmedForegroundDrawsTheSamePicture) {
+    E2E_RUN_ISOLATED(TheTrimmedForegroundDrawsTheSamePicture);
+}
 
 void TheHelpOpensTurnsAndCloses() {
     E2E::GameSession game(STONEROW_GAME_DIR);
