@@ -5,9 +5,11 @@
 #   start-up   wall time from exec to the first presented frame (the game: its first screen,
 #              the first splash picture; the program prints
 #              "First frame presented" when STONEROW_REPORT_FIRST_FRAME is set);
-#   RSS        resident memory (VmRSS) at the idle title: SETTLE seconds after that frame
-#              (default 14: the game's first screens, the splash pictures and the loading
-#              screen, take about ten seconds; the bare program just idles);
+#   RSS        resident memory (VmRSS) at the idle title: the game's, SETTLE seconds (default
+#              4) after it logged the title's layer (its first screens, the splash pictures
+#              and the loading screen, take about ten seconds on a quiet machine, far more
+#              under load), at most 120 s after that frame; the bare program's, 14 s after
+#              its frame (it just idles);
 #   idle CPU   process CPU time (all threads, the driver's included) over the five seconds
 #              after that, as a share of one core (the game: the idle title screen).
 # Then the median of each figure. The game runs as at a first start (its title under the
@@ -22,7 +24,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
-export SETTLE=${SETTLE:-14}
+export SETTLE=${SETTLE:-4}
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
@@ -55,7 +57,13 @@ measure() {
     sleep 0.002
   done
   if [ -z "$shown" ]; then kill "$pid"; wait "$pid" || true; echo "no frame"; return; fi
-  sleep "$SETTLE"
+  if [ -n "${TITLE_LINE:-}" ]; then
+    # The title's layer is shown, and its fade in is over SETTLE seconds later.
+    for _ in $(seq 1 1200); do grep -q "$TITLE_LINE" "$log" && break; sleep 0.1; done
+    sleep "$SETTLE"
+  else
+    sleep 14
+  fi
   local rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   local a=$(cpu_ticks "$pid")
   sleep 5
@@ -71,15 +79,20 @@ median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 make_profile() {
   local out="$1" window="$2"
   rm -rf "$TMP/data" "$TMP/run"; mkdir -p "$TMP/data" "$TMP/run" && chmod 700 "$TMP/run"
+  # exec: the signal below reaches the game itself (it saves the profile and ends), not a
+  # subshell that would leave the game running through every measurement after it.
   (cd "$BUILD/game" && XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \
-    "$BUILD/stonerow" > "$TMP/profile.log" 2>&1) &
+    exec "$BUILD/stonerow" > "$TMP/profile.log" 2>&1) &
   local pid=$!
-  sleep 20
+  # The dialog takes keys once its layer is shown (far more than ten seconds under load).
+  for _ in $(seq 1 1200); do grep -q "Layer pushed newuser_layer" "$TMP/profile.log" && break; sleep 0.1; done
+  sleep 2
   local win
   win=$(xdotool search --name '^Stonerow$' | head -n 1)
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
   xdotool type --window "$win" --delay 300 Ada
   xdotool key --window "$win" Return
+  for _ in $(seq 1 600); do grep -q "newuser_group->main_menu_group" "$TMP/profile.log" && break; sleep 0.1; done
   sleep 4
   if [ "$window" = 1 ]; then
     xdotool key --window "$win" alt+Return
@@ -102,12 +115,13 @@ for name in bare game returning-fullscreen returning-window; do
   : > "$TMP/$name.txt"
   for run in $(seq 1 "$RUNS"); do
     if [ "$name" = game ]; then
-      r=$(cd "$BUILD/game" && measure "$BUILD/stonerow")
+      r=$(cd "$BUILD/game" && TITLE_LINE="Layer pushed mainmenu_layer" measure "$BUILD/stonerow")
     elif [ "$name" != bare ]; then
       openbox --sm-disable > "$TMP/wm.log" 2>&1 &
       wm=$!
       sleep 1
-      r=$(cd "$BUILD/game" && PROFILE="$TMP/profile-${name#returning-}" measure "$BUILD/stonerow")
+      r=$(cd "$BUILD/game" && TITLE_LINE="Layer pushed mainmenu_layer" \
+            PROFILE="$TMP/profile-${name#returning-}" measure "$BUILD/stonerow")
       kill "$wm"; wait "$wm" 2>/dev/null || true
     else
       r=$(measure "$BUILD/bench_bare_window")
