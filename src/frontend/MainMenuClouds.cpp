@@ -10,6 +10,8 @@
 #include "app/Globals.h"
 #include "app/SlowFrames.h"
 #include "core/Geometry.h"
+#include "core/Layer.h"
+#include "core/LayersController.h"
 #include "core/Log.h"
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
@@ -275,9 +277,20 @@ void MainMenuClouds::TrimForeImage() {
   g->SetDirty(true);
 }
 
+bool MainMenuClouds::NothingDrawnOver() const {
+  if (!g_Transitions.empty()) return false;
+  std::shared_ptr<const Core::CNode> root = shared_from_this();
+  while (root->GetParent()) root = root->GetParent();
+  for (auto it = g_LayerStack.rbegin(); it != g_LayerStack.rend(); ++it) {
+    if (!*it || (*it)->GetGroup() == "debug_group") continue;
+    return *it == root;
+  }
+  return false;
+}
+
 void MainMenuClouds::Render() {
   if (!IsVisible()) return;
-  SlowFrames::Ask(kFramesPerSecond);
+  if (NothingDrawnOver()) SlowFrames::Ask(kFramesPerSecond);
   // The foreground picture is trimmed once its pixels were made (by the first frame).
   if (!m_ForeTrimmed && m_Rendered++ > 0) TrimForeImage();
   for (const auto& back : m_BackImages) back->DrawIfVisible();

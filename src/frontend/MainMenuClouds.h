@@ -27,7 +27,8 @@
 //   units (the first at its exact place rounded up), the exact place is kept apart;
 // - Update runs only the worker and the scroll (children are not updated), and Render draws
 //   the pieces in its own order, never the control's geometry or the child walk.
-// Drawing it asks for the title's slow frame rate while the player is idle (SlowFrames), and
+// Drawing it asks for the title's slow frame rate while the player is idle (SlowFrames) when
+// its layer is the top one, and
 // the haze is drawn at its fade's opacity in steps (ShownHazeOpacity), so the frames that
 // change nothing a player could see redraw nothing; the foreground picture's quad leaves out
 // its see-through top rows (TrimForeImage).
@@ -96,6 +97,10 @@ class MainMenuClouds : public Core::CControl {
 
  private:
   void ReadSettings(Core::XmlNode* xml);
+  // Whether its layer is the top one shown (the debug layer aside) and no transition runs:
+  // only then is all the motion on screen slow (a dialog's caret, the help's demonstrations,
+  // the credits' roll run at the display's rate).
+  bool NothingDrawnOver() const;
   // The foreground picture's top rows show nothing (the sky above the cliffs shows through
   // them): its quad starts two rows above its first visible texel, so a redrawn pixel up
   // there is not filled once more for nothing. Once, after the first frame made its pixels.

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/Layer.h"
+#include "core/LayersController.h"
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
 #include "frontend/FrontendFactories.h"
@@ -301,15 +304,31 @@ TEST_F(MainMenuCloudsTest, TheHazeIsDrawnInStepsWithExactEnds) {
     EXPECT_FLOAT_EQ(MainMenuClouds::ShownHazeOpacity(c.exact, c.lowest), c.shown) << c.exact;
 }
 
-TEST_F(MainMenuCloudsTest, DrawingTheBackdropAsksForTheSlowFrameRate) {
+// Only while its layer is the top one shown (the debug layer aside): a dialog, the help's book
+// or the credits over the title keep the display's rate.
+TEST_F(MainMenuCloudsTest, DrawingTheBackdropAsksForTheSlowFrameRateWhenNothingIsOverIt) {
   auto clouds = Make();
-  SlowFrames::Reset();
-  clouds->SetVisible(false);
-  clouds->Render();
-  EXPECT_EQ(SlowFrames::Take(), 0) << "a hidden backdrop asked";
-  clouds->SetVisible(true);
-  clouds->Render();
-  EXPECT_EQ(SlowFrames::Take(), 24);
+  auto title = std::make_shared<Core::CLayer>("title", "main_menu_group", 10);
+  auto dialog = std::make_shared<Core::CLayer>("dialog", "dialog_group", 20);
+  auto debug = std::make_shared<Core::CLayer>("debug", "debug_group", 30);
+  title->attach_node(clouds);
+  const auto stack = g_LayerStack;
+  struct Case { std::vector<std::shared_ptr<Core::CLayer>> shown; bool visible; int asked; };
+  const Case cases[] = {
+      {{title}, true, 24},
+      {{title, debug}, true, 24},
+      {{title}, false, 0},
+      {{title, dialog}, true, 0},
+      {{title, dialog, debug}, true, 0},
+  };
+  for (const Case& c : cases) {
+    g_LayerStack = c.shown;
+    SlowFrames::Reset();
+    clouds->SetVisible(c.visible);
+    clouds->Render();
+    EXPECT_EQ(SlowFrames::Take(), c.asked) << c.shown.size() << " layers, visible " << c.visible;
+  }
+  g_LayerStack = stack;
 }
 
 class MainMenuCloudsStillBack : public MainMenuCloudsTest, public ::testing::WithParamInterface<const char*> {};
