@@ -25,6 +25,7 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
+#include "core/Random.h"
 #include "e2e/VillageRoad.h"
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
@@ -319,6 +320,11 @@ glm::ivec2 AutoPlayer::FirstButton(const std::string& layerName) {
     const Core::BoundsRect b = node->GetBounds();
     if (b.maxX < b.minX) return {-1, -1};
     return {int((b.minX + b.maxX) / 2.0f), int((b.minY + b.maxY) / 2.0f)};
+}
+
+void AutoPlayer::SeedLevel(unsigned seed) {
+    Core::SeedRand(seed);
+    random_.seed(seed);
 }
 
 void AutoPlayer::AddSolver(const std::string& minigameType, PuzzleSolver solver) {

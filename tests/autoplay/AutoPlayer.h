@@ -78,6 +78,11 @@ public:
     // The centre of the first shown, enabled button in the layer; (-1, -1) for none.
     static glm::ivec2 FirstButton(const std::string& layer);
 
+    // Seeds the game's random source and the player's own choices: called as a level is
+    // entered, so that the level plays the same from its seed whatever came before it (the
+    // village's and the dialogs' passes, whose count follows the audio device's pace).
+    void SeedLevel(unsigned seed);
+
     void AddSolver(const std::string& minigameType, PuzzleSolver solver);
 
     // Records the failure (first one wins): the level, the step and what went wrong; saves
