@@ -16,7 +16,7 @@ SEED="${1:-1}"
 BUILD=build/release
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_SANITIZE=OFF -DSTONEROW_AUTOPLAY_TESTS=ON >/dev/null
-cmake --build "$BUILD" --target tests_autoplay content gamedata voices -j "${JOBS:-4}"
+cmake --build "$BUILD" --target tests_autoplay content gamedata voices -j "${JOBS:-3}"
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export STONEROW_AUTOPLAY_SEED="$SEED"

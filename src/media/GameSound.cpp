@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -36,7 +37,7 @@ int PercentToMixerVolume(int percent) {
   return std::clamp(volume, 0, MIX_MAX_VOLUME);
 }
 
-CGameSound::CGameSound() {
+CGameSound::CGameSound() : m_TrackEndRandState(static_cast<std::uint32_t>(std::time(nullptr))) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     LogPrint("SDL_Init audio: %s\n", SDL_GetError());
   } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 4096) != 0) {
@@ -330,7 +331,9 @@ void CGameSound::PlayRandomMusic(const std::string& list) {
   PlayNextRandomMusic();
 }
 
-void CGameSound::PlayNextRandomMusic() {
+void CGameSound::PlayNextRandomMusic() { PlayNextTrack(false); }
+
+void CGameSound::PlayNextTrack(bool trackEnded) {
   std::string next = m_CurrentPlaylistTrack;
   if (m_RepeatCounter <= 0) {
     m_RepeatCounter = 3;
@@ -343,7 +346,15 @@ void CGameSound::PlayNextRandomMusic() {
       m_RandomMusicOn = false;
       return;
     }
-    next = candidates[static_cast<size_t>(Rand()) % candidates.size()];
+    int draw = 0;
+    if (trackEnded) {
+      // The game's generator's step, on a state of its own.
+      m_TrackEndRandState = m_TrackEndRandState * 214013u + 2531011u;
+      draw = static_cast<int>((m_TrackEndRandState >> 16) & 0x7fffu);
+    } else {
+      draw = Rand();
+    }
+    next = candidates[static_cast<size_t>(draw) % candidates.size()];
   }
   m_RepeatCounter -= 1;
   m_CurrentPlaylistTrack = next;
@@ -483,7 +494,7 @@ void CGameSound::Update(float dt) {
   if (m_RandomMusicOn) {
     if (m_RandomMusicWait <= 0.0f) {
       // Without a mixer there is no track to end, so the playlist does not advance.
-      if (m_AudioAvailable && Mix_PlayingMusic() != 1) PlayNextRandomMusic();
+      if (m_AudioAvailable && Mix_PlayingMusic() != 1) PlayNextTrack(true);
     } else {
       m_RandomMusicWait -= dt;
     }

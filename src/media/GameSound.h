@@ -17,6 +17,7 @@
 // that halts or reuses a channel) and only clears one entry of the channel table.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -97,6 +98,7 @@ class CGameSound : public CActionWorker {
   void ChangeMusic(const std::string& name, float hideSeconds, float showSeconds, bool loop);
   void PlayPendingMusic();
   void PlayRandomMusic(const std::string& list);
+  // The next track of the playlist, drawn with the game's rand().
   void PlayNextRandomMusic();
 
   // ---- volumes and pause ----
@@ -145,6 +147,8 @@ class CGameSound : public CActionWorker {
   Mix_Chunk* FindOrLoadChunk(const std::string& name, int attempts);
   Mix_Music* FindOrLoadMusic(const std::string& name);
   int NextEffectChannel();
+  // PlayNextRandomMusic, the draw taken from the track-end sequence when `trackEnded`.
+  void PlayNextTrack(bool trackEnded);
   void RecordChannel(int channel, const std::string& name, bool looping);
   void SetCategoryVolume(int category, int percent, int firstChannel, int lastChannel);
   void RearmAmbientTimer();
@@ -180,6 +184,10 @@ class CGameSound : public CActionWorker {
   float m_SavedMusicVolume = 0.0f;
   float m_RandomMusicWait = 0.0f;
   int m_RepeatCounter = 0;
+  // A track ends on the audio device's clock, not the game's: the track after it is drawn
+  // from a sequence of the manager's own (seeded from the calendar time), so that when a
+  // track ends never shifts the game's random draws (the board's gems, a seeded run).
+  std::uint32_t m_TrackEndRandState = 1;
   int m_RoundRobinChannel = 0;
 };
 

@@ -3,10 +3,14 @@
 // auto-player, raised to a quarter more than the most any measured run needed where a run
 // needed more (docs/autoplay.md has the measurement).
 
+#include <cstdlib>
+
 namespace E2E {
 
+// STONEROW_AUTOPLAY_BUDGET replaces every level's budget (to measure runs that go past it).
 inline int SwapBudget(int level) {
-    constexpr int kBudget[] = {0, 145, 485, 312, 58, 32, 125, 80};
+    if (const char* env = std::getenv("STONEROW_AUTOPLAY_BUDGET"); env && *env) return std::atoi(env);
+    constexpr int kBudget[] = {0, 162, 385, 326, 82, 46, 140, 73};
     return level >= 1 && level <= 7 ? kBudget[level] : 400;
 }
 

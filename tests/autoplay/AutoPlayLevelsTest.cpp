@@ -37,7 +37,7 @@ void WinLevel(int level) {
     player.SetStep("Play, into the village");
     game.Click(E2E::kTitlePlayButton);
     ASSERT_TRUE(player.WaitFor([] { return E2E::GroupSettled("village"); }, 10.0f, "the village"));
-    Core::SeedRand(seed);
+    player.SeedLevel(seed);
     player.SetStep("To the quarry");
     player.Click(E2E::kToQuarryButton);
     const bool won = player.PlayLevel(level, E2E::SwapBudget(level));

@@ -239,6 +239,9 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
             ASSERT_TRUE(VillageChores(player)) << player.Failure();
             ASSERT_EQ(g_Setting().User().CurrentLevel, level)
                 << "the village sends the player to level " << g_Setting().User().CurrentLevel;
+            // Each level plays from a seed of its own: the passes before it (dialogs whose
+            // voices end on the audio device's clock) do not change how it goes.
+            player.SeedLevel(seed * 1000u + unsigned(level));
             player.SetStep("To the quarry");
             player.Click(E2E::kToQuarryButton);
             ASSERT_TRUE(player.PlayLevel(level, E2E::SwapBudget(level))) << player.Failure();

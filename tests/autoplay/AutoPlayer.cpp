@@ -25,6 +25,7 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
+#include "core/Random.h"
 #include "e2e/VillageRoad.h"
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
@@ -57,7 +58,12 @@ constexpr glm::ivec2 kModeSelectorStart{960, 620};
 constexpr double kStillScreenLimit = 60.0;  // game seconds
 constexpr double kScreenCheckEvery = 5.0;
 constexpr int kLogTail = 200;
-constexpr std::uint32_t kDrawEveryMs = 1000;
+// A pass is drawn every five seconds of game time (the one the unchanged-screen check looks
+// at) and before the pointer acts; the others update the game alone.
+constexpr std::uint32_t kDrawEveryMs = 5000;
+// A click within this much game time of a drawn frame uses that frame's geometry (the second
+// cell of a swap, 32 ms after the first).
+constexpr std::uint32_t kFreshFrameMs = 50;
 constexpr double kStuckOnLayer = 40.0;  // game seconds on one layer over the board
 
 // Power-ups the player aims at a cell (bomb, lightning, tornado, morning star).
@@ -82,6 +88,11 @@ std::shared_ptr<T> StrategyOf(const CMatchBoard& board) {
     return nullptr;
 }
 
+bool ViewDrifts(const CMatchBoard& board) {
+    const auto move = StrategyOf<Match::CBoardMoveStrategy>(board);
+    return move && (move->GetVelocity().x != 0.0f || move->GetVelocity().y != 0.0f);
+}
+
 std::shared_ptr<Core::CNode> FindNode(const std::shared_ptr<Core::CNode>& root, const std::string& name) {
     if (!root) return nullptr;
     if (root->GetName() == name) return root;
@@ -97,6 +108,20 @@ bool Shown(const std::shared_ptr<Core::CNode>& node) {
 }
 
 double Distance(glm::vec2 a, glm::vec2 b) { return double(glm::length(a - b)); }
+
+// A cell in a view window and not under the interface's panels along its edges: as the board
+// judges its own view window, for a window the view could have.
+bool OpenIn(const Match::CellWindow& v, glm::ivec2 cell) {
+    const int x = cell.x, y = cell.y;
+    if (x < v.x0 || x > v.x1 || y < v.y0 || y > v.y1) return false;
+    if (x < v.x0 + 3 && y > v.y1 - 2) return false;
+    if (x > v.x0 + 5 && x < v.x0 + 16 && y >= v.y1) return false;
+    if (x > v.x1 - 7 && y >= v.y1) return false;
+    if (x >= v.x1 && y > v.y1 - 8 && y < v.y1 - 1) return false;
+    if (x > v.x0 && x < v.x1 && y <= v.y0) return false;
+    if (x <= v.x0 && y > v.y0 && y < v.y1 - 3) return false;
+    return true;
+}
 
 std::uint64_t HashFrame(const Frame& frame) {
     // Coarse: a sample every 4th pixel of every 4th row, colour depth cut to 6 bits, so that
@@ -231,6 +256,7 @@ bool AutoPlayer::DrawnStep(std::uint32_t ms) {
     const double tookMs = std::chrono::duration<double, std::milli>(end - start).count();
     frameMs_.push_back(tookMs);
     sinceDrawnMs_ = 0;
+    if (running && gameSeconds_ - lastScreenCheck_ >= kScreenCheckEvery) CheckScreen(game_.ReadFrame());
     // Watched by a person: the game's clock runs no faster than the wall clock.
     if (realTime_ && tookMs < double(ms)) SDL_Delay(Uint32(double(ms) - tookMs));
     return running;
@@ -243,8 +269,8 @@ Frame AutoPlayer::DrawnFrame() {
 }
 
 bool AutoPlayer::Step(std::uint32_t ms) {
-    // Only some passes are drawn: one a second of game time (and every one while a person
-    // watches); the others update the game alone.
+    // Only some passes are drawn: one every kDrawEveryMs of game time (and every one while a
+    // person watches); the others update the game alone.
     bool running = true;
     if (realTime_ || sinceDrawnMs_ + ms >= kDrawEveryMs) running = DrawnStep(ms);
     else {
@@ -253,13 +279,12 @@ bool AutoPlayer::Step(std::uint32_t ms) {
     }
     gameSeconds_ += double(ms) / 1000.0;
     if (!running) return Fail("the game's main loop ended");
-    if (gameSeconds_ - lastScreenCheck_ >= kScreenCheckEvery) CheckScreen();
     return !Failed();
 }
 
-void AutoPlayer::CheckScreen() {
+void AutoPlayer::CheckScreen(const Frame& frame) {
     lastScreenCheck_ = gameSeconds_;
-    const std::uint64_t hash = HashFrame(DrawnFrame());
+    const std::uint64_t hash = HashFrame(frame);
     if (hash != lastScreenHash_) {
         lastScreenHash_ = hash;
         lastScreenChange_ = gameSeconds_;
@@ -282,13 +307,13 @@ bool AutoPlayer::WaitFor(const std::function<bool()>& done, float seconds, const
 // Controls hit-test against the geometry the last drawn frame placed: before the pointer
 // acts, a frame is drawn.
 void AutoPlayer::MoveTo(glm::ivec2 layout) {
-    if (sinceDrawnMs_ > 0) DrawnStep(16);
+    if (sinceDrawnMs_ > kFreshFrameMs) DrawnStep(16);
     game_.MoveTo(layout);
     Step(16);
 }
 
 void AutoPlayer::Click(glm::ivec2 layout) {
-    if (sinceDrawnMs_ > 0) DrawnStep(16);
+    if (sinceDrawnMs_ > kFreshFrameMs) DrawnStep(16);
     game_.MoveTo(layout);
     game_.Press(layout);
     Step(16);
@@ -321,6 +346,11 @@ glm::ivec2 AutoPlayer::FirstButton(const std::string& layerName) {
     return {int((b.minX + b.maxX) / 2.0f), int((b.minY + b.maxY) / 2.0f)};
 }
 
+void AutoPlayer::SeedLevel(unsigned seed) {
+    Core::SeedRand(seed);
+    random_.seed(seed);
+}
+
 void AutoPlayer::AddSolver(const std::string& minigameType, PuzzleSolver solver) {
     solvers_.emplace_back(minigameType, std::move(solver));
 }
@@ -328,6 +358,14 @@ void AutoPlayer::AddSolver(const std::string& minigameType, PuzzleSolver solver)
 glm::ivec2 AutoPlayer::CellOnScreen(const CMatchBoard& board, glm::ivec2 cell) const {
     const glm::vec2 p = board.GetZoomedOffset() + board.GetScale() * glm::vec2(cell * 76);
     return {int(p.x), int(p.y)};
+}
+
+bool AutoPlayer::WellInView(const CMatchBoard& board, const Cell* cell) const {
+    // The view window reaches past the screen's edges: the goal has to be on screen, with room
+    // around it for the matches that free it.
+    if (!cell || !board.IsCellInOpenView(cell, 0)) return false;
+    const glm::ivec2 p = CellOnScreen(board, cell->boardPos);
+    return p.x >= 70 && p.x <= 1850 && p.y >= 70 && p.y <= 1010;
 }
 
 bool AutoPlayer::BoardSettled(const CMatchBoard& board) const {
@@ -369,7 +407,7 @@ glm::ivec2 AutoPlayer::ChooseTarget(CMatchBoard& board, bool& inView, int& wante
                 ++hiddenBorders;
                 continue;
             }
-            const bool open = board.IsCellInOpenView(c, 0);
+            const bool open = WellInView(board, c);
             const double score = Distance(centre, {x, y}) + (open ? 0.0 : 1000.0);
             if (score < bestScore) {
                 bestScore = score;
@@ -410,7 +448,7 @@ glm::ivec2 AutoPlayer::ChooseTarget(CMatchBoard& board, bool& inView, int& wante
                 }
             if (item.x >= 0) {
                 Cell* c = board.GetCell(item.x, item.y);
-                inView = board.IsCellInOpenView(c, 0);
+                inView = WellInView(board, c);
                 return item;
             }
         }
@@ -419,6 +457,37 @@ glm::ivec2 AutoPlayer::ChooseTarget(CMatchBoard& board, bool& inView, int& wante
         return {record->centreX, record->centreY};
     }
     return {-1, -1};
+}
+
+glm::ivec2 AutoPlayer::CentreShowing(const CMatchBoard& board, glm::ivec2 target) const {
+    const auto move = StrategyOf<Match::CBoardMoveStrategy>(board);
+    if (!move) return target;
+    const glm::ivec2 now = move->GetCentreCell();
+    const int* pan = move->GetPanBounds();
+    const glm::ivec2 map = board.GetMapSize();
+    const glm::vec2 scale = board.GetScale();
+    const int hx = int(13.0f / scale.x), hy = int(7.0f / scale.y);
+    glm::ivec2 best = target;
+    double bestDistance = 1e18;
+    // The centres the drift can reach: the chip area, three cells inside its edges.
+    for (int cy = std::min(pan[1], pan[3]); cy <= std::max(pan[1], pan[3]); ++cy)
+        for (int cx = std::min(pan[0], pan[2]); cx <= std::max(pan[0], pan[2]); ++cx) {
+            const Match::CellWindow w{std::max(cx - hx, 0), std::max(cy - hy, 0), std::min(cx + 1 + hx, map.x - 1),
+                                      std::min(cy + 1 + hy, map.y - 1)};
+            if (!OpenIn(w, target)) continue;
+            // On screen with room around it (the window reaches past the screen's edges).
+            if ((cx - target.x) * 76.0f * scale.x > 860.0f || (target.x - cx) * 76.0f * scale.x > 860.0f ||
+                (cy - target.y) * 76.0f * scale.y > 440.0f || (target.y - cy) * 76.0f * scale.y > 440.0f)
+                continue;
+            // The goal as near the middle of the screen as the view goes, as a person brings
+            // it there; of equals, the centre the view reaches first.
+            const double d = Distance(target, {cx, cy}) + 0.01 * Distance(now, {cx, cy});
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = {cx, cy};
+            }
+        }
+    return best;
 }
 
 AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, bool targetInView, int wantedGem) {
@@ -698,13 +767,21 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
     if (Failed()) return false;
     if (inView && obstacle < 0 && TryPowerUp(board, target)) return true;
     if (Failed()) return false;
-    if (!inView) {
-        const Match::CellWindow& v = board.GetViewWindow();
-        const glm::vec2 centre((v.x0 + v.x1) / 2.0f, (v.y0 + v.y1) / 2.0f);
-        if (Distance(centre, target) > 8.0 && TryJump(board, target)) return true;
+    // A goal out of sight (beyond the window, or under a panel at its edge): the view is
+    // steered to a centre that shows it, by a jump on the mini-map when it is far, else by
+    // matches on that side (a match pushes the view towards it).
+    glm::ivec2 aim = target;
+    if (!inView && target.x >= 0) {
+        aim = CentreShowing(board, target);
+        const auto move = StrategyOf<Match::CBoardMoveStrategy>(board);
+        const glm::ivec2 now = move ? move->GetCentreCell() : aim;
+        if (Distance(now, aim) > 8.0 && TryJump(board, aim)) return true;
         if (Failed()) return false;
+        // The view stands as near as it goes: the matches go to the goal itself.
+        if (Distance(now, aim) <= 2.0) aim = target;
     }
-    const Swap swap = ChooseSwap(board, target, inView, wantedGem);
+    const Swap swap = ChooseSwap(board, aim, inView, wantedGem);
+    steering_ = !inView && target.x >= 0;
     if (!swap.a) {
         SetStep("waiting for a move");
         for (int i = 0; i < 10; ++i)
@@ -723,8 +800,9 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
         sameSwap_ = 0;
     }
     lastSwap_ = pair;
-    std::printf("autoplay: level %d swap %d (%d,%d)-(%d,%d) score %.1f, goal (%d,%d)%s\n", level_, swaps_ + 1,
-                pair.x, pair.y, pair.z, pair.w, swap.score, target.x, target.y, inView ? " in view" : "");
+    std::printf("autoplay: level %d swap %d (%d,%d)-(%d,%d) score %.1f, goal (%d,%d)%s, aim (%d,%d)\n", level_,
+                swaps_ + 1, pair.x, pair.y, pair.z, pair.w, swap.score, target.x, target.y, inView ? " in view" : "",
+                aim.x, aim.y);
     const glm::ivec2 second = swap.b->boardPos;
     Click(CellOnScreen(board, swap.a->boardPos));
     // The first click may have changed the screen (the board gone with it).
@@ -751,6 +829,7 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     cardsRefused_.clear();
     fruitless_.clear();
     frameMs_.clear();
+    steering_ = false;
     const double startSeconds = gameSeconds_;
     lastScreenChange_ = gameSeconds_;
     SetStep("the level's start");
@@ -824,6 +903,11 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
             if (!Step(300)) return false;
         } else if (top == "minigame_layer" || LayersController::HasLayer("minigame_layer")) {
             if (!SolvePuzzle()) return false;
+        } else if (board && steering_ && ViewDrifts(*board)) {
+            // The view's drift is pushed and slowed per frame, not per second: it is followed
+            // in a person's frames, so that a swap moves it as far as it does in play (the
+            // long passes would stop it within a cell).
+            if (!Step(16)) return false;
         } else if (board && BoardSettled(*board)) {
             idleSince = gameSeconds_;
             if (!ActOnBoard(*board)) return false;

@@ -78,6 +78,11 @@ public:
     // The centre of the first shown, enabled button in the layer; (-1, -1) for none.
     static glm::ivec2 FirstButton(const std::string& layer);
 
+    // Seeds the game's random source and the player's own choices: called as a level is
+    // entered, so that the level plays the same from its seed whatever came before it (the
+    // village's and the dialogs' passes, whose count follows the audio device's pace).
+    void SeedLevel(unsigned seed);
+
     void AddSolver(const std::string& minigameType, PuzzleSolver solver);
 
     // Records the failure (first one wins): the level, the step and what went wrong; saves
@@ -107,11 +112,18 @@ private:
     // One decision on the board; false when the level cannot go on.
     bool ActOnBoard(Match::CMatchBoard& board);
     bool BoardSettled(const Match::CMatchBoard& board) const;
+    // A goal the player can work on where the view stands: in open view and on screen, away
+    // from its edges.
+    bool WellInView(const Match::CMatchBoard& board, const Match::Cell* cell) const;
     // The best swap in the open view, towards `target` when the goal lies out of view.
     Swap ChooseSwap(Match::CMatchBoard& board, glm::ivec2 target, bool targetInView, int wantedGem);
     // The place the player heads for: the nearest rune border, else an obstacle to open or
     // hidden ground; (-1, -1) for none.
     glm::ivec2 ChooseTarget(Match::CMatchBoard& board, bool& inView, int& wantedGem, int& obstacle);
+    // The view centre nearest `target` from which it lies in open view (in the window and not
+    // under a panel along its edges): where the view has to go for a goal out of sight.
+    // `target` itself when no centre shows it.
+    glm::ivec2 CentreShowing(const Match::CMatchBoard& board, glm::ivec2 target) const;
     bool TryPowerUp(Match::CMatchBoard& board, glm::ivec2 target);
     bool TryJump(Match::CMatchBoard& board, glm::ivec2 target);
     bool TryObstacle(Match::CMatchBoard& board, int obstacle);
@@ -120,7 +132,8 @@ private:
     bool SolvePuzzle();
     bool FinishSummary();
     glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, glm::ivec2 cell) const;
-    void CheckScreen();
+    // The unchanged-screen and log checks, on a frame just drawn.
+    void CheckScreen(const Frame& frame);
     // A drawn pass, timed for the figures.
     bool DrawnStep(std::uint32_t ms);
     // The frame of a drawn pass of 16 ms.
@@ -154,6 +167,7 @@ private:
     std::vector<glm::ivec4> fruitless_;
     glm::ivec4 lastSwap_{-1};
     int sameSwap_ = 0;
+    bool steering_ = false;  // the last swap was made to move the view towards a goal out of sight
 };
 
 // The output folder of a test: <build>/autoplay/<name>/, made when missing.

@@ -130,6 +130,23 @@ TEST_F(SoundTest, RandomMusicPlaysATrackThreeTimesThenDrawsAnother) {
   EXPECT_TRUE(RunUntil([&] { return sound.GetCurrentMusic() == others[second]; }));
 }
 
+// A track ends on the audio device's clock: the track drawn after it must not take a value
+// of the game's sequence, or a seeded game would go another way whenever the device is slower.
+TEST_F(SoundTest, TheTrackAfterATrackEndsDrawsNothingFromTheGameSequence) {
+  for (const char* track : {"a", "b", "c"}) MakeSound(track, 0.1f);
+  Core::SeedRand(77);
+  Core::Rand();
+  const int nextOfTheGame = Core::Rand();
+
+  Core::CGameSound& sound = g_GameSound();
+  Core::SeedRand(77);
+  sound.PlayRandomMusic("a;b;c");
+  const std::string first = sound.GetCurrentPlaylistTrack();
+  // The third end of the first track draws another one.
+  EXPECT_TRUE(RunUntil([&] { return sound.GetCurrentPlaylistTrack() != first; }, 6.0f));
+  EXPECT_EQ(Core::Rand(), nextOfTheGame);
+}
+
 TEST_F(SoundTest, APlaylistOfOneTrackReplaysIt) {
   MakeSound("solo", 0.2f);
   Core::CGameSound& sound = g_GameSound();
