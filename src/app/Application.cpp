@@ -154,16 +154,29 @@ void Application::Shutdown() {
     Core::ShutdownParticleSystem();
 }
 
+void Application::BeginDraw() {
+    Core::BeginRender(nullptr);
+    Core::ClearRender(0, 0, 0, 0);
+    // Layout units, y down; the half-unit shift puts texel centres on pixel centres.
+    const glm::mat4 projection = glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f) *
+                                 glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
+    Core::SetProjectionTransform(projection);
+}
+
+void Application::EndDraw() {
+    LayersController::Render();
+    if (g_CursorRoot) g_CursorRoot->Render();
+    Core::EndRender();
+    Core::PresentFrame();
+}
+
+void Application::Draw() {
+    BeginDraw();
+    EndDraw();
+}
+
 void Application::Frame(bool draw) {
-    if (draw) {
-        Core::BeginRender(nullptr);
-        Core::ClearRender(0, 0, 0, 0);
-        // Layout units, y down; the half-unit shift puts texel centres on pixel centres.
-        const glm::mat4 projection =
-            glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f) *
-            glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
-        Core::SetProjectionTransform(projection);
-    }
+    if (draw) BeginDraw();
 
     // Measured every frame, also while paused, so a pause does not pile up time.
     float dt = m_Clock.Tick();
@@ -176,11 +189,7 @@ void Application::Frame(bool draw) {
         Core::UpdateParticleSystem(dt * 1000.0f);
         g_GameSound().Update(dt);
     }
-    if (!draw) return;
-    LayersController::Render();
-    if (g_CursorRoot) g_CursorRoot->Render();
-    Core::EndRender();
-    Core::PresentFrame();
+    if (draw) EndDraw();
 }
 
 void Application::SetTickSource(FrameClock::TickSource source) {

@@ -29,6 +29,9 @@ public:
     // `draw` only the time passes and everything updates: nothing is drawn or shown (a test
     // that looks at one frame of many).
     void Frame(bool draw = true);
+    // Draws and shows the current state without letting time pass or updating anything (a
+    // test drawing the one frame it looks at after passes that drew nothing).
+    void Draw();
     // Debug mode, before each frame: counts frames and, once more than a second has passed,
     // writes "FPS: " and "Textures: " (path-keyed textures) into the labels "FpsLabel" and
     // "TexturesCounter" of "debug_layer" (each skipped when missing).
@@ -42,6 +45,11 @@ public:
     float GetLastUpdateDelta() const { return m_LastUpdateDelta; }
 
 private:
+    // The frame's drawing, split around the update: render target, clear and projection;
+    // then the layers, the pointer, and the frame shown.
+    void BeginDraw();
+    void EndDraw();
+
     std::uint32_t m_LastOverlayTick = 0;  // debug overlay
     int m_FramesPerSecond = 0;
     int m_FrameCount = 0;

@@ -56,11 +56,11 @@ void BannerTwinklesAndHowToBursts() {
     ASSERT_TRUE(game.Run(0.2f));
     const E2E::Frame bursting = game.ReadFrame();
 
-    // It ends: finished, and the stones' region stands still again.
+    // It ends: drawn with nothing left, finished, and the stones' region stands still again.
     ASSERT_TRUE(game.Run(2.5f));
+    const E2E::Frame after = game.ReadFrame();
     EXPECT_TRUE(burst->IsFinished());
     EXPECT_EQ(burst->GetEmitter()->ParticleCount(), 0);
-    const E2E::Frame after = game.ReadFrame();
     // The stones and the burst below the tutorial bubble, whose arrow pulses above them.
     EXPECT_GT(after.MeanDifference(bursting, 700, 490, 520, 210), 2.0) << "no burst was drawn";
     ASSERT_TRUE(game.Run(0.3f));

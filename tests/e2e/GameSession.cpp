@@ -214,16 +214,16 @@ bool GameSession::Pass(std::uint32_t ms, bool draw) {
     g_Ticks += ms;
     if (is_cheat_enabled()) app_->UpdateDebugOverlay();
     app_->Frame(draw);
+    shown_ = draw;
     return true;
 }
 
 bool GameSession::StepWithoutDrawing(std::uint32_t ms) { return Pass(ms, false); }
 
 bool GameSession::Run(float seconds) {
-    // Only the last pass is drawn: a test looks at the frame where the time has gone.
     const int passes = int(seconds * 1000.0f / 16.0f) + 1;
     for (int i = 0; i < passes; ++i)
-        if (!Pass(16, i + 1 == passes)) return false;
+        if (!Pass(16, false)) return false;
     return true;
 }
 
@@ -283,7 +283,7 @@ void GameSession::TypeText(const std::string& utf8) {
 bool GameSession::RunUntil(const std::function<bool()>& done, float seconds, std::uint32_t ms) {
     for (float t = 0.0f; t <= seconds; t += float(ms) / 1000.0f) {
         if (done()) return true;
-        if (!Step(ms)) return false;
+        if (!Pass(ms, false)) return false;
     }
     return done();
 }
@@ -307,7 +307,7 @@ bool GameSession::ToMainMenu() {
                                splash->GetEntries()[std::size_t(splash->GetIndex())].skip;
         if (skippable) {
             Click(kMiddle);
-        } else if (!Step(100)) {
+        } else if (!Pass(100, false)) {
             return false;
         }
     }
@@ -320,12 +320,16 @@ void GameSession::Release(glm::ivec2 layout) { PushButton(SDL_MOUSEBUTTONUP, Lay
 void GameSession::Click(glm::ivec2 layout) {
     MoveTo(layout);
     Press(layout);
-    Step();
+    Pass(16, false);
     Release(layout);
-    Step();
+    Pass(16, false);
 }
 
-Frame GameSession::ReadFrame() const {
+Frame GameSession::ReadFrame() {
+    if (started_ && !ended_ && !shown_) {
+        app_->Draw();
+        shown_ = true;
+    }
     Frame frame;
     frame.width = Core::GetRenderWidth();
     frame.height = Core::GetRenderHeight();

@@ -4,6 +4,12 @@
 // loop frame by frame, feeding synthetic mouse input through SDL's event queue and reading
 // back the drawn frames.
 //
+// Drawing a frame costs far more than updating the game, so only the passes of Step draw;
+// the others (Run, RunUntil, Click, ToMainMenu, StepWithoutDrawing) only let the game's time
+// pass, and ReadFrame draws the state the game has reached when it was not drawn yet. What
+// drawing settles (a particle effect is finished once a frame draws none of its particles)
+// is settled by that frame: read the frame before such a check.
+//
 // Every session changes process-wide state (the working directory, the registries, the
 // script engine), so each scenario runs in a child process of its own (RunIsolated).
 
@@ -59,20 +65,21 @@ public:
     bool Start();
 
     // One pass of the main loop (event pump, the debug overlay in debug mode, then the
-    // frame) with `ms` milliseconds of game time. False once the pump has ended the loop.
+    // frame, drawn and shown) with `ms` milliseconds of game time. False once the pump has
+    // ended the loop. For runs that look at every frame.
     bool Step(std::uint32_t ms = 16);
     // A pass of the main loop that updates the game by `ms` milliseconds but draws nothing.
     // For long plays that look at a frame now and then.
     bool StepWithoutDrawing(std::uint32_t ms);
-    // Passes of the main loop covering `seconds`, 16 ms each; only the last one is drawn.
-    // False as soon as the loop ends.
+    // Passes of the main loop covering `seconds`, 16 ms each, drawing nothing. False as soon
+    // as the loop ends.
     bool Run(float seconds);
 
     // Synthetic input at layout coordinates, through SDL's event queue.
     void MoveTo(glm::ivec2 layout);
     void Press(glm::ivec2 layout);
     void Release(glm::ivec2 layout);
-    // Move, press, one pass, release, one pass.
+    // Move, press, one pass, release, one pass (16 ms each, not drawn).
     void Click(glm::ivec2 layout);
     // The window losing or gaining the keyboard focus, and a key press, through the queue.
     void SetFocus(bool focused);
@@ -82,8 +89,9 @@ public:
     // pump restarts text input after each one, which drops the text events still queued:
     // one per pass.
     void TypeText(const std::string& utf8);
-    // Passes of the loop of `ms` milliseconds each until `done` holds (checked before each
-    // pass) or `seconds` of game time have gone; false when it never held or the loop ended.
+    // Passes of the loop of `ms` milliseconds each, not drawn, until `done` holds (checked
+    // before each pass) or `seconds` of game time have gone; false when it never held or the
+    // loop ended.
     bool RunUntil(const std::function<bool()>& done, float seconds, std::uint32_t ms = 100);
     // From the start to the main menu as a returning player sees it: the splash pictures
     // (clicked through where they allow it), the loading screen, and the menu on top with no
@@ -100,8 +108,9 @@ public:
     // The private save folder ("<XDG_DATA_HOME>/Stonerow/"), there before Start.
     std::string SaveFolder() const;
 
-    // The frame drawn by the last pass.
-    Frame ReadFrame() const;
+    // The frame showing the game as it stands: the one the last pass drew, or, when that pass
+    // drew nothing, a frame drawn now (no time passes, nothing updates).
+    Frame ReadFrame();
     // Name of the topmost layer on the stack below the debug layers (group "debug_group",
     // which lie over every screen), empty when there is none.
     std::string TopLayer() const;
@@ -119,6 +128,8 @@ private:
     bool keepSaveDir_ = false;
     bool started_ = false;
     bool ended_ = false;
+    // The window shows the state of the last pass.
+    bool shown_ = false;
 };
 
 // A player's profile, made current as the player screens do; every player asks before

@@ -15,6 +15,7 @@
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/Random.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
 #include "match3/board/BoardValueType.h"
@@ -56,7 +57,11 @@ void ButtonsAndTimerOnLevelOne() {
     E2E::UsePlayerProfile(false, false);
     g_Setting().SetTutorialShowed("StoryDialogue-1");
     ASSERT_TRUE(game.ToMainMenu());
-    E2E::PlayThroughTheVillage(game);
+    ASSERT_TRUE(E2E::EnterVillage(game));
+    // The board is the same on every run (the session seeds the random source from the
+    // clock): what the bomb clears and what falls after it do not change from run to run.
+    Core::SeedRand(2024);
+    E2E::VillageToQuarry(game);
     ASSERT_TRUE(game.Run(1.0f));
     auto ui = Core::GetLayer("match3_ui");
     auto panel = ui->GetChildAs<CPowerUpPanel>("PowerUpPanel");

@@ -1,6 +1,7 @@
 // The sound synthesiser: its Ogg Vorbis output decodes to exactly the described length, with
 // the described channels and rate, and is audible; a loop carries what rings past its end
-// into its start; mistakes are reported; the game's own sound descriptions all render.
+// into its start; mistakes are reported; the game's own sound descriptions, as the
+// build rendered them, are all audible.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -178,17 +179,22 @@ TEST_F(SoundSynthTest, MistakesNameTheLineAndLeaveNoFile) {
   }
 }
 
+// The build renders every description under content/audio with this tool into the staged
+// game folder (audio/NAME.ogg, sub-folders kept); what it made there decodes, is audible and
+// unclipped. (Rendering them all again here took a minute of the suite's time.)
 TEST_F(SoundSynthTest, EveryGameSoundRendersAudibly) {
   const std::filesystem::path audio = std::filesystem::path(STONEROW_SOURCE_DIR) / "content" / "audio";
+  const std::filesystem::path staged = std::filesystem::path(STONEROW_GAME_DIR) / "audio";
   int count = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(audio)) {
     if (entry.path().extension() != ".txt") continue;
     SCOPED_TRACE(entry.path().string());
     ++count;
-    std::string out = scratch.Path(entry.path().stem().string() + ".ogg");
-    auto r = RunTool(STONEROW_SOUNDSYNTH, {entry.path().string(), out}, scratch);
-    ASSERT_EQ(r.exitCode, 0) << r.errors;
-    Decoded d = Decode(out);
+    const std::filesystem::path out = (staged / std::filesystem::relative(entry.path(), audio)).replace_extension(".ogg");
+    ASSERT_TRUE(std::filesystem::is_regular_file(out)) << out << " was not rendered";
+    EXPECT_GE(std::filesystem::last_write_time(out), std::filesystem::last_write_time(entry.path()))
+        << out << " is older than its description";
+    Decoded d = Decode(out.string());
     ASSERT_TRUE(d.ok);
     EXPECT_GT(d.declaredFrames, 0);
     EXPECT_GT(Rms(d.pcm[0], 0, d.pcm[0].size()), 0.01);
