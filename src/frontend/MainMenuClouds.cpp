@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "core/Log.h"
 #include "core/MinigameComponent.h"
@@ -20,7 +21,7 @@ constexpr float kCloudEndX = -310.0f;
 constexpr int kForeCloudBaseY = 400;
 constexpr int kMiddleCloudBaseY = 250;
 constexpr float kFirstForePause = 13.0f;
-constexpr float kBackWidth = 1920.0f;
+constexpr float kBackWidth = kLayoutWidth;
 // The second copy's place after a jump back: one unit of overlap hides the seam.
 constexpr float kBackSecondAfterReset = 1919.0f;
 constexpr float kHazeTurnsDownAbove = 0.95f;
