@@ -34,7 +34,8 @@ cmake --build "$BUILD" --target stonerow content bench_bare_window
 
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
-export TMP BUILD RUNS
+SCRIPTS=$PWD/scripts
+export TMP BUILD RUNS SCRIPTS
 
 cat > "$TMP/measure.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -102,27 +103,21 @@ make_profile() {
   mkdir -p "$out"; cp -r "$TMP/data/." "$out/"
   rm -rf "$TMP/data" "$TMP/run"
 }
-openbox --sm-disable > "$TMP/wm.log" 2>&1 &
-wm=$!
-for _ in $(seq 1 40); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.25
-done
+source "$SCRIPTS/start_wm.sh"
+start_wm
 make_profile "$TMP/profile-fullscreen" 0
 make_profile "$TMP/profile-window" 1
-kill "$wm"; wait "$wm" 2>/dev/null || true
+kill "$WM_PID"; wait "$WM_PID" 2>/dev/null || true
 for name in bare game returning-fullscreen returning-window; do
   : > "$TMP/$name.txt"
   for run in $(seq 1 "$RUNS"); do
     if [ "$name" = game ]; then
       r=$(cd "$BUILD/game" && TITLE_LINE="Layer pushed mainmenu_layer" measure "$BUILD/stonerow")
     elif [ "$name" != bare ]; then
-      openbox --sm-disable > "$TMP/wm.log" 2>&1 &
-      wm=$!
-      sleep 1
+      start_wm
       r=$(cd "$BUILD/game" && TITLE_LINE="Layer pushed mainmenu_layer" \
             PROFILE="$TMP/profile-${name#returning-}" measure "$BUILD/stonerow")
-      kill "$wm"; wait "$wm" 2>/dev/null || true
+      kill "$WM_PID"; wait "$WM_PID" 2>/dev/null || true
     else
       r=$(measure "$BUILD/bench_bare_window")
     fi

@@ -104,13 +104,9 @@ mkdir -p "$(dirname "$OUT")"
 cat > "$TMP/shot.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
-# Desktop fullscreen is the window manager's work.
-openbox --sm-disable > "$TMP/wm.log" 2>&1 &
-wm=$!
-for _ in $(seq 1 40); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.25
-done
+source "$SCRIPTS/start_wm.sh"
+start_wm
+wm=$WM_PID
 cd "$BUILD/game"
 # shellcheck disable=SC2086  # the game's arguments are separate words
 "$BUILD/stonerow" $GAME_ARGS > "$TMP/game.log" 2>&1 &
@@ -406,7 +402,7 @@ kill "$wm" 2>/dev/null || true
 INNER
 chmod +x "$TMP/shot.sh"
 
-env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" DELAY="$DELAY" SCREEN="$SCREEN" GAME_ARGS="$GAME_ARGS" \
+env BUILD="$BUILD" TMP="$TMP" OUT="$OUT" SCRIPTS="$ROOT/scripts" DELAY="$DELAY" SCREEN="$SCREEN" GAME_ARGS="$GAME_ARGS" \
     STONEROW_SHOT_LOG="${STONEROW_SHOT_LOG:-}" STONEROW_VILLAGE_DELAY="${STONEROW_VILLAGE_DELAY:-5}" \
     STONEROW_INTRO_SHOT="${STONEROW_INTRO_SHOT:-4}" \
     XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" SDL_AUDIODRIVER=dummy \

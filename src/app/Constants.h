@@ -3,6 +3,11 @@
 // atlas or cell size is changed in one place. Layout sizes are in layout units (the screens
 // are 1920 by 1080); nothing scales them at run time.
 
+// --- The screen --------------------------------------------------------------------------------
+// Every screen is laid out in 1920 by 1080 layout units (GetLayoutSize answers the same).
+inline constexpr float kLayoutWidth = 1920.0f;
+inline constexpr float kLayoutHeight = 1080.0f;
+
 // --- Layers ----------------------------------------------------------------------------------
 inline constexpr const char* kMatch3LayerName = "match3_layer";   // the match-3 board
 inline constexpr const char* kMatch3UiLayerName = "match3_ui";    // the match-3 screen's panels

@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 
+#include "app/Constants.h"
 #include "core/Node.h"
 
 constinit ViewportRect g_Viewport{};
@@ -14,7 +15,7 @@ constexpr float kScaleX = 1.0f;
 constexpr float kScaleY = 1.0f;
 }  // namespace
 
-glm::ivec2 GetLayoutSize() { return {1920, 1080}; }
+glm::ivec2 GetLayoutSize() { return {static_cast<int>(kLayoutWidth), static_cast<int>(kLayoutHeight)}; }
 
 // Adds a half and truncates toward zero, as CNode::SetPositionCenter snaps, so a layout
 // position and a centred one agree: a half goes up for positive values, and a whole

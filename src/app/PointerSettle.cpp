@@ -7,8 +7,6 @@
 #include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
-#include "ui/ButtonAlpha.h"
-#include "ui/ChangeUserButton.h"
 
 namespace {
 
@@ -16,17 +14,6 @@ namespace {
 std::vector<std::pair<const Core::CLayer*, bool>>& LastSeen() {
     static std::vector<std::pair<const Core::CLayer*, bool>> seen;
     return seen;
-}
-
-void EndHover(Core::CNode& node) {
-    if (auto* alpha = dynamic_cast<Core::CButtonAlpha*>(&node)) {
-        if (alpha->GetState() == Core::CButtonAlpha::Over) alpha->ShowNormal();
-    } else if (auto* hover = dynamic_cast<Core::CChangeUserButton*>(&node)) {
-        if (hover->GetState() == Core::CChangeUserButton::Over) hover->SetNormal();
-    }
-    // A copy: nothing here changes the children, but the walk must not depend on it.
-    const auto children = node.GetChildren();
-    for (const auto& child : children) EndHover(*child);
 }
 
 }  // namespace
@@ -43,7 +30,7 @@ void SettlePointer(const glm::ivec2& pointer) {
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         if (!(*it)->GetEnable()) continue;
         if (covered)
-            EndHover(**it);
+            (*it)->EndHover();
         else
             covered = (*it)->MouseMove(pointer);
     }

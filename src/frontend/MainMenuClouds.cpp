@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/SlowFrames.h"
 #include "core/Geometry.h"
@@ -28,7 +29,7 @@ constexpr float kCloudEndX = -310.0f;
 constexpr int kForeCloudBaseY = 400;
 constexpr int kMiddleCloudBaseY = 250;
 constexpr float kFirstForePause = 13.0f;
-constexpr float kBackWidth = 1920.0f;
+constexpr float kBackWidth = kLayoutWidth;
 // The second copy's place after a jump back: one unit of overlap hides the seam.
 constexpr float kBackSecondAfterReset = 1919.0f;
 constexpr float kHazeTurnsDownAbove = 0.95f;

@@ -143,6 +143,14 @@ bool CButton::MouseMove(const glm::ivec2& position) {
   return false;
 }
 
+void CButton::EndHover() {
+  if (!m_Pressed) {
+    m_Hover = false;
+    if (m_State == Over) SetNormal();
+  }
+  CControl::EndHover();
+}
+
 void CButton::MouseUp(const glm::ivec2&, int) {
   if (!m_Enabled) {
     // Released while disabled: back to Normal without a click, so re-enabling the button

@@ -32,6 +32,8 @@ class CButton : public CControl {
   void Update(float dt) override;
   bool MouseDown(const glm::ivec2& position, int button) override;
   bool MouseMove(const glm::ivec2& position) override;
+  // Over and not pressed: back to Normal (see CControl::EndHover).
+  void EndHover() override;
   void MouseUp(const glm::ivec2& position, int button) override;
   // The base commands, then "Disable", "Enable", "Hide", "Show" (at most one acts) and
   // "SetCustomMessage".

@@ -118,6 +118,11 @@ bool CButtonAlpha::MouseMove(const glm::ivec2& position) {
   return false;
 }
 
+void CButtonAlpha::EndHover() {
+  if (m_State == Over) ShowNormal();
+  CControl::EndHover();
+}
+
 void CButtonAlpha::MouseUp(const glm::ivec2&, int) {
   if (!m_Enabled) {
     CancelPress();

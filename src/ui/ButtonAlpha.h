@@ -44,6 +44,8 @@ class CButtonAlpha : public CControl, public CActionWorker {
   // Coming onto the button while Normal turns it Over and consumes the move; leaving it while
   // Over or Down returns to Normal (a press under way is lost, no click).
   bool MouseMove(const glm::ivec2& position) override;
+  // Over: back to Normal, the over effect stopped (see CControl::EndHover).
+  void EndHover() override;
   // Down and enabled: back to Over and one click, wherever the pointer is. A release that
   // arrives while the button is disabled ends the press without a click.
   void MouseUp(const glm::ivec2& position, int button) override;

@@ -77,6 +77,11 @@ bool CChangeUserButton::MouseMove(const glm::ivec2& position) {
   return false;
 }
 
+void CChangeUserButton::EndHover() {
+  if (m_State == Over) SetNormal();
+  CControl::EndHover();
+}
+
 void CChangeUserButton::MouseUp(const glm::ivec2&, int) {
   if (!m_Enabled || m_State != Pressed) return;
   SetOver();

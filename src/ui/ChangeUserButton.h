@@ -40,6 +40,8 @@ class CChangeUserButton : public CControl {
   bool MouseDown(const glm::ivec2& position, int button) override;
   // Never consumed.
   bool MouseMove(const glm::ivec2& position) override;
+  // Over: back to Normal (see CControl::EndHover).
+  void EndHover() override;
   void MouseUp(const glm::ivec2& position, int button) override;
   void MouseWheel(float dx, float dy) override {}
   void ReceiveMessage(const Message& message) override;

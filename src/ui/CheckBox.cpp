@@ -142,6 +142,15 @@ bool CCheckBox::MouseMove(const glm::ivec2& position) {
   return false;
 }
 
+void CCheckBox::EndHover() {
+  if (m_PointerState == PointerOver) {
+    m_Hover = false;
+    OnMouseLeave();
+  }
+  if (m_ToolTip) m_ToolTip->EndHover();
+  CControl::EndHover();
+}
+
 void CCheckBox::OnMouseEnter() {
   if (m_PointerState == PointerOver) return;
   m_PointerState = PointerOver;

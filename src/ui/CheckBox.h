@@ -44,6 +44,9 @@ class CCheckBox : public CControl {
   // Hands the move to the tooltip first, then tracks entering and leaving; never consumes
   // the move.
   bool MouseMove(const glm::ivec2& position) override;
+  // The over image goes (not while pressed), and the tooltip's hover ends (see
+  // CControl::EndHover).
+  void EndHover() override;
   // No hit test: the pointer state decides. Still pressed: the box toggles, except a checked
   // box that keeps its check (radio group member).
   void MouseUp(const glm::ivec2& position, int button) override;

@@ -158,6 +158,21 @@ void CControl::MouseUp(const glm::ivec2& position, int button) {
 
 void CControl::MouseWheel(float, float) {}
 
+namespace {
+void EndHoverBelow(const CNode& node) {
+    // A copy: nothing here changes the children, but the walk must not depend on it.
+    const auto children = node.GetChildren();
+    for (const auto& child : children) {
+        if (auto* control = dynamic_cast<CControl*>(child.get()))
+            control->EndHover();
+        else
+            EndHoverBelow(*child);
+    }
+}
+}  // namespace
+
+void CControl::EndHover() { EndHoverBelow(*this); }
+
 void CControl::SetEnable(bool enable) { m_Enabled = enable; }
 
 void CControl::ReceiveMessage(const Message& message) {

@@ -53,6 +53,10 @@ public:
     // shown again.
     virtual void OnLayerShown() {}
     virtual void OnLayerHidden() {}
+    // The pointer can no longer reach the control (a screen now lies over it): a hover look
+    // it shows ends as if the pointer had left it; a press under way is left alone. The base
+    // passes the call on to every control below it, through plain nodes too.
+    virtual void EndHover();
 
     // The first direct child of that name, when it is a T; empty otherwise (no message).
     template <class T>

@@ -119,6 +119,11 @@ bool CListBoxItem::MouseMove(const glm::ivec2& position) {
   return false;
 }
 
+void CListBoxItem::EndHover() {
+  if (m_State == Over) OnLeave();
+  CControl::EndHover();
+}
+
 bool CListBoxItem::MouseDown(const glm::ivec2& position, int) {
   if (!m_Enabled || m_State != Over || !HitTest(position.x, position.y)) return false;
   OnPress();

@@ -37,6 +37,8 @@ class CListBoxItem : public CControl, public CActionWorker {
   bool MouseDown(const glm::ivec2& position, int button) override;
   // Enabled only: entering and leaving fade the glow. Never consumed.
   bool MouseMove(const glm::ivec2& position) override;
+  // Over: the glow fades as on leaving (see CControl::EndHover).
+  void EndHover() override;
   // Enabled only: a pressed row is selected (no hit test).
   void MouseUp(const glm::ivec2& position, int button) override;
   // "Hide", "Show".

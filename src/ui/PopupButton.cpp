@@ -51,6 +51,14 @@ bool CPopupButton::MouseMove(const glm::ivec2& position) {
   return false;
 }
 
+void CPopupButton::EndHover() {
+  CButton::EndHover();
+  if (m_Hovered) {
+    m_Hovered = false;
+    m_HoverFade.Leave(GetOpacity());
+  }
+}
+
 void CPopupButton::Update(float dt) {
   CButton::Update(dt);
   if (!m_Enabled) return;

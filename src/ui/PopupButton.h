@@ -31,6 +31,8 @@ class CPopupButton : public CButton {
   // The button's own tracking, then whether the point lies in the hit area (borders
   // included); entering starts the delay, leaving the fade-out. Never consumed.
   bool MouseMove(const glm::ivec2& position) override;
+  // The button's own hover ends, and a hovered area fades out (see CControl::EndHover).
+  void EndHover() override;
 
   bool IsHovered() const { return m_Hovered; }
   const std::shared_ptr<CNode>& GetHitArea() const { return m_HitArea; }

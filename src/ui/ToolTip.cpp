@@ -7,6 +7,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/Constants.h"
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/LayersController.h"
@@ -22,8 +23,6 @@ namespace Core {
 
 namespace {
 
-constexpr float kScreenWidth = 1920.0f;
-constexpr float kScreenHeight = 1080.0f;
 
 float ReadInt(XmlNode* xml, const char* attribute) {
   return static_cast<float>(std::atoi(XmlAttr(xml, attribute).c_str()));
@@ -226,6 +225,15 @@ bool CToolTip::MouseMove(const glm::ivec2& position) {
   return false;
 }
 
+void CToolTip::EndHover() {
+  if (m_Hovered) {
+    m_Hovered = false;
+    m_HoverFade.Leave(m_Panel ? m_Panel->GetOpacity() : 0.0f);
+    PostHide();
+  }
+  CControl::EndHover();
+}
+
 bool CToolTip::MouseDown(const glm::ivec2& position, int button) {
   if (!m_Enabled) return false;
   CControl::MouseDown(position, button);
@@ -272,7 +280,7 @@ void CToolTip::KeepPanelOnScreen() {
     if (low + by < 0.0f) by = std::ceil(-low);
     return by;
   };
-  const glm::vec2 by{shift(bounds.minX, bounds.maxX, kScreenWidth), shift(bounds.minY, bounds.maxY, kScreenHeight)};
+  const glm::vec2 by{shift(bounds.minX, bounds.maxX, kLayoutWidth), shift(bounds.minY, bounds.maxY, kLayoutHeight)};
   if (by != glm::vec2(0.0f, 0.0f)) m_Panel->SetPosition(m_Panel->GetPosition() + by);
 }
 

@@ -66,6 +66,9 @@ class CToolTip : public CControl {
   // Enabled: tracks the target; entering starts the delay, leaving posts the hide message at
   // once and starts the fade-out. The follow modes move the panel silently. Never consumed.
   bool MouseMove(const glm::ivec2& position) override;
+  // Hovered: left as by a move off the target (hide message, fade-out; see
+  // CControl::EndHover).
+  void EndHover() override;
   void MouseUp(const glm::ivec2& position, int button) override;
   // "Disable", "Enable", "SetCustomMessage"; the base commands are not handled.
   void ReceiveMessage(const Message& message) override;

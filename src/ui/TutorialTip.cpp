@@ -6,6 +6,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/Constants.h"
 #include "app/Setting.h"
 #include "core/Atlas.h"
 #include "core/Geometry.h"
@@ -27,8 +28,6 @@ namespace Core {
 
 namespace {
 
-constexpr float kLayoutWidth = 1920.0f;
-constexpr float kLayoutHeight = 1080.0f;
 // Where a hidden panel waits, off screen.
 const glm::vec2 kHiddenPanelPosition{-300.0f, -300.0f};
 // A board point is held this far inside the screen.

@@ -73,6 +73,23 @@ void APurchaseFromTheStrip() {
   EXPECT_EQ(user.Resources, (std::vector<int32_t>{500, 500, 500}));
   EXPECT_EQ(Counter("RT_Gold"), 500);
 
+  // Every upgrade's sheet holds its description, as the game's font lays it out, inside the
+  // frame's line (drawn 8 to 13 pixels in from the sheet's edge, art/ui/village_ui_atlas) and
+  // clear of the upgrade's picture.
+  for (const UpgradeRecord& u : g_GameDatabase().Upgrades) {
+    auto tip = Card(u.Name)->GetToolTip();
+    const Core::BoundsRect sheet = tip->GetBackImage()->GetBounds();
+    const Core::BoundsRect text = tip->GetPanel()->GetChildAs<Core::CText>("LabelDescription")->GetBounds();
+    ASSERT_LT(text.minX, text.maxX) << u.Name << ": no description";
+    EXPECT_TRUE(text.minX >= sheet.minX + 14.0f && text.maxX <= sheet.maxX - 14.0f && text.minY >= sheet.minY + 14.0f &&
+                text.maxY <= sheet.maxY - 14.0f)
+        << u.Name << ": the description spans x " << text.minX << ".." << text.maxX << " on a sheet of x "
+        << sheet.minX << ".." << sheet.maxX;
+    const Core::BoundsRect icon = tip->GetPanel()->GetChild(u.Name)->GetBounds();
+    EXPECT_TRUE(text.minX >= icon.maxX || text.maxY <= icon.minY || text.minY >= icon.maxY)
+        << u.Name << ": the description runs over the picture (x from " << text.minX << ", picture to " << icon.maxX << ")";
+  }
+
   // The pointer over the strip raises it; over a card, the card's tooltip fades in.
   game.MoveTo(kStripBack);
   ASSERT_TRUE(game.Run(0.8f));

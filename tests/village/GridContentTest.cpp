@@ -1,7 +1,9 @@
-// The shipped walk grid: its layers read as the village expects, and characters with a
-// 2 by 2 footprint can walk between every exit, wander spot and bench.
+// The shipped walk grid: its layers read as the village expects, characters with a 2 by 2
+// footprint can walk between every exit, wander spot and bench, and those that arrive or
+// leave by the west and east roads walk on the roads the village picture paints.
 
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <string>
@@ -84,4 +86,59 @@ TEST_F(ShippedGrid, EveryExitSpotAndBenchReachesEveryOther) {
           << from.x << "," << from.y << " -> " << to.x << "," << to.y;
     }
   }
+}
+
+TEST_F(ShippedGrid, VillagersFromTheWestAndEastWalkOnThePaintedRoads) {
+  int w = 0, h = 0, n = 0;
+  const std::string picture = (std::filesystem::path(STONEROW_GAME_DIR) / "art/village/images/background.png").string();
+  unsigned char* rgba = stbi_load(picture.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(rgba, nullptr) << picture;
+  // Road is sand (red above green), the green and the meadow are grass (green above red).
+  auto road = [&](glm::vec2 p) {
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const unsigned char* c = rgba + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return c[0] > c[1] + 10;
+  };
+  const struct {
+    const char* side;
+    bool (*onArm)(float x);  // the arm's stretch, off the village green (scene x 260..1700)
+  } sides[] = {{"west", [](float x) { return x < 260.0f; }}, {"east", [](float x) { return x > 1700.0f; }}};
+  const glm::vec2 feet(16.0f, 8.0f);  // the middle of a 2 by 2 footprint, where the figure stands
+  for (const auto& side : sides) {
+    SCOPED_TRACE(side.side);
+    std::vector<glm::ivec2> exits;
+    for (const glm::ivec2& e : grid_->CellsWithValue(kGridExit))
+      if (side.onArm(grid_->CellToScene(e).x)) exits.push_back(e);
+    ASSERT_FALSE(exits.empty()) << "no exit on this side";
+    // The arm's cells where a villager may stand lie on the road.
+    int cells = 0;
+    for (int y = 0; y < CGrid::kHeight; ++y)
+      for (int x = 0; x < CGrid::kWidth; ++x) {
+        const glm::vec2 p = grid_->CellToScene({x, y});
+        if (!side.onArm(p.x) || !grid_->IsFree({x, y}, 2, 2, 0, kGridBlocked)) continue;
+        ++cells;
+        if (!road(p + feet)) {
+          ADD_FAILURE() << "cell " << x << "," << y << " stands on grass at " << p.x + feet.x << "," << p.y + feet.y;
+        }
+      }
+    EXPECT_GT(cells, 20);
+    // One arriving at the exit walks to the green (a waypoint) along the road.
+    const std::vector<glm::ivec2> start = grid_->FindFreeCellsAround(exits.front(), 0, kGridBlocked, 2, 2);
+    ASSERT_FALSE(start.empty());
+    glm::ivec2 cell = start.front();
+    const glm::ivec2 target = grid_->GetWaypoints().front();
+    std::vector<int> steps;
+    ASSERT_TRUE(grid_->FindRoute(cell, target, 0, 2, 2, steps));
+    int onArm = 0;
+    for (const int code : steps) {
+      CGrid::StepCell(code, cell);
+      const glm::vec2 p = grid_->CellToScene(cell) + feet;
+      if (!side.onArm(p.x)) continue;
+      ++onArm;
+      EXPECT_TRUE(road(p)) << "the walk crosses grass at " << p.x << "," << p.y;
+    }
+    EXPECT_GT(onArm, 3);
+  }
+  stbi_image_free(rgba);
 }

@@ -34,7 +34,7 @@
 namespace {
 
 constexpr float kBoardCellWidth = 76.0f;
-constexpr glm::vec2 kLayout{1920.0f, 1080.0f};
+constexpr glm::vec2 kLayout{kLayoutWidth, kLayoutHeight};
 constexpr float kFrameShrink = 1.15f;
 constexpr const char* kJumpRectFrame = "JumpRect.png";
 constexpr const char* kLensFrame = "cursorLens.png";
