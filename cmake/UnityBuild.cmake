@@ -15,7 +15,9 @@ set(STONEROW_UNITY_OWN_UNITS
   src/app/QuestsData.cpp
   src/app/Setting.cpp
   src/app/SettingsFile.cpp
+  src/core/StringUtils.cpp
   src/frontend/MainMenuClouds.cpp
+  src/frontend/SplashLayerObject.cpp
   src/frontend/help/HelpAnimation_2.cpp
   src/frontend/help/HelpAnimation_4.cpp
   src/frontend/help/HelpAnimation_6.cpp
@@ -26,8 +28,10 @@ set(STONEROW_UNITY_OWN_UNITS
   src/match3/panels/ObstaclePopup.cpp
   src/match3/panels/PowerUpPanel.cpp
   src/match3/panels/SequencesPanel.cpp
+  src/match3/strategies/BoardMoveStrategy.cpp
   src/match3/strategies/BoardObstaclesStrategy.cpp
   src/match3/strategies/BoardRunesStrategy.cpp
+  src/match3/strategies/BoardStatisticStrategy.cpp
   src/match3/strategies/BoardTreasureChestStrategy.cpp
   src/match3/strategies/BoardUIStrategy.cpp
   src/match3/strategies/BoardVeinsStrategy.cpp
@@ -42,18 +46,35 @@ set(STONEROW_UNITY_OWN_UNITS
   src/minigames/movewater/MoveWaterCore.cpp
   src/minigames/movewater/MoveWaterEditor.cpp
   src/minigames/raftbuilder/RaftBuilderEditor.cpp
+  src/platform/particles/ParticleEffect.cpp
+  src/script/ScriptSettings.cpp
+  src/story/cutscenes/CutFrame.cpp
   src/story/cutscenes/CutPlayer.cpp
   src/story/dialogs/DialogSound.cpp
+  src/story/dialogs/DialogsLayerObject.cpp
+  src/ui/Control.cpp
+  src/ui/ListBox.cpp
+  src/ui/TextBox.cpp
+  src/ui/ToolTip.cpp
+  src/village/panels/QuestPanel.cpp
+  src/village/panels/TributePopup.cpp
   src/village/panels/UpgradeButton.cpp
+  src/village/scene/VillageScene.cpp
   tests/app/DebugModeTest.cpp
   tests/app/FrameLimiterTest.cpp
   tests/core/LayerTest.cpp
+  tests/core/MinigameComponentTest.cpp
   tests/core/NodeRenderTest.cpp
+  tests/core/NodeTest.cpp
+  tests/core/ResourceListTest.cpp
   tests/e2e/CratesGlowTest.cpp
+  tests/e2e/DialogsTest.cpp
   tests/e2e/FiguresTest.cpp
   tests/e2e/FirstScreensTest.cpp
   tests/e2e/HiddenItemsTest.cpp
   tests/e2e/JumpMapTest.cpp
+  tests/e2e/LevelEditorsTest.cpp
+  tests/e2e/LevelEndTest.cpp
   tests/e2e/LevelFlowTest.cpp
   tests/e2e/LevelTest.cpp
   tests/e2e/LightCaveBridgeTest.cpp
@@ -61,9 +82,20 @@ set(STONEROW_UNITY_OWN_UNITS
   tests/e2e/MatchResourcesTest.cpp
   tests/e2e/MenuHelpCreditsTest.cpp
   tests/e2e/MinigameTest.cpp
+  tests/e2e/MoveSearchTest.cpp
+  tests/e2e/MoveWaterTest.cpp
+  tests/e2e/ObstacleKnownTest.cpp
+  tests/e2e/ObstaclesTest.cpp
+  tests/e2e/PartialRedrawTest.cpp
+  tests/e2e/PowerUpButtonsTest.cpp
   tests/e2e/PowerUpsTwoTest.cpp
   tests/e2e/ResourcesTest.cpp
+  tests/e2e/UnreadableLevelTest.cpp
+  tests/e2e/VeinsChestsTest.cpp
   tests/e2e/VillageTest.cpp
+  tests/e2e/VillageUpgradesTest.cpp
+  tests/e2e/solvers/GlyphsCastleLightCaveInPlayTest.cpp
+  tests/e2e/solvers/GlyphsSolver.cpp
   tests/e2e/solvers/RaftSolver.cpp
   tests/frontend/HelpDemosTest.cpp
   tests/frontend/HelpLayerObjectTest.cpp
@@ -71,10 +103,13 @@ set(STONEROW_UNITY_OWN_UNITS
   tests/frontend/SplashLayerObjectTest.cpp
   tests/match3/BoardRenderTest.cpp
   tests/match3/JumpMapTest.cpp
+  tests/match3/ResourcesStrategyTest.cpp
   tests/match3/board/powerups/TornadoTest.cpp
   tests/match3/strategies/BoardTreasureChestStrategyTest.cpp
   tests/match3/strategies/BoardVeinsStrategyTest.cpp
   tests/media/TiledContentTest.cpp
+  tests/minigames/MoveWaterCoreTest.cpp
+  tests/minigames/RaftBuilderEditorTest.cpp
   tests/script/ScriptBindingTest.cpp
   tests/story/PhraseCursorTest.cpp
   tests/ui/ButtonTest.cpp
