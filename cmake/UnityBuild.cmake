@@ -147,6 +147,7 @@ set(STONEROW_UNITY_OWN_UNITS
   tests/ui/TutorialTipTest.cpp
   tests/ui/ValueControlsTest.cpp
   tests/village/PersStatesTest.cpp
+  tests/village/PersTest.cpp
   tests/village/VillageInventoryTest.cpp
 )
 
