@@ -22,7 +22,7 @@ namespace {
 using uitest::ButtonFixture;
 using uitest::Xml;
 
-const glm::ivec2 kOn{100, 100};
+const glm::ivec2 kOnControl{100, 100};
 
 // Takes every move offered to it, as a screen laid over the whole window does.
 class Cover : public Core::CControl {
@@ -33,7 +33,7 @@ class Cover : public Core::CControl {
 
 struct HoverCase {
   const char* type;
-  const char* xml;  // the control, over kOn
+  const char* xml;  // the control, over kOnControl
   std::function<bool(Core::CControl&)> hovered;
 };
 
@@ -61,7 +61,7 @@ class HoverEnd : public ButtonFixture {
     Core::RegisterControlFactories();
   }
   void TearDown() override {
-    SettlePointer(kOn);  // the stack as the fixture leaves it: the next test starts afresh
+    SettlePointer(kOnControl);  // the stack as the fixture leaves it: the next test starts afresh
     ButtonFixture::TearDown();
   }
   static std::shared_ptr<Core::CControl> Make(const HoverCase& c) {
@@ -79,19 +79,19 @@ TEST_F(HoverEnd, EveryHoverLookBelowACoveringScreenEnds) {
     ASSERT_NE(control, nullptr);
     screen->attach_node(control);
     g_LayerStack.push_back(screen);
-    SettlePointer(kOn);
+    SettlePointer(kOnControl);
     ASSERT_TRUE(c.hovered(*control)) << "the pointer on the control shows no hover";
 
     // A screen comes over it and takes the pointer.
     auto over = std::make_shared<Core::CLayer>("over", "test", 2);
     over->attach_node(std::make_shared<Cover>());
     g_LayerStack.push_back(over);
-    SettlePointer(kOn);
+    SettlePointer(kOnControl);
     EXPECT_FALSE(c.hovered(*control)) << "the hover look stays under the new screen";
 
     // It goes again: the control shows as the pointer stands, hovered.
     g_LayerStack.pop_back();
-    SettlePointer(kOn);
+    SettlePointer(kOnControl);
     EXPECT_TRUE(c.hovered(*control));
     g_LayerStack.pop_back();
   }
@@ -103,12 +103,12 @@ TEST_F(HoverEnd, APressUnderWayIsLeftAlone) {
   ASSERT_NE(button, nullptr);
   screen->attach_node(button);
   g_LayerStack.push_back(screen);
-  SettlePointer(kOn);
-  ASSERT_TRUE(button->MouseDown(kOn, 0));
+  SettlePointer(kOnControl);
+  ASSERT_TRUE(button->MouseDown(kOnControl, 0));
   auto over = std::make_shared<Core::CLayer>("over", "test", 2);
   over->attach_node(std::make_shared<Cover>());
   g_LayerStack.push_back(over);
-  SettlePointer(kOn);
+  SettlePointer(kOnControl);
   EXPECT_EQ(button->GetState(), Core::CButton::Down);
   EXPECT_TRUE(button->IsPressed());
   g_LayerStack.pop_back();
