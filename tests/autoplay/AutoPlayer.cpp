@@ -112,15 +112,8 @@ double Distance(glm::vec2 a, glm::vec2 b) { return double(glm::length(a - b)); }
 // A cell in a view window and not under the interface's panels along its edges: as the board
 // judges its own view window, for a window the view could have.
 bool OpenIn(const Match::CellWindow& v, glm::ivec2 cell) {
-    const int x = cell.x, y = cell.y;
-    if (x < v.x0 || x > v.x1 || y < v.y0 || y > v.y1) return false;
-    if (x < v.x0 + 3 && y > v.y1 - 2) return false;
-    if (x > v.x0 + 5 && x < v.x0 + 16 && y >= v.y1) return false;
-    if (x > v.x1 - 7 && y >= v.y1) return false;
-    if (x >= v.x1 && y > v.y1 - 8 && y < v.y1 - 1) return false;
-    if (x > v.x0 && x < v.x1 && y <= v.y0) return false;
-    if (x <= v.x0 && y > v.y0 && y < v.y1 - 3) return false;
-    return true;
+    if (cell.x < v.x0 || cell.x > v.x1 || cell.y < v.y0 || cell.y > v.y1) return false;
+    return Match::CMatchBoard::IsClearOfPanels(v, cell.x, cell.y);
 }
 
 std::uint64_t HashFrame(const Frame& frame) {

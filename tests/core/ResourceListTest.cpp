@@ -36,11 +36,13 @@ TEST_F(ResourceFiles, ReadFileToBufferAppendsTheFileAndAZero) {
 }
 
 TEST_F(ResourceFiles, AtlasPartsReadWithTrimAndRotation) {
+    // The atlas registry lives as long as the process: this test's file is one no other test
+    // loads, so its first load is the one seen here whatever ran before.
     BeginOutput();
-    load_atlas("atlas/sheet.xml");
-    EXPECT_EQ(EndOutput(), "Parsing atlas : atlas/sheet.xml \n");
-    ASSERT_TRUE(Core::IsAtlasLoaded("atlas/sheet.xml"));
-    Atlas* atlas = get_atlas("atlas/sheet.xml");
+    load_atlas("atlas/parts.xml");
+    EXPECT_EQ(EndOutput(), "Parsing atlas : atlas/parts.xml \n");
+    ASSERT_TRUE(Core::IsAtlasLoaded("atlas/parts.xml"));
+    Atlas* atlas = get_atlas("atlas/parts.xml");
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->imagePath, "atlas/sheet.png");
     EXPECT_EQ(atlas->width, 64);

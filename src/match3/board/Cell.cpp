@@ -197,4 +197,24 @@ void Cell::Update(float dt) {
     updateChipTransform();
 }
 
+std::unique_ptr<Core::Geometry, Core::GeometryRelease> StartSheetCrossFade(Cell& cell, Core::TextureSlot* sheet,
+                                                                         float duration) {
+    if (!cell.ownLayer || !cell.ownLayer->geometry) return nullptr;
+    std::unique_ptr<Core::Geometry, Core::GeometryRelease> made(new Core::Geometry());
+    made->CopyFrom(*cell.ownLayer->geometry);
+    // The copy keeps the tile's place on the sheet: the other sheet has the same layout.
+    glm::vec2 uvMin, uvMax;
+    bool rotated = false;
+    cell.ownLayer->geometry->GetUvRect(uvMin, uvMax, rotated);
+    made->SetUvRect(uvMin, uvMax, rotated);
+    made->Transform(cell.ownLayer->transform, 1.0f);
+    made->set_texture(sheet);
+    auto t = std::make_unique<CellGeometryTransition>();
+    t->newGeometry = made.get();
+    t->oldGeometry = cell.ownLayer->geometry;
+    t->duration = duration;
+    cell.geometryTransition = std::move(t);
+    return made;
+}
+
 }  // namespace Match

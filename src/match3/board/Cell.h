@@ -21,6 +21,8 @@ class CEmitter;
 
 namespace Core {
 class Geometry;
+struct GeometryRelease;
+struct TextureSlot;
 }
 
 namespace Match {
@@ -204,5 +206,11 @@ struct Cell {
 
 // The key of the cell at (x, y): unique inside the grid, used by maps keyed by cell.
 inline int CellKey(int x, int y) { return x * 10000 + y; }
+
+// Starts a cross-fade of the cell's own layer into the same tile window of another sheet with
+// the same layout (an obstacle's cleared sheet, a chest's open one). Returns the new picture,
+// which the caller keeps as long as the cell may draw it; null when the cell has no picture.
+std::unique_ptr<Core::Geometry, Core::GeometryRelease> StartSheetCrossFade(Cell& cell, Core::TextureSlot* sheet,
+                                                                         float duration);
 
 }  // namespace Match

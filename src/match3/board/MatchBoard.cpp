@@ -424,8 +424,10 @@ bool CMatchBoard::IsCellInView(const Cell* cell, int m) const {
 
 bool CMatchBoard::IsCellInOpenView(const Cell* cell, int margin) const {
     if (!IsCellInView(cell, margin)) return false;
-    const CellWindow& v = m_ViewWindow;
-    const int x = cell->boardPos.x, y = cell->boardPos.y;
+    return IsClearOfPanels(m_ViewWindow, cell->boardPos.x, cell->boardPos.y);
+}
+
+bool CMatchBoard::IsClearOfPanels(const CellWindow& v, int x, int y) {
     // The interface's panels along the window's edges, clockwise from the bottom left.
     if (x < v.x0 + 3 && y > v.y1 - 2) return false;
     if (x > v.x0 + 5 && x < v.x0 + 16 && y >= v.y1) return false;

@@ -224,6 +224,9 @@ public:
     bool IsCellInView(const Cell* cell, int margin) const;
     // In view and not under one of the interface's panels at the window's edges.
     bool IsCellInOpenView(const Cell* cell, int margin) const;
+    // Whether a cell inside a view window lies clear of the interface's panels along the
+    // window's edges (for the board's own window or one the view could have).
+    static bool IsClearOfPanels(const CellWindow& v, int x, int y);
     void SetOffset(float x, float y) { m_Offset = {x, y}; }
     glm::vec2 GetOffset() const { return m_Offset; }
     void SetScale(float sx, float sy) { m_Scale = {sx, sy}; }

@@ -108,22 +108,10 @@ void CBoardObstaclesStrategy::StartCellTransition(int id, CMatchBoard& board) {
             cell->chipType = board.GetMatchStrategy()->NewGemAt(board, cell->boardPos.x, cell->boardPos.y);
         // A blink ends before the cross-fade takes the cell.
         if (cell->geometryTransition && cell->geometryTransition->looping) EndBlink(*cell);
-        if (sheet == m_SheetTable.end() || !cell->ownLayer || !cell->ownLayer->geometry) continue;
-        std::unique_ptr<Core::Geometry, Core::GeometryRelease> made(new Core::Geometry());
-        made->CopyFrom(*cell->ownLayer->geometry);
-        // The copy keeps the tile's place on the sheet: the cleared sheet has the same layout.
-        glm::vec2 uvMin, uvMax;
-        bool rotated = false;
-        cell->ownLayer->geometry->GetUvRect(uvMin, uvMax, rotated);
-        made->SetUvRect(uvMin, uvMax, rotated);
-        made->Transform(cell->ownLayer->transform, 1.0f);
-        made->set_texture(sheet->second);
-        auto t = std::make_unique<CellGeometryTransition>();
-        t->newGeometry = made.get();
-        t->oldGeometry = cell->ownLayer->geometry;
-        t->duration = kTransitionPhase;
-        cell->geometryTransition = std::move(t);
-        m_MadeGeometries.push_back(std::move(made));
+        if (sheet == m_SheetTable.end()) continue;
+        // The cleared sheet has the closed one's layout: the tile's window picks the cleared picture.
+        if (auto made = StartSheetCrossFade(*cell, sheet->second, kTransitionPhase))
+            m_MadeGeometries.push_back(std::move(made));
     }
 }
 

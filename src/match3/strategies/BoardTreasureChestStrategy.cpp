@@ -275,23 +275,9 @@ void CBoardTreasureChestStrategy::OpenChest(CMatchBoard& board) {
     m_ClosePopupOnHoverChange = true;
     CloseChestPopup();
     for (Cell* cell : chest->cells) {
-        if (cell->ownLayer && cell->ownLayer->geometry) {
-            std::unique_ptr<Core::Geometry, Core::GeometryRelease> made(new Core::Geometry());
-            made->CopyFrom(*cell->ownLayer->geometry);
-            // The open sheet has the closed one's layout: the tile's window picks the open picture.
-            glm::vec2 uvMin, uvMax;
-            bool rotated = false;
-            cell->ownLayer->geometry->GetUvRect(uvMin, uvMax, rotated);
-            made->SetUvRect(uvMin, uvMax, rotated);
-            made->Transform(cell->ownLayer->transform, 1.0f);
-            made->set_texture(m_OpenTexture);
-            auto t = std::make_unique<CellGeometryTransition>();
-            t->newGeometry = made.get();
-            t->oldGeometry = cell->ownLayer->geometry;
-            t->duration = kTransitionPhase;
-            cell->geometryTransition = std::move(t);
+        // The open sheet has the closed one's layout: the tile's window picks the open picture.
+        if (auto made = StartSheetCrossFade(*cell, m_OpenTexture, kTransitionPhase))
             m_OverlayGeometries.push_back(std::move(made));
-        }
         if (cell->boardPos == glm::ivec2(chest->x, chest->y))
             if (auto miniMap = GetMiniMap()) {
                 miniMap->RemoveMarker(cell->GetKey(), false);

@@ -114,8 +114,10 @@ TEST_F(BoardItemsCollectionTest, AGivenItemIsCollectedWithoutFoundReportOrCountO
 
 TEST_F(BoardItemsCollectionTest, AnItemRisesWithItsNameAndReachesTheDrawerAtThreeSeconds) {
     Ground(4, 4, 1, 1);
-    items->CollectHiddenItem(*board, 10, {4, 4}, false);
-    auto item = OnBoard("Sage");
+    // Amber: an item no test's items atlas gives a picture (the atlas registry outlives a test,
+    // and other tests register pictures for other items under the same path).
+    items->CollectHiddenItem(*board, 13, {4, 4}, false);
+    auto item = OnBoard("Amber");
     ASSERT_NE(item, nullptr);
     auto label = item->GetChild("HiddenItemName");
     ASSERT_NE(label, nullptr);
@@ -135,7 +137,7 @@ TEST_F(BoardItemsCollectionTest, AnItemRisesWithItsNameAndReachesTheDrawerAtThre
     EXPECT_EQ(item->GetParent(), board->GetTopNode());
     EXPECT_TRUE(inventory->collected.empty());
     Step(0.1f);  // 3.05 s
-    EXPECT_EQ(inventory->collected, std::vector<std::string>{"Sage"});
+    EXPECT_EQ(inventory->collected, std::vector<std::string>{"Amber"});
     EXPECT_EQ(item->GetParent(), top);
     EXPECT_GT(label->GetOpacity(), 0.5f);
     Step(0.35f);  // 3.4 s
