@@ -10,10 +10,7 @@ BUILD=build/test
 # Every test runs in a process of its own (label "each"), and every test program also runs
 # whole, all its tests in one process (label "whole"), so that no test leans on state
 # another left or on a process of its own.
-# The game and the test programs compile in batches of sources (a unity build,
-# cmake/UnityBuild.cmake): a whole build from a fresh clone takes far less time.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SANITIZE=ON -DSTONEROW_WHOLE_TESTS=ON \
-  -DSTONEROW_UNITY_BUILD=ON
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SANITIZE=ON -DSTONEROW_WHOLE_TESTS=ON
 cmake --build "$BUILD"
 
 export SDL_AUDIODRIVER=dummy
