@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "core/Atlas.h"
@@ -397,7 +398,7 @@ void MiniGameLayerObject::SkipMinigame() {
     const int price = GetSkipPrice();
     g_Setting().AddResource(KX::RT_Gold, -price);
     PostToLayer(m_parentPopup, "MinigameCompleted", ToString<int>(price, -1));
-    if (std::shared_ptr<Core::CLayer> panel = Core::GetLayer("match3_ui"))
+    if (std::shared_ptr<Core::CLayer> panel = Core::GetLayer(kMatch3UiLayerName))
       if (std::shared_ptr<Core::CControl> resources = panel->GetControl("Resources"))
         resources->ReceiveMessage(Message("UpdateCounters", ""));
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr const char* kCellsAtlas = "art/match3/board/cells_sheet.xml";
 constexpr const char* kChipsAtlas = "art/match3/board/chips_sheet.xml";
 constexpr const char* kItemsAtlas = "art/ui/items/items_atlas.xml";
-constexpr const char* kMatchLayer = "match3_layer";
+constexpr const char* kMatchLayer = kMatch3LayerName;
 constexpr const char* kErrorLayer = "ErrorMessage";
 constexpr int kGemKinds = 5;
 constexpr int kChipStyles = 3;

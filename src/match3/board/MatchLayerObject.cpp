@@ -305,10 +305,10 @@ void MatchLayerObject::EndLevel() {
         // The level is over: the next one starts from a fresh snapshot.
         setting.LevelInProgress = false;
         if (auto debug = Core::GetLayer("debug_layer")) debug->PostMessage(Message("UpdateLevelNumber", ""));
-        make_transition("match3_layer", "LevelSatisticPopup", false, false);
+        make_transition(kMatch3LayerName, "LevelSatisticPopup", false, false);
     } else {
         user.GetLevelWin() = false;
-        make_transition("match3_layer", "OutOfTimePopup", false, false);
+        make_transition(kMatch3LayerName, "OutOfTimePopup", false, false);
     }
     setting.Save();
 }

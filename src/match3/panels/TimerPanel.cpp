@@ -112,7 +112,7 @@ void CTimerPanel::Refresh() {
                 ReportMissing("confirm_layer");
             } else {
                 for (const auto& [command, text] :
-                     {std::pair{"SetParentGroup", "match3"}, std::pair{"SetParentLayer", "match3_layer"},
+                     {std::pair{"SetParentGroup", "match3"}, std::pair{"SetParentLayer", kMatch3LayerName},
                       std::pair{"SetResultCommand", "none"}, std::pair{"SetCaptionById", "Tutorials.Tutorial_31"},
                       std::pair{"ShowDontShowAgain", "false"}, std::pair{"SetSingleButton", "true"}})
                     confirm->PostMessage(Message(command, text));
