@@ -11,6 +11,7 @@
 #include "app/DebugMode.h"
 #include "app/DialogTable.h"
 #include "app/EventPump.h"
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/PointerSettle.h"
 #include "app/Setting.h"
@@ -158,7 +159,7 @@ void Application::BeginDraw() {
     Core::BeginRender(nullptr);
     Core::ClearRender(0, 0, 0, 0);
     // Layout units, y down; the half-unit shift puts texel centres on pixel centres.
-    const glm::mat4 projection = glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f) *
+    const glm::mat4 projection = glm::ortho(0.0f, kLayoutWidth, kLayoutHeight, 0.0f, -100.0f, 100.0f) *
                                  glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
     Core::SetProjectionTransform(projection);
 }

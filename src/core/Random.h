@@ -14,5 +14,8 @@ void SeedRand(uint32_t seed);
 
 // Next value in 0..32767.
 int Rand();
+// Next value in 0..32767 of the same generator run on a state of the caller's own (a
+// sequence that must not shift the game's).
+int RandFrom(uint32_t& state);
 
 }  // namespace Core

@@ -346,14 +346,7 @@ void CGameSound::PlayNextTrack(bool trackEnded) {
       m_RandomMusicOn = false;
       return;
     }
-    int draw = 0;
-    if (trackEnded) {
-      // The game's generator's step, on a state of its own.
-      m_TrackEndRandState = m_TrackEndRandState * 214013u + 2531011u;
-      draw = static_cast<int>((m_TrackEndRandState >> 16) & 0x7fffu);
-    } else {
-      draw = Rand();
-    }
+    const int draw = trackEnded ? Core::RandFrom(m_TrackEndRandState) : Rand();
     next = candidates[static_cast<size_t>(draw) % candidates.size()];
   }
   m_RepeatCounter -= 1;
