@@ -9,8 +9,10 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 BUILD=build/test
 # Every test runs in a process of its own (label "each"), and every test program also runs
 # whole, all its tests in one process (label "whole"), so that no test leans on state
-# another left or on a process of its own.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SANITIZE=ON -DSTONEROW_WHOLE_TESTS=ON
+# another left or on a process of its own. The game and the tests compile in batches of
+# sources (a fresh build takes far less time; a developer's own build keeps the option off).
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SANITIZE=ON -DSTONEROW_WHOLE_TESTS=ON \
+  -DSTONEROW_UNITY_BUILD=ON
 cmake --build "$BUILD"
 
 export SDL_AUDIODRIVER=dummy

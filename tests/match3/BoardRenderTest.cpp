@@ -19,6 +19,7 @@
 #include "core/Atlas.h"
 #include "core/Node.h"
 #include "core/TextureRegistry.h"
+#include "match3/AtlasTestSupport.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
@@ -90,6 +91,22 @@ protected:
         for (int n = 1; n <= 10; ++n) runes.push_back({"CR-" + std::to_string(n) + ".png", 76, 255, 128, 0});
         WriteAtlas("art/ui/items/items_atlas.xml", runes);
         deviceOpen_ = OpenTestDevice(kWindow, kWindow);
+        if (!deviceOpen_) return;
+        for (const char* xml : {"art/match3/board/cells_sheet.xml", "art/match3/board/chips_sheet.xml",
+                                "art/ui/items/items_atlas.xml"})
+            UseFixtureAtlas(xml);
+    }
+    // Registers the atlas written at `xml` with its picture loaded from the file written beside
+    // it. Another test of the process may have registered the same paths with pictures of its
+    // own (made in memory): the picture registered under the image's name is dropped first, so
+    // the file is the one drawn.
+    static void UseFixtureAtlas(const std::string& xml) {
+        free_texture(xml.substr(0, xml.size() - 4) + ".png");
+        atlastest::UseAtlas(xml);
+        if (Atlas* atlas = get_atlas(xml)) {
+            atlas->texture = nullptr;
+            atlas->load();
+        }
     }
     static void TearDownTestSuite() {
         if (deviceOpen_) Core::ShutdownRenderDevice();
