@@ -7,10 +7,11 @@ scripts/deps.sh
 # Compiler cache entries are shared between checkouts of the repository.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 BUILD=build/test
-# Every test runs in a process of its own (label "each"), and every test program also runs
-# whole, all its tests in one process (label "whole"), so that no test leans on state
-# another left or on a process of its own. The game and the tests compile in batches of
-# sources (a fresh build takes far less time; a developer's own build keeps the option off).
+# Every test program runs whole, all its tests in one process, twice: in its own order and
+# shuffled (label "whole"), so that no test leans on state another left or on a test that
+# ran before it; the end-to-end scenarios and the auto-player's plays run each in a process
+# of their own (label "each"). The game and the tests compile in batches of sources (a fresh
+# build takes far less time; a developer's own build keeps the option off).
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SANITIZE=ON -DSTONEROW_WHOLE_TESTS=ON \
   -DSTONEROW_UNITY_BUILD=ON
 cmake --build "$BUILD"
@@ -30,5 +31,8 @@ export GALLIUM_DRIVER=llvmpipe
 
 cd "$BUILD"
 # A test that fails is run once more before the run counts it failed (the failure stays in
-# the log).
+# the log). The other programs' tests are also registered one by one, each in a process of
+# its own (label "single"), for a developer: without arguments they are left out (the whole
+# runs hold them); `./test.sh -R <name>` picks among all.
+if [ $# -eq 0 ]; then set -- -LE single; fi
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "platform/GpuFixture.h"
 #include "media/TMXLoader.h"
 #include "media/TestField.h"
@@ -39,6 +40,9 @@ protected:
         GpuTest::SetUp();
         old_ = fs::current_path();
         fs::current_path(kGame);
+        // A test that ran before with a device of its own may have left the tileset's slot
+        // registered, its texture gone with that device: the map loads it anew.
+        free_texture("art/match3/board/level_tileset.png");
     }
     void TearDown() override {
         fs::current_path(old_);

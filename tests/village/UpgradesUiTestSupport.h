@@ -16,6 +16,7 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/ObjectTemplates.h"
+#include "match3/AtlasTestSupport.h"
 #include "ui/Layout1D.h"
 #include "village/VillageTestSupport.h"
 #include "village/panels/UpgradesPanel.h"
@@ -88,6 +89,10 @@ class UpgradesUiFixture : public villagetest::VillageFixture {
     Write("art/ui/bonus_icons_atlas.xml",
           Atlas(R"(<sprite n="Well.png" x="140" y="0" w="100" h="80"/><sprite n="Trees-3.png" x="140" y="80" w="100" h="80"/>)"
                 R"(<sprite n="Gate.png" x="140" y="160" w="100" h="80"/>)"));
+    // Another test of the program may have registered the shipped icon atlases under the
+    // same paths: they take these parts, the ones the tests measure.
+    for (const char* atlas : {"art/ui/upgrade_icons_atlas.xml", "art/ui/bonus_icons_atlas.xml"})
+      if (Core::IsAtlasLoaded(atlas)) atlastest::UseAtlas(atlas);
     Write("effects/ResourceFlyTrail.ptc",
           "<Effects><Emitter name=\"ResourceFlyTrail\"><Particles burst=\"1\"/></Emitter></Effects>");
     Write("templates.xml", std::string(kTemplates).replace(0, 9, std::string("<Objects>") + TributeCartTemplate()));
