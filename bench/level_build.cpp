@@ -20,6 +20,7 @@
 //                   draws it; "without_driver_draws" the same frame with the driver's GL
 //                   clears, vertex uploads and draws left out (Gpu::SetDriverDrawsSkipped):
 //                   the board's passes and the render device's own share of the frame.
+//                   Each run opens the sheets again on its own device (ReopenEmptiedSheets).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -33,9 +34,12 @@
 #include <vector>
 
 #include "BenchDevice.h"
+#include "core/Atlas.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/RenderDevice.h"
+#include "core/Texture.h"
+#include "core/TextureOpen.h"
 #include "match3/board/Cell.h"
 #include "match3/board/DefaultMatchStrategy.h"
 #include "match3/board/GameField.h"
@@ -75,10 +79,29 @@ bool LoadMatchLayer() {
     return loaded;
 }
 
+// The textures go with the device that made them: a run after the first (Google Benchmark
+// runs a benchmark several times) finds the sheets' textures emptied by the device before
+// and would draw them untextured. Their slots get a texture opened on this device instead;
+// true when one did (the map's quads were then made with the emptied sizes).
+bool ReopenEmptiedSheets(const TiledMap& map) {
+    bool reopened = false;
+    auto reopen = [&](Core::TextureSlot* slot, const std::string& path) {
+        if (!slot || !slot->texture || slot->texture->gpu) return;
+        slot->texture = Core::OpenTextureFile(path);
+        reopened = true;
+    };
+    for (const auto& tileset : map.GetLoader()->GetTileSets()) reopen(tileset->texture, tileset->imagePath);
+    for (const char* path : {"art/match3/board/cells_sheet.xml", "art/match3/board/chips_sheet.xml",
+                             "art/ui/items/items_atlas.xml"})
+        if (Atlas* atlas = Core::IsAtlasLoaded(path) ? get_atlas(path) : nullptr) reopen(atlas->texture, atlas->imagePath);
+    return reopened;
+}
+
 void RenderBusiestWindow(benchmark::State& state, bool withoutDriverDraws) {
     if (!EnterGameFolder(state) || !bench::OpenLayoutDevice(state)) return;
     {
         auto map = std::make_shared<TiledMap>(kMap);
+        if (ReopenEmptiedSheets(*map)) map = std::make_shared<TiledMap>(kMap);
         Match::CreateGridCells();
         auto board = std::make_unique<Match::CMatchBoard>();
         board->SetMapSize(200, 200);

@@ -90,6 +90,43 @@ bool LiesWhollyOutside(const DeviceState& s, const BatchVertex* vertices, unsign
     return sides != 0;
 }
 
+bool SameVertex(const BatchVertex& a, const BatchVertex& b) {
+    return std::memcmp(&a, &b, sizeof(BatchVertex)) == 0;
+}
+
+// Whether the six list vertices from `v` on are one quad's two triangles a b c, a c d.
+bool IsListQuad(const BatchVertex* v) { return SameVertex(v[3], v[0]) && SameVertex(v[4], v[2]); }
+
+// The vertices StoreList keeps of a list's first `count` vertices (whole triangles).
+unsigned StoredListVertices(const BatchVertex* v, unsigned count) {
+    unsigned stored = 0;
+    for (unsigned i = 0; i < count;) {
+        const bool quad = i + 6 <= count && IsListQuad(v + i);
+        stored += quad ? 4 : 3;
+        i += quad ? 6 : 3;
+    }
+    return stored;
+}
+
+// Stores a list's first `count` vertices (whole triangles) at `out` and one index per list
+// vertex at `indices`, raised by `base`; a quad's repeated corners are stored once.
+void StoreList(const BatchVertex* v, unsigned count, BatchVertex* out, unsigned base, std::uint16_t* indices) {
+    unsigned next = base;
+    for (unsigned i = 0; i < count;) {
+        if (i + 6 <= count && IsListQuad(v + i)) {
+            out[0] = v[i], out[1] = v[i + 1], out[2] = v[i + 2], out[3] = v[i + 5];
+            const std::uint16_t a = std::uint16_t(next), b = std::uint16_t(next + 1);
+            const std::uint16_t c = std::uint16_t(next + 2), d = std::uint16_t(next + 3);
+            indices[0] = a, indices[1] = b, indices[2] = c, indices[3] = a, indices[4] = c, indices[5] = d;
+            out += 4, indices += 6, next += 4, i += 6;
+        } else {
+            out[0] = v[i], out[1] = v[i + 1], out[2] = v[i + 2];
+            for (unsigned k = 0; k < 3; ++k) indices[k] = std::uint16_t(next + k);
+            out += 3, indices += 3, next += 3, i += 3;
+        }
+    }
+}
+
 }  // namespace
 
 bool InitRenderDevice(RenderDeviceParams params) {
@@ -251,19 +288,22 @@ void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
         LogPrint("Too many vertices or indices in one draw (%u, %u)\n", vertexCount, indexCount);
         return;
     }
-    if (s.vertexCount + vertexCount > kBatchVertexCapacity ||
+    // A list's quads (corners a b c, then a c d, as sprites are built) are stored as their
+    // four corners: the same two triangles, two vertices fewer for the driver to shade.
+    const unsigned stored = list ? StoredListVertices(vertices, added) : vertexCount;
+    if (s.vertexCount + stored > kBatchVertexCapacity ||
         s.indexCount + added > kBatchIndexCapacity || batchKind != s.kind)
         FlushBatch();
     std::uint16_t* out = s.indices + s.indexCount;
     const unsigned base = s.vertexCount;
     if (list) {
-        for (unsigned i = 0; i < added; ++i) out[i] = std::uint16_t(base + i);
+        StoreList(vertices, added, s.vertices + base, base, out);
     } else {
         for (unsigned i = 0; i < added; ++i) out[i] = std::uint16_t(indices[i] + base);
+        std::memcpy(s.vertices + base, vertices, vertexCount * sizeof(BatchVertex));
     }
     s.indexCount += added;
-    std::memcpy(s.vertices + s.vertexCount, vertices, vertexCount * sizeof(BatchVertex));
-    s.vertexCount += vertexCount;
+    s.vertexCount += stored;
     s.kind = batchKind;
     if (!s.batching) FlushBatch();
 }

@@ -145,12 +145,16 @@ TEST_F(SpriteBatchTest, JoinedDrawsGiveTheSamePixelsAsSeparateOnes) {
     }
 }
 
-TEST_F(SpriteBatchTest, AThousandSpritesOfOneAtlasAreTwoDrawCalls) {
-    // 6000 vertices: one full batch of 4000 and the rest.
+TEST_F(SpriteBatchTest, AThousandSpritesOfOneAtlasFillOneBatch) {
+    // A sprite is stored as four corners and six indices: a batch (4000 vertices, 6000
+    // indices) holds 1000. Of 1500 sprites more than 1000 reach into the window: one full
+    // batch and the rest; 900 fit in one.
     std::uint64_t calls = 0;
-    Frame(Field(1000, 0), true, calls);
+    const NodePtr many = Field(1500, 0);
+    Frame(many, true, calls);
+    ASSERT_GT(SpritesReachingIn(), 1000u);
     EXPECT_EQ(calls, 2u);
-    Frame(Field(600, 0), true, calls);
+    Frame(Field(900, 0), true, calls);
     EXPECT_EQ(calls, 1u);
 }
 

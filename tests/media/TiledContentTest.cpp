@@ -73,14 +73,17 @@ TEST_F(InGameFolder, TheFirstLevelLoadsWithItsLayersPropertiesAndQuads) {
     // Start at cell (7, 5) in the middle of the screen, five minutes.
     EXPECT_EQ(map.GetStartingPoint(), glm::vec2(960 - 7 * 76, 540 - 5 * 76));
     EXPECT_FLOAT_EQ(map.GetTimer(), 300.0f);
-    // The tileset: 8 by 7 tiles of 76 pixels without margin or spacing, its image loaded.
+    // The tileset: 8 by 7 tiles of 76 pixels without margin or spacing, the top of the board's
+    // sheet, which holds the board's other sprites below them.
     const TileSetData& tiles = *loader->GetTileSets().at(0);
-    EXPECT_EQ(tiles.imagePath, "art/match3/board/level_tileset.png");
+    EXPECT_EQ(tiles.imagePath, "art/match3/board/board_sheet.png");
     EXPECT_EQ(tiles.columns, 8);
     EXPECT_EQ(tiles.rows, 7);
     ASSERT_NE(tiles.texture, nullptr);
     ASSERT_NE(tiles.texture->texture, nullptr);
     EXPECT_EQ(tiles.texture->texture->levelWidth, 608);
+    const int sheetHeight = tiles.texture->texture->levelHeight;
+    EXPECT_GT(sheetHeight, 7 * 76);
     EXPECT_EQ(*tiles.tileProperties.at(1).Find("chip_type"), "random_chip");
     EXPECT_EQ(*tiles.tileProperties.at(3).Find("ground"), "grass");
     EXPECT_EQ(*tiles.tileProperties.at(11).Find("glowing"), "5");
@@ -99,7 +102,7 @@ TEST_F(InGameFolder, TheFirstLevelLoadsWithItsLayersPropertiesAndQuads) {
     EXPECT_EQ(main[2][5], 6u);
     EXPECT_EQ(main[2][7], 11u);
     // One quad per distinct tile id, flips aside.
-    EXPECT_EQ(map.GetTileGeometry(48)->va()[0].uv, glm::vec2(7 * 76 / 608.f, 5 * 76 / 532.f));
+    EXPECT_EQ(map.GetTileGeometry(48)->va()[0].uv, glm::vec2(7 * 76 / 608.f, 5 * 76 / float(sheetHeight)));
 }
 
 TEST_F(InGameFolder, TheDebugFieldLoadsTheWalkGrid) {

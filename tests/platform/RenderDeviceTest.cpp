@@ -23,10 +23,17 @@ std::vector<Core::BatchVertex> Zeros(unsigned count) {
     return std::vector<Core::BatchVertex>(count, Core::BatchVertex{0, 0, 0, 0xffffffffu, 0, 0});
 }
 
+// Vertices that are all different (a list of them holds no quad whose corners repeat).
+std::vector<Core::BatchVertex> Distinct(unsigned count, std::uint32_t color = 0xffffffffu) {
+    std::vector<Core::BatchVertex> v(count, Core::BatchVertex{0, 0, 0, color, 0, 0});
+    for (unsigned i = 0; i < count; ++i) v[i].x = float(i);
+    return v;
+}
+
 TEST_F(GpuTest, BatchOverflowDrawsTheFirstPartThenStartsANewBatch) {
     ASSERT_TRUE(Core::BeginRender(nullptr));
     const auto before = Core::GetDrawCallCount();
-    const auto first = Zeros(3000), second = Zeros(1500);
+    const auto first = Distinct(3000), second = Distinct(1500);
     Core::DrawPrimitives(first.data(), 3000, nullptr, 0, Core::PrimTriangleList);
     EXPECT_EQ(Core::GetBatchedVertexCount(), 3000u);
     EXPECT_EQ(Core::GetDrawCallCount(), before);
@@ -67,7 +74,7 @@ TEST_F(GpuTest, FlushesOnKindTextureAndBlendChangesOnly) {
     Core::SetBlendMode(Core::GetBlendMode());  // same mode: costs nothing
     Core::SetTexture(nullptr);                 // same texture: costs nothing
     EXPECT_EQ(Core::GetDrawCallCount(), before);
-    EXPECT_EQ(Core::GetBatchedVertexCount(), 16u);
+    EXPECT_EQ(Core::GetBatchedVertexCount(), 12u);  // the lists' quads as four corners each
     Core::SetTexture(texture);
     EXPECT_EQ(Core::GetDrawCallCount(), before + 1);
     DrawQuad(0, 0, 8, 8, 0xffffffffu);
@@ -145,7 +152,7 @@ TEST_F(GpuTest, RefusesIndicesPastTheCallsVertices) {
         Core::DrawPrimitives(red.data(), c.vertices, c.indices.empty() ? nullptr : c.indices.data(),
                              unsigned(c.indices.size()), Core::PrimIndexedTriangleList);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
-        EXPECT_EQ(Core::GetBatchedVertexCount(), 6u);
+        EXPECT_EQ(Core::GetBatchedVertexCount(), 4u);
         EXPECT_EQ(Core::GetBatchedIndexCount(), 6u);
     }
     Core::EndRender();
@@ -175,6 +182,42 @@ TEST_F(GpuTest, AStrayIndexNeverShiftsTheNextCallsTriangles) {
     EXPECT_EQ(Pixel(60, 36), (std::vector<std::uint8_t>{255, 0, 0, 255}));
 }
 
+// A triangle list's quads (corners a b c, then a c d) are stored as four corners and six
+// indices; other triangles as they come. The pixels are those of the triangles as given.
+TEST_F(GpuTest, AListsQuadsAreStoredAsFourCornersAndDrawTheSame) {
+    const auto quad = Quad(0, 0, 16, 16, 0xffff0000u);
+    const auto other = Quad(32, 0, 48, 16, 0xff00ff00u);
+    auto notAQuad = Quad(0, 32, 16, 48, 0xff0000ffu);
+    notAQuad[4] = notAQuad[1];  // the second triangle a b d: not the quad's pattern
+    std::vector<Core::BatchVertex> mixed = Quad(32, 32, 48, 48, 0xffffffffu);
+    const std::vector<Core::BatchVertex> triangle(mixed.begin(), mixed.begin() + 3);
+    mixed.insert(mixed.begin(), triangle.begin(), triangle.end());  // a lone triangle, then a quad
+    struct Case {
+        const std::vector<Core::BatchVertex>* list;
+        unsigned stored;
+        std::vector<std::uint16_t> indices;  // raised by the 4 vertices of `quad` batched first
+    };
+    const Case cases[] = {{&other, 4, {4, 5, 6, 4, 6, 7}},
+                          {&notAQuad, 6, {4, 5, 6, 7, 8, 9}},
+                          {&mixed, 7, {4, 5, 6, 7, 8, 9, 7, 9, 10}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(0, 0, 0, 255);
+        Core::DrawPrimitives(quad.data(), 6, nullptr, 0, Core::PrimTriangleList);
+        Core::DrawPrimitives(c.list->data(), unsigned(c.list->size()), nullptr, 0, Core::PrimTriangleList);
+        EXPECT_EQ(Core::GetBatchedVertexCount(), 4 + c.stored);
+        const std::uint16_t* stored = Core::GetBatchedIndices();
+        EXPECT_EQ(std::vector<std::uint16_t>(stored, stored + 6), (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
+        EXPECT_EQ(std::vector<std::uint16_t>(stored + 6, stored + Core::GetBatchedIndexCount()), c.indices);
+        Core::EndRender();
+    }
+    // What was drawn last: the red quad and the white one after the lone triangle.
+    EXPECT_EQ(Pixel(3, 12), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(12, 3), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(35, 44), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(Pixel(44, 35), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+}
+
 // Batches are appended behind each other in the device's buffers, which are orphaned only
 // when a batch no longer fits; every batch still lands on its own pixels.
 TEST_F(GpuTest, BatchesAreAppendedAndTheBuffersOrphanedOnlyWhenFull) {
@@ -185,13 +228,12 @@ TEST_F(GpuTest, BatchesAreAppendedAndTheBuffersOrphanedOnlyWhenFull) {
     Core::ClearRender(0, 0, 0, 255);
     Core::FlushBatch();
     const unsigned orphans = Gpu::BufferOrphanCount();
-    // Four batches of 1200 vertices (degenerate padding and one quad each), split by blend
-    // changes: three fit behind each other, the fourth starts the vertex buffer over (their
-    // 4800 indices still fit).
+    // Four batches of 1198 vertices (degenerate padding and one quad, stored as its four
+    // corners), split by blend changes: three fit behind each other, the fourth starts the
+    // vertex buffer over (their 4800 indices still fit).
     for (int i = 0; i < 4; ++i) {
         Core::SetBlendMode(i % 2 ? Core::BlendCopy : Core::BlendAlpha);
-        std::vector<Core::BatchVertex> batch = Zeros(1194);
-        for (auto& v : batch) v.color = 0;
+        std::vector<Core::BatchVertex> batch = Distinct(1194, 0);
         const float x = float(i % 2) * 32, y = float(i / 2) * 32;
         const auto quad = Quad(x, y, x + 32, y + 32, colours[i]);
         batch.insert(batch.end(), quad.begin(), quad.end());
@@ -473,7 +515,7 @@ TEST_F(GpuTest, DrawsWhollyOutsideTheViewportAddNoVertices) {
         std::vector<Core::BatchVertex> vertices;
         glm::vec2 viewShift;   // view transform: a translation
         bool intoTarget;       // drawn into a 16 by 16 render target (pixel projection)
-        unsigned added;
+        unsigned added;        // vertices stored: a quad as its four corners
     };
     auto tri = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
         return std::vector<Core::BatchVertex>{{a.x, a.y, 0, 0xffffffffu, 0, 0},
@@ -486,15 +528,15 @@ TEST_F(GpuTest, DrawsWhollyOutsideTheViewportAddNoVertices) {
         {"above", Quad(10, -30, 20, -4, 0xffffffffu), {0, 0}, false, 0},
         {"below", Quad(10, 68, 20, 80, 0xffffffffu), {0, 0}, false, 0},
         {"far off above and left", Quad(-900, -900, -800, -800, 0xffffffffu), {0, 0}, false, 0},
-        {"straddling the left edge", Quad(-10, 10, 5, 20, 0xffffffffu), {0, 0}, false, 6},
-        {"straddling the bottom edge", Quad(10, 60, 20, 90, 0xffffffffu), {0, 0}, false, 6},
-        {"within the edge's two-pixel margin", Quad(-20, 10, -1.25f, 20, 0xffffffffu), {0, 0}, false, 6},
-        {"covering the view with every vertex outside", Quad(-10, -10, 80, 80, 0xffffffffu), {0, 0}, false, 6},
+        {"straddling the left edge", Quad(-10, 10, 5, 20, 0xffffffffu), {0, 0}, false, 4},
+        {"straddling the bottom edge", Quad(10, 60, 20, 90, 0xffffffffu), {0, 0}, false, 4},
+        {"within the edge's two-pixel margin", Quad(-20, 10, -1.25f, 20, 0xffffffffu), {0, 0}, false, 4},
+        {"covering the view with every vertex outside", Quad(-10, -10, 80, 80, 0xffffffffu), {0, 0}, false, 4},
         {"a corner crossed by vertices beyond three edges", tri({-50, -50}, {-50, 200}, {200, -50}), {0, 0}, false, 3},
-        {"moved into view by the view transform", Quad(-90, 10, -70, 20, 0xffffffffu), {100, 0}, false, 6},
+        {"moved into view by the view transform", Quad(-90, 10, -70, 20, 0xffffffffu), {100, 0}, false, 4},
         {"moved out of view by the view transform", Quad(10, 10, 20, 20, 0xffffffffu), {100, 0}, false, 0},
         {"inside the window but beyond the target", Quad(24, 2, 40, 10, 0xffffffffu), {0, 0}, true, 0},
-        {"inside the target", Quad(2, 2, 10, 10, 0xffffffffu), {0, 0}, true, 6},
+        {"inside the target", Quad(2, 2, 10, 10, 0xffffffffu), {0, 0}, true, 4},
         {"below the target, its rows stored from the top", Quad(2, 24, 10, 40, 0xffffffffu), {0, 0}, true, 0},
     };
     Texture* target = Core::CreateRenderTarget(16, 16);
@@ -587,9 +629,10 @@ TEST_F(GpuTest, CulledDrawsChangeNoPixel) {
     Core::EndRender();
     const std::vector<std::uint8_t> whole = middle();
 
-    EXPECT_EQ(wholeScene, 4u * 25 * 6 + 2u * 25 * 2 + 3);
+    // Each sprite stored as its four corners.
+    EXPECT_EQ(wholeScene, 4u * 25 * 4 + 2u * 25 * 2 + 3);
     // At least the sprites that stay two and a half pixels or more outside are culled.
-    EXPECT_LE(culledScene, wholeScene - 4u * 10 * 6);
+    EXPECT_LE(culledScene, wholeScene - 4u * 10 * 4);
     EXPECT_EQ(culled, whole);
     // The straddling sprites and the corner triangle are there.
     EXPECT_EQ(Pixel(16, 16), (std::vector<std::uint8_t>{0, 255, 0, 255}));

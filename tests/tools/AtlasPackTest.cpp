@@ -1,6 +1,7 @@
 // The atlas packer: every input becomes one part at its own rectangle, parts never overlap,
 // the atlas pixels are the inputs' pixels, trimming records where the kept pixels came from,
-// and the output is the same on every run.
+// several atlas files share one picture laid over a base picture, and the output is the same
+// on every run.
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -249,6 +250,66 @@ TEST_F(AtlasPackTest, TheGamesAtlasReaderFindsEveryPartAtItsPlace) {
   }
   EXPECT_EQ(atlas->get_part("Framed.png")->oX, 5);
   EXPECT_EQ(atlas->get_part("Framed.png")->w, 40);
+}
+
+// The board's sheet is packed this way: a tileset read by position at the top left, two atlas
+// files' parts below it in one picture.
+TEST_F(AtlasPackTest, TwoAtlasFilesShareOnePictureBelowABase) {
+  const Picture base = MakePicture(120, 30, 7);
+  std::filesystem::create_directories(scratch.Dir() / "in");
+  Save(base, scratch.Path("in/base.png"));
+  AddInput("a1.png", MakePicture(30, 20, 1));
+  AddInput("a2.png", MakePicture(40, 40, 2, 3));
+  AddInput("b1.png", MakePicture(25, 25, 3));
+  std::vector<std::string> args = {"--png", scratch.Path("out/sheet.png"), "--base", scratch.Path("in/base.png"),
+                                   "--xml", scratch.Path("out/a.xml"), files[0], files[1],
+                                   "--xml", scratch.Path("out/sub/b.xml"), files[2]};
+  auto result = RunTool(STONEROW_ATLASPACK, args, scratch);
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+
+  Picture sheet = Load(scratch.Path("out/sheet.png"));
+  ASSERT_EQ(sheet.w, base.w);
+  // The base as it is, its last row once more below it (what a clamped edge reads).
+  for (int y = 0; y <= base.h; ++y)
+    for (int x = 0; x < base.w; ++x)
+      ASSERT_EQ(0, memcmp(sheet.At(x, y), base.At(x, std::min(y, base.h - 1)), 4)) << x << "," << y;
+
+  AtlasXml a = ParseAtlas(tooltest::ReadAll(scratch.Path("out/a.xml")));
+  AtlasXml b = ParseAtlas(tooltest::ReadAll(scratch.Path("out/sub/b.xml")));
+  EXPECT_EQ(a.imagePath, "sheet.png");
+  EXPECT_EQ(b.imagePath, "../sheet.png");
+  EXPECT_EQ(a.order, (std::vector<std::string>{"a1.png", "a2.png"}));
+  EXPECT_EQ(b.order, (std::vector<std::string>{"b1.png"}));
+  for (const AtlasXml* xml : {&a, &b}) {
+    EXPECT_EQ(xml->width, sheet.w);
+    EXPECT_EQ(xml->height, sheet.h);
+    for (const auto& [name, part] : xml->parts) {
+      SCOPED_TRACE(name);
+      const Picture& in = inputs.at(name);
+      // Below the base and its repeated row, with the padding above.
+      EXPECT_GE(part.y, base.h + 1 + 2);
+      ASSERT_LE(part.x + part.w, sheet.w);
+      ASSERT_LE(part.y + part.h, sheet.h);
+      for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x)
+          ASSERT_EQ(0, memcmp(sheet.At(part.x + x, part.y + y), in.At(x, y), 4)) << x << "," << y;
+    }
+  }
+
+  // Wrong uses: an input before any --xml, an --xml without inputs, parts wider than the base.
+  const std::vector<std::vector<std::string>> wrong = {
+      {"--png", scratch.Path("w1/s.png"), files[0], "--xml", scratch.Path("w1/a.xml"), files[1]},
+      {"--png", scratch.Path("w2/s.png"), "--xml", scratch.Path("w2/a.xml"), files[0], "--xml",
+       scratch.Path("w2/b.xml")},
+      {"--png", scratch.Path("w3/s.png"), "--base", scratch.Path("in/a1.png"), "--xml", scratch.Path("w3/a.xml"),
+       files[1]},
+  };
+  for (const auto& w : wrong) {
+    auto r = RunTool(STONEROW_ATLASPACK, w, scratch);
+    EXPECT_NE(r.exitCode, 0) << w[1];
+    EXPECT_FALSE(r.errors.empty()) << w[1];
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(w[1]).parent_path() / "a.xml")) << w[1];
+  }
 }
 
 TEST_F(AtlasPackTest, TwoRunsGiveIdenticalFiles) {

@@ -49,9 +49,10 @@ TEST(LevelGen, TheGridBecomesAMapWithItsTilesFlagsAndProperties) {
     EXPECT_EQ(loader.GetLayers().at(1).properties.getPropertyValue("PutItem_1"), "OB_Axe");
     EXPECT_EQ(loader.GetLayers().at(1).properties.getPropertyValue("Note"), "two words & more");
     EXPECT_FALSE(loader.GetLayers().at(0).properties.haveProperty("PutItem_1"));
-    // The tileset the board reads: 76-pixel tiles, 8 by 7, no margin or spacing.
+    // The tileset the board reads: 76-pixel tiles, 8 by 7, no margin or spacing, at the top
+    // of the board's sheet.
     const TileSetData& tiles = *loader.GetTileSets().at(0);
-    EXPECT_EQ(tiles.imagePath, "art/match3/board/level_tileset.png");
+    EXPECT_EQ(tiles.imagePath, "art/match3/board/board_sheet.png");
     EXPECT_EQ(tiles.columns, 8);
     EXPECT_EQ(tiles.rows, 7);
     EXPECT_EQ(tiles.tileWidth, 76);

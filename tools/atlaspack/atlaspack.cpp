@@ -1,8 +1,11 @@
 // atlaspack: packs PNG images into one atlas image and writes the atlas XML the game reads.
 //
-// Usage: atlaspack --xml OUT.xml --png OUT.png [--padding N] [--max N] [--trim] IN.png...
+// Usage: atlaspack --png OUT.png [--padding N] [--max N] [--trim] [--base BASE.png]
+//                  --xml OUT.xml IN.png... [--xml OUT2.xml IN.png...]...
 //
-// Each input becomes one part named after its file name ("MenuBtnNormal.png"). The XML is
+// Each input becomes one part named after its file name ("MenuBtnNormal.png"), listed in the
+// XML named by the last --xml before it: several atlas files may share one picture, so that
+// sprites of different sheets draw from one texture. The XML is
 //   <TextureAtlas imagePath="OUT.png" width="W" height="H">
 //     <sprite n="NAME" x=".." y=".." w=".." h=".."/>            (one per input, input order)
 //   </TextureAtlas>
@@ -13,6 +16,11 @@
 // trimmed parts itself. Parts are never rotated. Parts are padded by clear pixels (carrying
 // the colour of the part's edge) so that filtering never mixes neighbours. The atlas is a power-of-two wide and as tall as
 // its shelves (rounded up to a multiple of 4), the width chosen for the smallest area; the output depends only on the inputs (identical bytes per run).
+//
+// With --base, BASE.png (a picture read by position, such as a Tiled tileset) is laid
+// unpadded at the top left and the atlas takes its width; its last row is repeated once
+// below it, so that linear filtering at its lower edge reads what a texture of the base
+// alone reads there (the edge clamped), and the parts are packed on shelves below that row.
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -26,12 +34,14 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct Image {
   std::string name;
+  std::size_t atlasFile = 0;  // which XML lists it
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   // Kept rectangle inside the original (the whole image unless trimmed).
@@ -64,8 +74,9 @@ void Trim(Image& img) {
 }
 
 // Shelf packing at a fixed width; returns the used height, or -1 when something is too wide.
-int PackShelves(std::vector<Image*>& order, int width, int padding, bool place) {
-  int x = 0, y = 0, shelf = 0;
+// The shelves begin at row `top`.
+int PackShelves(std::vector<Image*>& order, int width, int padding, int top, bool place) {
+  int x = 0, y = top, shelf = 0;
   for (Image* img : order) {
     int bw = img->kw + 2 * padding, bh = img->kh + 2 * padding;
     if (bw > width) return -1;
@@ -109,11 +120,22 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
+// Reads a PNG as R, G, B, A rows.
+std::vector<unsigned char> ReadPng(const std::string& path, int& w, int& h) {
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data) Fail("cannot read " + path);
+  std::vector<unsigned char> rgba(data, data + size_t(w) * size_t(h) * 4);
+  stbi_image_free(data);
+  return rgba;
+}
+
 int Run(int argc, char** argv) {
-  std::string xmlPath, pngPath;
+  std::vector<std::string> xmlPaths;
+  std::string pngPath, basePath;
   int padding = 2, maxSize = 4096;
   bool trim = false;
-  std::vector<std::string> inputs;
+  std::vector<std::pair<std::string, std::size_t>> inputs;  // path, atlas file
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -121,9 +143,11 @@ int Run(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--xml")
-      xmlPath = value();
+      xmlPaths.push_back(value());
     else if (a == "--png")
       pngPath = value();
+    else if (a == "--base")
+      basePath = value();
     else if (a == "--padding")
       padding = std::atoi(value().c_str());
     else if (a == "--max")
@@ -132,29 +156,41 @@ int Run(int argc, char** argv) {
       trim = true;
     else if (a.rfind("--", 0) == 0)
       Fail("unknown option " + a);
+    else if (xmlPaths.empty())
+      Fail(a + " comes before any --xml");
     else
-      inputs.push_back(a);
+      inputs.emplace_back(a, xmlPaths.size() - 1);
   }
-  if (xmlPath.empty() || pngPath.empty() || inputs.empty())
-    Fail("usage: atlaspack --xml OUT.xml --png OUT.png [--padding N] [--max N] [--trim] IN.png...");
+  if (xmlPaths.empty() || pngPath.empty() || inputs.empty())
+    Fail("usage: atlaspack --png OUT.png [--padding N] [--max N] [--trim] [--base BASE.png] --xml OUT.xml IN.png...");
   if (padding < 0 || maxSize < 1) Fail("bad --padding or --max");
+  for (std::size_t k = 0; k < xmlPaths.size(); ++k) {
+    const bool listed = std::any_of(inputs.begin(), inputs.end(), [&](const auto& in) { return in.second == k; });
+    if (!listed) Fail(xmlPaths[k] + " lists no input");
+  }
 
   std::vector<Image> images;
   std::set<std::string> names;
-  for (const std::string& in : inputs) {
+  for (const auto& [in, atlasFile] : inputs) {
     Image img;
     img.name = std::filesystem::path(in).filename().string();
+    img.atlasFile = atlasFile;
     if (!names.insert(img.name).second) Fail("two inputs named " + img.name);
-    int channels = 0;
-    unsigned char* data = stbi_load(in.c_str(), &img.w, &img.h, &channels, 4);
-    if (!data) Fail("cannot read " + in);
-    img.rgba.assign(data, data + size_t(img.w) * size_t(img.h) * 4);
-    stbi_image_free(data);
+    img.rgba = ReadPng(in, img.w, img.h);
     img.kw = img.w;
     img.kh = img.h;
     if (trim) Trim(img);
     images.push_back(std::move(img));
   }
+
+  int baseW = 0, baseH = 0;
+  std::vector<unsigned char> base;
+  if (!basePath.empty()) {
+    base = ReadPng(basePath, baseW, baseH);
+    if (baseW > maxSize || baseH + 1 > maxSize) Fail(basePath + " does not fit into " + std::to_string(maxSize));
+  }
+  // Parts start below the base and the copy of its last row.
+  const int top = base.empty() ? 0 : baseH + 1;
 
   // Tallest first, then widest, then by name: a fixed order gives a fixed layout.
   std::vector<Image*> order;
@@ -166,23 +202,31 @@ int Run(int argc, char** argv) {
   });
 
   int bestW = 0, bestH = 0;
-  for (int w = 16; w <= maxSize; w *= 2) {
-    int used = PackShelves(order, w, padding, false);
-    if (used < 0) continue;
+  auto consider = [&](int w) {
+    int used = PackShelves(order, w, padding, top, false);
+    if (used < 0) return;
     // The height is what the shelves use (rounded up to a multiple of 4): the device takes
     // any size, and every row past the parts would be memory the game never reads.
     int h = RoundUp4(std::max(used, 1));
-    if (h > maxSize) continue;
+    if (h > maxSize) return;
     long area = long(w) * h, bestArea = long(bestW) * bestH;
     if (bestW == 0 || area < bestArea || (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {
       bestW = w;
       bestH = h;
     }
+  };
+  if (base.empty()) {
+    for (int w = 16; w <= maxSize; w *= 2) consider(w);
+  } else {
+    consider(baseW);
   }
   if (bestW == 0) Fail("the images do not fit into " + std::to_string(maxSize) + " x " + std::to_string(maxSize));
-  PackShelves(order, bestW, padding, true);
+  PackShelves(order, bestW, padding, top, true);
 
   std::vector<unsigned char> atlas(size_t(bestW) * size_t(bestH) * 4, 0);
+  for (int y = 0; y < top; ++y)
+    std::memcpy(&atlas[size_t(y) * size_t(bestW) * 4], &base[size_t(std::min(y, baseH - 1)) * size_t(baseW) * 4],
+                size_t(baseW) * 4);
   for (const Image& img : images)
     for (int y = 0; y < img.kh; ++y)
       std::memcpy(&atlas[(size_t(img.ay + y) * size_t(bestW) + size_t(img.ax)) * 4],
@@ -193,7 +237,7 @@ int Run(int argc, char** argv) {
   for (const Image& img : images)
     for (int y = img.ay - padding; y < img.ay + img.kh + padding; ++y)
       for (int x = img.ax - padding; x < img.ax + img.kw + padding; ++x) {
-        if (x < 0 || y < 0 || x >= bestW || y >= bestH) continue;
+        if (x < 0 || y < top || x >= bestW || y >= bestH) continue;
         if (x >= img.ax && x < img.ax + img.kw && y >= img.ay && y < img.ay + img.kh) continue;
         int sx = std::clamp(x, img.ax, img.ax + img.kw - 1), sy = std::clamp(y, img.ay, img.ay + img.kh - 1);
         unsigned char* dst = &atlas[(size_t(y) * size_t(bestW) + size_t(x)) * 4];
@@ -204,26 +248,30 @@ int Run(int argc, char** argv) {
         dst[3] = 0;
       }
 
-  std::filesystem::path xmlFile(xmlPath), pngFile(pngPath);
-  if (xmlFile.has_parent_path()) std::filesystem::create_directories(xmlFile.parent_path());
+  std::filesystem::path pngFile(pngPath);
   if (pngFile.has_parent_path()) std::filesystem::create_directories(pngFile.parent_path());
   if (!stbi_write_png(pngPath.c_str(), bestW, bestH, 4, atlas.data(), bestW * 4)) Fail("cannot write " + pngPath);
 
-  std::filesystem::path xmlDir = std::filesystem::absolute(xmlFile).parent_path();
-  std::string imagePath = std::filesystem::absolute(pngFile).lexically_relative(xmlDir).generic_string();
-  std::ofstream out(xmlPath, std::ios::binary);
-  out << "<TextureAtlas imagePath=\"" << Escape(imagePath) << "\" width=\"" << bestW << "\" height=\"" << bestH
-      << "\">\n";
-  for (const Image& img : images) {
-    out << "    <sprite n=\"" << Escape(img.name) << "\" x=\"" << img.ax << "\" y=\"" << img.ay << "\" w=\"" << img.kw
-        << "\" h=\"" << img.kh << "\"";
-    if (img.kw != img.w || img.kh != img.h)
-      out << " oX=\"" << img.kx << "\" oY=\"" << img.ky << "\" oW=\"" << img.w << "\" oH=\"" << img.h << "\"";
-    out << "/>\n";
+  for (std::size_t k = 0; k < xmlPaths.size(); ++k) {
+    std::filesystem::path xmlFile(xmlPaths[k]);
+    if (xmlFile.has_parent_path()) std::filesystem::create_directories(xmlFile.parent_path());
+    std::filesystem::path xmlDir = std::filesystem::absolute(xmlFile).parent_path();
+    std::string imagePath = std::filesystem::absolute(pngFile).lexically_relative(xmlDir).generic_string();
+    std::ofstream out(xmlPaths[k], std::ios::binary);
+    out << "<TextureAtlas imagePath=\"" << Escape(imagePath) << "\" width=\"" << bestW << "\" height=\"" << bestH
+        << "\">\n";
+    for (const Image& img : images) {
+      if (img.atlasFile != k) continue;
+      out << "    <sprite n=\"" << Escape(img.name) << "\" x=\"" << img.ax << "\" y=\"" << img.ay << "\" w=\"" << img.kw
+          << "\" h=\"" << img.kh << "\"";
+      if (img.kw != img.w || img.kh != img.h)
+        out << " oX=\"" << img.kx << "\" oY=\"" << img.ky << "\" oW=\"" << img.w << "\" oH=\"" << img.h << "\"";
+      out << "/>\n";
+    }
+    out << "</TextureAtlas>\n";
+    out.close();
+    if (!out) Fail("cannot write " + xmlPaths[k]);
   }
-  out << "</TextureAtlas>\n";
-  out.close();
-  if (!out) Fail("cannot write " + xmlPath);
   return 0;
 }
 

@@ -25,7 +25,8 @@
 // The loader splits a layer's name at "-" into "LayerName" and "LayerSubIndex": "Main-0" is
 // the first area, "New-1" the area behind obstacle 1 (hidden until it opens), "Obstacle-1"
 // obstacle 1 (see docs/content.md).
-// Characters (the tile ids are those of the tileset art/match3/board/level_tileset.png):
+// Characters (the tile ids are those of the level tileset, the top left 8 by 7 tiles of the
+// board's sheet art/match3/board/board_sheet.png):
 //   -  nothing                          .  open cell, random gem (1)
 //   D G S  open cell on dirt, grass, sand (2, 3, 4)
 //   1-5  a set gem (6-10)                a-e  a glowing gem 1-5 (11-15)
@@ -350,7 +351,10 @@ void WriteMap(const Level& level, const std::string& target) {
     }
     out << " <tileset firstgid=\"1\" name=\"board\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile
         << "\" tilecount=\"" << kColumns * kRows << "\" columns=\"" << kColumns << "\">\n";
-    out << "  <image source=\"../../art/match3/board/level_tileset.png\" width=\"" << kColumns * kTile
+    // The tiles are the top left 8 by 7 of the board's sheet, whose other sprites lie below
+    // them: the declared size is the tiles' part, so that the ids after them stay the
+    // obstacle tilesets'.
+    out << "  <image source=\"../../art/match3/board/board_sheet.png\" width=\"" << kColumns * kTile
         << "\" height=\"" << kRows * kTile << "\"/>\n";
     for (const auto& [id, properties] : TileProperties()) {
         out << "  <tile id=\"" << id << "\">\n   <properties>\n";
