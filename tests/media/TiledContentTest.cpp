@@ -42,7 +42,7 @@ protected:
         fs::current_path(kGame);
         // A test that ran before with a device of its own may have left the tileset's slot
         // registered, its texture gone with that device: the map loads it anew.
-        free_texture("art/match3/board/level_tileset.png");
+        free_texture("art/match3/board/board_sheet.png");
     }
     void TearDown() override {
         fs::current_path(old_);
