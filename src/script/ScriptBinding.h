@@ -109,16 +109,28 @@ struct ScriptValue {
   static void Destroy(void* where) { static_cast<U*>(where)->~U(); }
 };
 
-// A class argument (string, vector, message, handle) is copied out of the script's
-// storage for the duration of the call (a handle argument thus holds a counted
-// reference); arithmetic "&in" arguments are read through their address.
+// The address of a class argument. A reference ("&in") comes through GetArgAddress, whose
+// check is one flag, where GetArgObject's type check costs more than the short bodies it
+// guards; an object passed by value (GetArgAddress answers null) through GetArgObject.
+inline void* ArgObjectAddress(asIScriptGeneric* gen, asUINT i) {
+  if (void* at = gen->GetArgAddress(i)) return at;
+  return gen->GetArgObject(i);
+}
+
+// A class argument (vector, message, handle) is copied out of the script's storage for the
+// duration of the call (a handle argument thus holds a counted reference); a string the
+// operation takes by const reference is read in place (the script keeps it for the call,
+// and nothing a string does can release it); arithmetic "&in" arguments are read through
+// their address.
 template <class T>
-inline std::remove_cvref_t<T> ReadArg(asIScriptGeneric* gen, asUINT i) {
+inline decltype(auto) ReadArg(asIScriptGeneric* gen, asUINT i) {
   using U = std::remove_cvref_t<T>;
   static_assert(!std::is_reference_v<T> || std::is_const_v<std::remove_reference_t<T>>,
                 "script arguments are passed by value or const reference");
   if constexpr (std::is_reference_v<T> && std::is_arithmetic_v<U>) {
-    return *static_cast<const U*>(gen->GetArgAddress(i));
+    return U(*static_cast<const U*>(gen->GetArgAddress(i)));
+  } else if constexpr (std::is_reference_v<T> && std::is_same_v<U, std::string>) {
+    return static_cast<const U&>(*static_cast<const U*>(ArgObjectAddress(gen, i)));
   } else if constexpr (std::is_same_v<U, bool>) {
     return gen->GetArgByte(i) != 0;
   } else if constexpr (std::is_enum_v<U>) {
@@ -139,7 +151,7 @@ inline std::remove_cvref_t<T> ReadArg(asIScriptGeneric* gen, asUINT i) {
   } else if constexpr (std::is_pointer_v<U>) {
     return static_cast<U>(gen->GetArgAddress(i));
   } else {
-    return ScriptValue<U>::Load(gen->GetArgObject(i));
+    return ScriptValue<U>::Load(ArgObjectAddress(gen, i));
   }
 }
 

@@ -74,14 +74,28 @@ enum class ArgSlot : std::uint8_t {
   Float,      // float by value
   Byte,       // bool by value
   PlainHandle,  // handle of an uncounted type by value (the setter adds no reference)
+  CountedHandle,  // handle of a counted application type by value: stored with one reference
 };
 
 struct ArgPlan {
   std::vector<int> offsets;
   std::vector<ArgSlot> slots;
+  std::vector<const asITypeInfo*> types;  // the handle's type for CountedHandle, else null
 };
 
-void FreeArgPlan(asIScriptFunction* fn) { delete static_cast<ArgPlan*>(fn->GetUserData(kArgPlanTag)); }
+// The last function called with a plan, and its plan: a level build calls one function for
+// every tile, and the function's user data is read under the engine's lock. Forgotten with
+// the plan when the function goes.
+asIScriptFunction* g_LastPlanned = nullptr;
+const ArgPlan* g_LastPlan = nullptr;
+
+void FreeArgPlan(asIScriptFunction* fn) {
+  if (fn == g_LastPlanned) {
+    g_LastPlanned = nullptr;
+    g_LastPlan = nullptr;
+  }
+  delete static_cast<ArgPlan*>(fn->GetUserData(kArgPlanTag));
+}
 
 ArgSlot SlotOf(asIScriptEngine* engine, int typeId, asDWORD flags) {
   if (flags & asTM_INOUTREF) return ArgSlot::Setter;
@@ -102,9 +116,9 @@ ArgSlot SlotOf(asIScriptEngine* engine, int typeId, asDWORD flags) {
   }
   if (typeId & asTYPEID_OBJHANDLE) {
     const asITypeInfo* type = engine->GetTypeInfoById(typeId);
-    if (type && (type->GetFlags() & asOBJ_REF) && (type->GetFlags() & asOBJ_NOCOUNT) &&
-        !(type->GetFlags() & asOBJ_FUNCDEF))
-      return ArgSlot::PlainHandle;
+    const asQWORD typeFlags = type ? type->GetFlags() : 0;
+    if ((typeFlags & asOBJ_REF) && !(typeFlags & (asOBJ_FUNCDEF | asOBJ_SCRIPT_OBJECT)))
+      return (typeFlags & asOBJ_NOCOUNT) ? ArgSlot::PlainHandle : ArgSlot::CountedHandle;
   }
   return ArgSlot::Setter;
 }
@@ -112,7 +126,12 @@ ArgSlot SlotOf(asIScriptEngine* engine, int typeId, asDWORD flags) {
 // The plan of fn, made on the context just prepared with it; null for a function of
 // another engine (which has no cleanup for it) or without parameters.
 const ArgPlan* PlanOf(asIScriptFunction* fn, asIScriptContext* ctx) {
-  if (auto* plan = static_cast<const ArgPlan*>(fn->GetUserData(kArgPlanTag))) return plan;
+  if (fn == g_LastPlanned) return g_LastPlan;
+  if (auto* plan = static_cast<const ArgPlan*>(fn->GetUserData(kArgPlanTag))) {
+    g_LastPlanned = fn;
+    g_LastPlan = plan;
+    return plan;
+  }
   if (fn->GetEngine() != g_ScriptEngine || fn->GetParamCount() == 0) return nullptr;
   auto* plan = new ArgPlan;
   const char* first = static_cast<const char*>(ctx->GetAddressOfArg(0));
@@ -123,8 +142,12 @@ const ArgPlan* PlanOf(asIScriptFunction* fn, asIScriptContext* ctx) {
     const char* at = static_cast<const char*>(ctx->GetAddressOfArg(i));
     plan->offsets.push_back(first && at ? static_cast<int>(at - first) : 0);
     plan->slots.push_back(first && at ? SlotOf(g_ScriptEngine, typeId, flags) : ArgSlot::Setter);
+    plan->types.push_back(plan->slots.back() == ArgSlot::CountedHandle ? g_ScriptEngine->GetTypeInfoById(typeId)
+                                                                       : nullptr);
   }
   fn->SetUserData(plan, kArgPlanTag);
+  g_LastPlanned = fn;
+  g_LastPlan = plan;
   return plan;
 }
 
@@ -151,7 +174,7 @@ void SetArgBySetter(asIScriptContext* ctx, asUINT i, const ScriptArg& arg) {
 
 // Stores the argument where its plan says when the plan's slot takes that kind as the
 // setter would; false when the setter must do it.
-bool StoreArg(char* first, int offset, ArgSlot slot, const ScriptArg& arg) {
+bool StoreArg(char* first, int offset, ArgSlot slot, const asITypeInfo* type, const ScriptArg& arg) {
   char* at = first + offset;
   switch (slot) {
     case ArgSlot::DWord:
@@ -173,8 +196,11 @@ bool StoreArg(char* first, int offset, ArgSlot slot, const ScriptArg& arg) {
       *reinterpret_cast<asBYTE*>(at) = static_cast<asBYTE>(arg.intValue());
       return true;
     case ArgSlot::PlainHandle:
+    case ArgSlot::CountedHandle:
       if (arg.kind() != ScriptArg::Kind::Object) return false;
       {
+        // The reference the setter would add, which the call's end gives back.
+        if (slot == ArgSlot::CountedHandle) g_ScriptEngine->AddRefScriptObject(arg.pointer(), type);
         const asPWORD value = reinterpret_cast<asPWORD>(arg.pointer());
         std::memcpy(at, &value, sizeof value);
       }
@@ -333,7 +359,8 @@ asIScriptContext* CallScriptFunction(asIScriptFunction* fn, std::initializer_lis
     char* first = plan ? static_cast<char*>(ctx->GetAddressOfArg(0)) : nullptr;
     asUINT i = 0;
     for (const ScriptArg& arg : args) {
-      const bool stored = first && i < plan->slots.size() && StoreArg(first, plan->offsets[i], plan->slots[i], arg);
+      const bool stored =
+          first && i < plan->slots.size() && StoreArg(first, plan->offsets[i], plan->slots[i], plan->types[i], arg);
       if (!stored) SetArgBySetter(ctx, i, arg);
       ++i;
     }

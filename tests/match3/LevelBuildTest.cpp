@@ -165,6 +165,29 @@ TEST_F(LevelBuildTest, OnlyRandomChipAsksForAGemAndTheNeighboursAreAlreadySet) {
     EXPECT_EQ(rule->seenLeft, (std::vector<int>{-1, 2}));
 }
 
+// "propertyIs" answers whether a property is present with exactly that value, and only looks:
+// an absent name is not added, as getPropertyValue would add it.
+TEST_F(LevelBuildTest, PropertyIsAnswersPresentAndEqualWithoutAddingTheName) {
+    LoadMatchLayer(R"(
+array<string> calls;
+void init_cell(Cell@ cell, Geometry@ g, TiledProperties@ layer, TiledProperties@ tile, int gem,
+               float rotation, float sx, float sy)
+{
+    calls.insertLast((tile.propertyIs("chip_type", "random_chip") ? "random" : "-") + " " +
+                     (tile.propertyIs("chip_type", "3") ? "three" : "-") + " " +
+                     (tile.propertyIs("chip_type", "") ? "empty" : "-") + " " +
+                     (layer.propertyIs("LayerName", "Main") ? "main" : "-") + " " +
+                     (tile.haveProperty("chip_type") ? "has" : "-"));
+}
+)");
+    SetRule();
+    // Random chip, "Random_chip" (another value), "3", no properties at all.
+    auto map = MakeMap(Map(4, 1, LevelTileset() + Layer("Main-0", Zlib({1, 2, 3, 4}))));
+    Build(map);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"random - - main has", "- - - main has", "- three - main has",
+                                                 "- - - main -"}));
+}
+
 TEST_F(LevelBuildTest, LayersAreWalkedInFileOrderAndEmptyTilesAreSkipped) {
     LoadMatchLayer(kRecordingScript);
     SetRule();

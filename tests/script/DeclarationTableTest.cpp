@@ -321,6 +321,7 @@ const Row kRows[] = {
     {"type", "TiledProperties"},
     {"TiledProperties", "bool haveProperty(const string &in)"},
     {"TiledProperties", "string getPropertyValue(const string &in)"},
+    {"TiledProperties", "bool propertyIs(const string &in, const string &in)"},
     {"type", "Cell"},
     {"Cell", "void render()"},
     {"Cell", "void setTileTransformData(float rotation, vec2 scale)"},

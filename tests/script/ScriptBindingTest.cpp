@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "ScriptTestSupport.h"
 #include "core/Font.h"
 #include "core/FontList.h"
@@ -76,6 +78,29 @@ TEST_F(ScriptBindingTest, IntegerVectorDivisionByZeroRaisesAScriptException) {
       Core::ScriptBuildResult::Built);
   Run("keep", "run");
   EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("keep", "same")));
+}
+
+// A class argument reaches a generic wrapper whether its declaration passes it by value or by
+// reference ("&in"): the two kinds lie differently in the call's arguments.
+std::string JoinArgs(const std::string& a, const glm::vec2& v, const std::string& b, glm::ivec2 w) {
+  return a + "|" + std::to_string(int(v.x * 10)) + "," + std::to_string(int(v.y * 10)) + "|" + b + "|" +
+         std::to_string(w.x) + "," + std::to_string(w.y);
+}
+
+TEST_F(ScriptBindingTest, ClassArgumentsArriveByValueAndByReference) {
+  Core::RegisterGenericFunction<&JoinArgs>(engine, "string join_value(string a, vec2 v, string b, ivec2 w)");
+  Core::RegisterGenericFunction<&JoinArgs>(
+      engine, "string join_ref(const string &in a, const vec2 &in v, const string &in b, const ivec2 &in w)");
+  ASSERT_EQ(Core::GetRefusedScriptDeclarationCount(), 0);
+  const char* cases[] = {
+      "return join_value(\"a\", vec2(1.5, 2), \"a string longer than the short-string buffer\", ivec2(3, -4))"
+      " == \"a|15,20|a string longer than the short-string buffer|3,-4\";",
+      "return join_ref(\"a\", vec2(1.5, 2), \"a string longer than the short-string buffer\", ivec2(3, -4))"
+      " == \"a|15,20|a string longer than the short-string buffer|3,-4\";",
+      "string s = \"x\"; vec2 v(0.1, 0.2); ivec2 w(-1, 7); return join_value(s + s, v, s, w) == \"xx|1,2|x|-1,7\""
+      " && join_ref(s + s, v, s, w) == \"xx|1,2|x|-1,7\" && s == \"x\";",
+  };
+  for (const char* body : cases) EXPECT_TRUE(Eval(body)) << body;
 }
 
 // Objects the tests hand to scripts.

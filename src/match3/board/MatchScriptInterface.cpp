@@ -106,6 +106,15 @@ void RegisterEnums(asIScriptEngine* engine) {
     RegisterEnum(engine, "BoardPauseType", kPauses);
 }
 
+// "propertyIs": whether the map holds `name` with exactly `value`, in one lookup and one
+// call, without copying the value out. "init_cell" asks it of every tile of a level where
+// haveProperty, getPropertyValue and a string comparison took three calls and a copy.
+// Looking never adds the name.
+bool PropertyIs(TiledProperties& properties, const std::string& name, const std::string& value) {
+    const std::string* found = properties.Find(name);
+    return found && *found == value;
+}
+
 void RegisterTiledProperties(asIScriptEngine* engine) {
     constexpr const char* T = "TiledProperties";
     Core::RegisterUncountedType(engine, T);
@@ -113,6 +122,8 @@ void RegisterTiledProperties(asIScriptEngine* engine) {
                                                                                "bool haveProperty(const string &in)");
     Core::RegisterPlainMethod<TiledProperties, &TiledProperties::getPropertyValue>(
         engine, T, "string getPropertyValue(const string &in)");
+    Core::RegisterPlainMethod<TiledProperties, &PropertyIs>(engine, T,
+                                                            "bool propertyIs(const string &in, const string &in)");
 }
 
 void RegisterCell(asIScriptEngine* engine) {

@@ -4,7 +4,7 @@
 //   "GameField" and its global "gameField" (rune stones, chest keys);
 //   the enums TileType, CellType, ChipAttribute, BoardValueType (the names scripts use),
 //   GameBoardState and BoardPauseType;
-//   "TiledProperties" (haveProperty, getPropertyValue), handed to "init_cell";
+//   "TiledProperties" (haveProperty, getPropertyValue, propertyIs), handed to "init_cell";
 //   "Cell" with its geometry setters, transforms and fields, "createGlowingPiece" and
 //   "hideCursorGlow";
 //   "MatchBoard" (cells, refresh, board values, actions, pause, state, hints);
