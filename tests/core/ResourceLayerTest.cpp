@@ -37,6 +37,9 @@ void LayerProbe() {
 using ResourceLayers = ResourceFilesTest;
 
 TEST_F(ResourceLayers, LayerListBuildsRegistersThenRunsScripts) {
+    g_built.clear();
+    g_probeCalls = 0;
+    g_menuRegisteredAtInit = false;
     Core::RegisterControlFactory("TestProbe", &MakeProbe);
     Core::RegisterScriptInterface();
     asIScriptEngine* engine = Core::GetScriptEngine();
