@@ -19,6 +19,7 @@
 #include "app/WindowMode.h"
 #include "core/Font.h"
 #include "core/FontList.h"
+#include "core/FrameProfile.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
@@ -165,8 +166,12 @@ void Application::BeginDraw() {
 }
 
 void Application::EndDraw() {
-    LayersController::Render();
-    if (g_CursorRoot) g_CursorRoot->Render();
+    {
+        Core::FrameProfile::Span span("draw");
+        LayersController::Render();
+        if (g_CursorRoot) g_CursorRoot->Render();
+    }
+    Core::FrameProfile::Span span("present");
     Core::EndRender();
     Core::PresentFrame();
 }
@@ -183,11 +188,19 @@ void Application::Frame(bool draw) {
     float dt = m_Clock.Tick();
     m_LastUpdateDelta = 0.0f;
     if (!g_Paused) {
+        Core::FrameProfile::Span span("update");
         dt *= g_TimeScale;
         m_LastUpdateDelta = dt;
         LayersController::Update(dt);
-        SettlePointer(GetMousePosition());
-        Core::UpdateParticleSystem(dt * 1000.0f);
+        {
+            Core::FrameProfile::Span pointer("pointer");
+            SettlePointer(GetMousePosition());
+        }
+        {
+            Core::FrameProfile::Span particles("particles");
+            Core::UpdateParticleSystem(dt * 1000.0f);
+        }
+        Core::FrameProfile::Span sound("sound");
         g_GameSound().Update(dt);
     }
     if (draw) EndDraw();

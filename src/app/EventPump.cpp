@@ -6,6 +6,7 @@
 #include "app/SlowFrames.h"
 #include "app/ShellScreens.h"
 #include "app/WindowMode.h"
+#include "core/FrameProfile.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
 #include "core/PartialRedraw.h"
@@ -35,6 +36,8 @@ PumpKey ClassifyKeyDown(SDL_Keycode key, Uint16 modifiers, int desktopHeight) {
 }
 
 bool PollEvents() {
+    // A click's handler may do a screen's work at once (a level's build starts on "To the quarry").
+    Core::FrameProfile::Span span("input");
     bool keep = true;
     SDL_Event event;
     // Every waiting event is handled, also after a quit.

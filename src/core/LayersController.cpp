@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/FrameProfile.h"
 #include "core/LayerList.h"
 #include "core/Log.h"
 #include "core/TransitionEffects.h"
@@ -146,7 +147,10 @@ void Update(float dt) {
     const size_t count = layers.size();
     for (const auto& layer : layers) {
         if (!layer->GetEnable()) continue;
-        layer->Update(dt);
+        {
+            Core::FrameProfile::Span span("layer update", layer->GetName());
+            layer->Update(dt);
+        }
         // A layer that pushed or popped a layer ends the pass for this frame.
         if (g_LayerStack.size() != count) break;
     }
@@ -160,6 +164,7 @@ void Update(float dt) {
     // time (0 / 0 would never compare above a half, and the transition would end unswitched).
     const bool pastHalfWay = t->duration > 0.0f ? t->elapsed / t->duration > 0.5f : true;
     if (pastHalfWay && !t->switched) {
+        Core::FrameProfile::Span span("screen switch", t->to);
         SwitchGroups(*t);
         t->switched = true;
     }
@@ -171,7 +176,10 @@ void Update(float dt) {
 
 void Render() {
     const auto layers = g_LayerStack;
-    for (const auto& layer : layers) layer->Render();
+    for (const auto& layer : layers) {
+        Core::FrameProfile::Span span("layer draw", layer->GetName());
+        layer->Render();
+    }
     if (!g_Transitions.empty() && g_Transitions.front()->effect) g_Transitions.front()->effect->Render();
 }
 

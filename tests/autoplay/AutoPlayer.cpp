@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,11 +22,13 @@
 
 #include "app/Setting.h"
 #include "app/UserSetting.h"
+#include "core/FrameProfile.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
 #include "core/Random.h"
+#include "core/PartialRedraw.h"
 #include "e2e/VillageRoad.h"
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
@@ -135,6 +138,20 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+// A type's name as written in the code ("Match::CBoardMiniMapStrategy").
+std::string Demangled(const std::string& name) {
+    int status = 0;
+    char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    std::string result = status == 0 && text ? text : name;
+    std::free(text);
+    return result;
+}
+
+bool EveryFrameWanted() {
+    const char* env = std::getenv("STONEROW_AUTOPLAY_EVERY_FRAME");
+    return env && *env && std::string(env) != "0";
+}
+
 void LogToStdout(void*, int, SDL_LogPriority, const char* message) {
     std::printf("%s\n", message);
     std::fflush(stdout);
@@ -158,7 +175,22 @@ unsigned AutoPlaySeed(unsigned fallback) {
 }
 
 AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
-    : game_(game), random_(seed), outDir_(std::move(outDir)), realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr) {
+    : game_(game),
+      random_(seed),
+      outDir_(std::move(outDir)),
+      everyFrame_(EveryFrameWanted()),
+      realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr) {
+    game_.SetPassObserver(
+        [this](std::uint32_t ms, bool drawn, double wallMs, double threadMs) { OnPass(ms, drawn, wallMs, threadMs); });
+    if (everyFrame_) {
+        game_.SetEveryPassDrawn(true);
+        Core::FrameProfile::SetEnabled(true);
+        longFramesPath_ = outDir_ + "/long_frames.txt";
+        std::ofstream(longFramesPath_, std::ios::trunc)
+            << "# frames over " << kLongFrameMs << " ms: where, the wall time, what the player did; the time "
+            << "spans of the frame (ms, nested: a layer's update holds its board's strategies), the counts of "
+            << "what happened, and the game's log lines of the frame\n";
+    }
     // The puzzles an obstacle or a chest can open, each played by its solver through clicks.
     const auto open10 = [](GameSession& g, const std::string&) { return solvers::PlayOpenPuzzle10(g); };
     for (const char* type : {"MGT_Glyphs", "MGT_Castle", "MGT_LightCave"}) AddSolver(type, open10);
@@ -169,6 +201,8 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
 }
 
 AutoPlayer::~AutoPlayer() {
+    game_.SetPassObserver(nullptr);
+    if (everyFrame_) Core::FrameProfile::SetEnabled(false);
     // The figures of the levels won so far, also when the run stopped early.
     WriteFigures("figures.txt");
     if (savedStdout_ >= 0) {
@@ -243,16 +277,65 @@ bool AutoPlayer::Fail(const std::string& what) {
 }
 
 bool AutoPlayer::DrawnStep(std::uint32_t ms) {
-    const auto start = std::chrono::steady_clock::now();
     const bool running = game_.Step(ms);
-    const auto end = std::chrono::steady_clock::now();
-    const double tookMs = std::chrono::duration<double, std::milli>(end - start).count();
-    frameMs_.push_back(tookMs);
     sinceDrawnMs_ = 0;
     if (running && gameSeconds_ - lastScreenCheck_ >= kScreenCheckEvery) CheckScreen(game_.ReadFrame());
-    // Watched by a person: the game's clock runs no faster than the wall clock.
-    if (realTime_ && tookMs < double(ms)) SDL_Delay(Uint32(double(ms) - tookMs));
     return running;
+}
+
+void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double threadMs) {
+    passSeconds_ += double(ms) / 1000.0;
+    if (drawn) {
+        // The pass that built a level (its map read, its cells and strategies made) is the
+        // level's loading, not a frame of play: kept apart.
+        const bool build = Core::FrameProfile::Find("level build") != nullptr;
+        if (build)
+            buildMs_ = wallMs;
+        else
+            frameMs_.push_back(wallMs);
+        if (everyFrame_ && wallMs > kLongFrameMs) WriteLongFrame(wallMs, threadMs, build);
+        // Watched by a person: the game's clock runs no faster than the wall clock.
+        if (realTime_ && wallMs < double(ms)) SDL_Delay(Uint32(double(ms) - wallMs));
+    }
+    if (everyFrame_ && savedStdout_ >= 0) {
+        std::fflush(stdout);
+        logOffset_ = lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    }
+}
+
+void AutoPlayer::WriteLongFrame(double wallMs, double threadMs, bool build) {
+    std::vector<Core::FrameProfile::Entry> entries = Core::FrameProfile::Entries();
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+    std::ofstream out(longFramesPath_, std::ios::app);
+    char head[160];
+    std::snprintf(head, sizeof head, "%.1f ms (main thread's processor %.1f ms), %s %d, %.2f s in: ", wallMs, threadMs,
+                  inLevel_ ? "level" : "before level", level_, passSeconds_ - levelStart_);
+    out << head << step_ << " (top layer " << game_.TopLayer() << ")" << (build ? ", the level's build" : "")
+        << ", " << Core::GetLastShownPixels() << " pixels shown\n ";
+    char item[48];
+    for (const auto& e : entries) {
+        if (e.ms < 0.2) continue;
+        std::snprintf(item, sizeof item, " %.1f", e.ms);
+        out << " " << e.what << (e.detail.empty() ? "" : " " + Demangled(e.detail)) << item
+            << (e.count > 1 ? " (x" + std::to_string(e.count) + ")" : "") << ";";
+    }
+    out << "\n";
+    bool counted = false;
+    for (const auto& e : entries)
+        if (e.ms == 0.0 && e.count > 0) {
+            out << (counted ? ", " : "  counts: ") << e.what << (e.detail.empty() ? "" : " " + e.detail) << " " << e.count;
+            counted = true;
+        }
+    if (counted) out << "\n";
+    if (savedStdout_ >= 0) {
+        // The game's log lines written during the pass (the player's own line about its next
+        // swap comes before the pass that makes it).
+        std::fflush(stdout);
+        std::ifstream log(logPath_);
+        log.seekg(logOffset_);
+        int lines = 0;
+        for (std::string line; std::getline(log, line) && lines < 12; ++lines) out << "  log: " << line << "\n";
+    }
 }
 
 Frame AutoPlayer::DrawnFrame() {
@@ -265,7 +348,7 @@ bool AutoPlayer::Step(std::uint32_t ms) {
     // Only some passes are drawn: one every kDrawEveryMs of game time (and every one while a
     // person watches); the others update the game alone.
     bool running = true;
-    if (realTime_ || sinceDrawnMs_ + ms >= kDrawEveryMs) running = DrawnStep(ms);
+    if (realTime_ || everyFrame_ || sinceDrawnMs_ + ms >= kDrawEveryMs) running = DrawnStep(ms);
     else {
         running = game_.StepWithoutDrawing(ms);
         sinceDrawnMs_ += ms;
@@ -370,11 +453,13 @@ bool AutoPlayer::BoardSettled(const CMatchBoard& board) const {
 
 void AutoPlayer::WriteFigures(const std::string& fileName) const {
     std::ofstream out(outDir_ + "/" + fileName);
-    out << "# level swaps power-ups game-seconds frames frame-ms-median frame-ms-p95 frame-ms-worst\n";
+    out << "# level swaps power-ups game-seconds frames frame-ms-median frame-ms-p95 frame-ms-p99 frame-ms-worst "
+           "frames-over-33ms build-ms\n";
     for (const LevelFigures& f : figures_) {
         char line[200];
-        std::snprintf(line, sizeof line, "%d %d %d %.1f %d %.2f %.2f %.2f\n", f.level, f.swaps, f.powerUps,
-                      f.gameSeconds, f.frames, f.frameMedianMs, f.frameP95Ms, f.frameWorstMs);
+        std::snprintf(line, sizeof line, "%d %d %d %.1f %d %.2f %.2f %.2f %.2f %d %.1f\n", f.level, f.swaps, f.powerUps,
+                      f.gameSeconds, f.frames, f.frameMedianMs, f.frameP95Ms, f.frameP99Ms, f.frameWorstMs,
+                      f.longFrames, f.buildMs);
         out << line;
     }
 }
@@ -822,6 +907,8 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     cardsRefused_.clear();
     fruitless_.clear();
     frameMs_.clear();
+    levelStart_ = passSeconds_;
+    inLevel_ = true;
     steering_ = false;
     const double startSeconds = gameSeconds_;
     lastScreenChange_ = gameSeconds_;
@@ -844,7 +931,11 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
             f.frames = int(frameMs_.size());
             f.frameMedianMs = Percentile(frameMs_, 0.5);
             f.frameP95Ms = Percentile(frameMs_, 0.95);
+            f.frameP99Ms = Percentile(frameMs_, 0.99);
             f.frameWorstMs = Percentile(frameMs_, 1.0);
+            f.longFrames = int(std::count_if(frameMs_.begin(), frameMs_.end(), [](double ms) { return ms > kLongFrameMs; }));
+            f.buildMs = buildMs_;
+            inLevel_ = false;
             figures_.push_back(f);
             CheckLog();
             return true;

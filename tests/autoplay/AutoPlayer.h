@@ -37,11 +37,17 @@ struct LevelFigures {
     int swaps = 0;
     int powerUps = 0;
     double gameSeconds = 0.0;    // simulated time from the level's start to its summary
-    int frames = 0;              // frames drawn meanwhile
+    int frames = 0;              // frames drawn meanwhile (the level's build left out)
     double frameMedianMs = 0.0;  // wall time of the main loop's passes that drew them
     double frameP95Ms = 0.0;
+    double frameP99Ms = 0.0;
     double frameWorstMs = 0.0;
+    int longFrames = 0;          // of them, those over kLongFrameMs
+    double buildMs = 0.0;        // the pass that built the level (every-frame runs only)
 };
+
+// A frame a player feels as a hitch: over two frames of a 60 Hz display.
+constexpr double kLongFrameMs = 33.0;
 
 // A puzzle opened over the board: the solver plays it through the mouse and returns true
 // once it is solved (false when it cannot). Registered by minigame type ("MGT_Glyphs", ...).
@@ -51,6 +57,12 @@ class AutoPlayer {
 public:
     // `outDir` receives the figures (figures.txt, written when the player goes), and on
     // failure the screenshot and the log's tail.
+    //
+    // With STONEROW_AUTOPLAY_EVERY_FRAME set (not "0") every pass is drawn, in passes of at
+    // most 16 ms, as a player's frames come (the suite draws a pass every five seconds and
+    // before the pointer acts); the frame profile is on, and each drawn frame over
+    // kLongFrameMs goes to long_frames.txt with where its time went, what the game logged in
+    // it and what the player was doing.
     AutoPlayer(GameSession& game, unsigned seed, std::string outDir);
     ~AutoPlayer();
 
@@ -94,7 +106,8 @@ public:
     void SetLevel(int level) { level_ = level; }
 
     const std::vector<LevelFigures>& Figures() const { return figures_; }
-    // The figures as lines of text ("level swaps power-ups seconds frames median p95 worst").
+    // The figures as lines of text ("level swaps power-ups seconds frames median p95 p99 worst
+    // long build").
     void WriteFigures(const std::string& fileName) const;
     // Log lines seen so far that name a missing picture, sound, atlas or file.
     std::vector<std::string> MissingFileLines() const;
@@ -134,8 +147,11 @@ private:
     glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, glm::ivec2 cell) const;
     // The unchanged-screen and log checks, on a frame just drawn.
     void CheckScreen(const Frame& frame);
-    // A drawn pass, timed for the figures.
+    // A drawn pass (in every-frame runs, passes of at most 16 ms).
     bool DrawnStep(std::uint32_t ms);
+    // Every pass the session runs, the solvers' too: a drawn one is timed for the figures.
+    void OnPass(std::uint32_t ms, bool drawn, double wallMs, double threadMs);
+    void WriteLongFrame(double wallMs, double threadMs, bool build);
     // The frame of a drawn pass of 16 ms.
     Frame DrawnFrame();
     void CheckLog();
@@ -151,6 +167,13 @@ private:
     int level_ = 0;
     std::vector<LevelFigures> figures_;
     std::vector<double> frameMs_;
+    double buildMs_ = 0.0;
+    bool everyFrame_ = false;
+    double passSeconds_ = 0.0;  // game time of every pass the session ran
+    double levelStart_ = 0.0;   // passSeconds_ when the level began
+    long long logOffset_ = 0;   // the log's length before the pass
+    std::string longFramesPath_;
+    bool inLevel_ = false;
     double gameSeconds_ = 0.0;
     double lastScreenCheck_ = 0.0;
     double lastScreenChange_ = 0.0;

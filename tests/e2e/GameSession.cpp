@@ -1,6 +1,7 @@
 #include "e2e/GameSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "app/EventPump.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
+#include "core/FrameProfile.h"
 #include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
@@ -205,8 +207,27 @@ bool GameSession::Start() {
 
 bool GameSession::Step(std::uint32_t ms) { return Pass(ms, true); }
 
+namespace {
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
 bool GameSession::Pass(std::uint32_t ms, bool draw) {
+    if (!everyPassDrawn_) return OnePass(ms, draw);
+    const std::uint32_t parts = std::max<std::uint32_t>(1, (ms + 15) / 16);
+    for (std::uint32_t i = 0; i < parts; ++i)
+        if (!OnePass(ms * (i + 1) / parts - ms * i / parts, true)) return false;
+    return true;
+}
+
+bool GameSession::OnePass(std::uint32_t ms, bool draw) {
     if (ended_ || !started_) return false;
+    Core::FrameProfile::BeginFrame();
+    const auto start = std::chrono::steady_clock::now();
+    const double startCpu = ThreadMs();
     if (!PollEvents()) {
         ended_ = true;
         return false;
@@ -215,6 +236,9 @@ bool GameSession::Pass(std::uint32_t ms, bool draw) {
     if (is_cheat_enabled()) app_->UpdateDebugOverlay();
     app_->Frame(draw);
     shown_ = draw;
+    if (observer_)
+        observer_(ms, draw, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                  ThreadMs() - startCpu);
     return true;
 }
 

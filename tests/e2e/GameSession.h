@@ -116,12 +116,23 @@ public:
     std::string TopLayer() const;
     bool LoopEnded() const { return ended_; }
 
+    // For measuring runs: every pass drawn and shown, whichever call makes it, in passes of at
+    // most 16 ms of game time (a longer one is cut into even parts), as a player's frames come.
+    void SetEveryPassDrawn(bool on) { everyPassDrawn_ = on; }
+    // Hears every pass once it has run: its game time, whether it drew, its wall time (the
+    // event pump and the main loop's frame) and the processor time of this thread meanwhile
+    // (the driver's own threads not counted). Core::FrameProfile is emptied before each pass,
+    // so it holds the pass's own record then.
+    using PassObserver = std::function<void(std::uint32_t ms, bool drawn, double wallMs, double threadMs)>;
+    void SetPassObserver(PassObserver observer) { observer_ = std::move(observer); }
+
     // Layout point to window pixel through the viewport the shell uses.
     static glm::ivec2 LayoutToWindow(glm::ivec2 layout);
 
 private:
     // One pass; `draw` false updates without drawing or showing the frame.
     bool Pass(std::uint32_t ms, bool draw);
+    bool OnePass(std::uint32_t ms, bool draw);
 
     std::unique_ptr<Application> app_;
     std::string saveDir_;
@@ -130,6 +141,8 @@ private:
     bool ended_ = false;
     // The window shows the state of the last pass.
     bool shown_ = false;
+    bool everyPassDrawn_ = false;
+    PassObserver observer_;
 };
 
 // A player's profile, made current as the player screens do; every player asks before

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <typeinfo>
 
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
+#include "core/FrameProfile.h"
 #include "core/Interpolation.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
@@ -121,6 +123,7 @@ void CMatchBoard::SetBoardValue(int type, int id, float value, const glm::ivec2&
 }
 
 void CMatchBoard::OnMatch(int kind, glm::ivec2 pos, const CellList& cells) {
+    Core::FrameProfile::Count("matched cells", int(cells.size()));
     for (std::size_t i = 0; i < m_Strategies.size(); ++i) {
         auto strategy = m_Strategies[i];
         strategy->OnMatch(*this, kind, pos, cells);
@@ -163,17 +166,21 @@ void CMatchBoard::Update(const float& dt) {
     DispatchHover();
     if (m_Pause != BPT_Strategys) {
         if (m_RefreshPending || RunningCellActionCount > 0) {
+            Core::FrameProfile::Span span("board settle");
             ResolveRefresh();
             m_RefreshPending = false;
         }
         if (m_MatchRule) m_MatchRule->Update(*this, dt);
         for (std::size_t i = 0; i < m_Strategies.size(); ++i) {
             auto strategy = m_Strategies[i];
+            Core::FrameProfile::Span span("strategy", typeid(*strategy).name());
             strategy->Update(*this, dt);
         }
+        Core::FrameProfile::Span span("cell pass");
         CellPass(dt);
     }
     if (m_Pause != BPT_Actions) {
+        Core::FrameProfile::Span span("board actions");
         UpdateActions(dt);
         m_PanelWorker.UpdateActions(dt);
     }

@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
+#include "core/FrameProfile.h"
 #include "core/Layer.h"
 #include "core/Log.h"
 #include "core/LayerList.h"
@@ -180,6 +181,8 @@ std::string MapFault(const TiledMap& map) {
 // A map that cannot be read whole builds no board: the log names the file and the cause, and
 // the layer is sent "LevelUnreadable" <map path> (its script tells the player).
 void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
+    // The whole build, the map's reading included; measuring runs leave its pass out.
+    Core::FrameProfile::Span span("level build");
     auto map = std::make_shared<TiledMap>(mapPath);
     if (const std::string fault = MapFault(*map); !fault.empty()) {
         // No board for a map that was not read whole; the layer's script tells the player

@@ -100,6 +100,8 @@ void MakeTexture(Texture* texture);
 // already started).
 void StartMaking(Texture* texture);
 bool IsDeferred(const Texture* texture);
+// Whether a deferred texture's pixels are being made ahead (StartMaking) and not yet taken.
+bool IsStarted(const Texture* texture);
 // The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE); 0 without a device.
 int MaxTextureSize();
 void ReleaseTexture(Texture* texture);

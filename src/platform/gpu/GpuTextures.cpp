@@ -292,6 +292,8 @@ void StartMaking(Texture* texture) {
 
 bool IsDeferred(const Texture* texture) { return texture && texture->source; }
 
+bool IsStarted(const Texture* texture) { return texture && FindStarted(texture) != Started().end(); }
+
 void ReleaseTexture(Texture* texture) {
     if (!texture) return;
     // Pixels started ahead are waited for and dropped.

@@ -1,0 +1,64 @@
+// The frame profile: what a pass records while it is on, and that it records nothing while off.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/FrameProfile.h"
+
+namespace {
+
+namespace FP = Core::FrameProfile;
+
+class FrameProfileTest : public ::testing::Test {
+protected:
+    void TearDown() override { FP::SetEnabled(false); }
+};
+
+TEST_F(FrameProfileTest, SpansAddUpPerNameAndDetailAndNestInsideEachOther) {
+    FP::SetEnabled(true);
+    FP::BeginFrame();
+    {
+        FP::Span outer("update");
+        for (const char* layer : {"board", "panels", "board"}) {
+            FP::Span inner("layer update", layer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        FP::Count("matched cells", 3);
+        FP::Count("matched cells", 4);
+    }
+    const FP::Entry* board = FP::Find("layer update", "board");
+    const FP::Entry* panels = FP::Find("layer update", "panels");
+    const FP::Entry* update = FP::Find("update");
+    ASSERT_TRUE(board && panels && update);
+    EXPECT_EQ(board->count, 2);
+    EXPECT_EQ(panels->count, 1);
+    EXPECT_GE(board->ms, 4.0);
+    EXPECT_GE(panels->ms, 2.0);
+    EXPECT_GE(update->ms, board->ms + panels->ms);
+    ASSERT_NE(FP::Find("matched cells"), nullptr);
+    EXPECT_EQ(FP::Find("matched cells")->count, 7);
+    EXPECT_EQ(FP::Find("layer update"), nullptr) << "an entry is found by its detail too";
+
+    // The next pass starts empty.
+    FP::BeginFrame();
+    EXPECT_TRUE(FP::Entries().empty());
+}
+
+TEST_F(FrameProfileTest, RecordsNothingWhileOffNorForASpanThatOutlivesSwitchingOff) {
+    FP::SetEnabled(false);
+    {
+        FP::Span span("update");
+        FP::Count("matched cells", 3);
+    }
+    EXPECT_TRUE(FP::Entries().empty());
+    FP::SetEnabled(true);
+    {
+        FP::Span span("update");
+        FP::SetEnabled(false);
+    }
+    EXPECT_TRUE(FP::Entries().empty());
+}
+
+}  // namespace
