@@ -11,7 +11,13 @@ set(STONEROW_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per translation unit of a
 # would clash, or a call would pick the other file's helper). A new clash shows as a
 # redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx; rename the helper or list the
 # source here.
+#
+# The GPU layer's sources see the X11 headers, whose macros (None, Bool, ...) would break any
+# later source of their batch: they are compiled on their own too.
 set(STONEROW_UNITY_OWN_UNITS
+  src/platform/gpu/Gpu.cpp
+  src/platform/gpu/GpuFrame.cpp
+  src/platform/gpu/GpuTextures.cpp
   src/app/QuestsData.cpp
   src/app/Setting.cpp
   src/app/SettingsFile.cpp
