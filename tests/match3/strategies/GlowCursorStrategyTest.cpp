@@ -202,6 +202,8 @@ protected:
     void SetUp() override {
         Core::SetGameScriptRegistrar(&Match::RegisterMatchScriptInterface);
         ScriptFixture::SetUp();
+        // A glow another test left on the cursor would be the one the script finds first.
+        GetCursorRoot()->RemoveAllChildren();
     }
     void TearDown() override {
         GetCursorRoot()->RemoveAllChildren();
