@@ -17,6 +17,16 @@ constexpr float kScaleY = 1.0f;
 
 glm::ivec2 GetLayoutSize() { return {static_cast<int>(kLayoutWidth), static_cast<int>(kLayoutHeight)}; }
 
+glm::vec2 ShiftIntoLayout(const Core::BoundsRect& bounds, float margin) {
+    const float right = kLayoutWidth - margin, bottom = kLayoutHeight - margin;
+    glm::vec2 shift(0.0f, 0.0f);
+    if (bounds.maxX > right) shift.x = bounds.maxX - right;
+    if (bounds.maxY > bottom) shift.y = bounds.maxY - bottom;
+    if (bounds.minX < margin) shift.x = bounds.minX - margin;
+    if (bounds.minY < margin) shift.y = bounds.minY - margin;
+    return shift;
+}
+
 // Adds a half and truncates toward zero, as CNode::SetPositionCenter snaps, so a layout
 // position and a centred one agree: a half goes up for positive values, and a whole
 // negative value moves up by one (-390 becomes -389), as the layouts were made for.

@@ -9,6 +9,7 @@
 
 namespace Core {
 class CNode;
+struct BoundsRect;
 }
 
 // The part of the window (in window pixels) that shows the layout.
@@ -32,6 +33,11 @@ extern constinit bool g_Paused;
 
 // The layout size, 1920 by 1080.
 glm::ivec2 GetLayoutSize();
+
+// How far a box must move back (its position minus the shift) to lie inside the layout with
+// `margin` units to spare on every side; where the box is wider or taller than that room, its
+// left or top edge is the one kept inside.
+glm::vec2 ShiftIntoLayout(const Core::BoundsRect& bounds, float margin);
 
 // Snap a point to whole layout units: each component times its content-scale factor k
 // (which is 1), plus a half, truncated toward zero (as CNode::SetPositionCenter snaps).

@@ -142,4 +142,20 @@ TEST(Layout, SizeAndPointSnapping) {
     }
 }
 
+// A box is moved back inside the layout's margins; a box larger than the room keeps its left
+// and top edges inside.
+TEST(Layout, ShiftIntoLayoutKeepsABoxInsideTheMargins) {
+    struct Case {
+        Core::BoundsRect box;
+        glm::vec2 shift;
+    } cases[] = {
+        {{200, 200, 600, 500}, {0, 0}},          // inside
+        {{1700, 900, 1900, 1060}, {80, 80}},     // past the right and bottom margins
+        {{40, 60, 300, 200}, {-60, -40}},        // past the left and top margins
+        {{50, 30, 1950, 1100}, {-50, -70}},      // larger than the room: left and top win
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShiftIntoLayout(c.box, 100.0f), c.shift) << c.box.minX << ", " << c.box.minY;
+}
+
 }  // namespace

@@ -106,14 +106,8 @@ void CBoardObstaclesStrategy::OpenPopup(CMatchBoard& board, Cell* cell) {
         Core::BoundsRect bounds = node->GetBounds();
         node->SetPivot({std::trunc(bounds.Width() / 2.0f), std::trunc(bounds.Height() / 2.0f)});
         bounds = node->GetBounds();
-        const glm::ivec2 layout = GetLayoutSize();
-        float dx = 0.0f, dy = 0.0f;
-        if (bounds.maxX > float(layout.x - kPopupMargin)) dx = bounds.maxX - float(layout.x - kPopupMargin);
-        if (bounds.maxY > float(layout.y - kPopupMargin)) dy = bounds.maxY - float(layout.y - kPopupMargin);
-        if (bounds.minX < float(kPopupMargin)) dx = bounds.minX - float(kPopupMargin);
-        if (bounds.minY < float(kPopupMargin)) dy = bounds.minY - float(kPopupMargin);
-        const glm::vec2 p = node->GetPosition();
-        node->SetPosition({std::trunc(p.x - dx), std::trunc(p.y - dy)});
+        const glm::vec2 p = node->GetPosition() - ShiftIntoLayout(bounds, float(kPopupMargin));
+        node->SetPosition({std::trunc(p.x), std::trunc(p.y)});
     }
     make_transition("match3", kPopupLayer, false, false);
     if (auto tutorials = Core::GetLayer(kTutorialsLayer)) tutorials->PostMessage(Message("HideTutorial", "Tutorial_17"));

@@ -197,13 +197,7 @@ void CBoardTreasureChestStrategy::ShowChestPopup(CMatchBoard& board, Cell* cell)
     Core::BoundsRect bounds = layer->GetBounds();
     layer->SetPivot({bounds.Width() / 2.0f, bounds.Height() / 2.0f});
     bounds = layer->GetBounds();
-    const glm::ivec2 size = GetLayoutSize();
-    float dx = 0.0f, dy = 0.0f;
-    if (bounds.maxX > float(size.x - kPopupMargin)) dx = bounds.maxX - float(size.x - kPopupMargin);
-    if (bounds.maxY > float(size.y - kPopupMargin)) dy = bounds.maxY - float(size.y - kPopupMargin);
-    if (bounds.minX < float(kPopupMargin)) dx = bounds.minX - float(kPopupMargin);
-    if (bounds.minY < float(kPopupMargin)) dy = bounds.minY - float(kPopupMargin);
-    layer->SetPosition(layer->GetPosition() - glm::vec2(dx, dy));
+    layer->SetPosition(layer->GetPosition() - ShiftIntoLayout(bounds, float(kPopupMargin)));
     layer->PostMessage(Message("initPopup", chest->puzzle ? "Puzzle" : "Item"));
     make_transition("match3", kPopupLayer, false, false);
 }
