@@ -412,9 +412,12 @@ TEST_F(MatchRuleTest, WithoutTheTutorialsLayerTheTipIsStillForgotten) {
 }
 
 TEST_F(MatchRuleTest, IdleTimeResetsOnlyOnceTheMoveTutorialWasShown) {
-    EXPECT_EQ(rule->GetIdleTime(), 2.5f);
-    rule->ResetIdleTimer();
-    EXPECT_EQ(rule->GetIdleTime(), 2.5f);
+    // The profile another test left may have seen the tutorial already.
+    g_Setting().User().ShownIds.erase("Tutorial_2");
+    auto unshown = Match::MakeDefaultMatchStrategy();
+    EXPECT_EQ(unshown->GetIdleTime(), 2.5f);
+    unshown->ResetIdleTimer();
+    EXPECT_EQ(unshown->GetIdleTime(), 2.5f);
     g_Setting().User().ShownIds.insert("Tutorial_2");
     auto shown = Match::MakeDefaultMatchStrategy();
     g_Setting().User().ShownIds.erase("Tutorial_2");
