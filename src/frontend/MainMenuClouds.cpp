@@ -307,16 +307,19 @@ std::vector<MainMenuClouds::Piece> MainMenuClouds::SkyPieces(const std::vector<s
       open[y * w + x] = alpha[std::size_t(ty) * std::size_t(texelsWide) + std::size_t(tx)] < 255;
     }
   }
-  // Widened by the margin along the rows, then down the columns.
+  // Widened by the margin along the rows, then down the columns (a running count of the open
+  // units within the margin of each).
   auto widen = [&](std::size_t count, std::size_t lines, auto at) {
+    const std::size_t m = std::size_t(kSkyMargin);
     std::vector<char> line(count);
     for (std::size_t l = 0; l < lines; ++l) {
       for (std::size_t i = 0; i < count; ++i) line[i] = open[at(l, i)];
+      std::size_t near = 0;
+      for (std::size_t i = 0; i < std::min(count, m); ++i) near += std::size_t(line[i] != 0);
       for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t from = i > std::size_t(kSkyMargin) ? i - std::size_t(kSkyMargin) : 0;
-        const std::size_t to = std::min(count, i + std::size_t(kSkyMargin) + 1);
-        open[at(l, i)] = std::any_of(line.begin() + std::ptrdiff_t(from), line.begin() + std::ptrdiff_t(to),
-                                     [](char c) { return c != 0; });
+        if (i + m < count) near += std::size_t(line[i + m] != 0);
+        if (i > m) near -= std::size_t(line[i - m - 1] != 0);
+        open[at(l, i)] = near > 0;
       }
     }
   };
