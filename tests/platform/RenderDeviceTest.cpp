@@ -744,6 +744,73 @@ TEST_F(GpuTest, AFrameRedrawsAndShowsOnlyWhatChanged) {
     EXPECT_EQ(window(), wholeRedraw(12));
 }
 
+// A change over a large L-shaped area (a wide band along the top and a narrow column down the
+// side, as the sky shows around a backdrop's cliffs) is redrawn and shown as its two parts,
+// not as the bounding box of both, which here is the whole window; where the parts of a cross
+// overlap, their pixels are drawn twice and still are those of a whole redraw.
+class WideGpuTest : public GpuTest {
+protected:
+    static constexpr int kWide = 512;
+    void SetUp() override {
+        ASSERT_TRUE(OpenTestDevice(kWide, kWide));
+        Core::SetProjectionTransform(glm::ortho(0.0f, float(kWide), float(kWide), 0.0f, -100.0f, 100.0f) *
+                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+    }
+};
+
+TEST_F(WideGpuTest, AnLShapedChangeIsRedrawnInItsPartsNotItsBoundingBox) {
+    struct Shape {
+        const char* name;
+        float band[4];    // the wide part
+        float column[4];  // the narrow one, touching or crossing it
+        long long most;   // shown pixels at most: the parts with their margins
+    };
+    const Shape shapes[] = {
+        {"band over a column", {0, 0, 512, 64}, {0, 64, 64, 512}, 512 * 70 + 70 * 452},
+        {"a cross", {0, 200, 512, 260}, {220, 0, 280, 512}, 2 * 70 * 512},
+    };
+    auto frame = [](const Shape& shape, int step) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        Core::SetTexture(nullptr);
+        const std::uint32_t grey = 0xff000000u | std::uint32_t(40 + step * 50) * 0x010101u;
+        DrawQuad(shape.band[0], shape.band[1], shape.band[2], shape.band[3], grey);
+        Core::SetBlendMode(Core::BlendAdd);  // a draw of its own, changing with the band
+        DrawQuad(shape.column[0], shape.column[1], shape.column[2], shape.column[3], 0x80200000u + std::uint32_t(step) * 0x3000u);
+        Core::SetBlendMode(Core::BlendAlpha);
+        DrawQuad(300, 300, 400, 400, 0xff00ff00u);  // stands still
+        Core::EndRender();
+    };
+    auto window = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kWide, kWide, rgba));
+        return rgba;
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Core::SetPartialRedraw(true);
+        for (int i = 0; i < 2; ++i) {  // swapped, then drawn and shown whole
+            frame(shape, 0);
+            Core::PresentFrame();
+        }
+        for (int step = 1; step < 3; ++step) {
+            frame(shape, step);
+            const std::vector<std::uint8_t> parts = window();
+            Core::PresentFrame();
+            EXPECT_GT(Core::GetLastShownPixels(), 0) << step;
+            EXPECT_LE(Core::GetLastShownPixels(), shape.most) << step;
+            Core::SetPartialRedraw(false);
+            frame(shape, step);
+            EXPECT_EQ(parts, window()) << step;
+            Core::SetPartialRedraw(true);
+            for (int i = 0; i < 2; ++i) {  // the whole redraw swapped: settle again
+                frame(shape, step);
+                Core::PresentFrame();
+            }
+        }
+    }
+}
+
 // The window's buffer at another size than the frame (a size change the device has not heard
 // of, as a full screen asked for without a window manager leaves the window): the frame is
 // swapped whole, never copied in parts past the buffer, which the X server would refuse with an
