@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -417,6 +418,62 @@ TEST_F(GpuTest, BlendModesGiveTheTablesPixels) {
             Core::SetTexture(nullptr);
         }
     }
+}
+
+// A batch whose every vertex is opaque white is drawn by a program that passes no colour,
+// any other by the colour program. Quads drawn in turn by the two, each with a view of its
+// own, keep their places, colour operations and colours on the window and on a render target;
+// white that is not opaque is drawn with its alpha.
+TEST_F(GpuTest, WhiteAndColouredBatchesDrawInTurnWithTheirOwnStates) {
+    const float dst[4] = {100, 150, 200, 64};
+    const float tex[4] = {64, 128, 32, 200};
+    struct Case {
+        std::uint32_t argb;
+        int mode;
+    };
+    const Case cases[] = {{0xffffffffu, 1}, {0xff808040u, 1}, {0xffffffffu, 0},
+                          {0xff808040u, 0}, {0x80ffffffu, 1}, {0xffffffffu, 1}};
+    Texture* texture = Core::CreateTexture(2, 2);
+    ASSERT_NE(texture, nullptr);
+    std::uint8_t pixels[16];
+    for (int i = 0; i < 16; ++i) pixels[i] = std::uint8_t(tex[i % 4]);
+    Core::UploadTexturePixels(texture, 0, 0, 2, 2, pixels);
+    Texture* target = Core::CreateRenderTarget(kSize, kSize);
+    ASSERT_NE(target, nullptr);
+    constexpr float kWidth = 10.0f;  // case i covers x from 10 i to 10 i + 10
+    for (Texture* destination : {static_cast<Texture*>(nullptr), target}) {
+        ASSERT_TRUE(Core::BeginRender(destination));
+        UsePixelProjection();
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::ClearRender(100, 150, 200, 64);
+        Core::SetTexture(texture);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(kWidth * float(i), 0.0f, 0.0f)));
+            Core::SetBlendMode(cases[i].mode);
+            DrawQuad(0, 0, kWidth, kSize, cases[i].argb);
+        }
+        Core::EndRender();
+        Core::SetViewTransform(glm::mat4(1.0f));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::uint32_t c = cases[i].argb;
+            const float dif[4] = {float((c >> 16) & 255), float((c >> 8) & 255), float(c & 255), float(c >> 24)};
+            const float alpha = tex[3] * dif[3] / 255.0f, sa = alpha / 255.0f;
+            float expect[4];
+            for (int k = 0; k < 3; ++k) {
+                const float source = cases[i].mode == 0 ? std::min(tex[k] + dif[k], 255.0f) : tex[k] * dif[k] / 255.0f;
+                expect[k] = source * sa + dst[k] * (1 - sa);
+            }
+            expect[3] = alpha + dst[3] * (1 - sa);
+            const auto p = Pixel(int(kWidth * float(i) + kWidth / 2), 32);
+            const int channels = destination ? 4 : 3;  // the window's frame has no alpha channel
+            for (int k = 0; k < channels; ++k)
+                EXPECT_NEAR(p[k], expect[k], 1.5) << (destination ? "target" : "window") << " case " << i << " channel " << k;
+        }
+    }
+    Core::SetTexture(nullptr);
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::EndRender();
+    Core::DestroyRenderTarget(target);
 }
 
 TEST_F(GpuTest, FullyTransparentPixelsAreDiscardedEvenWhenCopying) {
