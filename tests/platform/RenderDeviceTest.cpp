@@ -421,18 +421,19 @@ TEST_F(GpuTest, BlendModesGiveTheTablesPixels) {
 }
 
 // A batch whose every vertex is opaque white is drawn by a program that passes no colour,
-// any other by the colour program. Quads drawn in turn by the two, each with a view of its
-// own, keep their places, colour operations and colours on the window and on a render target;
-// white that is not opaque is drawn with its alpha.
+// any other by the colour program. Quads drawn in turn by the two keep their places (the
+// view changes between some of them, not between others), colour operations and colours on
+// the window and on a render target; white that is not opaque is drawn with its alpha.
 TEST_F(GpuTest, WhiteAndColouredBatchesDrawInTurnWithTheirOwnStates) {
     const float dst[4] = {100, 150, 200, 64};
     const float tex[4] = {64, 128, 32, 200};
     struct Case {
         std::uint32_t argb;
         int mode;
+        float view;  // the view's shift to the right
     };
-    const Case cases[] = {{0xffffffffu, 1}, {0xff808040u, 1}, {0xffffffffu, 0},
-                          {0xff808040u, 0}, {0x80ffffffu, 1}, {0xffffffffu, 1}};
+    const Case cases[] = {{0xffffffffu, 1, 0}, {0xff808040u, 1, 0},  {0xffffffffu, 0, 20},
+                          {0xff808040u, 0, 20}, {0x80ffffffu, 1, 20}, {0xffffffffu, 1, 0}};
     Texture* texture = Core::CreateTexture(2, 2);
     ASSERT_NE(texture, nullptr);
     std::uint8_t pixels[16];
@@ -448,9 +449,11 @@ TEST_F(GpuTest, WhiteAndColouredBatchesDrawInTurnWithTheirOwnStates) {
         Core::ClearRender(100, 150, 200, 64);
         Core::SetTexture(texture);
         for (std::size_t i = 0; i < std::size(cases); ++i) {
-            Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(kWidth * float(i), 0.0f, 0.0f)));
+            Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(cases[i].view, 0.0f, 0.0f)));
             Core::SetBlendMode(cases[i].mode);
-            DrawQuad(0, 0, kWidth, kSize, cases[i].argb);
+            const float x = kWidth * float(i) - cases[i].view;
+            DrawQuad(x, 0, x + kWidth, kSize, cases[i].argb);
+            Core::FlushBatch();  // each case a batch of its own
         }
         Core::EndRender();
         Core::SetViewTransform(glm::mat4(1.0f));
