@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,13 @@ void RenderBusiestWindow(benchmark::State& state, bool withoutDriverDraws) {
             board->Render();
             Core::EndRender();
             Core::ReadRenderPixels(0, 0, 1, 1, pixel);  // waits for the frame, as a present would
+        }
+        // STONEROW_BENCH_FRAME=<file>: the whole frame's pixels (rows from the top, R, G, B, A)
+        // written there, to compare the frame of two builds byte for byte.
+        if (const char* out = std::getenv("STONEROW_BENCH_FRAME"); out && !withoutDriverDraws) {
+            if (Core::ReadRenderPixels(0, 0, Core::GetRenderWidth(), Core::GetRenderHeight(), pixel))
+                std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(pixel.data()),
+                                                           std::streamsize(pixel.size()));
         }
         state.counters["cells"] = cells;
         state.counters["draws"] = benchmark::Counter(double(Core::GetDrawCallCount() - drawsBefore),

@@ -21,21 +21,32 @@
 #   scripts/measure_startup.sh [runs]          (default 5)
 #
 # Environment: STONEROW_BUILD (default build/release; configured with the benchmarks on).
+# STONEROW_COMPARE: a second build folder, already built (the game, its content and the bare
+# program), measured side by side: every run of a case measures both, alternating which comes
+# first, and each line and median names its build ("this" or "compare"). CASES: the cases to
+# run (default "bare game returning-fullscreen returning-window"). Each run's line ends with
+# the load average of the minute before it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
 export SETTLE=${SETTLE:-4}
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
+COMPARE=${STONEROW_COMPARE:+$(realpath -m "$STONEROW_COMPARE")}
+CASES=${CASES:-bare game returning-fullscreen returning-window}
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=ON
 fi
 cmake --build "$BUILD" --target stonerow content bench_bare_window
+if [ -n "$COMPARE" ] && [ ! -x "$COMPARE/stonerow" ]; then
+  echo "STONEROW_COMPARE: no game in $COMPARE" >&2
+  exit 1
+fi
 
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 SCRIPTS=$PWD/scripts
-export TMP BUILD RUNS SCRIPTS
+export TMP BUILD COMPARE CASES RUNS SCRIPTS
 
 cat > "$TMP/measure.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -108,27 +119,44 @@ start_wm
 make_profile "$TMP/profile-fullscreen" 0
 make_profile "$TMP/profile-window" 1
 kill "$WM_PID"; wait "$WM_PID" 2>/dev/null || true
-for name in bare game returning-fullscreen returning-window; do
-  : > "$TMP/$name.txt"
+# One run of case $1 on the build in folder $2.
+measure_case() {
+  local name="$1" b="$2"
+  if [ "$name" = game ]; then
+    (cd "$b/game" && TITLE_LINE="Layer pushed mainmenu_layer" measure "$b/stonerow")
+  elif [ "$name" != bare ]; then
+    start_wm
+    (cd "$b/game" && TITLE_LINE="Layer pushed mainmenu_layer" \
+       PROFILE="$TMP/profile-${name#returning-}" measure "$b/stonerow")
+    kill "$WM_PID"; wait "$WM_PID" 2>/dev/null || true
+  else
+    measure "$b/bench_bare_window"
+  fi
+}
+builds="this"
+if [ -n "$COMPARE" ]; then builds="this compare"; fi
+folder() { if [ "$1" = compare ]; then echo "$COMPARE"; else echo "$BUILD"; fi; }
+for name in $CASES; do
+  for which in $builds; do : > "$TMP/$name-$which.txt"; done
   for run in $(seq 1 "$RUNS"); do
-    if [ "$name" = game ]; then
-      r=$(cd "$BUILD/game" && TITLE_LINE="Layer pushed mainmenu_layer" measure "$BUILD/stonerow")
-    elif [ "$name" != bare ]; then
-      start_wm
-      r=$(cd "$BUILD/game" && TITLE_LINE="Layer pushed mainmenu_layer" \
-            PROFILE="$TMP/profile-${name#returning-}" measure "$BUILD/stonerow")
-      kill "$WM_PID"; wait "$WM_PID" 2>/dev/null || true
-    else
-      r=$(measure "$BUILD/bench_bare_window")
-    fi
-    echo "$name run $run: start-up ms, RSS kB, idle CPU %: $r"
-    echo "$r" >> "$TMP/$name.txt"
+    order=$builds
+    # Alternating which build comes first, so that neither always meets the same moment.
+    if [ -n "$COMPARE" ] && [ $((run % 2)) = 0 ]; then order="compare this"; fi
+    for which in $order; do
+      load=$(cut -d' ' -f1 /proc/loadavg)
+      r=$(measure_case "$name" "$(folder "$which")")
+      echo "$name ($which) run $run: start-up ms, RSS kB, idle CPU %: $r (load $load)"
+      echo "$r" >> "$TMP/$name-$which.txt"
+    done
   done
 done
-for name in bare game returning-fullscreen returning-window; do
-  echo "$name median: start-up $(cut -d' ' -f1 "$TMP/$name.txt" | median) ms," \
-       "RSS $(cut -d' ' -f2 "$TMP/$name.txt" | median) kB," \
-       "idle CPU $(cut -d' ' -f3 "$TMP/$name.txt" | median) % of one core"
+for name in $CASES; do
+  for which in $builds; do
+    f="$TMP/$name-$which.txt"
+    echo "$name ($which) median: start-up $(cut -d' ' -f1 "$f" | median) ms," \
+         "RSS $(cut -d' ' -f2 "$f" | median) kB," \
+         "idle CPU $(cut -d' ' -f3 "$f" | median) % of one core"
+  done
 done
 INNER
 chmod +x "$TMP/measure.sh"

@@ -218,6 +218,7 @@ void MainMenuClouds::ResetBack() {
   m_BackX = 0.0f;
   m_BackImages[0]->SetPosition({0.0f, 0.0f});
   m_BackImages[1]->SetPosition({kBackSecondAfterReset, 0.0f});
+  ShapeBackImages();
 }
 
 void MainMenuClouds::Update(float dt) {
@@ -233,9 +234,11 @@ void MainMenuClouds::Update(float dt) {
   // changes the picture a few times a second, not every frame, so the window is redrawn
   // whole only then.
   const float shown = std::ceil(x);
-  const float y = m_BackImages[0]->GetPosition().y;
-  m_BackImages[0]->SetPosition({shown, y});
-  m_BackImages[1]->SetPosition({shown + kBackWidth, y});
+  const glm::vec2 was = m_BackImages[0]->GetPosition();
+  const bool moved = shown != was.x || m_BackImages[1]->GetPosition().x != shown + kBackWidth;
+  m_BackImages[0]->SetPosition({shown, was.y});
+  m_BackImages[1]->SetPosition({shown + kBackWidth, was.y});
+  if (moved) ShapeBackImages();
 }
 
 float MainMenuClouds::ShownHazeOpacity(float opacity, float lowest) {
@@ -256,6 +259,12 @@ void MainMenuClouds::TrimForeImage() {
   if (t->levelWidth <= 0 || t->levelHeight <= 0 ||
       !Core::ReadTextureAlphas(t, 0, 0, t->levelWidth, t->levelHeight, alpha))
     return;
+  // Placed at scale 1 on the backdrop, as the factory builds it (a scale other than 1 would
+  // move its texels).
+  m_SkyPieces = SkyPieces(alpha, t->levelWidth, t->levelHeight, m_ForeImage->GetPosition(),
+                          glm::vec2(float(t->width), float(t->height)) * m_ForeImage->GetScale(),
+                          int(kLayoutWidth), int(kLayoutHeight));
+  ShapeBackImages();
   const std::size_t width = std::size_t(t->levelWidth);
   int top = 0;
   while (top < t->levelHeight &&
@@ -276,6 +285,113 @@ void MainMenuClouds::TrimForeImage() {
     g->va()[std::size_t(corner)].uv.y = v;
   }
   g->SetDirty(true);
+}
+
+std::vector<MainMenuClouds::Piece> MainMenuClouds::SkyPieces(const std::vector<std::uint8_t>& alpha, int texelsWide,
+                                                             int texelsHigh, const glm::vec2& place,
+                                                             const glm::vec2& size, int width, int height) {
+  std::vector<Piece> pieces;
+  if (width <= 0 || height <= 0) return pieces;
+  const std::size_t w = std::size_t(width), h = std::size_t(height);
+  // open[y * w + x]: the back picture may show at unit (x, y), outside the foreground or at a
+  // texel of it that is not opaque.
+  std::vector<char> open(w * h, 1);
+  const bool read = texelsWide > 0 && texelsHigh > 0 && size.x > 0.0f && size.y > 0.0f &&
+                    alpha.size() == std::size_t(texelsWide) * std::size_t(texelsHigh);
+  for (std::size_t y = 0; read && y < h; ++y) {
+    const float ty = std::floor((float(y) + 0.5f - place.y) * float(texelsHigh) / size.y);
+    if (ty < 0.0f || ty >= float(texelsHigh)) continue;
+    for (std::size_t x = 0; x < w; ++x) {
+      const float tx = std::floor((float(x) + 0.5f - place.x) * float(texelsWide) / size.x);
+      if (tx < 0.0f || tx >= float(texelsWide)) continue;
+      open[y * w + x] = alpha[std::size_t(ty) * std::size_t(texelsWide) + std::size_t(tx)] < 255;
+    }
+  }
+  // Widened by the margin along the rows, then down the columns (a running count of the open
+  // units within the margin of each).
+  auto widen = [&](std::size_t count, std::size_t lines, auto at) {
+    const std::size_t m = std::size_t(kSkyMargin);
+    std::vector<char> line(count);
+    for (std::size_t l = 0; l < lines; ++l) {
+      for (std::size_t i = 0; i < count; ++i) line[i] = open[at(l, i)];
+      std::size_t near = 0;
+      for (std::size_t i = 0; i < std::min(count, m); ++i) near += std::size_t(line[i] != 0);
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i + m < count) near += std::size_t(line[i + m] != 0);
+        if (i > m) near -= std::size_t(line[i - m - 1] != 0);
+        open[at(l, i)] = near > 0;
+      }
+    }
+  };
+  widen(w, h, [w](std::size_t row, std::size_t x) { return row * w + x; });
+  widen(h, w, [w](std::size_t column, std::size_t y) { return y * w + column; });
+  // The rows open all across, from the top, are one piece; below them, in bands of kSkyBand
+  // rows, the runs of columns with an open unit (runs closer than kSkyGap joined). The pieces
+  // are few and tall: the partial redraw redraws each one's box apart, where thin ones would
+  // be joined into boxes around the cliffs.
+  std::size_t top = 0;
+  while (top < h && std::all_of(open.begin() + std::ptrdiff_t(top * w), open.begin() + std::ptrdiff_t((top + 1) * w),
+                                [](char c) { return c != 0; }))
+    ++top;
+  if (top > 0) pieces.push_back({0.0f, 0.0f, float(width), float(top)});
+  std::vector<char> shows(w);
+  for (std::size_t from = top; from < h; from += std::size_t(kSkyBand)) {
+    const std::size_t to = std::min(h, from + std::size_t(kSkyBand));
+    std::fill(shows.begin(), shows.end(), 0);
+    std::size_t y0 = to, y1 = from;  // the band's rows that hold an open unit
+    for (std::size_t y = from; y < to; ++y) {
+      bool any = false;
+      for (std::size_t x = 0; x < w; ++x)
+        if (open[y * w + x]) shows[x] = 1, any = true;
+      if (any) y0 = std::min(y0, y), y1 = y + 1;
+    }
+    const std::size_t bandFirst = pieces.size();
+    for (std::size_t x = 0; x < w;) {
+      if (!shows[x]) {
+        ++x;
+        continue;
+      }
+      std::size_t end = x;
+      while (end < w && shows[end]) ++end;
+      if (pieces.size() > bandFirst && float(x) - pieces.back().x1 < float(kSkyGap))
+        pieces.back().x1 = float(end);
+      else
+        pieces.push_back({float(x), float(y0), float(end), float(y1)});
+      x = end;
+    }
+  }
+  return pieces;
+}
+
+void MainMenuClouds::ShapeBackImages() {
+  if (m_SkyPieces.empty()) return;
+  for (const auto& back : m_BackImages) {
+    Core::Geometry* g = back->GetGeometry();
+    if (!g || !g->texture() || !g->texture()->texture) continue;
+    const Texture* t = g->texture()->texture;
+    // The whole picture's quad (BuildQuadFromTexture) maps these units to texels.
+    const float w = float(t->width), h = float(t->height);
+    const float su = t->levelWidth > 0 ? w / float(t->levelWidth) : 1.0f;
+    const float sv = t->levelHeight > 0 ? h / float(t->levelHeight) : 1.0f;
+    const glm::vec2 at = back->GetPosition();
+    std::vector<Core::Vertex>& va = g->va();
+    std::vector<std::uint16_t>& ia = g->ia();
+    va.clear();
+    ia.clear();
+    for (const Piece& piece : m_SkyPieces) {
+      const float x0 = std::max(piece.x0 - at.x, 0.0f), x1 = std::min(piece.x1 - at.x, w);
+      const float y0 = std::max(piece.y0 - at.y, 0.0f), y1 = std::min(piece.y1 - at.y, h);
+      if (x0 >= x1 || y0 >= y1 || va.size() + 4 > 0xffff) continue;
+      const auto n = static_cast<std::uint16_t>(va.size());
+      const float u0 = x0 / w * su, u1 = x1 / w * su, v0 = y0 / h * sv, v1 = y1 / h * sv;
+      va.push_back({{x0, y0}, {u0, v0}});
+      va.push_back({{x1, y0}, {u1, v0}});
+      va.push_back({{x1, y1}, {u1, v1}});
+      va.push_back({{x0, y1}, {u0, v1}});
+      for (int k : {0, 1, 2, 0, 2, 3}) ia.push_back(static_cast<std::uint16_t>(n + k));
+    }
+    g->SetDirty(true);
+  }
 }
 
 bool MainMenuClouds::NothingDrawnOver() const {

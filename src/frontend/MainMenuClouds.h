@@ -31,11 +31,17 @@
 // its layer is the top one, and
 // the haze is drawn at its fade's opacity in steps (ShownHazeOpacity), so the frames that
 // change nothing a player could see redraw nothing; the foreground picture's quad leaves out
-// its see-through top rows (TrimForeImage).
+// its see-through top rows (TrimForeImage), and the back picture is drawn only where it can
+// show past the foreground's opaque texels (SkyPieces), so a step of its scroll redraws the
+// sky around the cliffs, not the whole window.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "core/Action.h"
 #include "ui/Control.h"
@@ -82,6 +88,26 @@ class MainMenuClouds : public Core::CControl {
   // `lowest`): the nearest of kHazeSteps steps, its ends exact.
   static float ShownHazeOpacity(float opacity, float lowest);
 
+  // A rectangle of the backdrop's own units: left, top, right, bottom.
+  struct Piece {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+  };
+  // Units round a texel that is not opaque that the sky pieces hold too: a window that scales
+  // the picture filters texels a little beyond the place a pixel maps to.
+  static constexpr int kSkyMargin = 3;
+  // Rows of a band of sky pieces; open runs of a band that lie closer than kSkyGap units are
+  // one piece.
+  static constexpr int kSkyBand = 64;
+  static constexpr int kSkyGap = 32;
+  // Where the back picture can show in a `width` by `height` backdrop past a foreground
+  // picture of `texelsWide` by `texelsHigh` alphas placed at `place` at `size` units: every
+  // unit outside that picture or within kSkyMargin units of a texel that is not opaque (an
+  // open unit) lies in a piece. The rows open all across from the top are the first piece;
+  // below them, bands of kSkyBand rows, each band's runs of columns holding an open unit
+  // (the rows it holds them in) from left to right.
+  static std::vector<Piece> SkyPieces(const std::vector<std::uint8_t>& alpha, int texelsWide, int texelsHigh,
+                                      const glm::vec2& place, const glm::vec2& size, int width, int height);
+
   // ---- inspection ----
   const Settings& GetSettings() const { return m_Settings; }
   const std::vector<std::shared_ptr<CMinigameComponent>>& GetForeClouds() const { return m_ForeClouds; }
@@ -94,6 +120,9 @@ class MainMenuClouds : public Core::CControl {
   int GetForeMirror() const { return m_ForeMirror; }
   int GetMiddleMirror() const { return m_MiddleMirror; }
   float GetBackSpeed() const { return m_BackSpeed; }
+  // Empty until the first frame made the foreground's pixels; the back picture is drawn whole
+  // until then.
+  const std::vector<Piece>& GetSkyPieces() const { return m_SkyPieces; }
 
  private:
   void ReadSettings(Core::XmlNode* xml);
@@ -104,7 +133,11 @@ class MainMenuClouds : public Core::CControl {
   // The foreground picture's top rows show nothing (the sky above the cliffs shows through
   // them): its quad starts two rows above its first visible texel, so a redrawn pixel up
   // there is not filled once more for nothing. Once, after the first frame made its pixels.
+  // Learns the sky pieces from the same alphas.
   void TrimForeImage();
+  // The back pictures' geometry: the sky pieces that each covers at its place, each piece
+  // showing the texels the whole picture shows there.
+  void ShapeBackImages();
   void Build();
   std::shared_ptr<CMinigameComponent> SpawnCloud(bool fore, int startX, float duration);
   void SpawnFirstForeCloud();
@@ -133,5 +166,6 @@ class MainMenuClouds : public Core::CControl {
   std::shared_ptr<CEmitter> m_Waterfall;
   std::shared_ptr<CEmitter> m_WaterfallGlow;
   bool m_ForeTrimmed = false;
+  std::vector<Piece> m_SkyPieces;
   int m_Rendered = 0;
 };

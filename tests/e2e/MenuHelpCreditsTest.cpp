@@ -5,6 +5,8 @@
 // credits, and a click returns to the options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "core/Layer.h"
@@ -84,8 +86,9 @@ void TheMenuBackdropMoves() {
 TEST_F(MenuHelpCredits, TheMenuBackdropMoves) { E2E_RUN_ISOLATED(TheMenuBackdropMoves); }
 
 // The foreground picture's quad leaves out its see-through top rows once the first frame made
-// its pixels; the title is the same, pixel for pixel, as with the whole quad (the window's
-// 1366 by 768, where the picture is scaled down and filtered).
+// its pixels, and the back picture is drawn only where it can show past the foreground; the
+// title is the same, pixel for pixel, as with the whole quads (the window's 1366 by 768, where
+// the pictures are scaled down and filtered).
 void TheTrimmedForegroundDrawsTheSamePicture() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
@@ -102,13 +105,39 @@ void TheTrimmedForegroundDrawsTheSamePicture() {
     // its highest visible texels.
     EXPECT_GT(fore->va()[0].position.y, 370.0f) << "the quad was not trimmed to its visible rows";
     EXPECT_LT(fore->va()[0].position.y, 384.0f);
+    // The back pictures (two copies, the seam on screen) are drawn only where they can show.
+    ASSERT_FALSE(clouds->GetSkyPieces().empty());
+    const auto& back = clouds->GetBackImages();
+    ASSERT_EQ(back.size(), 2u);
+    ASSERT_LT(back[0]->GetPosition().x, 0.0f);
+    EXPECT_GT(back[0]->GetGeometry()->va().size(), 4u) << "the back picture is drawn whole";
     ASSERT_TRUE(game.Step(0));
     const E2E::Frame trimmed = game.ReadFrame();
+    for (const auto& picture : back) {
+        const glm::vec2 at = picture->GetPosition();
+        picture->SetImageWithPivot(MainMenuClouds::kBackPath, {0.0f, 0.0f});
+        picture->SetPosition(at);
+        ASSERT_EQ(picture->GetGeometry()->va().size(), 4u);
+    }
+    ASSERT_TRUE(game.Step(0));
+    const E2E::Frame wholeBack = game.ReadFrame();
+    // The pieces' texture coordinates are interpolated from other corners than the whole
+    // quad's: a filtered texel may round one level the other way, nothing more.
+    ASSERT_EQ(trimmed.rgba.size(), wholeBack.rgba.size());
+    std::size_t differing = 0;
+    int most = 0;
+    for (std::size_t i = 0; i < trimmed.rgba.size(); ++i) {
+        const int d = std::abs(int(trimmed.rgba[i]) - int(wholeBack.rgba[i]));
+        differing += d != 0;
+        most = std::max(most, d);
+    }
+    EXPECT_LE(most, 1) << "the sky pieces changed the picture";
+    EXPECT_LE(differing, trimmed.rgba.size() / 10000) << "the sky pieces changed the picture";
     clouds->GetForeImage()->SetImageWithPivot(MainMenuClouds::kForePath, {0.0f, 0.0f});
     ASSERT_EQ(clouds->GetForeImage()->GetGeometry()->va()[0].position.y, 0.0f);
     ASSERT_TRUE(game.Step(0));
     const E2E::Frame whole = game.ReadFrame();
-    EXPECT_EQ(trimmed.MeanDifference(whole, 0, 0, 1920, 1080), 0.0) << "the trim changed the picture";
+    EXPECT_EQ(wholeBack.MeanDifference(whole, 0, 0, 1920, 1080), 0.0) << "the trim changed the picture";
     EXPECT_GT(trimmed.LitShare(), 0.95);
 }
 

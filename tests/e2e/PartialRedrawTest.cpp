@@ -30,6 +30,8 @@
 #include "e2e/PuzzleSession.h"
 #include "e2e/VillageRoad.h"
 #include "frontend/HelpLayerObject.h"
+#include "frontend/MainMenuClouds.h"
+#include "core/PartialRedraw.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/BoardStrategy.h"
 #include "match3/board/Cell.h"
@@ -174,6 +176,51 @@ void TheTitleInAWindowAndInFullscreenBetweenBars() {
 
 TEST_F(PartialRedraw, TheTitleInAWindowAndInFullscreenBetweenBars) {
     E2E_RUN_ISOLATED(TheTitleInAWindowAndInFullscreenBetweenBars);
+}
+
+// A returning player's title in fullscreen at 1920 by 1080: a step of the sky's scroll redraws
+// the sky around the cliffs (where the back picture can show, about two thirds of the screen,
+// in a few boxes) and what changed besides, not the whole screen, and shows the pixels of a
+// whole redraw.
+void ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs() {
+    PrivateXServer server(1920, 1080);
+    ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    game.PressKey(SDLK_RETURN, KMOD_LALT);
+    for (int pass = 0; pass < 20; ++pass) {
+        ASSERT_TRUE(game.Step());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(get_fullscreen());
+    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    ASSERT_NE(clouds, nullptr);
+    ASSERT_FALSE(clouds->GetSkyPieces().empty()) << "the back picture is drawn whole";
+    const auto& back = clouds->GetBackImages();
+    ASSERT_EQ(back.size(), 2u);
+    constexpr long long kScreen = 1920LL * 1080LL;
+    int steps = 0;
+    for (int pass = 0; pass < 60 && steps < 3; ++pass) {
+        const float x = back[0]->GetPosition().x;
+        ASSERT_TRUE(game.Step(40));
+        if (back[0]->GetPosition().x == x) continue;
+        ++steps;
+        const long long shown = Core::GetLastShownPixels();
+        EXPECT_GT(shown, kScreen / 2) << "step " << steps << ": the sky was not redrawn";
+        EXPECT_LT(shown, kScreen * 9 / 10) << "step " << steps;
+        std::vector<std::uint8_t> parts, whole;
+        int w = 0, h = 0;
+        ASSERT_TRUE(Gpu::RedrawShownFrameWhole(parts, whole, w, h));
+        ASSERT_EQ(w, 1920);
+        EXPECT_TRUE(parts == whole) << "step " << steps << ": drawn in parts, the frame differs from the whole one";
+    }
+    EXPECT_EQ(steps, 3) << "the sky did not step";
+}
+
+TEST_F(PartialRedraw, ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs) {
+    E2E_RUN_ISOLATED(ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs);
 }
 
 // ---- a board -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,6 +330,56 @@ TEST_F(MainMenuCloudsTest, DrawingTheBackdropAsksForTheSlowFrameRateWhenNothingI
     EXPECT_EQ(SlowFrames::Take(), c.asked) << c.shown.size() << " layers, visible " << c.visible;
   }
   g_LayerStack = stack;
+}
+
+// The sky pieces of a 128 by 320 backdrop whose lower 304 rows are a foreground picture
+// (placed at y 16), opaque but for see-through holes: every unit outside the picture or within
+// the margin (3) of a hole lies in a piece; the rows open all across from the top are one,
+// then each band of 64 rows gives the runs of its columns that hold an open unit (runs closer
+// than 32 units joined), as high as its rows that hold one.
+TEST_F(MainMenuCloudsTest, TheSkyPiecesHoldWhereTheBackPictureCanShowAndNothingElse) {
+  using Piece = MainMenuClouds::Piece;
+  struct Hole { int x0, y0, x1, y1; };  // texels of the picture
+  struct Case {
+    const char* name;
+    std::vector<Hole> holes;
+    std::vector<Piece> pieces;
+  };
+  // Above the picture and its first 3 rows.
+  const Piece top{0, 0, 128, 19};
+  const Case cases[] = {
+      {"opaque", {}, {top}},
+      {"one hole", {{100, 30, 110, 40}}, {top, {97, 43, 113, 59}}},
+      {"two holes 14 units apart: one piece", {{20, 30, 30, 34}, {50, 30, 60, 34}}, {top, {17, 43, 63, 53}}},
+      {"two holes 40 units apart: two pieces", {{10, 30, 20, 34}, {60, 30, 70, 34}},
+       {top, {7, 43, 23, 53}, {57, 43, 73, 53}}},
+      {"an L-shaped hole: its rectangle", {{10, 30, 40, 33}, {10, 30, 13, 45}}, {top, {7, 43, 43, 64}}},
+      {"a hole across three bands: a piece in each", {{0, 100, 40, 140}, {0, 140, 20, 200}},
+       {top, {0, 113, 43, 147}, {0, 147, 43, 211}, {0, 211, 23, 219}}},
+      {"a hole at the bottom edge", {{60, 303, 61, 304}}, {top, {57, 316, 64, 320}}},
+      {"a hole reaching the top rows", {{60, 4, 61, 20}}, {top, {57, 19, 64, 39}}},
+      {"see-through", {{0, 0, 128, 304}}, {{0, 0, 128, 320}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> alpha(128 * 304, 255);
+    for (const Hole& h : c.holes)
+      for (int y = h.y0; y < h.y1; ++y)
+        for (int x = h.x0; x < h.x1; ++x) alpha[std::size_t(y * 128 + x)] = 0;
+    const auto pieces = MainMenuClouds::SkyPieces(alpha, 128, 304, {0.0f, 16.0f}, {128.0f, 304.0f}, 128, 320);
+    ASSERT_EQ(pieces.size(), c.pieces.size()) << c.name;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& got = pieces[i];
+      const Piece& want = c.pieces[i];
+      EXPECT_EQ(std::vector<float>({got.x0, got.y0, got.x1, got.y1}),
+                std::vector<float>({want.x0, want.y0, want.x1, want.y1}))
+          << c.name << ", piece " << i;
+    }
+  }
+  // Alphas that do not fit the size given: the whole backdrop.
+  const auto unread = MainMenuClouds::SkyPieces({255, 255}, 128, 304, {0.0f, 16.0f}, {128.0f, 304.0f}, 128, 320);
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(std::vector<float>({unread[0].x0, unread[0].y0, unread[0].x1, unread[0].y1}),
+            std::vector<float>({0, 0, 128, 320}));
 }
 
 class MainMenuCloudsStillBack : public MainMenuCloudsTest, public ::testing::WithParamInterface<const char*> {};

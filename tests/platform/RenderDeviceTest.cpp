@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -419,6 +420,65 @@ TEST_F(GpuTest, BlendModesGiveTheTablesPixels) {
     }
 }
 
+// A batch whose every vertex is opaque white is drawn by a program that passes no colour,
+// any other by the colour program. Quads drawn in turn by the two keep their places (the
+// view changes between some of them, not between others), colour operations and colours on
+// the window and on a render target; white that is not opaque is drawn with its alpha.
+TEST_F(GpuTest, WhiteAndColouredBatchesDrawInTurnWithTheirOwnStates) {
+    const float dst[4] = {100, 150, 200, 64};
+    const float tex[4] = {64, 128, 32, 200};
+    struct Case {
+        std::uint32_t argb;
+        int mode;
+        float view;  // the view's shift to the right
+    };
+    const Case cases[] = {{0xffffffffu, 1, 0}, {0xff808040u, 1, 0},  {0xffffffffu, 0, 20},
+                          {0xff808040u, 0, 20}, {0x80ffffffu, 1, 20}, {0xffffffffu, 1, 0}};
+    Texture* texture = Core::CreateTexture(2, 2);
+    ASSERT_NE(texture, nullptr);
+    std::uint8_t pixels[16];
+    for (int i = 0; i < 16; ++i) pixels[i] = std::uint8_t(tex[i % 4]);
+    Core::UploadTexturePixels(texture, 0, 0, 2, 2, pixels);
+    Texture* target = Core::CreateRenderTarget(kSize, kSize);
+    ASSERT_NE(target, nullptr);
+    constexpr float kWidth = 10.0f;  // case i covers x from 10 i to 10 i + 10
+    for (Texture* destination : {static_cast<Texture*>(nullptr), target}) {
+        ASSERT_TRUE(Core::BeginRender(destination));
+        UsePixelProjection();
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::ClearRender(100, 150, 200, 64);
+        Core::SetTexture(texture);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(cases[i].view, 0.0f, 0.0f)));
+            Core::SetBlendMode(cases[i].mode);
+            const float x = kWidth * float(i) - cases[i].view;
+            DrawQuad(x, 0, x + kWidth, kSize, cases[i].argb);
+            Core::FlushBatch();  // each case a batch of its own
+        }
+        Core::EndRender();
+        Core::SetViewTransform(glm::mat4(1.0f));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::uint32_t c = cases[i].argb;
+            const float dif[4] = {float((c >> 16) & 255), float((c >> 8) & 255), float(c & 255), float(c >> 24)};
+            const float alpha = tex[3] * dif[3] / 255.0f, sa = alpha / 255.0f;
+            float expect[4];
+            for (int k = 0; k < 3; ++k) {
+                const float source = cases[i].mode == 0 ? std::min(tex[k] + dif[k], 255.0f) : tex[k] * dif[k] / 255.0f;
+                expect[k] = source * sa + dst[k] * (1 - sa);
+            }
+            expect[3] = alpha + dst[3] * (1 - sa);
+            const auto p = Pixel(int(kWidth * float(i) + kWidth / 2), 32);
+            const int channels = destination ? 4 : 3;  // the window's frame has no alpha channel
+            for (int k = 0; k < channels; ++k)
+                EXPECT_NEAR(p[k], expect[k], 1.5) << (destination ? "target" : "window") << " case " << i << " channel " << k;
+        }
+    }
+    Core::SetTexture(nullptr);
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::EndRender();
+    Core::DestroyRenderTarget(target);
+}
+
 TEST_F(GpuTest, FullyTransparentPixelsAreDiscardedEvenWhenCopying) {
     Texture* texture = Core::CreateTexture(1, 1);
     ASSERT_NE(texture, nullptr);
@@ -742,6 +802,73 @@ TEST_F(GpuTest, AFrameRedrawsAndShowsOnlyWhatChanged) {
     EXPECT_GT(Core::GetLastShownPixels(), 0);
     EXPECT_LT(Core::GetLastShownPixels(), kSize * kSize);
     EXPECT_EQ(window(), wholeRedraw(12));
+}
+
+// A change over a large L-shaped area (a wide band along the top and a narrow column down the
+// side, as the sky shows around a backdrop's cliffs) is redrawn and shown as its two parts,
+// not as the bounding box of both, which here is the whole window; where the parts of a cross
+// overlap, their pixels are drawn twice and still are those of a whole redraw.
+class WideGpuTest : public GpuTest {
+protected:
+    static constexpr int kWide = 512;
+    void SetUp() override {
+        ASSERT_TRUE(OpenTestDevice(kWide, kWide));
+        Core::SetProjectionTransform(glm::ortho(0.0f, float(kWide), float(kWide), 0.0f, -100.0f, 100.0f) *
+                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+    }
+};
+
+TEST_F(WideGpuTest, AnLShapedChangeIsRedrawnInItsPartsNotItsBoundingBox) {
+    struct Shape {
+        const char* name;
+        float band[4];    // the wide part
+        float column[4];  // the narrow one, touching or crossing it
+        long long most;   // shown pixels at most: the parts with their margins
+    };
+    const Shape shapes[] = {
+        {"band over a column", {0, 0, 512, 64}, {0, 64, 64, 512}, 512 * 70 + 70 * 452},
+        {"a cross", {0, 200, 512, 260}, {220, 0, 280, 512}, 2 * 70 * 512},
+    };
+    auto frame = [](const Shape& shape, int step) {
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        Core::SetTexture(nullptr);
+        const std::uint32_t grey = 0xff000000u | std::uint32_t(40 + step * 50) * 0x010101u;
+        DrawQuad(shape.band[0], shape.band[1], shape.band[2], shape.band[3], grey);
+        Core::SetBlendMode(Core::BlendAdd);  // a draw of its own, changing with the band
+        DrawQuad(shape.column[0], shape.column[1], shape.column[2], shape.column[3], 0x80200000u + std::uint32_t(step) * 0x3000u);
+        Core::SetBlendMode(Core::BlendAlpha);
+        DrawQuad(300, 300, 400, 400, 0xff00ff00u);  // stands still
+        Core::EndRender();
+    };
+    auto window = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kWide, kWide, rgba));
+        return rgba;
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Core::SetPartialRedraw(true);
+        for (int i = 0; i < 2; ++i) {  // swapped, then drawn and shown whole
+            frame(shape, 0);
+            Core::PresentFrame();
+        }
+        for (int step = 1; step < 3; ++step) {
+            frame(shape, step);
+            const std::vector<std::uint8_t> parts = window();
+            Core::PresentFrame();
+            EXPECT_GT(Core::GetLastShownPixels(), 0) << step;
+            EXPECT_LE(Core::GetLastShownPixels(), shape.most) << step;
+            Core::SetPartialRedraw(false);
+            frame(shape, step);
+            EXPECT_EQ(parts, window()) << step;
+            Core::SetPartialRedraw(true);
+            for (int i = 0; i < 2; ++i) {  // the whole redraw swapped: settle again
+                frame(shape, step);
+                Core::PresentFrame();
+            }
+        }
+    }
 }
 
 // The window's buffer at another size than the frame (a size change the device has not heard

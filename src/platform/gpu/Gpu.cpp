@@ -31,30 +31,43 @@ namespace Gpu {
 // draw are left out.
 bool g_DriverDrawsSkipped = false;
 
-const char* kVertexShader = R"(#version 330 core
+// The shaders of the two programs. The colour program passes each vertex's colour on; the
+// white program, for batches whose every vertex is opaque white, passes none and reads
+// colour (1, 1, 1, 1) instead: the same pixels, one attribute fewer for the driver to fetch,
+// emit and set up per vertex and per triangle. Each source follows a first line that states
+// the version and whether VERTEX_COLOR is defined.
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_Position;
+#ifdef VERTEX_COLOR
 layout(location = 1) in vec4 a_Color;
+out vec4 v_Color;
+#endif
 layout(location = 2) in vec2 a_Uv;
 uniform mat4 u_Matrix;
 // xy: shift (in clip units per w) that puts pixel centres on whole window coordinates;
 // z: 1 for the window, -1 for render targets (whose rows are stored from the top).
 uniform vec3 u_Target;
-out vec4 v_Color;
 out vec2 v_Uv;
 void main() {
     vec4 p = u_Matrix * vec4(a_Position, 1.0);
     p.y *= u_Target.z;
     p.xy += u_Target.xy * p.w;
     gl_Position = p;
+#ifdef VERTEX_COLOR
     v_Color = a_Color;
+#endif
     v_Uv = a_Uv;
 }
 )";
 
 // Stage 0: colour = texture x diffuse (or texture + diffuse), alpha = texture x diffuse;
 // alpha test: pixels whose alpha is below 1 of 255 are discarded.
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
+#ifdef VERTEX_COLOR
 in vec4 v_Color;
+#else
+const vec4 v_Color = vec4(1.0);
+#endif
 in vec2 v_Uv;
 uniform sampler2D u_Texture;
 uniform int u_AddColor;
@@ -71,9 +84,11 @@ void main() {
 
 State g_State;
 
-GLuint CompileShader(GLenum type, const char* source, std::string& error) {
+GLuint CompileShader(GLenum type, const char* source, bool vertexColor, std::string& error) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {vertexColor ? "#version 330 core\n#define VERTEX_COLOR\n" : "#version 330 core\n",
+                            source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -85,6 +100,39 @@ GLuint CompileShader(GLenum type, const char* source, std::string& error) {
         return 0;
     }
     return shader;
+}
+
+// Compiles and links one of the two programs and finds its uniforms; false (nothing kept)
+// with the reason in `error`.
+bool MakeProgram(bool vertexColor, Program& out, std::string& error) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, vertexColor, error);
+    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, vertexColor, error) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        error = std::string("program: ") + log;
+        glDeleteProgram(program);
+        return false;
+    }
+    out.id = program;
+    glUseProgram(program);
+    out.matrixLocation = glGetUniformLocation(program, "u_Matrix");
+    out.targetLocation = glGetUniformLocation(program, "u_Target");
+    out.addColorLocation = glGetUniformLocation(program, "u_AddColor");
+    glUniform1i(glGetUniformLocation(program, "u_Texture"), 0);
+    return true;
 }
 
 std::string GlString(GLenum name) {
@@ -162,21 +210,38 @@ void ApplyFramebuffer(GLuint framebuffer) {
 }
 
 void ApplyBlend(int mode) {
-    if (g_State.applied.blend == mode) return;
-    switch (mode) {
-        case 0:
-        case 1:
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case 2: glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ONE, GL_ONE); break;
-        case 3: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-        case 4: glBlendFunc(GL_ONE, GL_ZERO); break;
-        default: return;
+    Applied& a = g_State.applied;
+    if (a.blend != mode) {
+        switch (mode) {
+            case 0:
+            case 1:
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case 2: glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ONE, GL_ONE); break;
+            case 3: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+            case 4: glBlendFunc(GL_ONE, GL_ZERO); break;
+            default: return;
+        }
+        a.blend = mode;
     }
-    const bool addWas = g_State.applied.blend == 0;
-    if (g_State.applied.blend < 0 || addWas != (mode == 0))
-        glUniform1i(g_State.addColorLocation, mode == 0 ? 1 : 0);
-    g_State.applied.blend = mode;
+    // Mode 0 adds the diffuse colour to the texture's instead of multiplying.
+    const int add = mode == 0 ? 1 : 0;
+    if (a.addColor != add) {
+        glUniform1i(g_State.programs[a.program].addColorLocation, add);
+        a.addColor = add;
+    }
+}
+
+// Uses one of the two programs; the uniforms of the one now used are set again as the next
+// draw needs them.
+void ApplyProgram(int program) {
+    Applied& a = g_State.applied;
+    if (a.program == program) return;
+    glUseProgram(g_State.programs[program].id);
+    a.program = program;
+    a.matrixSet = false;
+    a.targetSet = false;
+    a.addColor = -1;
 }
 
 void ApplyTexture(const Command& c) {
@@ -214,7 +279,7 @@ void ApplyTarget(const Command& c) {
     const float oy = 1.0f / float(std::max(c.viewport[3], 1));
     const float t[3] = {ox, window ? -oy : oy, window ? 1.0f : -1.0f};
     if (!a.targetSet || !std::equal(t, t + 3, a.target)) {
-        glUniform3f(g_State.targetLocation, t[0], t[1], t[2]);
+        glUniform3f(g_State.programs[a.program].targetLocation, t[0], t[1], t[2]);
         std::copy(t, t + 3, a.target);
         a.targetSet = true;
     }
@@ -224,7 +289,7 @@ void ApplyDrawStates(const Command& c) {
     ApplyTarget(c);
     Applied& a = g_State.applied;
     if (!a.matrixSet || a.matrix != c.matrix) {
-        glUniformMatrix4fv(g_State.matrixLocation, 1, GL_FALSE, glm::value_ptr(c.matrix));
+        glUniformMatrix4fv(g_State.programs[a.program].matrixLocation, 1, GL_FALSE, glm::value_ptr(c.matrix));
         a.matrix = c.matrix;
         a.matrixSet = true;
     }
@@ -277,35 +342,14 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     // from the back buffer, where the X server's GLX offers it.
     if (!g_State.swapSynchronised) FindCopySubBuffer(window);
 
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        Close();
-        return false;
+    for (int k = 0; k < 2; ++k) {
+        if (!MakeProgram(k == kColorProgram, g_State.programs[k], error)) {
+            Close();
+            return false;
+        }
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        error = std::string("program: ") + log;
-        glDeleteProgram(program);
-        Close();
-        return false;
-    }
-    g_State.program = program;
-    glUseProgram(program);
-    g_State.matrixLocation = glGetUniformLocation(program, "u_Matrix");
-    g_State.targetLocation = glGetUniformLocation(program, "u_Target");
-    g_State.addColorLocation = glGetUniformLocation(program, "u_AddColor");
-    glUniform1i(glGetUniformLocation(program, "u_Texture"), 0);
+    glUseProgram(g_State.programs[kColorProgram].id);
+    g_State.applied.program = kColorProgram;
 
     glGenVertexArrays(1, &g_State.vertexArray);
     glBindVertexArray(g_State.vertexArray);
@@ -363,7 +407,8 @@ bool IsSwapSynchronised() { return g_State.context && g_State.swapSynchronised; 
 void Close() {
     if (!g_State.context) return;
     DropStartedTextures();
-    if (g_State.program) glDeleteProgram(g_State.program);
+    for (const Program& p : g_State.programs)
+        if (p.id) glDeleteProgram(p.id);
     if (g_State.vertexBuffer) glDeleteBuffers(1, &g_State.vertexBuffer);
     if (g_State.indexBuffer) glDeleteBuffers(1, &g_State.indexBuffer);
     if (g_State.vertexArray) glDeleteVertexArrays(1, &g_State.vertexArray);
@@ -445,10 +490,18 @@ void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const vo
     }
 }
 
+// Whether every vertex is opaque white (ARGB 0xffffffff): the white program draws them.
+bool AllWhite(const BatchVertex* vertices, unsigned count) {
+    std::uint32_t all = 0xffffffffu;
+    for (unsigned i = 0; i < count; ++i) all &= vertices[i].color;
+    return all == 0xffffffffu;
+}
+
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
     State& s = g_State;
     MakeTexture(c.texture);
     if (g_DriverDrawsSkipped) return;
+    ApplyProgram(AllWhite(vertices, c.vertexCount) ? kWhiteProgram : kColorProgram);
     ApplyDrawStates(c);
     // Each batch is appended after the previous ones; a buffer is orphaned only when the
     // batch no longer fits behind them.

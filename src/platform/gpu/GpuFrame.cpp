@@ -56,14 +56,24 @@ Box Union(const Box& a, const Box& b) {
     return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
 }
 
-// Boxes that overlap or lie within this many pixels of each other are redrawn as one.
+// Boxes that overlap or lie within this many pixels of each other are redrawn as one...
 constexpr int kNearBoxes = 16;
+// ... unless their union holds more than this many pixels that neither of them holds: the
+// parts of a large changed area cut by an opaque draw over it (the sky around the cliffs), or
+// a wide band and a narrow one beside it, stay apart instead of joining into their whole
+// bounding box. (A box drawn twice where two overlap shows the same pixels: each box is
+// redrawn from the clear or from a draw painting it opaque all over.)
+constexpr long long kMostJoinGrowth = 128 * 128;
 // At most this many boxes a frame: past it the two whose union adds the fewest pixels join.
-constexpr std::size_t kMaxBoxes = 8;
+constexpr std::size_t kMaxBoxes = 16;
 
 bool Near(const Box& a, const Box& b) {
-    return a[0] < b[2] + kNearBoxes && b[0] < a[2] + kNearBoxes && a[1] < b[3] + kNearBoxes &&
-           b[1] < a[3] + kNearBoxes;
+    if (!(a[0] < b[2] + kNearBoxes && b[0] < a[2] + kNearBoxes && a[1] < b[3] + kNearBoxes &&
+          b[1] < a[3] + kNearBoxes))
+        return false;
+    const long long overlapX = std::max(0, std::min(a[2], b[2]) - std::max(a[0], b[0]));
+    const long long overlapY = std::max(0, std::min(a[3], b[3]) - std::max(a[1], b[1]));
+    return Area(Union(a, b)) - Area(a) - Area(b) + overlapX * overlapY <= kMostJoinGrowth;
 }
 
 // Adds `box` to the apart boxes of `boxes`, joining it with every box near it.

@@ -72,11 +72,13 @@ struct FrameRecord {
 
 // What the GL context is set to (so that states are set only when they change).
 struct Applied {
+    int program = -1;  // index into State::programs
     GLuint framebuffer = ~0u;
     GLuint texture = 0;
     GLint filter = GL_LINEAR;
     GLint address = GL_CLAMP_TO_EDGE;
     int blend = -1;
+    int addColor = -1;  // u_AddColor of the program in use: 1 add, 0 multiply, -1 not yet set
     bool matrixSet = false;
     glm::mat4 matrix{1.0f};
     float target[3] = {0.0f, 0.0f, 0.0f};
@@ -84,20 +86,28 @@ struct Applied {
     int viewport[4] = {-1, -1, -1, -1};
 };
 
+// A shader program and its uniforms.
+struct Program {
+    GLuint id = 0;
+    GLint matrixLocation = -1;
+    GLint targetLocation = -1;
+    GLint addColorLocation = -1;
+};
+// The programs: every vertex's colour passed on, or none (every vertex opaque white).
+constexpr int kColorProgram = 0;
+constexpr int kWhiteProgram = 1;
+
 struct State {
     SDL_GLContext context = nullptr;
     // GL_MAX_TEXTURE_SIZE, read once when the context opens so that image loaders on worker
     // threads can check sizes without a GL call.
     int maxTextureSize = 0;
-    GLuint program = 0;
+    Program programs[2];
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
     GLuint sampler = 0;
     GLuint whiteTexture = 0;
-    GLint matrixLocation = -1;
-    GLint targetLocation = -1;
-    GLint addColorLocation = -1;
     unsigned vertexCapacity = 0;
     unsigned indexCapacity = 0;
     unsigned vertexOffset = 0;  // where the next batch is appended in the dynamic buffers
