@@ -5,6 +5,8 @@
 // differ, and only that rectangle goes to the window (see Gpu::Present); the pixels are
 // those of drawing every frame whole.
 
+struct Texture;
+
 namespace Core {
 
 // The next frame goes to the window whole (after the window was exposed or resized).
@@ -12,6 +14,15 @@ void ShowWholeFrame();
 // Partial redraw allowed (the default) or not: off, every frame is drawn whole and swapped
 // (benchmarks that measure the drawing itself).
 void SetPartialRedraw(bool on);
+// Whether the window's frame is kept and drawn again only where it changed (partial
+// redraw allowed and offered by the display).
+bool IsPartialRedrawOn();
+// A render target whose frames are kept: a frame drawn into it from ClearRender on is drawn
+// again only where it differs from the one it holds (see Gpu::KeepTargetFrames); it goes on
+// the window in BlendPremultiplied. For as long as the target lives.
+void KeepRenderTargetFrames(Texture* target);
+// Pixels the kept target's last frame drew again (diagnostics and tests).
+long long GetLastTargetRedrawnPixels(const Texture* target);
 // Pixels of the window the last frame changed and showed (diagnostics and tests).
 long long GetLastShownPixels();
 

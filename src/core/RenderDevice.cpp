@@ -250,6 +250,16 @@ void SetPartialRedraw(bool on) {
 
 long long GetLastShownPixels() { return Gpu::LastRedrawnPixels(); }
 
+bool IsPartialRedrawOn() { return Gpu::IsPartialRedraw(); }
+
+void KeepRenderTargetFrames(Texture* target) {
+    if (target && target->renderTarget) Gpu::KeepTargetFrames(target->gpu, true);
+}
+
+long long GetLastTargetRedrawnPixels(const Texture* target) {
+    return target ? Gpu::LastTargetRedrawnPixels(target->gpu) : 0;
+}
+
 void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
                     const std::uint16_t* indices, unsigned indexCount, PrimitiveKind kind) {
     DeviceState& s = State();
@@ -365,6 +375,28 @@ void SetViewTransform(const glm::mat4& matrix) {
     s.view = matrix;
     s.matrix = s.projection * s.view;
     Gpu::SetView(matrix);
+}
+
+glm::mat4 GetProjectionTransform() { return State().projection; }
+
+glm::mat4 GetViewTransform() { return State().view; }
+
+WindowPixels GetWindowPixels() {
+    const DeviceState& s = State();
+    WindowPixels p;
+    const float* v = s.viewport;
+    p.viewport[0] = int(float(s.params.width) * v[0]);
+    p.viewport[1] = int(float(s.params.height) * v[1]);
+    p.viewport[2] = int(float(s.params.width) * v[2]);
+    p.viewport[3] = int(float(s.params.height) * v[3]);
+    // A window pixel's centre lies half a pixel in from its edges (the device's shift), so
+    // normalised x maps to left + (x + 1) / 2 x width pixels and y to top + (1 - y) / 2 x
+    // height rows.
+    const glm::mat4& m = s.projection;
+    const float w = float(p.viewport[2]), h = float(p.viewport[3]);
+    p.scale = {m[0][0] * 0.5f * w, -m[1][1] * 0.5f * h};
+    p.origin = {float(p.viewport[0]) + (m[3][0] + 1.0f) * 0.5f * w, float(p.viewport[1]) + (1.0f - m[3][1]) * 0.5f * h};
+    return p;
 }
 
 void SetViewport(float x, float y, float width, float height) {

@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 #include "platform/gpu/GpuTypes.h"
 
@@ -77,6 +78,17 @@ void SetBlendMode(int mode);
 void SetTexture(Texture* texture);
 void SetProjectionTransform(const glm::mat4& matrix);
 void SetViewTransform(const glm::mat4& matrix);
+glm::mat4 GetProjectionTransform();
+glm::mat4 GetViewTransform();
+// How the current projection puts layout units on the window's pixels: pixel = scale x unit
+// + origin (rows from the top; a pixel's centre on its whole number), and the window's
+// viewport in pixels (left, top, width, height).
+struct WindowPixels {
+    glm::vec2 scale{1.0f, 1.0f};
+    glm::vec2 origin{0.0f, 0.0f};
+    int viewport[4] = {0, 0, 0, 0};
+};
+WindowPixels GetWindowPixels();
 // Fractions of the current target's size. On the window it is kept, and set again whenever
 // the window becomes the target after a render target.
 void SetViewport(float x, float y, float width, float height);

@@ -75,7 +75,7 @@ public:
         int w = 0, h = 0;
         if (!Gpu::RedrawShownFrameWhole(parts, whole, w, h)) return true;
         ++compared_;
-        if (parts == whole) return true;
+        if (parts == whole) return KeptTargetsAreWhole();
         failed_ = true;
         std::size_t i = 0;
         while (i < parts.size() && parts[i] == whole[i]) ++i;
@@ -120,11 +120,39 @@ public:
     }
 
 private:
+    // The render targets that keep their frames (the board's picture), each against its
+    // last frame drawn again whole.
+    bool KeptTargetsAreWhole() {
+        for (Gpu::Texture* target : Gpu::KeptTargets()) {
+            std::vector<std::uint8_t> parts, whole;
+            if (!Gpu::RedrawTargetFrameWhole(target, parts, whole)) continue;
+            ++targetsCompared_;
+            if (parts == whole) continue;
+            failed_ = true;
+            std::size_t i = 0;
+            while (i < parts.size() && parts[i] == whole[i]) ++i;
+            for (const auto& [suffix, pixels] : {std::pair{"parts", &parts}, std::pair{"whole", &whole}}) {
+                const std::string path = std::string(STONEROW_BINARY_DIR) + "/partial_redraw_" + run_ + "_target_" + suffix + ".png";
+                stbi_write_png(path.c_str(), target->width, target->height, 4, pixels->data(), target->width * 4);
+            }
+            ADD_FAILURE() << run_ << ": frame " << stepped_ << ": a kept render target drawn in parts differs from its whole redraw at texel ("
+                          << (i / 4) % std::size_t(target->width) << ", " << (i / 4) / std::size_t(target->width)
+                          << ") (partial_redraw_" << run_ << "_target_parts.png and _whole.png in the build folder)";
+            return false;
+        }
+        return true;
+    }
+
+public:
+    int TargetsCompared() const { return targetsCompared_; }
+
+private:
     E2E::GameSession& game_;
     std::string run_;
     int stepped_ = 0;
     int sampled_ = 0;
     int compared_ = 0;
+    int targetsCompared_ = 0;
     bool failed_ = false;
 };
 
@@ -256,6 +284,9 @@ void ABoardScrollingSwappingAndCascading() {
         ASSERT_TRUE(frames.Drag(from, from + (b - a) * 40, 3));
         ASSERT_TRUE(frames.Run(1.2f, 48));
     }
+    // The board went through its picture, and the picture was compared too.
+    EXPECT_NE(board->GetPicture(), nullptr);
+    EXPECT_GE(frames.TargetsCompared(), 3);
 }
 
 TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) { E2E_RUN_ISOLATED(ABoardScrollingSwappingAndCascading); }

@@ -72,7 +72,10 @@ void DrawAFullWindow() {
             const auto before = Core::GetDrawCallCount();
             board->Render();
             Core::EndRender();
-            EXPECT_EQ(Core::GetDrawCallCount() - before, (quads + perBatch - 1) / perBatch) << "frame " << frame;
+            // Where the window's frame is kept, the passes go into the board's picture, and the
+            // picture onto the window is one call more.
+            const unsigned picture = board->GetPicture() ? 1 : 0;
+            EXPECT_EQ(Core::GetDrawCallCount() - before, (quads + perBatch - 1) / perBatch + picture) << "frame " << frame;
         }
         board->TearDown();
     }

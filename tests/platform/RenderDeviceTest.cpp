@@ -1297,3 +1297,197 @@ TEST_F(GpuTest, AGridWithOpaqueLinesAndSeeThroughFieldsHidesNothingInItsFields) 
     }
     Core::DestroyTexture(grid);
 }
+
+// ---- a picture kept in a render target, put on the window texel for pixel ----------------
+
+namespace {
+
+// A picture drawn into a render target that keeps its frames: a grid of sprites scaled from
+// a small sheet and read with linear filtering (some translucent), one sprite that moves,
+// and an additive glow reaching past the grid. The target goes on the window in
+// BlendPremultiplied at a whole-pixel corner that scrolls, over a backdrop and under a panel.
+class KeptPicture : public GpuTest {
+protected:
+    static constexpr int kW = 160, kH = 120;    // the window
+    static constexpr int kTW = 224, kTH = 184;  // the picture: 32 more pixels each way
+    static constexpr int kPanel = 16;           // rows of the panel along the window's top
+    static constexpr std::uint8_t kBackdrop[3] = {0x40, 0x60, 0x80};
+
+    void SetUp() override {
+        ASSERT_TRUE(OpenTestDevice(kW, kH));
+        m_Sheet = Core::CreateTexture(8, 8);
+        ASSERT_NE(m_Sheet, nullptr);
+        std::uint8_t bgra[8 * 8 * 4];
+        for (int i = 0; i < 64; ++i) {
+            bgra[i * 4 + 0] = std::uint8_t(i * 37);
+            bgra[i * 4 + 1] = std::uint8_t(255 - i * 11);
+            bgra[i * 4 + 2] = std::uint8_t(i * 4);
+            bgra[i * 4 + 3] = (i % 9 == 4) ? 0 : (i % 5 == 0 ? 120 : 255);
+        }
+        Core::UploadTexturePixels(m_Sheet, 0, 0, 8, 8, bgra);
+        m_Picture = Core::CreateRenderTarget(kTW, kTH);
+        ASSERT_NE(m_Picture, nullptr);
+        m_Picture->filter = 0;
+        Core::KeepRenderTargetFrames(m_Picture);
+    }
+
+    static glm::mat4 PixelsOf(int w, int h) {
+        return glm::ortho(0.0f, float(w), float(h), 0.0f, -100.0f, 100.0f) *
+               glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
+    }
+    static void Draw(const std::vector<Core::BatchVertex>& v) {
+        Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimTriangleList);
+    }
+    // The sprites, placed off whole pixels and scaled by 0.71.
+    void DrawSprites(int moving) {
+        Core::SetTexture(m_Sheet);
+        Core::SetBlendMode(Core::BlendAlpha);
+        std::vector<Core::BatchVertex> v;
+        for (int y = 0; y < 14; ++y) {
+            for (int x = 0; x < 17; ++x) {
+                const float x0 = 3.3f + float(x) * 12.07f, y0 = 2.6f + float(y) * 12.07f;
+                const auto q = Quad(x0, y0, x0 + 11.36f, y0 + 11.36f, (x + y) % 3 ? 0xffffffffu : 0x90ffffffu);
+                v.insert(v.end(), q.begin(), q.end());
+            }
+        }
+        Draw(v);
+        Draw(Quad(40.4f + 3.3f * float(moving), 60.2f, 62.7f + 3.3f * float(moving), 82.5f, 0xc0ffc0a0u));
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAdd);
+        Draw(Quad(180.3f, 20.6f, 221.9f, 50.2f, 0x80ff8040u));
+        Core::SetBlendMode(Core::BlendAlpha);
+    }
+    void Backdrop() {
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Draw(Quad(0, 0, kW, kH, 0xff000000u | kBackdrop[0] << 16 | kBackdrop[1] << 8 | kBackdrop[2]));
+    }
+    void Panel() {
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Draw(Quad(0, 0, kW, kPanel, 0xa0c0c0c0u));
+    }
+    // One frame: the picture drawn (only where it changed), then put on the window at
+    // `corner`; shown.
+    void Frame(int moving, glm::ivec2 corner) {
+        ASSERT_TRUE(Core::BeginRender(m_Picture));
+        Core::SetProjectionTransform(PixelsOf(kTW, kTH));
+        Core::SetViewTransform(glm::mat4(1.0f));
+        Core::ClearRender(0, 0, 0, 0);
+        DrawSprites(moving);
+        Core::EndRender();
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        Core::SetProjectionTransform(PixelsOf(kW, kH));
+        Core::ClearRender(10, 20, 30, 255);
+        Backdrop();
+        Core::SetTexture(m_Picture);
+        Core::SetBlendMode(Core::BlendPremultiplied);
+        Draw(Quad(float(corner.x), float(corner.y), float(corner.x + kTW), float(corner.y + kTH), 0xffffffffu));
+        Panel();
+        Core::EndRender();
+        Core::PresentFrame();
+    }
+    // The same frame with the sprites drawn straight on the window, every draw made at once.
+    std::vector<std::uint8_t> DrawnStraight(int moving, glm::ivec2 corner) {
+        Core::SetPartialRedraw(false);
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::SetProjectionTransform(PixelsOf(kW, kH));
+        Core::SetViewTransform(glm::mat4(1.0f));
+        Core::ClearRender(10, 20, 30, 255);
+        Backdrop();
+        Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(float(corner.x), float(corner.y), 0.0f)));
+        DrawSprites(moving);
+        Core::SetViewTransform(glm::mat4(1.0f));
+        Panel();
+        Core::EndRender();
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kW, kH, rgba));
+        Core::SetPartialRedraw(true);
+        return rgba;
+    }
+    // Checks the last frame against its whole redraws, the window's and the picture's; the
+    // window below the panel must show each texel over the backdrop as its premultiplied
+    // colour adds to it. The window's pixels.
+    std::vector<std::uint8_t> CheckExact(glm::ivec2 corner) {
+        std::vector<std::uint8_t> parts, whole, picture, pictureWhole;
+        int w = 0, h = 0;
+        EXPECT_TRUE(Gpu::RedrawShownFrameWhole(parts, whole, w, h));
+        EXPECT_TRUE(parts == whole) << "the window differs from its whole redraw";
+        EXPECT_TRUE(Gpu::RedrawTargetFrameWhole(m_Picture->gpu, picture, pictureWhole));
+        EXPECT_TRUE(picture == pictureWhole) << "the picture differs from its whole redraw";
+        if (parts.size() != std::size_t(kW * kH * 4) || picture.size() != std::size_t(kTW * kTH * 4)) return parts;
+        int off = 0;
+        for (int y = kPanel; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const std::uint8_t* p = parts.data() + (std::size_t(y) * kW + std::size_t(x)) * 4;
+                const std::uint8_t* t =
+                    picture.data() + (std::size_t(y - corner.y) * kTW + std::size_t(x - corner.x)) * 4;
+                for (int c = 0; c < 3; ++c) {
+                    const float expect = std::min(255.0f, float(t[c]) + float(kBackdrop[c]) * (1.0f - float(t[3]) / 255.0f));
+                    if (std::fabs(float(p[c]) - expect) > 1.0f) ++off;
+                }
+            }
+        }
+        EXPECT_EQ(off, 0) << "window channels that are not their texel over the backdrop";
+        return parts;
+    }
+
+    Texture* m_Sheet = nullptr;
+    Texture* m_Picture = nullptr;
+};
+
+}  // namespace
+
+// The picture is drawn whole once; a frame where one sprite moved draws it again only around
+// that sprite and shows only that place on the window; scrolled by whole pixels it is not
+// drawn again at all. Every frame's window and picture are those of their whole redraws, the
+// window shows the picture texel for pixel, and it looks as the sprites drawn straight on the
+// window do (within the rounding of the picture's 8-bit premultiplied colours and of texture
+// coordinates at another place).
+TEST_F(KeptPicture, ScrollsExactlyAndDrawsOnlyWhatChanged) {
+    const long long all = (long long)kTW * kTH;
+    const glm::ivec2 corner{-32, -32};
+    Frame(0, corner);
+    EXPECT_EQ(Core::GetLastTargetRedrawnPixels(m_Picture), all);
+    Frame(0, corner);
+    EXPECT_EQ(Core::GetLastTargetRedrawnPixels(m_Picture), 0);
+    Frame(0, corner);
+    EXPECT_EQ(Core::GetLastTargetRedrawnPixels(m_Picture), 0);
+    EXPECT_EQ(Core::GetLastShownPixels(), 0);
+    CheckExact(corner);
+
+    Frame(1, corner);
+    EXPECT_GT(Core::GetLastTargetRedrawnPixels(m_Picture), 0);
+    EXPECT_LT(Core::GetLastTargetRedrawnPixels(m_Picture), all / 8);
+    EXPECT_GT(Core::GetLastShownPixels(), 0);
+    EXPECT_LT(Core::GetLastShownPixels(), kW * kH / 8);
+    CheckExact(corner);
+
+    struct Step {
+        int moving;
+        glm::ivec2 corner;
+    };
+    const Step steps[] = {{1, {-29, -32}}, {1, {-25, -30}}, {2, {-20, -41}}, {2, {-51, -19}}, {3, {-3, -60}}};
+    int moving = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "corner " << step.corner.x << ", " << step.corner.y << ", sprite at " << step.moving);
+        Frame(step.moving, step.corner);
+        const long long redrawn = Core::GetLastTargetRedrawnPixels(m_Picture);
+        if (step.moving == moving) EXPECT_EQ(redrawn, 0);
+        else EXPECT_TRUE(redrawn > 0 && redrawn < all / 8) << redrawn;
+        moving = step.moving;
+        const std::vector<std::uint8_t> shown = CheckExact(step.corner);
+        const std::vector<std::uint8_t> straight = DrawnStraight(step.moving, step.corner);
+        ASSERT_EQ(shown.size(), straight.size());
+        // Texture coordinates round another way here and there at another place in another
+        // viewport, and a filter weight then moves a channel by a step or, between two very
+        // different texels of the small sheet, by more: a few in a thousand at most.
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (i % 4 != 3 && std::abs(int(shown[i]) - int(straight[i])) > 3) ++off;
+        EXPECT_LT(off, shown.size() / 250) << "channels of the picture on the window unlike the sprites drawn straight on it";
+        // The straight frame left the window's frame; the next one is swapped and drawn whole.
+        Frame(step.moving, step.corner);
+        Frame(step.moving, step.corner);
+    }
+}

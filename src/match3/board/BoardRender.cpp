@@ -2,12 +2,26 @@
 // of neighbouring cells overlap in a fixed order (ground tiles and borders, ground layers,
 // effects, chips, the cells' own pictures), between the back node and the top and effects
 // nodes. Tiles and chips are shared sprites, re-transformed for every cell they are drawn on.
+//
+// Where the window's frame is kept and drawn again only where it changed (a software
+// renderer), the board's picture is drawn into a texture of its own, larger than the window,
+// which keeps its frames too: a draw that is the same as in the frame before is not made
+// again, so a scrolling board costs its new strips and what moved on it, and the texture goes
+// on the window texel for pixel at whole pixels. A whole redraw and a partial one read the
+// same texels, so the two give the same pixels wherever the view stands.
 
+#include <algorithm>
+#include <cmath>
+
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/Constants.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
+#include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
+#include "core/Texture.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
@@ -98,13 +112,113 @@ Core::Geometry* CMatchBoard::GetChronicleRuneSprite(int number) const {
 void CMatchBoard::Render() {
     m_BackNode->Render();
 
-    const glm::vec2 offset = GetZoomedOffset();
-    glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(offset, 0.0f));
-    view = glm::scale(view, glm::vec3(m_Scale, 1.0f));
-    Core::SetViewTransform(view);
+    if (!RenderThroughPicture()) {
+        const glm::vec2 offset = GetZoomedOffset();
+        glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(offset, 0.0f));
+        view = glm::scale(view, glm::vec3(m_Scale, 1.0f));
+        Core::SetViewTransform(view);
+        DrawBoardSpace(m_UpdateWindow);
+    }
 
+    Core::SetViewTransform(glm::mat4(1.0f));
+    if (m_EffectsNode->GetOpacity() != m_Alpha) m_EffectsNode->SetOpacity(m_Alpha);
+    m_EffectsNode->Render();
+}
+
+void CMatchBoard::ReleasePicture() {
+    if (m_Picture) Core::DestroyRenderTarget(m_Picture);
+    m_Picture = nullptr;
+    m_PictureAnchored = false;
+}
+
+bool CMatchBoard::RenderThroughPicture() {
+    if (!Core::IsPartialRedrawOn()) {
+        ReleasePicture();
+        return false;
+    }
+    const Core::WindowPixels window = Core::GetWindowPixels();
+    const int* port = window.viewport;
+    if (port[2] <= 0 || port[3] <= 0 || !(window.scale.x > 0.0f) || !(window.scale.y > 0.0f)) return false;
+    // The view can move this far each way before the picture is drawn again around it.
+    constexpr int kMargin = 192;
+    const glm::ivec2 size(port[2] + 2 * kMargin, port[3] + 2 * kMargin);
+    if (m_Picture && (m_Picture->width != size.x || m_Picture->height != size.y)) ReleasePicture();
+    if (!m_Picture) {
+        m_Picture = Core::CreateRenderTarget(size.x, size.y);
+        if (!m_Picture) return false;
+        m_Picture->filter = 0;
+        Core::KeepRenderTargetFrames(m_Picture);
+    }
+    // A board point b lies at window pixel window.scale x (offset + m_Scale x b) + origin; in
+    // the picture at texel anchor + window.scale x m_Scale x b, so its corner (texel 0, 0)
+    // lies at window pixel `at` - anchor, rounded to whole pixels.
+    const glm::vec2 scale = window.scale * m_Scale;
+    const glm::vec2 at = window.scale * GetZoomedOffset() + window.origin;
+    auto cornerFor = [&](glm::vec2 anchor) { return glm::round(at - anchor); };
+    auto inView = [&](glm::vec2 corner) {
+        return corner.x <= float(port[0]) && corner.y <= float(port[1]) &&
+               corner.x + float(size.x) >= float(port[0] + port[2]) &&
+               corner.y + float(size.y) >= float(port[1] + port[3]);
+    };
+    if (!m_PictureAnchored || m_PictureScale != scale || !inView(cornerFor(m_PictureAnchor))) {
+        // The view in the middle of the picture; the board keeps the place within a pixel
+        // that the window's origin gives it.
+        const glm::vec2 phase = window.origin - glm::floor(window.origin);
+        m_PictureAnchor = glm::round(at - glm::vec2(port[0] - kMargin, port[1] - kMargin) - phase) + phase;
+        m_PictureScale = scale;
+        m_PictureAnchored = true;
+    }
+    const glm::vec2 corner = cornerFor(m_PictureAnchor);
+    if (!inView(corner)) return false;
+
+    // The cells whose parts can reach into the picture: a stable set while the view moves
+    // within it, so that the same draws are made in the same order.
+    const glm::vec2 cell(static_cast<float>(kCellWidth), static_cast<float>(kCellHeight));
+    const glm::vec2 low = -m_PictureAnchor / scale / cell, high = (glm::vec2(size) - m_PictureAnchor) / scale / cell;
+    const glm::ivec2 map = GetMapSize();
+    constexpr int kReach = 2;
+    CellWindow cells;
+    cells.x0 = std::max(0, static_cast<int>(std::floor(low.x)) - kReach);
+    cells.y0 = std::max(0, static_cast<int>(std::floor(low.y)) - kReach);
+    cells.x1 = std::min(map.x - 1, static_cast<int>(std::ceil(high.x)) + kReach);
+    cells.y1 = std::min(map.y - 1, static_cast<int>(std::ceil(high.y)) + kReach);
+
+    const glm::mat4 projection = Core::GetProjectionTransform();
+    Core::EndRender();
+    if (!Core::BeginRender(m_Picture)) {
+        Core::BeginRender(nullptr);
+        return false;
+    }
+    Core::SetProjectionTransform(
+        glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1000.0f, 1000.0f));
+    glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(m_PictureAnchor, 0.0f));
+    view = glm::scale(view, glm::vec3(scale, 1.0f));
+    Core::SetViewTransform(view);
+    Core::ClearRender(0, 0, 0, 0);
+    DrawBoardSpace(cells);
+    Core::EndRender();
+    Core::BeginRender(nullptr);
+    Core::SetProjectionTransform(projection);
+
+    // Texel (i, j) on window pixel corner + (i, j): window pixels to layout units.
+    glm::mat4 toLayout = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / window.scale, 1.0f));
+    toLayout = glm::translate(toLayout, glm::vec3(-window.origin, 0.0f));
+    Core::SetViewTransform(toLayout);
+    const float x0 = corner.x - 0.5f, y0 = corner.y - 0.5f;
+    const float x1 = x0 + static_cast<float>(size.x), y1 = y0 + static_cast<float>(size.y);
+    const Core::BatchVertex quad[6] = {{x0, y0, 0.0f, 0xffffffffu, 0.0f, 0.0f}, {x1, y0, 0.0f, 0xffffffffu, 1.0f, 0.0f},
+                                       {x1, y1, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x0, y0, 0.0f, 0xffffffffu, 0.0f, 0.0f},
+                                       {x1, y1, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x0, y1, 0.0f, 0xffffffffu, 0.0f, 1.0f}};
+    Core::SetTexture(m_Picture);
+    Core::SetBlendMode(Core::BlendPremultiplied);
+    Core::DrawPrimitives(quad, 6, nullptr, 0, Core::PrimTriangleList);
+    Core::SetBlendMode(Core::BlendAlpha);
+    Core::SetTexture(nullptr);
+    return true;
+}
+
+void CMatchBoard::DrawBoardSpace(const CellWindow& w) {
     const RenderPassOrder& order = m_PassOrder;
-    const CellWindow& w = m_UpdateWindow;
     for (int pass = 0; pass <= 4; ++pass) {
         for (int y = w.y0; y <= w.y1; ++y) {
             for (int x = w.x0; x <= w.x1; ++x) {
@@ -164,10 +278,6 @@ void CMatchBoard::Render() {
     for (const auto& effect : m_BoardEffects) DrawEffect(effect, m_Alpha);
     if (m_TopNode->GetOpacity() != m_Alpha) m_TopNode->SetOpacity(m_Alpha);
     m_TopNode->Render();
-
-    Core::SetViewTransform(glm::mat4(1.0f));
-    if (m_EffectsNode->GetOpacity() != m_Alpha) m_EffectsNode->SetOpacity(m_Alpha);
-    m_EffectsNode->Render();
 }
 
 }  // namespace Match

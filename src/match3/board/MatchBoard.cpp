@@ -76,11 +76,15 @@ CMatchBoard::CMatchBoard()
     LoadSprites();
 }
 
-CMatchBoard::~CMatchBoard() { TearDown(); }
+CMatchBoard::~CMatchBoard() {
+    TearDown();
+    ReleasePicture();
+}
 
 void CMatchBoard::TearDown() {
     if (m_TornDown) return;
     m_TornDown = true;
+    ReleasePicture();
     RemovePowerUpCursor();
     // Power-ups finish before the notifier is emptied: their Finish queues the removal of
     // their icons, which the notifier's Clear then drops with everything else.

@@ -36,6 +36,7 @@
 
 class CEmitter;
 class TiledMap;
+struct Texture;
 
 namespace Core {
 class CNode;
@@ -120,7 +121,15 @@ public:
     // The back node; then, in board space (zoomed offset and scale), five passes over the
     // update window (rows outer) and the board effects and the top node; then, in layout
     // space, the effects node. Everything but the back node takes the board's alpha.
+    // Where the window's frame is kept (partial redraw), the board-space part goes through
+    // the board's picture, a render target larger than the window that keeps its frames.
     void Render();
+    // The board-space part: the five passes over `cells`, the board effects, the top node.
+    void DrawBoardSpace(const CellWindow& cells);
+    // The board's picture (null while the board is drawn straight on the window); released
+    // when the board goes.
+    Texture* GetPicture() const { return m_Picture; }
+    void ReleasePicture();
     RenderPassOrder& GetPassOrder() { return m_PassOrder; }
     // The sprites, null when missing or out of range (kind 1..5, gem 1..5, rune 0..8,
     // chronicle rune 1..10).
@@ -258,6 +267,10 @@ public:
     std::wstring levelDesignErrorText;
 
 private:
+    // The board-space part drawn into the picture and the picture put on the window, texel
+    // for pixel; false (nothing drawn) where the window's frame is not kept or the picture
+    // cannot be made.
+    bool RenderThroughPicture();
     // Reports the cell left and the cell entered, and starts their hover pulses.
     void DispatchHover();
     // A hovered chip rises only when it is free, enabled and the pulses are not switched off.
@@ -305,6 +318,11 @@ private:
     std::vector<SpritePtr> m_ChronicleRuneSprites;        // chip type - 1 of a rune cell
     std::vector<SpritePtr> m_RuneSprites;                 // tile type - 11
     RenderPassOrder m_PassOrder;
+    // The board's picture: texel anchor + m_PictureScale x b holds board point b.
+    Texture* m_Picture = nullptr;
+    glm::vec2 m_PictureAnchor{0.0f, 0.0f};
+    glm::vec2 m_PictureScale{0.0f, 0.0f};
+    bool m_PictureAnchored = false;
     std::size_t m_MostActions = 0;  // for the debug counter
     bool m_TornDown = false;
 };

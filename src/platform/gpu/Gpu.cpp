@@ -61,7 +61,8 @@ void main() {
 )";
 
 // Stage 0: colour = texture x diffuse (or texture + diffuse), alpha = texture x diffuse;
-// alpha test: pixels whose alpha is below 1 of 255 are discarded.
+// alpha test: pixels whose alpha is below 1 of 255 are discarded, except for premultiplied
+// colours (u_AddColor 2), where such a pixel still adds its colour.
 const char* kFragmentShader = R"(
 #ifdef VERTEX_COLOR
 in vec4 v_Color;
@@ -75,9 +76,9 @@ out vec4 o_Color;
 void main() {
     vec4 t = texture(u_Texture, v_Uv);
     vec4 c;
-    c.rgb = (u_AddColor != 0) ? min(t.rgb + v_Color.rgb, vec3(1.0)) : t.rgb * v_Color.rgb;
+    c.rgb = (u_AddColor == 1) ? min(t.rgb + v_Color.rgb, vec3(1.0)) : t.rgb * v_Color.rgb;
     c.a = t.a * v_Color.a;
-    if (c.a < 0.5 / 255.0) discard;
+    if (u_AddColor != 2 && c.a < 0.5 / 255.0) discard;
     o_Color = c;
 }
 )";
@@ -209,6 +210,12 @@ void ApplyFramebuffer(GLuint framebuffer) {
     g_State.applied.framebuffer = framebuffer;
 }
 
+// Blend modes past the public ones: into a kept target, whose colours stay premultiplied by
+// their alpha, an additive draw leaves the alpha as it was (kAddKept) and a copy stores the
+// colour times its alpha (kCopyKept).
+constexpr int kAddKept = 6;
+constexpr int kCopyKept = 7;
+
 void ApplyBlend(int mode) {
     Applied& a = g_State.applied;
     if (a.blend != mode) {
@@ -220,15 +227,19 @@ void ApplyBlend(int mode) {
             case 2: glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ONE, GL_ONE); break;
             case 3: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
             case 4: glBlendFunc(GL_ONE, GL_ZERO); break;
+            case 5: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+            case kAddKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
+            case kCopyKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO); break;
             default: return;
         }
         a.blend = mode;
     }
-    // Mode 0 adds the diffuse colour to the texture's instead of multiplying.
-    const int add = mode == 0 ? 1 : 0;
-    if (a.addColor != add) {
-        glUniform1i(g_State.programs[a.program].addColorLocation, add);
-        a.addColor = add;
+    // Mode 0 adds the diffuse colour to the texture's instead of multiplying; mode 5 puts
+    // premultiplied colours, which add even where their alpha is 0.
+    const int op = mode == 0 ? 1 : mode == 5 ? 2 : 0;
+    if (a.addColor != op) {
+        glUniform1i(g_State.programs[a.program].addColorLocation, op);
+        a.addColor = op;
     }
 }
 
@@ -293,7 +304,9 @@ void ApplyDrawStates(const Command& c) {
         a.matrix = c.matrix;
         a.matrixSet = true;
     }
-    ApplyBlend(c.blend);
+    int blend = c.blend;
+    if (c.target && (blend == 3 || blend == 4) && FindKept(c.target)) blend = blend == 3 ? kAddKept : kCopyKept;
+    ApplyBlend(blend);
     ApplyTexture(c);
 }
 
@@ -429,6 +442,7 @@ void SetFixedStates() {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     g_State.applied.blend = -1;
+    g_State.applied.addColor = -1;
     SetBlendMode(1);
 }
 
@@ -438,6 +452,9 @@ bool SetRenderTarget(Texture* target, int windowWidth, int windowHeight) {
     State& s = g_State;
     if (!s.context) return false;
     if (target && !target->framebuffer) return false;
+    // A kept target's frame is drawn when another target is chosen.
+    if (s.target && s.target != target)
+        if (KeptTarget* kept = FindKept(s.target)) FinishTargetFrame(*kept);
     if (!target) {
         if (s.windowWidth != windowWidth || s.windowHeight != windowHeight) {
             // A new window size: what was held is drawn, and the next frame is drawn whole.
@@ -466,7 +483,7 @@ void SetViewport(int x, int y, int width, int height) {
 }
 
 void SetBlendMode(int mode) {
-    if (mode >= 0 && mode <= 4) g_State.blend = mode;
+    if (mode >= 0 && mode <= 5) g_State.blend = mode;
 }
 
 void SetProjection(const glm::mat4& matrix) { g_State.projection = matrix; }
@@ -559,6 +576,10 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
         HoldCommand(c, vertices, c.indexed ? indices : nullptr);
         return true;
     }
+    if (KeptTarget* kept = s.target ? FindKept(s.target) : nullptr; kept && kept->recording) {
+        HoldTargetCommand(*kept, c, vertices, c.indexed ? indices : nullptr);
+        return true;
+    }
     if (s.target) BeforeTextureChanges(s.target);
     UploadAndDraw(c, vertices, indices);
     if (s.target) s.target->version = NextVersion();
@@ -575,6 +596,7 @@ bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& 
         return false;
     rgba.resize(std::size_t(width) * std::size_t(height) * 4);
     if (s.target) {
+        if (KeptTarget* kept = FindKept(s.target)) FinishTargetFrame(*kept);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.target->framebuffer);
         glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         s.applied.framebuffer = ~0u;

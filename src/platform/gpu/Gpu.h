@@ -134,7 +134,7 @@ bool SetRenderTarget(Texture* target, int windowWidth, int windowHeight);
 void SetViewport(int x, int y, int width, int height);
 // Clears the whole current target.
 void Clear(float r, float g, float b, float a);
-// Blend modes 0..4; other values change nothing.
+// Blend modes 0..5; other values change nothing.
 void SetBlendMode(int mode);
 void SetProjection(const glm::mat4& matrix);
 void SetView(const glm::mat4& matrix);
@@ -172,6 +172,28 @@ long long LastRedrawnPixels();
 // changed or released since.
 bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::uint8_t>& whole, int& width,
                            int& height);
+
+// A render target whose frames are kept (on) or drawn as they come (off, the default). A
+// frame drawn into a kept target from a clear on is held until another target is chosen
+// (or the window's frame is shown, or the target is read back), compared with the frame
+// its pixels hold, and drawn again only inside the boxes where the two differ, as the
+// window's partial redraw does; its version changes only when something was drawn, and a
+// window draw that reads it with the same vertices as in the frame before counts as
+// changed only where the target changed. Blending into it keeps its colours premultiplied
+// by their alpha (additive draws leave its alpha as it was), so that it goes on the window
+// in blend mode 5 as its draws would have.
+void KeepTargetFrames(Texture* target, bool on);
+// Pixels the kept target's last frame drew again (its whole size when drawn whole).
+long long LastTargetRedrawnPixels(const Texture* target);
+// Tests: the kept target's pixels as its last frame left them (`partial`), then that frame's
+// record drawn again whole into it (`whole`); rows as stored, bytes R, G, B, A. False (both
+// empty) when it cannot be drawn again as it was (not kept, no frame drawn, drawn without
+// the driver, or a texture it read changed or released since).
+bool RedrawTargetFrameWhole(Texture* target, std::vector<std::uint8_t>& partial, std::vector<std::uint8_t>& whole);
+// The kept targets (tests).
+std::vector<Texture*> KeptTargets();
+// Whether the window's frame is kept and drawn again only where it changed.
+bool IsPartialRedraw();
 
 // Reads a rectangle of the current target, rows from the top, bytes R, G, B, A.
 bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba);

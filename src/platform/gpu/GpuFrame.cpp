@@ -159,8 +159,74 @@ constexpr unsigned kMostComparedTriangles = 4096;
 // (and of those only one of them has) count: elsewhere the same triangles cover the same
 // pixels in the same order. A batch of particles of which a few moved is redrawn around
 // those. Otherwise both whole draws count.
+// When draw `a` of this frame and draw `b` of the frame before are the same but for the
+// version of the kept target they read, one quad that puts the target's texels on the
+// window along both axes: calls `add` with the window boxes of the target's changes between
+// the two versions, and returns true. False for anything else.
+template <typename Add>
+bool ForChangedTexels(const Command& a, const Command& b, Add add) {
+    if (a.clear || b.clear || !a.texture || a.texture != b.texture || a.version == b.version ||
+        a.mode != GL_TRIANGLES || a.count != 6 || a.target)
+        return false;
+    const KeptTarget* kept = FindKept(a.texture);
+    if (!kept) return false;
+    Command same = b;
+    same.version = a.version;
+    if (!SameCommand(a, g_State.frame, same, g_State.previous)) return false;
+    // The target's changes from the version `b` read to the one `a` reads.
+    std::vector<const Box*> boxes;
+    std::uint64_t version = b.version;
+    for (const KeptTarget::Change& change : kept->changes) {
+        if (change.from != version) continue;
+        for (const Box& box : change.boxes) boxes.push_back(&box);
+        version = change.to;
+    }
+    if (version != a.version) return false;
+    // Window places of the corners (as BoundVertices finds them) against their texels.
+    const FrameRecord& r = g_State.frame;
+    const BatchVertex* v = r.vertices.data() + a.firstVertex;
+    const float ox = 1.0f / float(std::max(a.viewport[2], 1));
+    const float oy = -1.0f / float(std::max(a.viewport[3], 1));
+    const float tw = float(a.texture->width), th = float(a.texture->height);
+    std::vector<std::array<float, 4>> corners;  // window x, y (GL rows), texel x, y
+    for (unsigned i = 0; i < a.vertexCount; ++i) {
+        const glm::vec4 p = a.matrix * glm::vec4(v[i].x, v[i].y, v[i].z, 1.0f);
+        if (!(std::fabs(p.w - 1.0f) < 1e-6f)) return false;
+        corners.push_back({float(a.viewport[0]) + ((p.x + ox) * 0.5f + 0.5f) * float(a.viewport[2]),
+                           float(a.viewport[1]) + ((p.y + oy) * 0.5f + 0.5f) * float(a.viewport[3]), v[i].u * tw,
+                           v[i].v * th});
+    }
+    // window = scale x texel + shift along each axis, the same for every corner.
+    float scale[2] = {0.0f, 0.0f}, shift[2] = {0.0f, 0.0f};
+    for (int axis = 0; axis < 2; ++axis) {
+        const auto& c0 = corners.front();
+        bool found = false;
+        for (const auto& c1 : corners) {
+            if (std::fabs(c1[2 + axis] - c0[2 + axis]) < 0.5f) continue;
+            scale[axis] = (c1[axis] - c0[axis]) / (c1[2 + axis] - c0[2 + axis]);
+            shift[axis] = c0[axis] - scale[axis] * c0[2 + axis];
+            found = true;
+            break;
+        }
+        if (!found || !std::isfinite(scale[axis]) || scale[axis] == 0.0f) return false;
+        for (const auto& c : corners)
+            if (std::fabs(scale[axis] * c[2 + axis] + shift[axis] - c[axis]) > 0.01f) return false;
+    }
+    for (const Box* box : boxes) {
+        const float x0 = scale[0] * float((*box)[0]) + shift[0], x1 = scale[0] * float((*box)[2]) + shift[0];
+        const float y0 = scale[1] * float((*box)[1]) + shift[1], y1 = scale[1] * float((*box)[3]) + shift[1];
+        const int place[4] = {std::max(a.box[0], int(std::floor(std::min(x0, x1))) - 2),
+                              std::max(a.box[1], int(std::floor(std::min(y0, y1))) - 2),
+                              std::min(a.box[2], int(std::ceil(std::max(x0, x1))) + 2),
+                              std::min(a.box[3], int(std::ceil(std::max(y0, y1))) + 2)};
+        if (place[0] < place[2] && place[1] < place[3]) add(place);
+    }
+    return true;
+}
+
 template <typename Add>
 void ForChangedPlaces(const Command& a, const Command& b, Add add) {
+    if (ForChangedTexels(a, b, add)) return;
     const unsigned na = unsigned(a.count / 3), nb = unsigned(b.count / 3);
     if (!SameDrawStates(a, b) || std::max(na, nb) > kMostComparedTriangles) {
         add(a.box);
@@ -374,18 +440,21 @@ void BoundCommand(Command& c, const BatchVertex* v, unsigned count) {
 }
 
 void BoundVertices(const Command& c, const BatchVertex* v, unsigned count, int* box) {
-    const int fw = g_State.windowWidth, fh = g_State.windowHeight;
+    // A render target is drawn upside down (its rows are stored from the top).
+    const int fw = c.target ? c.target->width : g_State.windowWidth;
+    const int fh = c.target ? c.target->height : g_State.windowHeight;
+    const float flip = c.target ? -1.0f : 1.0f;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     bool whole = false;
     const float ox = 1.0f / float(std::max(c.viewport[2], 1));
-    const float oy = -1.0f / float(std::max(c.viewport[3], 1));
+    const float oy = -flip / float(std::max(c.viewport[3], 1));
     for (unsigned i = 0; i < count; ++i) {
         const glm::vec4 p = c.matrix * glm::vec4(v[i].x, v[i].y, v[i].z, 1.0f);
         if (!(p.w > 1e-6f) || !std::isfinite(p.x) || !std::isfinite(p.y)) {
             whole = true;
             break;
         }
-        const float nx = p.x / p.w + ox, ny = p.y / p.w + oy;
+        const float nx = p.x / p.w + ox, ny = flip * p.y / p.w + oy;
         x0 = std::min(x0, nx);
         x1 = std::max(x1, nx);
         y0 = std::min(y0, ny);
@@ -695,12 +764,122 @@ void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* in
     }
 }
 
+KeptTarget* FindKept(const Texture* texture) {
+    if (!texture) return nullptr;
+    for (const auto& kept : g_State.kept)
+        if (kept->texture == texture) return kept.get();
+    return nullptr;
+}
+
+void HoldTargetCommand(KeptTarget& kept, Command c, const BatchVertex* vertices, const std::uint16_t* indices) {
+    FrameRecord& f = kept.frame;
+    if (c.clear) {
+        c.box[0] = 0, c.box[1] = 0;
+        c.box[2] = kept.texture->width, c.box[3] = kept.texture->height;
+    } else {
+        c.firstVertex = unsigned(f.vertices.size());
+        f.vertices.insert(f.vertices.end(), vertices, vertices + c.vertexCount);
+        c.firstIndex = unsigned(f.indices.size());
+        if (c.indexCount) f.indices.insert(f.indices.end(), indices, indices + c.indexCount);
+        BoundCommand(c, vertices, c.vertexCount);
+    }
+    f.commands.push_back(c);
+}
+
+void FinishTargetFrame(KeptTarget& kept) {
+    if (!kept.recording) return;
+    kept.recording = false;
+    State& s = g_State;
+    // The window's draws held and reading the target are drawn before it changes.
+    BeforeTextureChanges(kept.texture);
+    // The damage and the scissored drawing work on the state's records and frame size: the
+    // target's are lent to them, and the window's put back after.
+    std::swap(s.frame, kept.frame);
+    std::swap(s.previous, kept.previous);
+    std::swap(s.previousValid, kept.previousValid);
+    std::vector<Box> shown;
+    std::swap(s.shown, shown);
+    const std::size_t issued = s.issued;
+    const bool drawAtOnce = s.drawAtOnce;
+    const int windowWidth = s.windowWidth, windowHeight = s.windowHeight;
+    s.issued = 0;
+    s.drawAtOnce = false;
+    s.windowWidth = kept.texture->width;
+    s.windowHeight = kept.texture->height;
+    DrawHeldCommands();
+    std::vector<Box> changed;
+    std::swap(changed, s.shown);
+    const bool drawn = !s.frame.undrawn;
+    s.windowWidth = windowWidth;
+    s.windowHeight = windowHeight;
+    s.issued = issued;
+    s.drawAtOnce = drawAtOnce;
+    std::swap(s.shown, shown);
+    std::swap(s.previousValid, kept.previousValid);
+    std::swap(s.previous, kept.previous);
+    std::swap(s.frame, kept.frame);
+    // The frame just drawn is what the target holds now.
+    std::swap(kept.previous, kept.frame);
+    kept.frame.Clear();
+    kept.previousValid = drawn;
+    kept.lastDrawn = 0;
+    for (const Box& b : changed) kept.lastDrawn += Area(b);
+    if (changed.empty()) return;
+    KeptTarget::Change change;
+    change.from = kept.texture->version;
+    kept.texture->version = NextVersion();
+    change.to = kept.texture->version;
+    change.boxes = std::move(changed);
+    // A window frame compares with the frame before it: a few frames of changes are enough.
+    constexpr std::size_t kKeptChanges = 8;
+    if (kept.changes.size() >= kKeptChanges) kept.changes.erase(kept.changes.begin());
+    kept.changes.push_back(std::move(change));
+}
+
+void FinishTargetFrames() {
+    for (const auto& kept : g_State.kept) FinishTargetFrame(*kept);
+}
+
+void KeepTargetFrames(Texture* target, bool on) {
+    State& s = g_State;
+    if (!s.context || !target || !target->framebuffer) return;
+    KeptTarget* kept = FindKept(target);
+    if (on && !kept) {
+        s.kept.push_back(std::make_unique<KeptTarget>());
+        s.kept.back()->texture = target;
+    } else if (!on && kept) {
+        FinishTargetFrame(*kept);
+        s.kept.erase(std::find_if(s.kept.begin(), s.kept.end(), [&](const auto& k) { return k.get() == kept; }));
+    }
+}
+
+long long LastTargetRedrawnPixels(const Texture* target) {
+    const KeptTarget* kept = FindKept(target);
+    return kept ? kept->lastDrawn : 0;
+}
+
+std::vector<Texture*> KeptTargets() {
+    std::vector<Texture*> targets;
+    for (const auto& kept : g_State.kept) targets.push_back(kept->texture);
+    return targets;
+}
+
+bool IsPartialRedraw() { return g_State.context && g_State.partialRedraw; }
+
 void Clear(float r, float g, float b, float a) {
     State& s = g_State;
     if (!s.context) return;
     Command c = CurrentCommand();
     c.clear = true;
     c.color[0] = r, c.color[1] = g, c.color[2] = b, c.color[3] = a;
+    if (KeptTarget* kept = FindKept(s.target)) {
+        // A clear begins the kept target's next frame (the one before is drawn first).
+        FinishTargetFrame(*kept);
+        kept->frame.Clear();
+        kept->recording = true;
+        HoldTargetCommand(*kept, c, nullptr, nullptr);
+        return;
+    }
     if (!s.target && s.partialRedraw) {
         // A clear of the window starts its picture over: when everything before it was drawn,
         // the frame buffer holds that picture; draws held and never drawn are dropped (the
@@ -724,6 +903,7 @@ void Clear(float r, float g, float b, float a) {
 
 void ShowFrame(SDL_Window* window) {
     State& s = g_State;
+    FinishTargetFrames();
     if (!s.partialRedraw) {
         SDL_GL_SwapWindow(window);
         return;
@@ -814,6 +994,30 @@ bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::
     ReadBackBuffer(partial);
     for (const Command& c : s.previous.commands) IssueCommand(c, s.previous);
     ReadBackBuffer(whole);
+    return true;
+}
+
+// A render target's pixels, rows as stored, bytes R, G, B, A.
+void ReadTarget(const Texture* target, std::vector<std::uint8_t>& rgba) {
+    rgba.resize(std::size_t(target->width) * std::size_t(target->height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);
+    glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    g_State.applied.framebuffer = ~0u;
+}
+
+bool RedrawTargetFrameWhole(Texture* target, std::vector<std::uint8_t>& partial, std::vector<std::uint8_t>& whole) {
+    partial.clear();
+    whole.clear();
+    KeptTarget* kept = FindKept(target);
+    if (!g_State.context || g_DriverDrawsSkipped || !kept) return false;
+    FinishTargetFrame(*kept);
+    const FrameRecord& r = kept->previous;
+    if (!kept->previousValid || r.released || r.commands.empty() || !r.commands[0].clear) return false;
+    for (const Command& c : r.commands)
+        if (!c.clear && c.texture && (c.texture->version != c.version || c.texture->source)) return false;
+    ReadTarget(target, partial);
+    for (const Command& c : r.commands) IssueCommand(c, r);
+    ReadTarget(target, whole);
     return true;
 }
 

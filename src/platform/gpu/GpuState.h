@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <SDL_syswm.h>
@@ -70,6 +71,27 @@ struct FrameRecord {
     }
 };
 
+// A render target whose frames are kept (KeepTargetFrames): a frame drawn into it from a
+// clear on is held like the window's, compared with the frame its pixels hold and drawn
+// again only where the two differ.
+struct KeptTarget {
+    Texture* texture = nullptr;
+    FrameRecord frame;          // the frame being drawn into it, held
+    FrameRecord previous;       // the frame its pixels hold
+    bool previousValid = false;
+    bool recording = false;     // a frame was begun by a clear and is not drawn yet
+    long long lastDrawn = 0;    // pixels its last frame drew again
+    // What its last frames changed: from the texture's version before to the one after, the
+    // boxes drawn again (GL rows of the target). A window draw that reads it with the same
+    // vertices changed only there.
+    struct Change {
+        std::uint64_t from = 0;
+        std::uint64_t to = 0;
+        std::vector<Box> boxes;
+    };
+    std::vector<Change> changes;
+};
+
 // What the GL context is set to (so that states are set only when they change).
 struct Applied {
     int program = -1;  // index into State::programs
@@ -78,7 +100,7 @@ struct Applied {
     GLint filter = GL_LINEAR;
     GLint address = GL_CLAMP_TO_EDGE;
     int blend = -1;
-    int addColor = -1;  // u_AddColor of the program in use: 1 add, 0 multiply, -1 not yet set
+    int addColor = -1;  // u_AddColor of the program in use: 2 premultiplied, 1 add, 0 multiply, -1 not yet set
     bool matrixSet = false;
     glm::mat4 matrix{1.0f};
     float target[3] = {0.0f, 0.0f, 0.0f};
@@ -139,6 +161,7 @@ struct State {
     // buffer is then undefined, so the frame after it is drawn and copied whole.
     bool swapNext = true;
     std::vector<Box> shown;      // what this frame changed in the back buffer, apart
+    std::vector<std::unique_ptr<KeptTarget>> kept;  // KeepTargetFrames
     FrameRecord frame;        // this frame's window draws
     FrameRecord previous;     // the frame the window's frame buffer holds
     bool previousValid = false;
@@ -190,5 +213,13 @@ void BeforeTextureChanges(const Texture* texture);
 Command CurrentCommand();
 // Keeps a window command (with copies of its vertices and indices) for this frame.
 void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* indices);
+// Keeps a command drawn into a kept target for the frame it is recording.
+void HoldTargetCommand(KeptTarget& kept, Command c, const BatchVertex* vertices, const std::uint16_t* indices);
+// The kept target of that texture, or null.
+KeptTarget* FindKept(const Texture* texture);
+// Draws a kept target's held frame where it changed (nothing when none is held).
+void FinishTargetFrame(KeptTarget& kept);
+// Draws the held frames of every kept target.
+void FinishTargetFrames();
 
 }  // namespace Gpu

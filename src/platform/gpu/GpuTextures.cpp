@@ -300,7 +300,13 @@ void ReleaseTexture(Texture* texture) {
     TakeStarted(texture);
     if (g_State.context) {
         BeforeTextureChanges(texture);
-        for (FrameRecord* record : {&g_State.frame, &g_State.previous}) {
+        // A kept target that goes is forgotten, its held frame never drawn.
+        auto& kept = g_State.kept;
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& k) { return k->texture == texture; }),
+                   kept.end());
+        std::vector<FrameRecord*> records{&g_State.frame, &g_State.previous};
+        for (const auto& k : kept) records.insert(records.end(), {&k->frame, &k->previous});
+        for (FrameRecord* record : records) {
             for (const Command& c : record->commands) {
                 if (c.texture == texture) {
                     record->released = true;

@@ -31,6 +31,9 @@ enum BlendMode : int {
     BlendMultiply = 2,
     BlendAdd = 3,
     BlendCopy = 4,
+    // Colours premultiplied by their alpha (a kept render target drawn on the window):
+    // colour + what lies below x (1 - alpha); a texel of no alpha still adds its colour.
+    BlendPremultiplied = 5,
 };
 
 }  // namespace Gpu
