@@ -9,6 +9,7 @@
 #include <thread>
 #include <string>
 #include <utility>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <stb/stb_image_write.h>
@@ -352,6 +353,55 @@ TEST_F(TextureTest, ADeferredTextureStartedAheadIsMadeOnceFromItsWorkersPixels) 
     Gpu::StartMaking(dropped);
     Gpu::ReleaseTexture(dropped);
     EXPECT_EQ(calls->load(), 2);
+}
+
+// Textures made ahead for a screen about to open are stored once their workers are done, a
+// frame's budget at a time (none with no budget), each once and with its own pixels; one
+// released before it is stored is dropped from the list, and a texture that is not deferred
+// is left alone.
+TEST_F(TextureTest, TexturesMadeAheadAreStoredWithinAFramesBudget) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    auto source = [calls](std::uint8_t red) {
+        return [calls, red] {
+            Gpu::SourcePixels made;
+            made.width = 2, made.height = 2;
+            made.rgba.reset(new std::uint8_t[16], std::default_delete<std::uint8_t[]>());
+            for (int i = 0; i < 16; i += 4) {
+                const std::uint8_t rgba[4] = {red, 20, 30, 255};
+                std::copy(rgba, rgba + 4, made.rgba.get() + i);
+            }
+            ++*calls;
+            return made;
+        };
+    };
+    Gpu::Texture* first = Gpu::CreateDeferredTexture(2, 2, source(100), nullptr);
+    Gpu::Texture* second = Gpu::CreateDeferredTexture(2, 2, source(200), nullptr);
+    Gpu::Texture* released = Gpu::CreateDeferredTexture(2, 2, source(50), nullptr);
+    Gpu::Texture* plain = Gpu::CreateTexture(2, 2, false);
+    ASSERT_TRUE(first && second && released && plain);
+    for (Gpu::Texture* t : {first, second, released, plain, first}) Gpu::MakeAhead(t);
+    EXPECT_TRUE(Gpu::IsStarted(first));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (calls->load() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Gpu::StoreMadeAhead(0.0), 3) << "no budget, nothing stored";
+    EXPECT_TRUE(Gpu::IsDeferred(first));
+    Gpu::ReleaseTexture(released);
+    int waiting = 2;
+    while (waiting > 0 && std::chrono::steady_clock::now() < until) waiting = Gpu::StoreMadeAhead(1000.0);
+    EXPECT_EQ(waiting, 0);
+    EXPECT_FALSE(Gpu::IsDeferred(first));
+    EXPECT_FALSE(Gpu::IsDeferred(second));
+    EXPECT_FALSE(Gpu::IsStarted(first));
+    EXPECT_EQ(calls->load(), 3) << "each source runs once";
+    Gpu::DownloadTexture(first);
+    Gpu::DownloadTexture(second);
+    ASSERT_EQ(first->pixels.size(), 16u);
+    ASSERT_EQ(second->pixels.size(), 16u);
+    EXPECT_EQ(first->pixels[2], 100);  // B, G, R, A
+    EXPECT_EQ(second->pixels[2], 200);
+    for (Gpu::Texture* t : {first, second, plain}) Gpu::ReleaseTexture(t);
 }
 
 // Missing and refused files are reported when the texture is opened, as when it is loaded;
