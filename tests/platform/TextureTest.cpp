@@ -404,6 +404,69 @@ TEST_F(TextureTest, TexturesMadeAheadAreStoredWithinAFramesBudget) {
     for (Gpu::Texture* t : {first, second, plain}) Gpu::ReleaseTexture(t);
 }
 
+// The pictures a screen's build opens are noted and made together when the build ends; those
+// opened before and after stay unmade until their first use.
+TEST_F(TextureFileTest, PicturesOpenedWhileRecordingAreMadeTogether) {
+    std::vector<std::uint8_t> rgba(8 * 8 * 4, 90);
+    std::vector<Texture*> opened;
+    for (const char* name : {"before.png", "during_a.png", "during_b.png", "after.png"}) {
+        const std::string path = Path(name);
+        ASSERT_NE(stbi_write_png(path.c_str(), 8, 8, 4, rgba.data(), 8 * 4), 0);
+        if (opened.size() == 1) Core::StartRecordingOpenedTextures();
+        if (opened.size() == 3) Core::MakeRecordedTextures();
+        opened.push_back(Core::OpenTextureFile(path));
+        ASSERT_NE(opened.back(), nullptr);
+    }
+    EXPECT_TRUE(Gpu::IsDeferred(opened[0]->gpu));
+    EXPECT_FALSE(Gpu::IsDeferred(opened[1]->gpu));
+    EXPECT_FALSE(Gpu::IsDeferred(opened[2]->gpu));
+    EXPECT_TRUE(Gpu::IsDeferred(opened[3]->gpu));
+    EXPECT_EQ(Core::GetTextureAlpha(opened[2], 7, 7), 90);
+    // Recording again and destroying one before the end: the other is made.
+    const std::string keptPath = Path("kept.png"), gonePath = Path("gone.png");
+    for (const std::string& path : {keptPath, gonePath})
+        ASSERT_NE(stbi_write_png(path.c_str(), 8, 8, 4, rgba.data(), 8 * 4), 0);
+    Core::StartRecordingOpenedTextures();
+    Texture* kept = Core::OpenTextureFile(keptPath);
+    Texture* gone = Core::OpenTextureFile(gonePath);
+    ASSERT_TRUE(kept && gone);
+    Core::DestroyTexture(gone);
+    Core::MakeRecordedTextures();
+    EXPECT_FALSE(Gpu::IsDeferred(kept->gpu));
+}
+
+// The hit test's alpha plane is read from the device one byte a texel, for wide, grey and
+// white pictures alike: reading whole texels into a buffer of their own cost the main thread
+// four bytes of fresh memory a texel, each page faulted in (a full-screen panel: tens of ms).
+TEST_F(TextureTest, TheAlphaPlaneIsReadOneByteATexel) {
+    constexpr int kSide = 1024;
+    const std::size_t count = std::size_t(kSide) * kSide;
+    struct Case {
+        const char* what;
+        std::uint8_t red, green;  // blue as green
+    };
+    for (const Case& c : {Case{"wide", 200, 100}, Case{"grey", 90, 90}, Case{"white", 255, 255}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bgra(count * 4);
+        for (std::size_t i = 0; i < count; ++i) {
+            bgra[i * 4] = c.green, bgra[i * 4 + 1] = c.green, bgra[i * 4 + 2] = c.red;
+            bgra[i * 4 + 3] = std::uint8_t(i % 251);
+        }
+        Gpu::Texture* texture = Gpu::CreateTexture(kSide, kSide, false, bgra.data());
+        ASSERT_NE(texture, nullptr);
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const std::uint8_t* plane = Gpu::AlphaPlane(texture);
+        getrusage(RUSAGE_THREAD, &after);
+        ASSERT_NE(plane, nullptr);
+        for (std::size_t i : {std::size_t(0), std::size_t(kSide + 7), count - 1}) EXPECT_EQ(plane[i], i % 251) << i;
+        // The plane's own pages (256 of 4 KB), and those of the sanitizer's bookkeeping: far
+        // fewer than the 1,024 of a texel-wide buffer.
+        EXPECT_LT(after.ru_minflt - before.ru_minflt, 700) << "page faults";
+        Gpu::ReleaseTexture(texture);
+    }
+}
+
 // Missing and refused files are reported when the texture is opened, as when it is loaded;
 // an image whose header reads well but whose pixels do not decode is reported at its first
 // use and stays transparent.
