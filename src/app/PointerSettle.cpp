@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/FrameProfile.h"
 #include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
@@ -29,6 +30,7 @@ void SettlePointer(const glm::ivec2& pointer) {
     bool covered = false;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         if (!(*it)->GetEnable()) continue;
+        Core::FrameProfile::Span span("pointer over", (*it)->GetName());
         if (covered)
             (*it)->EndHover();
         else

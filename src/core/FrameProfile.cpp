@@ -47,6 +47,13 @@ void Count(const char* what, int n, std::string_view detail) {
     EntryFor(what, detail).count += n;
 }
 
+void Add(const char* what, double ms, int n, std::string_view detail) {
+    if (!Enabled() || (ms <= 0.0 && n == 0)) return;
+    Entry& e = EntryFor(what, detail);
+    e.ms += ms;
+    e.count += n;
+}
+
 Span::~Span() {
     if (!on_ || !Enabled()) return;
     Entry& e = EntryFor(what_, detail_);

@@ -34,6 +34,10 @@ const Entry* Find(const char* what, std::string_view detail = {});
 // Adds `n` to the count of an event of the pass ("matched cells", ...).
 void Count(const char* what, int n = 1, std::string_view detail = {});
 
+// Adds time measured elsewhere (`ms`, `n` more to the count) to the entry; nothing for
+// no time and no count.
+void Add(const char* what, double ms, int n = 1, std::string_view detail = {});
+
 // Adds the time from its construction to its destruction to the entry (`what`, `detail`).
 class Span {
 public:

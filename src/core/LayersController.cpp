@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "core/FrameProfile.h"
+#include "core/Geometry.h"
 #include "core/LayerList.h"
 #include "core/Log.h"
+#include "core/Texture.h"
 #include "core/TransitionEffects.h"
 
 constinit std::vector<std::shared_ptr<Core::CLayer>> g_LayerStack;
@@ -17,6 +19,27 @@ namespace {
 
 // Duration of the transitions that only switch the groups.
 constexpr float kInstantTransition = 0.01f;
+
+// Processor time a frame may spend storing pictures made ahead; one store of a large picture
+// can take longer, and the frame ends it.
+constexpr double kStoreAheadMs = 6.0;
+
+// The pictures of the visible nodes of a subtree.
+void CollectPictures(const Core::CNode& node, std::vector<Texture*>& pictures) {
+    if (!node.IsVisible()) return;
+    if (const Core::Geometry* geometry = node.GetGeometry())
+        if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) pictures.push_back(slot->texture);
+    for (const auto& child : node.GetChildren())
+        if (child) CollectPictures(*child, pictures);
+}
+
+// The pictures of a group's layers that are not shown yet.
+std::vector<Texture*> GroupPictures(const std::string& group) {
+    std::vector<Texture*> pictures;
+    for (const auto& layer : Core::GetLayersByGroup(group))
+        if (!LayersController::HasLayer(layer->GetName())) CollectPictures(*layer, pictures);
+    return pictures;
+}
 
 void SortLayerStack() {
     // Stable, so layers of equal render order keep the order in which they were pushed.
@@ -98,6 +121,12 @@ bool HasLayer(const std::string& name) {
                        [&](const std::shared_ptr<Core::CLayer>& l) { return l->GetName() == name; });
 }
 
+void MakeGroupPicturesAhead(const std::string& group) {
+    for (Texture* picture : GroupPictures(group)) Core::MakeTextureAhead(picture);
+}
+
+void MakeGroupPicturesNow(const std::string& group) { Core::MakeTexturesNow(GroupPictures(group)); }
+
 void AddTransition(const std::string& from, const std::string& to, bool popFrom,
                    std::shared_ptr<CTransitionEffect> effect, bool disableFrom, float duration, bool enable) {
     // Copied before g_CurrentGroup changes: callers pass g_CurrentGroup itself as `from`.
@@ -143,6 +172,10 @@ void SwitchGroups(const LayerTransition& t) {
 }  // namespace
 
 void Update(float dt) {
+    {
+        Core::FrameProfile::Span span("pictures made ahead");
+        Core::StoreTexturesMadeAhead(kStoreAheadMs);
+    }
     const auto layers = g_LayerStack;
     const size_t count = layers.size();
     for (const auto& layer : layers) {
@@ -158,6 +191,10 @@ void Update(float dt) {
     if (g_Transitions.empty()) return;
     // Held by its own pointer: handlers may queue more transitions meanwhile.
     const std::shared_ptr<LayerTransition> t = g_Transitions.front();
+    if (!t->madeAhead) {
+        t->madeAhead = true;
+        MakeGroupPicturesAhead(t->to);
+    }
     t->elapsed += dt;
     if (t->effect) t->effect->Update(dt);
     // A transition of no time is past its half-way point at once, even in a frame of no

@@ -29,6 +29,7 @@ struct LayerTransition {
     bool switched = false;     // the half-way point has been handled
     bool popFrom = false;      // leaving layers are popped at the half-way point
     bool disableFrom = false;  // else leaving layers are disabled at the half-way point
+    bool madeAhead = false;    // the entering layers' pictures are being made
     std::shared_ptr<CTransitionEffect> effect;
 };
 
@@ -62,14 +63,26 @@ namespace LayersController {
 // A layer with exactly that name is on the stack.
 bool HasLayer(const std::string& name);
 
+// For a group about to open (its switch a second or two away): the pictures that the visible
+// nodes of its layers not yet shown draw are made ahead (decoded on workers, stored a few a
+// frame by Update), so that the frame that opens them does not make them all at once.
+// Transitions do it themselves from their first frame on.
+void MakeGroupPicturesAhead(const std::string& group);
+// The same pictures made at once (decoded side by side on workers), for a screen built in this
+// frame that opens shortly after.
+void MakeGroupPicturesNow(const std::string& group);
+
 // Makes a transition: the current group becomes `to`, the transition is queued, and the
 // effect's OnLeave runs at once for every registered layer of group `from`.
 void AddTransition(const std::string& from, const std::string& to, bool popFrom,
                    std::shared_ptr<CTransitionEffect> effect, bool disableFrom, float duration, bool enable);
 
-// Frame: enabled layers update (the pass ends when the stack changes), then the first
-// transition advances, switches groups strictly past half its duration, and ends when its
-// time is up and its effect has no running actions.
+// Frame: textures made ahead are stored (a few a frame), enabled layers update (the pass
+// ends when the stack changes), then the first transition advances, switches groups
+// strictly past half its duration, and ends when its time is up and its effect has no
+// running actions. From its first frame on, the pictures the entering layers show are made
+// ahead (decoded on workers, stored a few a frame), so that the frame of the switch does not
+// make them all at once.
 void Update(float dt);
 // Every shown layer bottom to top, then the first transition's effect over them.
 void Render();

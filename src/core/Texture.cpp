@@ -177,6 +177,46 @@ Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
     return texture;
 }
 
+namespace {
+
+struct OpenedRecord {
+    bool on = false;
+    std::vector<Texture*> textures;
+};
+
+OpenedRecord& Opened() {
+    static OpenedRecord record;
+    return record;
+}
+
+void NoteOpened(Texture* texture) {
+    if (texture && Opened().on) Opened().textures.push_back(texture);
+}
+
+}  // namespace
+
+void StartRecordingOpenedTextures() {
+    Opened().on = true;
+    Opened().textures.clear();
+}
+
+void NoteTextureNeeded(Texture* texture) { NoteOpened(texture); }
+
+void MakeRecordedTextures() {
+    std::vector<Texture*> textures = std::move(Opened().textures);
+    Opened() = OpenedRecord{};
+    MakeTexturesNow(textures);
+}
+
+void MakeTexturesNow(const std::vector<Texture*>& textures) {
+    std::vector<Gpu::Texture*> devices;
+    devices.reserve(textures.size());
+    // A record destroyed meanwhile has no device texture.
+    for (Texture* t : textures)
+        if (t && t->gpu) devices.push_back(t->gpu);
+    Gpu::MakeTexturesNow(std::move(devices));
+}
+
 Texture* OpenTextureFile(const std::string& path) {
     // Without a device the texture cannot be made either way; the eager path says why.
     if (!Gpu::IsOpen()) return LoadTextureFile(path);
@@ -226,6 +266,7 @@ Texture* OpenTextureFile(const std::string& path) {
     texture->gpu = gpu;
     texture->name = path;
     TextureList().push_back(texture);
+    NoteOpened(texture);
     return texture;
 }
 
@@ -333,6 +374,12 @@ void UnlockTexture(Texture* texture) {
 void PrefetchTexture(Texture* texture) {
     if (texture) Gpu::StartMaking(texture->gpu);
 }
+
+void MakeTextureAhead(Texture* texture) {
+    if (texture) Gpu::MakeAhead(texture->gpu);
+}
+
+int StoreTexturesMadeAhead(double budgetMs) { return Gpu::StoreMadeAhead(budgetMs); }
 
 int GetTextureAlpha(Texture* texture, int x, int y) {
     if (!texture || !texture->gpu) return 0;

@@ -106,6 +106,29 @@ void UnlockTexture(Texture* texture);
 // Nothing for any other texture.
 void PrefetchTexture(Texture* texture);
 
+// For a screen whose build opens its pictures: from StartRecordingOpenedTextures on, the
+// textures opened from files (OpenTextureFile, LoadTextureFile) are noted, and
+// MakeRecordedTextures makes those still unmade at once, decoded side by side on workers,
+// and stops the record.
+void StartRecordingOpenedTextures();
+void MakeRecordedTextures();
+// A texture opened earlier that the screen being built draws (an atlas loaded at the start):
+// noted as if it had been opened now; nothing while nothing is recorded.
+void NoteTextureNeeded(Texture* texture);
+
+// Makes the textures (those opened from files and not made yet) now, decoded side by side.
+void MakeTexturesNow(const std::vector<Texture*>& textures);
+
+// For a screen about to open with `texture`: as PrefetchTexture, and once its pixels are
+// decoded StoreTexturesMadeAhead stores it, before its first draw. Nothing for any other
+// texture.
+void MakeTextureAhead(Texture* texture);
+
+// Called once a frame: stores textures made ahead whose pixels are decoded, oldest first,
+// while the frame has spent less than `budgetMs` of processor time on it (one store of a
+// large picture can cost more). The number still waiting.
+int StoreTexturesMadeAhead(double budgetMs);
+
 // Alpha (0-255) of pixel (x, y), 0 outside the image or without pixels; read from the CPU
 // side without a lock (the alpha plane, read back from the device at the first ask and kept;
 // a render target is read back each time).

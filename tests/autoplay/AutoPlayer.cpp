@@ -30,6 +30,7 @@
 #include "core/Random.h"
 #include "core/PartialRedraw.h"
 #include "e2e/VillageRoad.h"
+#include "platform/gpu/Gpu.h"
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
 #include "e2e/solvers/MoveWaterReplay.h"
@@ -285,6 +286,20 @@ bool AutoPlayer::DrawnStep(std::uint32_t ms) {
 
 void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double threadMs) {
     passSeconds_ += double(ms) / 1000.0;
+    // The pass's texture work, whether it is written or not.
+    const Gpu::TextureWork textures = Gpu::TakeTextureWork();
+    if (everyFrame_) {
+        using Core::FrameProfile::Add;
+        if (textures.stored > 0)
+            Add("textures stored (processor)", textures.storeMs, textures.stored,
+                std::to_string(int(textures.storedBytes / 1024.0)) + " KB");
+        Add("pictures decoded alone (processor)", textures.decodeMs, 0,
+            textures.decodeMs > 0.0
+                ? "the largest " + std::to_string(textures.decodedWidth) + " x " + std::to_string(textures.decodedHeight)
+                : std::string());
+        Add("textures read back (processor)", textures.readBackMs, 0);
+        Add("waited for pictures made on workers", textures.waitMs, 0);
+    }
     if (drawn) {
         // The pass that built a level (its map read, its cells and strategies made) is the
         // level's loading, not a frame of play: kept apart.

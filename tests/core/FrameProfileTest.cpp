@@ -59,6 +59,24 @@ TEST_F(FrameProfileTest, RecordsNothingWhileOffNorForASpanThatOutlivesSwitchingO
         FP::SetEnabled(false);
     }
     EXPECT_TRUE(FP::Entries().empty());
+    FP::Add("textures stored", 5.0, 2);
+    EXPECT_TRUE(FP::Entries().empty());
+}
+
+// Time measured elsewhere (another clock, another layer) adds to an entry as spans do; an
+// addition of no time and no count makes no entry.
+TEST_F(FrameProfileTest, TimeMeasuredElsewhereAddsToItsEntry) {
+    FP::SetEnabled(true);
+    FP::BeginFrame();
+    FP::Add("textures stored", 5.0, 2, "4 KB");
+    FP::Add("textures stored", 1.5, 1, "4 KB");
+    FP::Add("read back", 0.0, 0);
+    const FP::Entry* stored = FP::Find("textures stored", "4 KB");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_DOUBLE_EQ(stored->ms, 6.5);
+    EXPECT_EQ(stored->count, 3);
+    EXPECT_EQ(FP::Find("read back"), nullptr);
+    EXPECT_EQ(FP::Entries().size(), 1u);
 }
 
 }  // namespace

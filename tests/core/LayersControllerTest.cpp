@@ -2,9 +2,17 @@
 
 #include "LayerTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
+#include <stb/stb_image_write.h>
+
+#include "core/Geometry.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "platform/GpuFixture.h"
+#include "platform/gpu/Gpu.h"
 #include "core/TransitionEffects.h"
 
 namespace {
@@ -235,6 +243,58 @@ TEST_F(LayersControllerTest, QueuedTransitionLeavesAtOnceButWaitsItsTurn) {
     for (int i = 0; i < 40 && !g_Transitions.empty(); ++i) LayersController::Update(0.05f);
     EXPECT_TRUE(g_Transitions.empty());
     EXPECT_EQ(StackNames(), std::vector<std::string>{"c"});
+}
+
+// The pictures of the layers a transition brings in are made while the old screen fades out,
+// a few a frame: by the switch the entering screen draws what is there. A hidden node's
+// picture and the pictures of layers that do not enter stay unmade (a screen not shown keeps
+// no texture).
+TEST_F(LayersControllerTest, EnteringLayersPicturesAreMadeBeforeTheSwitch) {
+    ASSERT_TRUE(OpenTestDevice(32, 18));
+    LoadLayers(R"(<Layer name="menu" group="g1"/><Layer name="game" group="g2"/><Layer name="shop" group="g3"/>)");
+    std::vector<std::uint8_t> rgba(64 * 32 * 4, 200);
+    std::vector<std::string> paths;
+    auto picture = [&](const std::string& layer, const std::string& name, bool visible) {
+        const std::string path = paths.emplace_back(Write(name + ".png", ""));
+        EXPECT_NE(stbi_write_png(path.c_str(), 64, 32, 4, rgba.data(), 64 * 4), 0);
+        Core::TextureSlot* slot = Core::GetTextureByPath(path, true);
+        auto node = std::make_shared<Core::CNode>(name);
+        node->SetGeometry(new Core::Geometry());
+        Core::BuildQuadFromTexture(node->GetGeometry(), slot);
+        node->SetVisible(visible);
+        auto holder = std::make_shared<Core::CNode>(name + "_holder");
+        holder->attach_node(node);
+        Core::GetLayer(layer)->AttachNode(holder);
+        return slot->texture;
+    };
+    Texture* shown = picture("game", "shown", true);
+    Texture* hidden = picture("game", "hidden", false);
+    Texture* elsewhere = picture("shop", "elsewhere", true);
+    for (Texture* t : {shown, hidden, elsewhere}) {
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(Gpu::IsDeferred(t->gpu));
+    }
+    push_layer("menu");
+    make_transition_fade("g1", "g2", true, 1.0f);
+    // The fade's first half: frames of no time, as many as the workers need.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Gpu::IsDeferred(shown->gpu) && std::chrono::steady_clock::now() < until) {
+        LayersController::Update(0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"menu"});
+    EXPECT_FALSE(Gpu::IsDeferred(shown->gpu)) << "made before the switch";
+    EXPECT_TRUE(Gpu::IsDeferred(hidden->gpu));
+    EXPECT_TRUE(Gpu::IsDeferred(elsewhere->gpu));
+    EXPECT_EQ(Core::GetTextureAlpha(shown, 10, 10), 200);
+    for (int frame = 0; frame < 8; ++frame) LayersController::Update(0.25f);
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"game"});
+    EXPECT_TRUE(Gpu::IsDeferred(elsewhere->gpu));
+    g_Transitions.clear();
+    LayersController::ClearLayers();
+    Core::ClearLayerRegistry();
+    for (const std::string& path : paths) free_texture(path);
+    Core::ShutdownRenderDevice();
 }
 
 TEST_F(LayersControllerTest, ClearLayersEmptiesTheStackWithoutHidingAnything) {

@@ -7,16 +7,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/Setting.h"
+#include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "core/WideString.h"
 #include "e2e/GameSession.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "media/GameSound.h"
+#include "platform/gpu/Gpu.h"
 #include "ui/Text.h"
 
 namespace {
@@ -94,6 +99,35 @@ void LevelOneMakesItsEntrance() {
     EXPECT_EQ(Caption(*board), nullptr);
     EXPECT_EQ(board->GetState(), Match::GBS_Normal);
     EXPECT_EQ(board->GetPause(), Match::BPT_None);
+    game->Shutdown();
+}
+
+// The pictures of the visible nodes under `node`.
+void CollectPictures(const Core::CNode& node, std::vector<Texture*>& pictures) {
+    if (!node.IsVisible()) return;
+    if (const Core::Geometry* geometry = node.GetGeometry())
+        if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) pictures.push_back(slot->texture);
+    for (const auto& child : node.GetChildren()) CollectPictures(*child, pictures);
+}
+
+// The level's pictures are made in the pass of its build, before any frame draws them: its
+// background (opened by the build) and the atlas its rune cells are drawn from (opened with
+// the game's first screens). The frames that then show the board only draw.
+void PicturesAreMadeWithTheBuild() {
+    std::unique_ptr<E2E::GameSession> game(StartLevel(1));
+    ASSERT_NE(game, nullptr);
+    for (int pass = 0; pass < 20 && !Board(); ++pass) ASSERT_TRUE(game->StepWithoutDrawing(16));
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    std::vector<Texture*> pictures;
+    CollectPictures(*board->GetBackNode(), pictures);
+    ASSERT_FALSE(pictures.empty());
+    for (const char* sheet : {"art/ui/items/items_atlas.png"}) {
+        Core::TextureSlot* slot = Core::GetTextureByPath(sheet, false);
+        ASSERT_NE(slot->texture, nullptr) << sheet;
+        pictures.push_back(slot->texture);
+    }
+    for (Texture* t : pictures) EXPECT_FALSE(Gpu::IsDeferred(t->gpu)) << t->name;
     game->Shutdown();
 }
 
@@ -180,6 +214,7 @@ void LevelFiveEndsInTheGlowCursorTutorial() {
 }
 
 TEST_F(LevelFlow, LevelOneMakesItsEntranceWithCaptionAndMusic) { E2E_RUN_ISOLATED(LevelOneMakesItsEntrance); }
+TEST_F(LevelFlow, TheLevelsPicturesAreMadeWithItsBuild) { E2E_RUN_ISOLATED(PicturesAreMadeWithTheBuild); }
 TEST_F(LevelFlow, ALargeMapScrollsToItsEdgeAndFlies) { E2E_RUN_ISOLATED(LevelTwoScrollsAndFlies); }
 TEST_F(LevelFlow, LevelThreeOpensWithTheModeSelector) { E2E_RUN_ISOLATED(LevelThreeOffersTheModeSelector); }
 TEST_F(LevelFlow, LevelFiveEndsInTheGlowCursorTutorial) { E2E_RUN_ISOLATED(LevelFiveEndsInTheGlowCursorTutorial); }

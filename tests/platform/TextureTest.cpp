@@ -9,6 +9,7 @@
 #include <thread>
 #include <string>
 #include <utility>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <stb/stb_image_write.h>
@@ -352,6 +353,118 @@ TEST_F(TextureTest, ADeferredTextureStartedAheadIsMadeOnceFromItsWorkersPixels) 
     Gpu::StartMaking(dropped);
     Gpu::ReleaseTexture(dropped);
     EXPECT_EQ(calls->load(), 2);
+}
+
+// Textures made ahead for a screen about to open are stored once their workers are done, a
+// frame's budget at a time (none with no budget), each once and with its own pixels; one
+// released before it is stored is dropped from the list, and a texture that is not deferred
+// is left alone.
+TEST_F(TextureTest, TexturesMadeAheadAreStoredWithinAFramesBudget) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    auto source = [calls](std::uint8_t red) {
+        return [calls, red] {
+            Gpu::SourcePixels made;
+            made.width = 2, made.height = 2;
+            made.rgba.reset(new std::uint8_t[16], std::default_delete<std::uint8_t[]>());
+            for (int i = 0; i < 16; i += 4) {
+                const std::uint8_t rgba[4] = {red, 20, 30, 255};
+                std::copy(rgba, rgba + 4, made.rgba.get() + i);
+            }
+            ++*calls;
+            return made;
+        };
+    };
+    Gpu::Texture* first = Gpu::CreateDeferredTexture(2, 2, source(100), nullptr);
+    Gpu::Texture* second = Gpu::CreateDeferredTexture(2, 2, source(200), nullptr);
+    Gpu::Texture* released = Gpu::CreateDeferredTexture(2, 2, source(50), nullptr);
+    Gpu::Texture* plain = Gpu::CreateTexture(2, 2, false);
+    ASSERT_TRUE(first && second && released && plain);
+    for (Gpu::Texture* t : {first, second, released, plain, first}) Gpu::MakeAhead(t);
+    EXPECT_TRUE(Gpu::IsStarted(first));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (calls->load() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Gpu::StoreMadeAhead(0.0), 3) << "no budget, nothing stored";
+    EXPECT_TRUE(Gpu::IsDeferred(first));
+    Gpu::ReleaseTexture(released);
+    int waiting = 2;
+    while (waiting > 0 && std::chrono::steady_clock::now() < until) waiting = Gpu::StoreMadeAhead(1000.0);
+    EXPECT_EQ(waiting, 0);
+    EXPECT_FALSE(Gpu::IsDeferred(first));
+    EXPECT_FALSE(Gpu::IsDeferred(second));
+    EXPECT_FALSE(Gpu::IsStarted(first));
+    EXPECT_EQ(calls->load(), 3) << "each source runs once";
+    Gpu::DownloadTexture(first);
+    Gpu::DownloadTexture(second);
+    ASSERT_EQ(first->pixels.size(), 16u);
+    ASSERT_EQ(second->pixels.size(), 16u);
+    EXPECT_EQ(first->pixels[2], 100);  // B, G, R, A
+    EXPECT_EQ(second->pixels[2], 200);
+    for (Gpu::Texture* t : {first, second, plain}) Gpu::ReleaseTexture(t);
+}
+
+// The pictures a screen's build opens are noted and made together when the build ends; those
+// opened before and after stay unmade until their first use.
+TEST_F(TextureFileTest, PicturesOpenedWhileRecordingAreMadeTogether) {
+    std::vector<std::uint8_t> rgba(8 * 8 * 4, 90);
+    std::vector<Texture*> opened;
+    for (const char* name : {"before.png", "during_a.png", "during_b.png", "after.png"}) {
+        const std::string path = Path(name);
+        ASSERT_NE(stbi_write_png(path.c_str(), 8, 8, 4, rgba.data(), 8 * 4), 0);
+        if (opened.size() == 1) Core::StartRecordingOpenedTextures();
+        if (opened.size() == 3) Core::MakeRecordedTextures();
+        opened.push_back(Core::OpenTextureFile(path));
+        ASSERT_NE(opened.back(), nullptr);
+    }
+    EXPECT_TRUE(Gpu::IsDeferred(opened[0]->gpu));
+    EXPECT_FALSE(Gpu::IsDeferred(opened[1]->gpu));
+    EXPECT_FALSE(Gpu::IsDeferred(opened[2]->gpu));
+    EXPECT_TRUE(Gpu::IsDeferred(opened[3]->gpu));
+    EXPECT_EQ(Core::GetTextureAlpha(opened[2], 7, 7), 90);
+    // Recording again and destroying one before the end: the other is made.
+    const std::string keptPath = Path("kept.png"), gonePath = Path("gone.png");
+    for (const std::string& path : {keptPath, gonePath})
+        ASSERT_NE(stbi_write_png(path.c_str(), 8, 8, 4, rgba.data(), 8 * 4), 0);
+    Core::StartRecordingOpenedTextures();
+    Texture* kept = Core::OpenTextureFile(keptPath);
+    Texture* gone = Core::OpenTextureFile(gonePath);
+    ASSERT_TRUE(kept && gone);
+    Core::DestroyTexture(gone);
+    Core::MakeRecordedTextures();
+    EXPECT_FALSE(Gpu::IsDeferred(kept->gpu));
+}
+
+// The hit test's alpha plane is read from the device one byte a texel, for wide, grey and
+// white pictures alike: reading whole texels into a buffer of their own cost the main thread
+// four bytes of fresh memory a texel, each page faulted in (a full-screen panel: tens of ms).
+TEST_F(TextureTest, TheAlphaPlaneIsReadOneByteATexel) {
+    constexpr int kSide = 1024;
+    const std::size_t count = std::size_t(kSide) * kSide;
+    struct Case {
+        const char* what;
+        std::uint8_t red, green;  // blue as green
+    };
+    for (const Case& c : {Case{"wide", 200, 100}, Case{"grey", 90, 90}, Case{"white", 255, 255}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bgra(count * 4);
+        for (std::size_t i = 0; i < count; ++i) {
+            bgra[i * 4] = c.green, bgra[i * 4 + 1] = c.green, bgra[i * 4 + 2] = c.red;
+            bgra[i * 4 + 3] = std::uint8_t(i % 251);
+        }
+        Gpu::Texture* texture = Gpu::CreateTexture(kSide, kSide, false, bgra.data());
+        ASSERT_NE(texture, nullptr);
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const std::uint8_t* plane = Gpu::AlphaPlane(texture);
+        getrusage(RUSAGE_THREAD, &after);
+        ASSERT_NE(plane, nullptr);
+        for (std::size_t i : {std::size_t(0), std::size_t(kSide + 7), count - 1}) EXPECT_EQ(plane[i], i % 251) << i;
+        // The plane's own pages (256 of 4 KB), and those of the sanitizer's bookkeeping: far
+        // fewer than the 1,024 of a texel-wide buffer.
+        EXPECT_LT(after.ru_minflt - before.ru_minflt, 700) << "page faults";
+        Gpu::ReleaseTexture(texture);
+    }
 }
 
 // Missing and refused files are reported when the texture is opened, as when it is loaded;

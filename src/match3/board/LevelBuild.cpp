@@ -10,6 +10,7 @@
 #include "app/Setting.h"
 #include "app/UserSetting.h"
 #include "core/Atlas.h"
+#include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
@@ -18,6 +19,7 @@
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/StringUtils.h"
+#include "core/Texture.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
@@ -84,6 +86,8 @@ SpritePtr MakeSprite(const std::string& atlasPath, const std::string& frame) {
     }
     SpritePtr sprite(new Core::Geometry());
     Core::BuildQuadFromTexturePart(sprite.get(), *part);
+    // Drawn from the level's first frame on: made with the build.
+    if (Core::TextureSlot* slot = sprite->texture()) Core::NoteTextureNeeded(slot->texture);
     return sprite;
 }
 

@@ -15,6 +15,7 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
+#include "core/Texture.h"
 #include "match3/board/BoardMouseState.h"
 #include "match3/board/DefaultMatchStrategy.h"
 #include "match3/board/MatchBoard.h"
@@ -183,6 +184,18 @@ std::string MapFault(const TiledMap& map) {
 void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     // The whole build, the map's reading included; measuring runs leave its pass out.
     Core::FrameProfile::Span span("level build");
+    // The pictures the level opens (its background, the board's sheets) and those of its
+    // screen are made with the build, decoded side by side: the frames that then show the
+    // board (the fade's switch, the pointer settling over the new layers) only draw them.
+    struct MadeWithTheBuild {
+        MadeWithTheBuild() { Core::StartRecordingOpenedTextures(); }
+        ~MadeWithTheBuild() {
+            Core::MakeRecordedTextures();
+            LayersController::MakeGroupPicturesNow(kMatchGroup);
+        }
+        MadeWithTheBuild(const MadeWithTheBuild&) = delete;
+        MadeWithTheBuild& operator=(const MadeWithTheBuild&) = delete;
+    } madeWithTheBuild;
     auto map = std::make_shared<TiledMap>(mapPath);
     if (const std::string fault = MapFault(*map); !fault.empty()) {
         // No board for a map that was not read whole; the layer's script tells the player

@@ -112,6 +112,8 @@ void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
         AddItemSlot();
         SetButtonCaption(Text(L"Popup_UseBtn"));
     } else if (required == "Minigame") {
+        // The puzzle's screen opens from this card: its pictures are made while the card shows.
+        LayersController::MakeGroupPicturesAhead("minigame_group");
         std::wstring caption = Text(L"Popup_PuzzleBtn");
         Show(*this, "PuzzleIcon", true);
         Show(*this, "RequiresCaption", false);

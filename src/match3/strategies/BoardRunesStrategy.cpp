@@ -12,6 +12,7 @@
 #include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/LayersController.h"
 #include "core/Message.h"
 #include "core/Node.h"
 #include "core/ObjectTemplates.h"
@@ -25,6 +26,7 @@
 #include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/panels/MatchPanels.h"
+#include "match3/strategies/BoardStatisticStrategy.h"
 #include "platform/os/Path.h"
 #include "ui/Control.h"
 
@@ -202,6 +204,8 @@ void CBoardRunesStrategy::FreeRune(CMatchBoard& board, Cell* rune) {
         if (auto layer = Core::GetLayer(kMatch3LayerName))
             if (auto object = layer->GetControl("match3_object"))
                 object->ReceiveMessage(Message("lock_all_before_statistic", ""));
+        // The summary opens once the rune has flown off: its pictures are made meanwhile.
+        LayersController::MakeGroupPicturesAhead(CBoardStatisticStrategy::kPopupLayer);
     }
     board.AddParallelAction(MakeGetTileAction(board, rune));
     if (last)

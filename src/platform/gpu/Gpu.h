@@ -95,13 +95,39 @@ Texture* CreateTexture(int width, int height, bool renderTarget,
 Texture* CreateDeferredTexture(int width, int height, PixelSource source, FailureReport report);
 // Makes a deferred texture's pixels now (nothing for any other texture).
 void MakeTexture(Texture* texture);
+// Makes the deferred textures among `textures` now, their pixels decoded side by side on
+// workers (nulls and textures made already are skipped).
+void MakeTexturesNow(std::vector<Texture*> textures);
 // Starts making a deferred texture's pixels on a worker thread now, for a screen about to
 // show it: its first use then only uploads them (nothing for any other texture, or one
 // already started).
 void StartMaking(Texture* texture);
+// For a screen about to open: starts making a deferred texture's pixels on a worker
+// (StartMaking) and has StoreMadeAhead store them once they are there, before the texture's
+// first draw. Nothing for any other texture.
+void MakeAhead(Texture* texture);
+// Stores the textures made ahead whose pixels are ready, oldest first, until `budgetMs` of
+// the calling thread's processor time is spent (a store under way is finished). The number
+// of textures made ahead that are not stored yet.
+int StoreMadeAhead(double budgetMs);
 bool IsDeferred(const Texture* texture);
 // Whether a deferred texture's pixels are being made ahead (StartMaking) and not yet taken.
 bool IsStarted(const Texture* texture);
+// The main thread's texture work (for a frame's profile): textures stored and their bytes on
+// the device, and its processor time storing them, decoding pictures it made alone, and
+// reading textures back; the wall time it waited for pictures made on workers.
+struct TextureWork {
+    int stored = 0;
+    double storedBytes = 0.0;
+    double storeMs = 0.0;
+    double decodeMs = 0.0;
+    double readBackMs = 0.0;
+    double waitMs = 0.0;
+    int decodedWidth = 0;  // the largest picture decoded on the main thread
+    int decodedHeight = 0;
+};
+// The work since the last call, which empties it.
+TextureWork TakeTextureWork();
 // The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE); 0 without a device.
 int MaxTextureSize();
 void ReleaseTexture(Texture* texture);

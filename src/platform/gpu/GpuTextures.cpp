@@ -9,7 +9,13 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <ctime>
+#include <deque>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -17,6 +23,38 @@
 #include "platform/gpu/GpuState.h"
 
 namespace Gpu {
+
+namespace {
+
+// The main thread's texture work since TakeTextureWork last emptied it.
+TextureWork g_Work;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Adds the calling thread's processor time from here to the end of the scope to `into`.
+class WorkTimer {
+public:
+    explicit WorkTimer(double& into) : into_(into), start_(ThreadCpuMs()) {}
+    ~WorkTimer() { into_ += ThreadCpuMs() - start_; }
+    WorkTimer(const WorkTimer&) = delete;
+    WorkTimer& operator=(const WorkTimer&) = delete;
+
+private:
+    double& into_;
+    double start_;
+};
+
+}  // namespace
+
+TextureWork TakeTextureWork() {
+    const TextureWork work = g_Work;
+    g_Work = TextureWork{};
+    return work;
+}
 
 // --- Making textures ---
 
@@ -94,6 +132,7 @@ void Widen(const std::vector<std::uint8_t>& narrow, int channels, std::uint8_t* 
 
 // Reads a plain texture's device storage into `bgra` (width * height * 4 bytes).
 void ReadTexture(Texture* texture, std::uint8_t* bgra) {
+    WorkTimer timer(g_Work.readBackMs);
     BindForTransfer(texture->id);
     if (texture->channels == 4) {
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
@@ -144,6 +183,9 @@ bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixel
         std::vector<std::uint8_t>().swap(texture->alpha);
     }
     texture->channels = layout.channels;
+    WorkTimer timer(g_Work.storeMs);
+    ++g_Work.stored;
+    g_Work.storedBytes += double(count) * double(layout.channels);
     glGenTextures(1, &texture->id);
     BindForTransfer(texture->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -201,6 +243,224 @@ void StoreSourcePixels(Texture* texture, MadePixels made) {
     StoreTexture(texture, false, fits ? pixels.rgba.get() : nullptr, true, fits ? &made.layout : nullptr);
 }
 
+// --- Storing on a worker ---
+//
+// Giving a texture its storage costs the main thread more than its pixels: the driver's fresh
+// block is faulted in page by page (a 1920 by 1080 picture, 8 MB: about 50 ms on a machine
+// whose page faults cost 25 us, with the copy of the pixels under 1 ms). Textures made ahead
+// are stored instead by one worker thread with a context of its own that shares the window
+// context's textures; the main thread takes the finished texture's name in a later frame.
+
+// A picture needed at once is stored on the worker (this thread waiting) from this size on:
+// below it the hand-over costs about what the storing saves.
+constexpr std::size_t kStoreOnWorkerBytes = std::size_t(1) << 20;
+
+// One texture stored on the worker: its pixels in, its GL name out.
+struct StoreJob {
+    int width = 0;
+    int height = 0;
+    MadePixels made;
+    GLuint id = 0;
+    bool done = false;  // under the storer's mutex
+};
+
+// Gives `id`'s texture the pixels in the layout worked out for them (on any thread whose
+// context shares the window's); binds on that thread's own context.
+void UploadMadePixels(GLuint id, int width, int height, const MadePixels& made) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const PixelLayout& layout = made.layout;
+    if (layout.channels == 4) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     made.source.rgba.get());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, layout.channels == 1 ? GL_R8 : GL_RG8, width, height, 0,
+                     NarrowFormat(layout.channels), GL_UNSIGNED_BYTE, layout.narrow.data());
+        SetSwizzle(layout.channels);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+class Storer {
+public:
+    // Made on the main thread with the window context current; null when the driver gives
+    // no second context (textures are then stored on the main thread).
+    static std::unique_ptr<Storer> Open() {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        SDL_GLContext main = SDL_GL_GetCurrentContext();
+        if (!window || !main) return nullptr;
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        SDL_GL_MakeCurrent(window, main);
+        if (!context) return nullptr;
+        return std::unique_ptr<Storer>(new Storer(window, context));
+    }
+
+    ~Storer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        SDL_GL_DeleteContext(context_);
+    }
+
+    void Push(const std::shared_ptr<StoreJob>& job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(job);
+        }
+        wake_.notify_all();
+    }
+
+    bool Done(const StoreJob& job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return job.done;
+    }
+
+    void Wait(const StoreJob& job) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&job] { return job.done; });
+    }
+
+private:
+    Storer(SDL_Window* window, SDL_GLContext context)
+        : window_(window), context_(context), thread_([this] { Run(); }) {}
+
+    void Run() {
+        SDL_GL_MakeCurrent(window_, context_);
+        for (;;) {
+            std::shared_ptr<StoreJob> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (queue_.empty()) break;
+                job = queue_.front();
+                queue_.pop_front();
+            }
+            GLuint id = 0;
+            glGenTextures(1, &id);
+            UploadMadePixels(id, job->width, job->height, job->made);
+            // The main thread draws with it once this context's commands are through.
+            glFinish();
+            // The pixels are on the device: only the layout is kept.
+            job->made.source.rgba.reset();
+            std::vector<std::uint8_t>().swap(job->made.layout.narrow);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                job->id = id;
+                job->done = true;
+            }
+            finished_.notify_all();
+        }
+        SDL_GL_MakeCurrent(window_, nullptr);
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::deque<std::shared_ptr<StoreJob>> queue_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// The storer of the open context, opened at the first texture made ahead.
+struct StorerSlot {
+    bool tried = false;
+    std::unique_ptr<Storer> storer;
+};
+
+StorerSlot& TheStorerSlot() {
+    static StorerSlot slot;
+    return slot;
+}
+
+// The storer, opened when `open` asks and it was not tried yet; null when there is none.
+Storer* TheStorer(bool open) {
+    StorerSlot& slot = TheStorerSlot();
+    if (open && !slot.tried && g_State.context) {
+        slot.tried = true;
+        slot.storer = Storer::Open();
+    }
+    return slot.storer.get();
+}
+
+// Textures whose storage the worker is making, with their jobs.
+std::vector<std::pair<const Texture*, std::shared_ptr<StoreJob>>>& Storing() {
+    static std::vector<std::pair<const Texture*, std::shared_ptr<StoreJob>>> storing;
+    return storing;
+}
+
+// The main thread's half of a texture stored on the worker: the name and what the CPU side
+// keeps of the pixels (as StoreTexture keeps them).
+void TakeStored(Texture* texture, StoreJob& job) {
+    texture->source = nullptr;
+    texture->report = nullptr;
+    texture->id = job.id;
+    texture->channels = job.made.layout.channels;
+    texture->opaque = job.made.layout.opaque;
+    texture->opaqueMask = std::move(job.made.layout.opaqueMask);
+    std::vector<std::uint8_t>().swap(texture->alpha);
+    texture->version = NextVersion();
+}
+
+// Finishes the textures among `textures` that the worker is storing (waiting for it when
+// `wait`, else only those done) and takes them off the list.
+void FinishStored(const std::vector<Texture*>& textures, bool wait) {
+    auto& storing = Storing();
+    for (std::size_t i = 0; i < storing.size();) {
+        auto* t = const_cast<Texture*>(storing[i].first);
+        StoreJob& job = *storing[i].second;
+        const bool wanted = std::find(textures.begin(), textures.end(), t) != textures.end();
+        Storer* storer = TheStorer(false);
+        if (!wanted || !storer) {
+            ++i;
+            continue;
+        }
+        if (wait) {
+            const auto start = std::chrono::steady_clock::now();
+            storer->Wait(job);
+            g_Work.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        } else if (!storer->Done(job)) {
+            ++i;
+            continue;
+        }
+        TakeStored(t, job);
+        storing.erase(storing.begin() + std::ptrdiff_t(i));
+    }
+}
+
+// Takes every texture the worker has finished.
+void TakeFinishedStores() {
+    std::vector<Texture*> all;
+    for (const auto& entry : Storing()) all.push_back(const_cast<Texture*>(entry.first));
+    FinishStored(all, false);
+}
+
+// Hands pixels that fit their texture to the storer (opened at the first) and lists the
+// texture as being stored; false, with nothing done, when they do not fit, the texture is
+// smaller than `minimumBytes`, or there is no storer.
+bool StoreOnWorker(Texture* t, MadePixels& made, std::size_t minimumBytes) {
+    const bool fits = made.source.rgba && made.source.width == t->width && made.source.height == t->height;
+    const std::size_t bytes = std::size_t(t->width) * std::size_t(t->height) * std::size_t(made.layout.channels);
+    if (!fits || bytes < minimumBytes) return false;
+    Storer* storer = TheStorer(true);
+    if (!storer) return false;
+    auto job = std::make_shared<StoreJob>();
+    job->width = t->width;
+    job->height = t->height;
+    job->made = std::move(made);
+    ++g_Work.stored;
+    g_Work.storedBytes += double(bytes);
+    Storing().emplace_back(t, job);
+    storer->Push(job);
+    return true;
+}
+
 // Deferred textures whose pixels a worker is making ahead of their first use (StartMaking).
 std::vector<std::pair<const Texture*, std::future<MadePixels>>>& Started() {
     static std::vector<std::pair<const Texture*, std::future<MadePixels>>> started;
@@ -222,12 +482,29 @@ std::future<MadePixels> TakeStarted(const Texture* t) {
     return made;
 }
 
-void DropStartedTextures() { Started().clear(); }
+// Textures made ahead for a screen about to open (MakeAhead): their pixels come from workers
+// (the started list) and StoreMadeAhead stores them a few a frame before their first draw.
+std::vector<const Texture*>& Ahead() {
+    static std::vector<const Texture*> ahead;
+    return ahead;
+}
+
+void DropStartedTextures() {
+    Started().clear();
+    Ahead().clear();
+    std::vector<Texture*> all;
+    for (const auto& entry : Storing()) all.push_back(const_cast<Texture*>(entry.first));
+    FinishStored(all, true);
+    // The worker's context goes before the window's.
+    TheStorerSlot() = StorerSlot{};
+}
 
 // Makes the deferred textures among `textures` (each once), their sources side by side.
 void MakeTextures(std::vector<Texture*> textures) {
     std::sort(textures.begin(), textures.end());
     textures.erase(std::unique(textures.begin(), textures.end()), textures.end());
+    // Those the worker is storing are waited for.
+    if (!Storing().empty()) FinishStored(textures, true);
     textures.erase(std::remove_if(textures.begin(), textures.end(),
                                   [](Texture* t) { return !t || !t->source; }),
                    textures.end());
@@ -236,7 +513,17 @@ void MakeTextures(std::vector<Texture*> textures) {
     for (Texture* t : textures) made.push_back(TakeStarted(t));
     if (textures.size() == 1 && !made[0].valid()) {
         Texture* t = textures[0];
-        StoreSourcePixels(t, MakePixels(t->source, t->width, t->height));
+        MadePixels pixels;
+        {
+            WorkTimer timer(g_Work.decodeMs);
+            pixels = MakePixels(t->source, t->width, t->height);
+        }
+        if (t->width * t->height > g_Work.decodedWidth * g_Work.decodedHeight) {
+            g_Work.decodedWidth = t->width;
+            g_Work.decodedHeight = t->height;
+        }
+        if (!StoreOnWorker(t, pixels, kStoreOnWorkerBytes)) StoreSourcePixels(t, std::move(pixels));
+        if (!Storing().empty()) FinishStored({t}, true);
         return;
     }
     for (std::size_t i = 0; i < textures.size(); ++i) {
@@ -248,9 +535,17 @@ void MakeTextures(std::vector<Texture*> textures) {
         for (std::size_t i = 0; i < textures.size(); ++i) {
             if (!made[i].valid()) continue;
             if (!waiting && made[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
-            StoreSourcePixels(textures[i], made[i].get());
+            MadePixels pixels;
+            {
+                const auto start = std::chrono::steady_clock::now();
+                pixels = made[i].get();
+                g_Work.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            }
+            if (!StoreOnWorker(textures[i], pixels, kStoreOnWorkerBytes)) StoreSourcePixels(textures[i], std::move(pixels));
         }
     }
+    // Large ones went to the storer: this thread waits for it, without work of its own.
+    if (!Storing().empty()) FinishStored(textures, true);
 }
 
 Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels,
@@ -279,6 +574,10 @@ Texture* CreateDeferredTexture(int width, int height, PixelSource source, Failur
     return texture;
 }
 
+void MakeTexturesNow(std::vector<Texture*> textures) {
+    if (g_State.context) MakeTextures(std::move(textures));
+}
+
 void MakeTexture(Texture* texture) {
     if (g_State.context && texture && texture->source) MakeTextures({texture});
 }
@@ -290,14 +589,47 @@ void StartMaking(Texture* texture) {
                                              texture->height));
 }
 
+void MakeAhead(Texture* texture) {
+    if (!g_State.context || !texture || !texture->source) return;
+    StartMaking(texture);
+    if (std::find(Ahead().begin(), Ahead().end(), texture) == Ahead().end()) Ahead().push_back(texture);
+}
+
+int StoreMadeAhead(double budgetMs) {
+    TakeFinishedStores();
+    auto& ahead = Ahead();
+    const double start = ThreadCpuMs();
+    for (std::size_t i = 0; i < ahead.size();) {
+        auto* t = const_cast<Texture*>(ahead[i]);
+        const auto started = FindStarted(t);
+        // Made meanwhile (drawn, or made on purpose): nothing left to do for it.
+        if (!t->source || started == Started().end()) {
+            ahead.erase(ahead.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        if (started->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        if (ThreadCpuMs() - start >= budgetMs) break;
+        MadePixels made = started->second.get();
+        Started().erase(started);
+        ahead.erase(ahead.begin() + std::ptrdiff_t(i));
+        if (!StoreOnWorker(t, made, 0)) StoreSourcePixels(t, std::move(made));
+    }
+    return int(ahead.size() + Storing().size());
+}
+
 bool IsDeferred(const Texture* texture) { return texture && texture->source; }
 
 bool IsStarted(const Texture* texture) { return texture && FindStarted(texture) != Started().end(); }
 
 void ReleaseTexture(Texture* texture) {
     if (!texture) return;
-    // Pixels started ahead are waited for and dropped.
+    // Pixels started ahead are waited for and dropped; a storage under way is finished first.
     TakeStarted(texture);
+    if (!Storing().empty()) FinishStored({texture}, true);
+    Ahead().erase(std::remove(Ahead().begin(), Ahead().end(), texture), Ahead().end());
     if (g_State.context) {
         BeforeTextureChanges(texture);
         // A kept target that goes is forgotten, its held frame never drawn.
@@ -388,18 +720,14 @@ bool ReadAlphaPlane(Texture* texture, std::uint8_t* alpha) {
     if (!g_State.context || !texture || texture->framebuffer) return false;
     MakeTexture(texture);
     if (!texture->id) return false;
-    // Read back in the channels the device stores: alpha is the last of them.
-    const std::size_t count = std::size_t(texture->width) * std::size_t(texture->height);
-    const std::size_t channels = std::size_t(texture->channels);
-    std::vector<std::uint8_t> stored(channels == 1 ? 0 : count * channels);
+    // Only the channel that holds alpha is read, the last of those the device stores, one
+    // byte a texel (rows packed): reading all four into a buffer of their own cost 4 bytes of
+    // fresh memory a texel, faulted in page by page, for each plane made.
+    WorkTimer timer(g_Work.readBackMs);
+    const GLenum channel = texture->channels == 1 ? GL_RED : texture->channels == 2 ? GL_GREEN : GL_ALPHA;
     BindForTransfer(texture->id);
-    if (channels == 1)
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
-    else
-        glGetTexImage(GL_TEXTURE_2D, 0, channels == 4 ? GL_BGRA : NarrowFormat(int(channels)), GL_UNSIGNED_BYTE,
-                      stored.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, channel, GL_UNSIGNED_BYTE, alpha);
     RestoreBinding();
-    for (std::size_t i = 0; i < count && channels != 1; ++i) alpha[i] = stored[i * channels + channels - 1];
     return true;
 }
 
