@@ -264,6 +264,7 @@ void MainMenuClouds::TrimForeImage() {
   m_SkyPieces = SkyPieces(alpha, t->levelWidth, t->levelHeight, m_ForeImage->GetPosition(),
                           glm::vec2(float(t->width), float(t->height)) * m_ForeImage->GetScale(),
                           int(kLayoutWidth), int(kLayoutHeight));
+  LearnStillSky();
   ShapeBackImages();
   const std::size_t width = std::size_t(t->levelWidth);
   int top = 0;
@@ -363,8 +364,103 @@ std::vector<MainMenuClouds::Piece> MainMenuClouds::SkyPieces(const std::vector<s
   return pieces;
 }
 
+std::vector<MainMenuClouds::SkyBand> MainMenuClouds::StillSky(const std::uint8_t* bgra, int pitch, int texelsWide,
+                                                             int texelsHigh) {
+  std::vector<SkyBand> bands;
+  if (!bgra || texelsWide <= 0 || texelsHigh <= 0 || pitch < texelsWide * 4) return bands;
+  const int w = texelsWide, h = texelsHigh, m = kSkyMargin;
+  auto texel = [&](int x, int y) {
+    const std::uint8_t* p = bgra + std::size_t(y) * std::size_t(pitch) + std::size_t(x) * 4;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+  };
+  std::vector<std::uint64_t> hash(static_cast<std::size_t>(w), 0);
+  std::vector<std::uint64_t> sorted;
+  std::vector<char> same(static_cast<std::size_t>(w)), still(static_cast<std::size_t>(w));
+  int previous = -1;
+  for (int y0 = 0; y0 < h; y0 += kStillBand) {
+    const int y1 = std::min(h, y0 + kStillBand);
+    // The rows a filtered pixel of the band may read.
+    const int r0 = std::max(0, y0 - m), r1 = std::min(h, y1 + m);
+    for (int x = 0; x < w; ++x) {
+      std::uint64_t v = 1469598103934665603ull;
+      for (int y = r0; y < r1; ++y) v = (v ^ texel(x, y)) * 1099511628211ull;
+      hash[std::size_t(x)] = v;
+    }
+    sorted = hash;
+    std::sort(sorted.begin(), sorted.end());
+    std::uint64_t common = sorted[0];
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < sorted.size();) {
+      std::size_t j = i;
+      while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+      if (j - i > most) most = j - i, common = sorted[i];
+      i = j;
+    }
+    int reference = previous >= 0 && hash[std::size_t(previous)] == common ? previous : -1;
+    for (int x = 0; reference < 0 && x < w; ++x)
+      if (hash[std::size_t(x)] == common) reference = x;
+    // Columns whose texels are the reference's (compared whole: a hash only picks it).
+    for (int x = 0; x < w; ++x) {
+      bool equal = hash[std::size_t(x)] == common;
+      for (int y = r0; equal && y < r1; ++y) equal = texel(x, y) == texel(reference, y);
+      same[std::size_t(x)] = equal;
+    }
+    // Still: every column within the margin the same (a filtered pixel reads its
+    // neighbours; past the picture's edges it reads the edge's, as the quads clamp).
+    int differing = 0;
+    for (int x = 0; x < std::min(w, m); ++x) differing += !same[std::size_t(x)];
+    for (int x = 0; x < w; ++x) {
+      if (x + m < w) differing += !same[std::size_t(x + m)];
+      if (x - m - 1 >= 0) differing -= !same[std::size_t(x - m - 1)];
+      still[std::size_t(x)] = differing == 0;
+    }
+    SkyBand band;
+    band.y0 = y0, band.y1 = y1;
+    if (still[std::size_t(reference)]) {
+      band.column = reference;
+    } else {
+      for (int x = 0; x < w && band.column < 0; ++x)
+        if (still[std::size_t(x)]) band.column = x;
+    }
+    if (band.column < 0) {
+      band.moving.emplace_back(0, w);
+    } else {
+      for (int x = 0; x < w;) {
+        if (still[std::size_t(x)]) {
+          ++x;
+          continue;
+        }
+        int end = x;
+        while (end < w && !still[std::size_t(end)]) ++end;
+        if (!band.moving.empty() && x - band.moving.back().second < kSkyGap)
+          band.moving.back().second = end;
+        else
+          band.moving.emplace_back(x, end);
+        x = end;
+      }
+    }
+    previous = band.column;
+    bands.push_back(std::move(band));
+  }
+  return bands;
+}
+
+void MainMenuClouds::LearnStillSky() {
+  m_StillSky.clear();
+  if (m_BackImages.empty()) return;
+  Core::Geometry* g = m_BackImages[0]->GetGeometry();
+  if (!g || !g->texture() || !g->texture()->texture) return;
+  Texture* t = g->texture()->texture;
+  if (t->levelWidth <= 0 || t->levelHeight <= 0) return;
+  Core::LockTexture(t, true);
+  if (t->lockBits)
+    m_StillSky = StillSky(t->lockBits, t->lockPitch, t->levelWidth, t->levelHeight);
+  Core::UnlockTexture(t);
+}
+
 void MainMenuClouds::ShapeBackImages() {
   if (m_SkyPieces.empty()) return;
+  bool first = true;
   for (const auto& back : m_BackImages) {
     Core::Geometry* g = back->GetGeometry();
     if (!g || !g->texture() || !g->texture()->texture) continue;
@@ -373,22 +469,64 @@ void MainMenuClouds::ShapeBackImages() {
     const float w = float(t->width), h = float(t->height);
     const float su = t->levelWidth > 0 ? w / float(t->levelWidth) : 1.0f;
     const float sv = t->levelHeight > 0 ? h / float(t->levelHeight) : 1.0f;
+    // Units of a texel column or row.
+    const float ux = t->levelWidth > 0 ? w / float(t->levelWidth) : 1.0f;
+    const float uy = t->levelHeight > 0 ? h / float(t->levelHeight) : 1.0f;
     const glm::vec2 at = back->GetPosition();
     std::vector<Core::Vertex>& va = g->va();
     std::vector<std::uint16_t>& ia = g->ia();
     va.clear();
     ia.clear();
-    for (const Piece& piece : m_SkyPieces) {
-      const float x0 = std::max(piece.x0 - at.x, 0.0f), x1 = std::min(piece.x1 - at.x, w);
-      const float y0 = std::max(piece.y0 - at.y, 0.0f), y1 = std::min(piece.y1 - at.y, h);
-      if (x0 >= x1 || y0 >= y1 || va.size() + 4 > 0xffff) continue;
+    // A quad of local units [x0, x1) x [y0, y1) showing texture coordinates [u0, u1) x [v0, v1).
+    auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+      if (x0 >= x1 || y0 >= y1 || va.size() + 4 > 0xffff) return;
       const auto n = static_cast<std::uint16_t>(va.size());
-      const float u0 = x0 / w * su, u1 = x1 / w * su, v0 = y0 / h * sv, v1 = y1 / h * sv;
       va.push_back({{x0, y0}, {u0, v0}});
       va.push_back({{x1, y0}, {u1, v0}});
       va.push_back({{x1, y1}, {u1, v1}});
       va.push_back({{x0, y1}, {u0, v1}});
       for (int k : {0, 1, 2, 0, 2, 3}) ia.push_back(static_cast<std::uint16_t>(n + k));
+    };
+    // The part of backdrop units [x0, x1) x [y0, y1) that the picture covers at its place, as
+    // the whole picture shows it.
+    auto shown = [&](float x0, float y0, float x1, float y1) {
+      x0 = std::max(x0 - at.x, 0.0f), x1 = std::min(x1 - at.x, w);
+      y0 = std::max(y0 - at.y, 0.0f), y1 = std::min(y1 - at.y, h);
+      quad(x0, y0, x1, y1, x0 / w * su, y0 / h * sv, x1 / w * su, y1 / h * sv);
+    };
+    if (m_StillSky.empty()) {
+      for (const Piece& piece : m_SkyPieces) shown(piece.x0, piece.y0, piece.x1, piece.y1);
+    } else {
+      if (first) {
+        // The still bands, where they meet each piece, consecutive bands of one column as one
+        // quad: a texel column wide, which reads only that column and its equal neighbours.
+        // They stand still (local units from the backdrop's whole units less the place).
+        for (const Piece& piece : m_SkyPieces) {
+          for (std::size_t b = 0; b < m_StillSky.size();) {
+            const SkyBand& band = m_StillSky[b];
+            std::size_t end = b + 1;
+            while (end < m_StillSky.size() && m_StillSky[end].column == band.column) ++end;
+            const int column = band.column;
+            const float y0 = std::max(piece.y0, float(band.y0) * uy + at.y);
+            const float y1 = std::min(piece.y1, float(m_StillSky[end - 1].y1) * uy + at.y);
+            b = end;
+            if (column < 0 || y0 >= y1) continue;
+            const float u0 = float(column) * ux / w * su, u1 = float(column + 1) * ux / w * su;
+            quad(piece.x0 - at.x, y0 - at.y, piece.x1 - at.x, y1 - at.y, u0, (y0 - at.y) / h * sv, u1,
+                 (y1 - at.y) / h * sv);
+          }
+        }
+        first = false;
+      }
+      // The moving runs at the picture's place, where they meet each piece.
+      for (const SkyBand& band : m_StillSky) {
+        for (const auto& run : band.moving) {
+          const float x0 = float(run.first) * ux + at.x, x1 = float(run.second) * ux + at.x;
+          const float y0 = float(band.y0) * uy + at.y, y1 = float(band.y1) * uy + at.y;
+          for (const Piece& piece : m_SkyPieces)
+            shown(std::max(x0, piece.x0), std::max(y0, piece.y0), std::min(x1, piece.x1), std::min(y1, piece.y1));
+        }
+      }
     }
     g->SetDirty(true);
   }

@@ -33,12 +33,16 @@
 // change nothing a player could see redraw nothing; the foreground picture's quad leaves out
 // its see-through top rows (TrimForeImage), and the back picture is drawn only where it can
 // show past the foreground's opaque texels (SkyPieces), so a step of its scroll redraws the
-// sky around the cliffs, not the whole window.
+// sky around the cliffs, not the whole window; and there, what its scroll cannot change (the
+// sky's gradient, the same along each row, the hills' insides) is drawn standing still from
+// one column of the picture stretched across, and only the rest moves (StillSky), so a step
+// redraws the sun, the light clouds and the hills' outlines.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -108,6 +112,24 @@ class MainMenuClouds : public Core::CControl {
   static std::vector<Piece> SkyPieces(const std::vector<std::uint8_t>& alpha, int texelsWide, int texelsHigh,
                                       const glm::vec2& place, const glm::vec2& size, int width, int height);
 
+  // Rows of a band of the still sky (StillSky).
+  static constexpr int kStillBand = 64;
+  // A band of the back picture's texel rows as its scroll shows it: outside `moving`, every
+  // column holds in the band's rows (and kSkyMargin rows around them) the texels of column
+  // `column`, and so do its neighbours within kSkyMargin columns, so the scrolled picture
+  // shows there what that one column stretched across shows. `column` is -1 when no column
+  // is like that (the whole band moves).
+  struct SkyBand {
+    int y0 = 0, y1 = 0;
+    int column = -1;
+    std::vector<std::pair<int, int>> moving;  // runs of texel columns [x0, x1), left to right
+  };
+  // The bands of kStillBand rows of a `texelsWide` by `texelsHigh` picture (bytes B, G, R, A,
+  // rows `pitch` bytes apart). A band's column holds the texels most columns hold (the
+  // previous band's column where it does; else the first still column); its moving runs are
+  // the columns that are not still, runs closer than kSkyGap joined.
+  static std::vector<SkyBand> StillSky(const std::uint8_t* bgra, int pitch, int texelsWide, int texelsHigh);
+
   // ---- inspection ----
   const Settings& GetSettings() const { return m_Settings; }
   const std::vector<std::shared_ptr<CMinigameComponent>>& GetForeClouds() const { return m_ForeClouds; }
@@ -123,6 +145,8 @@ class MainMenuClouds : public Core::CControl {
   // Empty until the first frame made the foreground's pixels; the back picture is drawn whole
   // until then.
   const std::vector<Piece>& GetSkyPieces() const { return m_SkyPieces; }
+  // Empty until then too, and when the back picture's pixels could not be read.
+  const std::vector<SkyBand>& GetStillSky() const { return m_StillSky; }
 
  private:
   void ReadSettings(Core::XmlNode* xml);
@@ -135,8 +159,13 @@ class MainMenuClouds : public Core::CControl {
   // there is not filled once more for nothing. Once, after the first frame made its pixels.
   // Learns the sky pieces from the same alphas.
   void TrimForeImage();
+  // Reads the back picture's texels back once (they are made by then) for StillSky.
+  void LearnStillSky();
   // The back pictures' geometry: the sky pieces that each covers at its place, each piece
-  // showing the texels the whole picture shows there.
+  // showing the texels the whole picture shows there. With the still sky, the first picture's
+  // geometry begins with the still bands' quads, standing where the sky pieces are (one
+  // column of the picture stretched across), and each picture then covers only its moving
+  // runs there.
   void ShapeBackImages();
   void Build();
   std::shared_ptr<CMinigameComponent> SpawnCloud(bool fore, int startX, float duration);
@@ -167,5 +196,6 @@ class MainMenuClouds : public Core::CControl {
   std::shared_ptr<CEmitter> m_WaterfallGlow;
   bool m_ForeTrimmed = false;
   std::vector<Piece> m_SkyPieces;
+  std::vector<SkyBand> m_StillSky;
   int m_Rendered = 0;
 };

@@ -185,6 +185,7 @@ void MiniGameLayerObject::CreateMinigame(int type, int level, bool reset) {
   if (m_winAnim) {
     m_winAnim->ClearActions();
     if (m_winAnim->GetCaption()) m_winAnim->GetCaption()->SetOpacity(0.0f);
+    m_winAnim->PrefetchPage();
   }
 
   if (!reset) {

@@ -29,13 +29,18 @@ void CWinAnim::Build() {
   m_label->SetText(Core::GetTextById(L"UI.WinMinigame"));
   const std::shared_ptr<Core::Font> font = get_font(kCaptionFont);
   m_label->SetFont(font);
-  // The caption first shows when a puzzle ends, and its font's page is a large picture: it
-  // is decoded on a worker from now on, while the puzzle is played, so that the frame of the
-  // win does not decode it on the main thread (200 to 400 ms in the measured runs).
-  if (font && font->GetTexture()) Core::PrefetchTexture(font->GetTexture()->texture);
   if (Core::Geometry* g = m_label->GetGeometry()) g->set_htt(Core::HTT::None);
   m_caption->attach_node(m_label);
   m_caption->SetOpacity(0.0f);
+}
+
+void CWinAnim::PrefetchPage() {
+  // The caption first shows when a puzzle ends, and its font's page is a large picture: it is
+  // decoded on a worker while the puzzle is played, so that the frame of the win does not
+  // decode it on the main thread (200 to 400 ms in the measured runs); not before a puzzle
+  // opens, as its decoded pixels are held until the caption first shows (7 MB at the title).
+  const std::shared_ptr<Core::Font> font = m_label ? m_label->GetFont() : nullptr;
+  if (font && font->GetTexture()) Core::PrefetchTexture(font->GetTexture()->texture);
 }
 
 void CWinAnim::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }

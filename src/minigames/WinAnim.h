@@ -21,6 +21,8 @@ class CWinAnim : public CMinigameComponent, public CActionWorker {
   // The caption component (hidden: opacity 0) holding the centred label in
   // "BmLinuxBiolinumG" with the win text.
   void Build();
+  // Starts decoding the caption's font page on a worker (a puzzle opens: its win will show it).
+  void PrefetchPage();
   // The fanfare "puzzle_completed", the win text, then Play.
   void ShowWin();
   // The loss text (no sound), then Play.

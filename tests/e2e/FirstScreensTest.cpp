@@ -132,6 +132,9 @@ void TitleFrameIsTheSameWithJoinedDraws() {
     ASSERT_TRUE(game.Start()) << "the window did not open";
     ASSERT_TRUE(game.ToMainMenu());
     ASSERT_EQ(game.TopLayer(), "mainmenu_layer");
+    // The backdrop shapes its sky from the pixels its first frame made: that frame comes
+    // before the two compared.
+    ASSERT_TRUE(game.Step(0));
     // No time passes between the two frames, so only the batching differs.
     Core::SetBatching(false);
     std::uint64_t before = Core::GetDrawCallCount();

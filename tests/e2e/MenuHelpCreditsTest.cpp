@@ -86,9 +86,10 @@ void TheMenuBackdropMoves() {
 TEST_F(MenuHelpCredits, TheMenuBackdropMoves) { E2E_RUN_ISOLATED(TheMenuBackdropMoves); }
 
 // The foreground picture's quad leaves out its see-through top rows once the first frame made
-// its pixels, and the back picture is drawn only where it can show past the foreground; the
-// title is the same, pixel for pixel, as with the whole quads (the window's 1366 by 768, where
-// the pictures are scaled down and filtered).
+// its pixels, and the back picture is drawn only where it can show past the foreground, its
+// still parts from one column stretched across; the title is the same, pixel for pixel, as
+// with the whole quads (the window's 1366 by 768, where the pictures are scaled down and
+// filtered).
 void TheTrimmedForegroundDrawsTheSamePicture() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
@@ -107,6 +108,7 @@ void TheTrimmedForegroundDrawsTheSamePicture() {
     EXPECT_LT(fore->va()[0].position.y, 384.0f);
     // The back pictures (two copies, the seam on screen) are drawn only where they can show.
     ASSERT_FALSE(clouds->GetSkyPieces().empty());
+    ASSERT_FALSE(clouds->GetStillSky().empty());
     const auto& back = clouds->GetBackImages();
     ASSERT_EQ(back.size(), 2u);
     ASSERT_LT(back[0]->GetPosition().x, 0.0f);

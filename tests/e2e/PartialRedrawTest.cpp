@@ -206,10 +206,10 @@ TEST_F(PartialRedraw, TheTitleInAWindowAndInFullscreenBetweenBars) {
     E2E_RUN_ISOLATED(TheTitleInAWindowAndInFullscreenBetweenBars);
 }
 
-// A returning player's title in fullscreen at 1920 by 1080: a step of the sky's scroll redraws
-// the sky around the cliffs (where the back picture can show, about two thirds of the screen,
-// in a few boxes) and what changed besides, not the whole screen, and shows the pixels of a
-// whole redraw.
+// A returning player's title in fullscreen at 1920 by 1080: a step of the sky's scroll redraws,
+// around the cliffs, only what the scroll moves (the sun, the light clouds and the hills'
+// outlines; the sky's gradient and the hills' insides stand still) and what changed besides,
+// under three quarters of the screen, and shows the pixels of a whole redraw.
 void ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs() {
     PrivateXServer server(1920, 1080);
     ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
@@ -226,6 +226,7 @@ void ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs() {
     auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
     ASSERT_NE(clouds, nullptr);
     ASSERT_FALSE(clouds->GetSkyPieces().empty()) << "the back picture is drawn whole";
+    ASSERT_FALSE(clouds->GetStillSky().empty()) << "the whole sky moves";
     const auto& back = clouds->GetBackImages();
     ASSERT_EQ(back.size(), 2u);
     constexpr long long kScreen = 1920LL * 1080LL;
@@ -236,8 +237,8 @@ void ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs() {
         if (back[0]->GetPosition().x == x) continue;
         ++steps;
         const long long shown = Core::GetLastShownPixels();
-        EXPECT_GT(shown, kScreen / 2) << "step " << steps << ": the sky was not redrawn";
-        EXPECT_LT(shown, kScreen * 9 / 10) << "step " << steps;
+        EXPECT_GT(shown, kScreen / 10) << "step " << steps << ": the sky was not redrawn";
+        EXPECT_LT(shown, kScreen * 3 / 4) << "step " << steps;
         std::vector<std::uint8_t> parts, whole;
         int w = 0, h = 0;
         ASSERT_TRUE(Gpu::RedrawShownFrameWhole(parts, whole, w, h));

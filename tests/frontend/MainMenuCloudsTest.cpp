@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Layer.h"
@@ -380,6 +381,66 @@ TEST_F(MainMenuCloudsTest, TheSkyPiecesHoldWhereTheBackPictureCanShowAndNothingE
   ASSERT_EQ(unread.size(), 1u);
   EXPECT_EQ(std::vector<float>({unread[0].x0, unread[0].y0, unread[0].x1, unread[0].y1}),
             std::vector<float>({0, 0, 128, 320}));
+}
+
+// The back picture as its scroll shows it, on pictures 64 columns wide and three bands high
+// (margin 3): a sky graded from row to row, over it small discs (the sun, light clouds) and
+// hills whose insides are graded too. Where a band's columns hold, in its rows and 3 rows
+// around them, the texels of its column, and so do their neighbours within 3 columns, the band
+// stands still; the rest moves, runs closer than 32 columns joined.
+TEST_F(MainMenuCloudsTest, TheStillSkyMovesOnlyWhatItsScrollChanges) {
+  constexpr int B = MainMenuClouds::kStillBand;
+  constexpr int kW = 64, kH = 3 * B;
+  using Runs = std::vector<std::pair<int, int>>;
+  struct Block { int x0, y0, x1, y1; std::uint8_t tint; };
+  struct Band { int column; Runs moving; };
+  struct Case {
+    const char* name;
+    std::vector<Block> blocks;
+    std::vector<Band> bands;
+  };
+  const Case cases[] = {
+      {"a graded sky", {}, {{0, {}}, {0, {}}, {0, {}}}},
+      {"a sun in the first band", {{20, 5, 24, 9, 90}}, {{0, {{17, 27}}}, {0, {}}, {0, {}}}},
+      {"a sun ending three rows above the second band: read by its margin", {{20, B - 6, 24, B - 2, 90}},
+       {{0, {{17, 27}}}, {0, {{17, 27}}}, {0, {}}}},
+      {"a sun ending four rows above it: not read", {{20, B - 6, 24, B - 3, 90}}, {{0, {{17, 27}}}, {0, {}}, {0, {}}}},
+      {"two suns 10 columns apart: one run", {{10, 5, 12, 7, 90}, {22, 5, 24, 7, 90}}, {{0, {{7, 27}}}, {0, {}}, {0, {}}}},
+      {"two suns 40 columns apart: two runs", {{5, 5, 7, 7, 90}, {50, 5, 52, 7, 90}},
+       {{0, {{2, 10}, {47, 55}}}, {0, {}}, {0, {}}}},
+      {"a hill over the left 40 columns in the last band: its edge moves", {{0, 2 * B, 40, 3 * B, 60}},
+       {{0, {}}, {0, {{37, 64}}}, {0, {{37, 64}}}}},
+      {"a hill over the right 40 columns: the band's column is the hill's first still one", {{24, 2 * B, 64, 3 * B, 60}},
+       {{0, {}}, {27, {{0, 27}}}, {27, {{0, 27}}}}},
+      {"no column like any other: the whole band moves", {{0, B + 4, 64, 2 * B - 4, 0}}, {{0, {}}, {-1, {{0, 64}}}, {0, {}}}},
+  };
+  for (const Case& c : cases) {
+    // B, G, R, A; a pitch wider than the rows.
+    constexpr int kPitch = kW * 4 + 8;
+    std::vector<std::uint8_t> bgra(std::size_t(kPitch) * kH, 0);
+    auto set = [&](int x, int y, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+      std::uint8_t* p = &bgra[std::size_t(y) * kPitch + std::size_t(x) * 4];
+      p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
+    };
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) set(x, y, std::uint8_t(200 - y), std::uint8_t(y / 2), 40);
+    for (const Block& b : c.blocks)
+      for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x)
+          // Tint 0: every texel its own (noise); otherwise graded like the sky.
+          set(x, y, std::uint8_t(b.tint ? b.tint + y : x * 3 + y), b.tint ? b.tint : std::uint8_t(x), 7);
+    const auto bands = MainMenuClouds::StillSky(bgra.data(), kPitch, kW, kH);
+    ASSERT_EQ(bands.size(), c.bands.size()) << c.name;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].y0, int(i) * B) << c.name;
+      EXPECT_EQ(bands[i].y1, int(i) * B + B) << c.name;
+      EXPECT_EQ(bands[i].column, c.bands[i].column) << c.name << ", band " << i;
+      EXPECT_EQ(bands[i].moving, c.bands[i].moving) << c.name << ", band " << i;
+    }
+  }
+  EXPECT_TRUE(MainMenuClouds::StillSky(nullptr, 256, 64, 48).empty());
+  std::vector<std::uint8_t> row(64 * 4, 255);
+  EXPECT_TRUE(MainMenuClouds::StillSky(row.data(), 200, 64, 1).empty()) << "rows narrower than the picture";
 }
 
 class MainMenuCloudsStillBack : public MainMenuCloudsTest, public ::testing::WithParamInterface<const char*> {};

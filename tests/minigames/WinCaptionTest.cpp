@@ -1,6 +1,7 @@
 // The win caption's font page: a large picture the caption first needs when a puzzle ends. It
-// is decoded on a worker from the moment the puzzle's caption is built, not in the frame of
-// the win.
+// is decoded on a worker from the moment a puzzle opens, not in the frame of the win, and not
+// when the caption is built with the puzzles' layer at the start (its pixels would be held
+// through the title).
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,9 @@ TEST_F(WinCaptionTest, TheCaptionsFontPageIsDecodedAheadWhileThePuzzleIsPlayed) 
 
     auto caption = std::make_shared<CWinAnim>();
     caption->Build();
+    EXPECT_FALSE(Gpu::IsStarted(page)) << "building the caption decodes the page before any puzzle opens";
+    EXPECT_TRUE(Gpu::IsDeferred(page));
+    caption->PrefetchPage();
     EXPECT_TRUE(Gpu::IsStarted(page)) << "the page waits to be decoded in the frame that first shows the caption";
     EXPECT_TRUE(Gpu::IsDeferred(page)) << "building the caption made the page on the main thread";
 
