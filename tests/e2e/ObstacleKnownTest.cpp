@@ -72,13 +72,20 @@ void TheForestIsKnownOpenedByItsAxeAndWatchedWithTheEye() {
     ASSERT_NE(forest->miniMapKey, 0);
     auto marker = miniMap->GetMarker(forest->miniMapKey);
     ASSERT_NE(marker, nullptr);
-    // The marker is drawn on the mini-map: hiding it changes the map's corner of the screen.
+    // The marker is drawn on the mini-map: hiding it changes the pixels where it lies (the
+    // board beside the map moves between frames, so only the marker's own box is compared).
+    const Core::BoundsRect at = marker->GetBounds();
+    ASSERT_GT(at.Width(), 4.0f);
+    ASSERT_GT(at.minX, 0.0f);
+    ASSERT_GT(at.minY, 860.0f);
     const E2E::Frame withMarker = game->ReadFrame();
     marker->SetVisible(false);
     ASSERT_TRUE(game->Step(1));
     const E2E::Frame withoutMarker = game->ReadFrame();
     marker->SetVisible(true);
-    EXPECT_GT(withMarker.MeanDifference(withoutMarker, 0, 860, 420, 220), 0.5);
+    EXPECT_GT(withMarker.MeanDifference(withoutMarker, int(at.minX), int(at.minY), int(at.Width()),
+                                        int(at.Height())),
+              10.0);
 
     // The axe's placeholder, half seen, in the closed drawer's first slot.
     auto slot = inventory->FindSlotWithItem("OB_Axe");
