@@ -740,6 +740,15 @@ Command CurrentCommand() {
     return c;
 }
 
+// Copies a command's vertices and indices to the end of a frame record's and points the
+// command at the copies.
+void CopyGeometry(FrameRecord& f, Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
+    c.firstVertex = unsigned(f.vertices.size());
+    f.vertices.insert(f.vertices.end(), vertices, vertices + c.vertexCount);
+    c.firstIndex = unsigned(f.indices.size());
+    if (c.indexCount) f.indices.insert(f.indices.end(), indices, indices + c.indexCount);
+}
+
 // Keeps a window command (with copies of its vertices and indices) for this frame; it is
 // drawn at once when the frame draws as it comes.
 void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* indices) {
@@ -749,10 +758,7 @@ void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* in
         c.box[0] = 0, c.box[1] = 0;
         c.box[2] = s.windowWidth, c.box[3] = s.windowHeight;
     } else {
-        c.firstVertex = unsigned(f.vertices.size());
-        f.vertices.insert(f.vertices.end(), vertices, vertices + c.vertexCount);
-        c.firstIndex = unsigned(f.indices.size());
-        if (c.indexCount) f.indices.insert(f.indices.end(), indices, indices + c.indexCount);
+        CopyGeometry(f, c, vertices, indices);
         BoundCommand(c, vertices, c.vertexCount);
         CoverCommand(c, vertices, indices);
     }
@@ -777,10 +783,7 @@ void HoldTargetCommand(KeptTarget& kept, Command c, const BatchVertex* vertices,
         c.box[0] = 0, c.box[1] = 0;
         c.box[2] = kept.texture->width, c.box[3] = kept.texture->height;
     } else {
-        c.firstVertex = unsigned(f.vertices.size());
-        f.vertices.insert(f.vertices.end(), vertices, vertices + c.vertexCount);
-        c.firstIndex = unsigned(f.indices.size());
-        if (c.indexCount) f.indices.insert(f.indices.end(), indices, indices + c.indexCount);
+        CopyGeometry(f, c, vertices, indices);
         BoundCommand(c, vertices, c.vertexCount);
     }
     f.commands.push_back(c);
