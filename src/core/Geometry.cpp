@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "core/Atlas.h"
 #include "core/RenderDevice.h"
@@ -34,6 +35,8 @@ int PixelIndex(int size, float coord) {
     if (f >= static_cast<float>(size)) return size - 1;
     return static_cast<int>(f);
 }
+
+bool SameVertex(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof(Vertex)) == 0; }
 
 }  // namespace
 
@@ -83,24 +86,42 @@ glm::vec2 Geometry::MapUv(float u, float v) const {
 }
 
 void Geometry::Transform(const glm::mat4& world, float opacity) {
-    batch_.resize(vertices_.size());
+    const size_t count = vertices_.size();
+    batch_.resize(count);
     const uint32_t a = AlphaByte(opacity);
     const uint32_t plain = ToArgb(color_, a);
-    for (size_t i = 0; i < vertices_.size(); ++i) {
-        const Vertex& in = vertices_[i];
-        const glm::vec4 p = world * glm::vec4(in.position.x, in.position.y, 0.0f, 1.0f);
-        const glm::vec2 uv = MapUv(in.uv.x, in.uv.y);
-        BatchVertex& out = batch_[i];
-        out.x = p.x;
-        out.y = p.y;
+    // The matrix on (x, y, 0, 1), summed in the order of glm's matrix-vector product, so a
+    // vertex comes out bit for bit as world x vec4(x, y, 0, 1) gives it.
+    const float tx = world[2][0] * 0.0f + world[3][0];
+    const float ty = world[2][1] * 0.0f + world[3][1];
+    auto place = [&](const Vertex& in, uint32_t color, BatchVertex& out) {
+        out.x = (world[0][0] * in.position.x + world[1][0] * in.position.y) + tx;
+        out.y = (world[0][1] * in.position.x + world[1][1] * in.position.y) + ty;
         out.z = 0.0f;
+        out.color = color;
+        const glm::vec2 uv = MapUv(in.uv.x, in.uv.y);
         out.u = uv.x;
         out.v = uv.y;
-        if (!quadColors_.empty()) {
-            const size_t q = i / 4;
-            out.color = q < quadColors_.size() ? ToArgb(quadColors_[q], a) : plain;
-        } else {
-            out.color = plain;
+    };
+    // A list quad as sprites are built (corners a b c, then a c d): its four corners are
+    // placed, the repeated two copied.
+    listQuad_ = count == 6 && quadColors_.empty() && SameVertex(vertices_[3], vertices_[0]) &&
+                SameVertex(vertices_[4], vertices_[2]);
+    if (listQuad_) {
+        place(vertices_[0], plain, batch_[0]);
+        place(vertices_[1], plain, batch_[1]);
+        place(vertices_[2], plain, batch_[2]);
+        place(vertices_[5], plain, batch_[5]);
+        batch_[3] = batch_[0];
+        batch_[4] = batch_[2];
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t color = plain;
+            if (!quadColors_.empty()) {
+                const size_t q = i / 4;
+                if (q < quadColors_.size()) color = ToArgb(quadColors_[q], a);
+            }
+            place(vertices_[i], color, batch_[i]);
         }
     }
     dirty_ = false;
@@ -119,6 +140,18 @@ void Geometry::render() {
     if (batch_.empty()) return;
     SetTexture(texture_ ? texture_->texture : nullptr);
     Core::SetBlendMode(blendMode_);
+    // One quad, as a list of two triangles or as four corners with indices 0 1 2 0 2 3.
+    const BatchVertex* v = batch_.data();
+    if (primitiveKind_ == PrimTriangleList && listQuad_ && batch_.size() == 6) {
+        DrawQuad(v[0], v[1], v[2], v[5]);
+        return;
+    }
+    if (primitiveKind_ == PrimIndexedTriangleList && batch_.size() == 4 && indices_.size() == 6 &&
+        indices_[0] == 0 && indices_[1] == 1 && indices_[2] == 2 && indices_[3] == 0 && indices_[4] == 2 &&
+        indices_[5] == 3) {
+        DrawQuad(v[0], v[1], v[2], v[3]);
+        return;
+    }
     DrawPrimitives(batch_.data(), static_cast<unsigned>(batch_.size()),
                    indices_.empty() ? nullptr : indices_.data(),
                    static_cast<unsigned>(indices_.size()), static_cast<PrimitiveKind>(primitiveKind_));

@@ -154,6 +154,7 @@ private:
     TextureSlot* texture_ = nullptr;
     HTT hitTestType_ = HTT::None;
     bool dirty_ = true;
+    bool listQuad_ = false;  // the batch vertices are a list's quad a b c, a c d (set by Transform)
     glm::vec2 uvMin_{0.0f, 0.0f};
     glm::vec2 uvMax_{1.0f, 1.0f};
     bool rotated_ = false;

@@ -66,19 +66,23 @@ void ApplyWindowViewport(DeviceState& s) {
                      s.viewportWidth, s.viewportHeight);
 }
 
+const BatchVertex& VertexAt(const BatchVertex* vertices, unsigned i) { return vertices[i]; }
+const BatchVertex& VertexAt(const BatchVertex* const (&vertices)[4], unsigned i) { return *vertices[i]; }
+
 // True when every vertex lies beyond one and the same edge of the viewport (left, right,
 // above or below; depth is not looked at): such a draw colours no pixel. The edges are
 // pushed out by two pixels, more than the device's half-pixel shift of pixel centres and
 // the rasteriser's reach past a line's or a triangle's ends, so a draw that could touch the
 // viewport's outermost pixels is kept. A vertex at or behind the eye (w <= 0) or not a
 // number keeps the draw.
-bool LiesWhollyOutside(const DeviceState& s, const BatchVertex* vertices, unsigned count) {
+template <typename Vertices>
+bool LiesWhollyOutside(const DeviceState& s, const Vertices& vertices, unsigned count) {
     const glm::mat4& m = s.matrix;
     const float limitX = 1.0f + 4.0f / float(std::max(s.viewportWidth, 1));
     const float limitY = 1.0f + 4.0f / float(std::max(s.viewportHeight, 1));
     unsigned sides = 15;  // left, right, below, above: the sides every vertex so far lies on
     for (unsigned i = 0; i < count && sides; ++i) {
-        const BatchVertex& v = vertices[i];
+        const BatchVertex& v = VertexAt(vertices, i);
         const float x = m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z + m[3][0];
         const float y = m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z + m[3][1];
         const float w = m[0][3] * v.x + m[1][3] * v.y + m[2][3] * v.z + m[3][3];
@@ -315,6 +319,29 @@ void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
     s.indexCount += added;
     s.vertexCount += stored;
     s.kind = batchKind;
+    if (!s.batching) FlushBatch();
+}
+
+void DrawQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d) {
+    DeviceState& s = State();
+    if (!s.sceneOpen) {
+        LogPrint("Start before rendering\n");
+        return;
+    }
+    const BatchVertex* corners[4] = {&a, &b, &c, &d};
+    if (LiesWhollyOutside(s, corners, 4)) return;
+    if (s.vertexCount + 4 > kBatchVertexCapacity || s.indexCount + 6 > kBatchIndexCapacity ||
+        s.kind != int(PrimIndexedTriangleList))
+        FlushBatch();
+    BatchVertex* out = s.vertices + s.vertexCount;
+    out[0] = a, out[1] = b, out[2] = c, out[3] = d;
+    std::uint16_t* indices = s.indices + s.indexCount;
+    const auto first = std::uint16_t(s.vertexCount);
+    indices[0] = first, indices[1] = std::uint16_t(first + 1), indices[2] = std::uint16_t(first + 2);
+    indices[3] = first, indices[4] = std::uint16_t(first + 2), indices[5] = std::uint16_t(first + 3);
+    s.vertexCount += 4;
+    s.indexCount += 6;
+    s.kind = PrimIndexedTriangleList;
     if (!s.batching) FlushBatch();
 }
 

@@ -64,6 +64,10 @@ void PresentFrame();
 // call's vertices.
 void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
                     const std::uint16_t* indices, unsigned indexCount, PrimitiveKind kind);
+// Appends one quad of corners a b c d, drawn as the triangles a b c and a c d: the same as
+// DrawPrimitives of that triangle list (or of a b c d with indices 0 1 2 0 2 3), culled and
+// batched alike, without the list's search for repeated corners.
+void DrawQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
 // Draws and empties the batch (only while a scene is open).
 void FlushBatch();
 // On (the default): consecutive calls that share the states join one batch. Off: every

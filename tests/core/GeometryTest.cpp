@@ -69,6 +69,45 @@ TEST(GeometryTransform, PositionsUvAndColourLayout) {
     EXPECT_EQ(b[0].color, 0xFF112233u);  // A8R8G8B8
 }
 
+// Every batch vertex is the matrix's product with (x, y, 0, 1) bit for bit, whatever the
+// mesh: a list quad (its two repeated corners copied), a list that only looks like one, an
+// indexed quad and a picture turned in its atlas; the corners a draw stores are the same.
+TEST(GeometryTransform, EveryVertexIsTheMatrixProductBitForBit) {
+    glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(100.3f, 50.7f, 2.0f));
+    world = glm::rotate(world, 0.37f, glm::vec3(0.2f, 0.1f, 1.0f));
+    world = glm::scale(world, glm::vec3(0.81f, 1.37f, 1.0f));
+    const std::vector<Vertex> quad = {{{0, 0}, {0, 0}}, {{7.3f, 0}, {1, 0}}, {{7.3f, 5.1f}, {1, 1}},
+                                      {{0, 0}, {0, 0}}, {{7.3f, 5.1f}, {1, 1}}, {{0, 5.1f}, {0, 1}}};
+    std::vector<Vertex> lookalike = quad;
+    lookalike[4].uv = {0.5f, 1.0f};  // the second triangle's c differs: not the quad pattern
+    struct Case {
+        std::vector<Vertex> vertices;
+        int kind;
+        bool rotated;
+    };
+    const Case cases[] = {{quad, Core::PrimTriangleList, false},
+                          {lookalike, Core::PrimTriangleList, false},
+                          {{quad[0], quad[1], quad[2], quad[5]}, Core::PrimIndexedTriangleList, false},
+                          {quad, Core::PrimTriangleList, true}};
+    for (const Case& c : cases) {
+        Geometry g;
+        g.va() = c.vertices;
+        if (c.kind == Core::PrimIndexedTriangleList) g.ia() = {0, 1, 2, 0, 2, 3};
+        g.SetPrimitiveType(c.kind);
+        g.SetUvRect({0.125f, 0.3f}, {0.625f, 0.9f}, c.rotated);
+        g.Transform(world, 0.5f);
+        const auto& b = g.GetBatchVertices();
+        ASSERT_EQ(b.size(), c.vertices.size());
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            const Vertex& in = c.vertices[i];
+            const glm::vec4 p = world * glm::vec4(in.position.x, in.position.y, 0.0f, 1.0f);
+            const float su = c.rotated ? in.uv.y : in.uv.x, sv = c.rotated ? in.uv.x : in.uv.y;
+            const BatchVertex expect{p.x, p.y, 0.0f, 0x7FFFFFFFu, 0.125f + 0.5f * su, 0.3f + (0.9f - 0.3f) * sv};
+            EXPECT_EQ(std::memcmp(&b[i], &expect, sizeof(BatchVertex)), 0) << "vertex " << i << " of kind " << c.kind;
+        }
+    }
+}
+
 TEST(GeometryTransform, QuadColoursPerRunOfFour) {
     Geometry g;
     g.va().resize(6);
