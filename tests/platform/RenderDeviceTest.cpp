@@ -219,6 +219,79 @@ TEST_F(GpuTest, AListsQuadsAreStoredAsFourCornersAndDrawTheSame) {
     EXPECT_EQ(Pixel(44, 35), (std::vector<std::uint8_t>{255, 255, 255, 255}));
 }
 
+// On the software rasteriser a batch is drawn in short draws that let it set up a quad wholly
+// inside the viewport as one rectangle, and every other triangle on its own. Quads at odd
+// places and scales, mirrored, turned and tinted, many wholly inside and some across each
+// edge of the window and of a render target, give the same bytes as one whole draw.
+TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
+    Core::SetPartialRedraw(false);  // every frame drawn whole, not kept from the one before
+    Texture* texture = Core::CreateTexture(16, 16);
+    ASSERT_NE(texture, nullptr);
+    std::vector<std::uint8_t> texels(16 * 16 * 4);
+    for (int i = 0; i < 16 * 16; ++i) {
+        const int x = i % 16, y = i / 16;
+        const std::uint8_t v[4] = {std::uint8_t(x * 16), std::uint8_t(y * 16), std::uint8_t((x * y) & 255),
+                                   std::uint8_t(x == 0 || y == 15 ? 0 : (x * 37 + y * 11) % 2 ? 255 : 120)};
+        std::copy(v, v + 4, texels.begin() + i * 4);
+    }
+    Core::UploadTexturePixels(texture, 0, 0, 16, 16, texels.data());
+    Texture* target = Core::CreateRenderTarget(kSize, kSize);
+    ASSERT_NE(target, nullptr);
+    // A quad's corners a b c d (as sprites are built: a b c, then a c d) with its texture
+    // coordinates turned a quarter when `turned`, mirrored in u when `mirrored`.
+    auto quad = [](float x0, float y0, float x1, float y1, std::uint32_t argb, bool mirrored, bool turned) {
+        float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+        if (mirrored) std::swap(u[0], u[1]), std::swap(u[2], u[3]);
+        if (turned) std::swap(u, v);
+        const float x[4] = {x0, x1, x1, x0}, y[4] = {y0, y0, y1, y1};
+        std::vector<Core::BatchVertex> list;
+        for (int k : {0, 1, 2, 0, 2, 3}) list.push_back({x[k], y[k], 0, argb, u[k], v[k]});
+        return list;
+    };
+    std::vector<Core::BatchVertex> scene;
+    for (int i = 0; i < 60; ++i) {
+        const float size = 3.3f + float(i % 7) * 2.9f;
+        const float x = float((i * 23) % 70) - 6.0f + float(i % 5) * 0.21f;  // some across an edge
+        const float y = float((i * 41) % 70) - 6.0f + float(i % 3) * 0.37f;
+        const std::uint32_t argb = i % 4 == 0 ? 0xffffffffu : i % 4 == 1 ? 0xc0ff8040u : 0xff40c0ffu;
+        const auto q = quad(x, y, x + size * (i % 2 ? 1.0f : 1.6f), y + size, argb, i % 3 == 1, i % 5 == 2);
+        scene.insert(scene.end(), q.begin(), q.end());
+    }
+    // A lone triangle among the quads.
+    scene.insert(scene.begin() + 60, {{10, 10, 0, 0xffffffffu, 0, 0}, {40, 12, 0, 0xffffffffu, 1, 0},
+                                      {20, 50, 0, 0xffffffffu, 0, 1}});
+    auto draw = [&](Texture* destination, bool runs) {
+        Gpu::SetQuadRuns(runs);
+        const auto draws = Gpu::DriverDrawCount();
+        EXPECT_TRUE(Core::BeginRender(destination));
+        Core::ClearRender(30, 60, 90, 255);
+        Core::SetTexture(texture);
+        for (int mode : {Core::BlendAlpha, Core::BlendAddColor}) {
+            Core::SetBlendMode(mode);
+            Core::DrawPrimitives(scene.data(), unsigned(scene.size()), nullptr, 0, Core::PrimTriangleList);
+        }
+        Core::EndRender();
+        std::vector<std::uint8_t> pixels;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, pixels));  // draws a held frame
+        // One draw a batch, or short ones of at most sixteen quads (363 indices a batch).
+        if (runs) EXPECT_GE(Gpu::DriverDrawCount() - draws, 2u * 4u);
+        else EXPECT_EQ(Gpu::DriverDrawCount() - draws, 2u);
+        return pixels;
+    };
+    for (Texture* destination : {static_cast<Texture*>(nullptr), target}) {
+        const auto whole = draw(destination, false);
+        const auto runs = draw(destination, true);
+        ASSERT_EQ(whole.size(), runs.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) differ += whole[i] != runs[i];
+        EXPECT_EQ(differ, 0) << (destination ? "target" : "window");
+    }
+    Core::SetTexture(nullptr);
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::EndRender();
+    Core::DestroyRenderTarget(target);
+}
+
 // Batches are appended behind each other in the device's buffers, which are orphaned only
 // when a batch no longer fits; every batch still lands on its own pixels.
 TEST_F(GpuTest, BatchesAreAppendedAndTheBuffersOrphanedOnlyWhenFull) {

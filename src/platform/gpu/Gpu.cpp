@@ -383,10 +383,14 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
                           reinterpret_cast<void*>(offsetof(BatchVertex, u)));
     glGenBuffers(1, &g_State.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_State.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity * sizeof(std::uint16_t)),
+    // Twice the batch's indices: a batch laid out for the driver's rectangles (QuadRuns) takes
+    // up to two indices for each of its own.
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(2 * indexCapacity * sizeof(std::uint16_t)),
                  nullptr, GL_STREAM_DRAW);
     g_State.vertexCapacity = vertexCapacity;
     g_State.indexCapacity = indexCapacity;
+    g_State.indexBufferCapacity = 2 * indexCapacity;
+    g_State.quadRuns = RendererName().find("llvmpipe") != std::string::npos;
 
     glGenSamplers(1, &g_State.sampler);
     glBindSampler(0, g_State.sampler);
@@ -514,6 +518,55 @@ bool AllWhite(const BatchVertex* vertices, unsigned count) {
     return all == 0xffffffffu;
 }
 
+// The software rasteriser sets up a draw's triangles two by two where a draw is short (its
+// vertices fit the driver's vertex buffer) and its indices come in sixes: two triangles that
+// make an axis-aligned rectangle are set up and binned as one rectangle, at well under half
+// the main thread's cost of two triangles. Within the window its rectangles colour every
+// pixel as the two triangles do; a rectangle reaching past the window's edge is cut to it and
+// some of its pixels come out a step off. So a batch is drawn in short draws of whole sixes,
+// a quad (a b c, a c d) a six of its own only where its four corners lie a pixel or more
+// inside the viewport; every other triangle goes with a degenerate one (its first corner
+// thrice), which no rectangle is made of. `out` gets the indices, at most twice as many.
+void LayOutQuadRuns(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices,
+                    std::vector<std::uint16_t>& out) {
+    const long count = c.count;
+    out.resize(std::size_t(count) * 2);
+    std::uint16_t* o = out.data();
+    // Window pixels from a vertex's x, y and z: a flat projection only (w always 1); under any
+    // other no quad is taken as lying inside.
+    const glm::mat4& m = c.matrix;
+    const bool flat = m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
+    const float sx = 0.5f * float(c.viewport[2]), sy = 0.5f * float(c.viewport[3]);
+    const float ox = float(c.viewport[0]) + sx, oy = float(c.viewport[1]) + sy;
+    const glm::vec4 rowX(m[0][0] * sx, m[1][0] * sx, m[2][0] * sx, m[3][0] * sx + ox);
+    const glm::vec4 rowY(m[0][1] * sy, m[1][1] * sy, m[2][1] * sy, m[3][1] * sy + oy);
+    const float left = float(c.viewport[0]) + 1.0f, right = float(c.viewport[0] + c.viewport[2]) - 1.0f;
+    const float bottom = float(c.viewport[1]) + 1.0f, top = float(c.viewport[1] + c.viewport[3]) - 1.0f;
+    auto inside = [&](std::uint16_t i) {
+        const BatchVertex& p = vertices[i];
+        const float x = rowX.x * p.x + rowX.y * p.y + rowX.z * p.z + rowX.w;
+        const float y = rowY.x * p.x + rowY.y * p.y + rowY.z * p.z + rowY.w;
+        return x >= left && x <= right && y >= bottom && y <= top;
+    };
+    for (long i = 0; i < count;) {
+        const std::uint16_t* g = indices + i;
+        if (flat && i + 6 <= count && g[3] == g[0] && g[4] == g[2] && inside(g[0]) && inside(g[1]) &&
+            inside(g[2]) && inside(g[5])) {
+            std::copy(g, g + 6, o);
+            i += 6;
+        } else {
+            o[0] = g[0], o[1] = g[1], o[2] = g[2], o[3] = g[0], o[4] = g[0], o[5] = g[0];
+            i += 3;
+        }
+        o += 6;
+    }
+    out.resize(std::size_t(o - out.data()));
+}
+
+// Indices of one short draw: a multiple of six, its vertices within the driver's buffer for
+// coloured vertices (16 quads, 64 vertices).
+constexpr unsigned kQuadRunIndices = 96;
+
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
     State& s = g_State;
     MakeTexture(c.texture);
@@ -534,21 +587,41 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
     s.vertexOffset += c.vertexCount;
     if (!c.indexed) {
         glDrawArrays(c.mode, GLint(firstVertex), GLsizei(c.count));
+        ++s.driverDraws;
         return;
     }
-    const bool orphanIndices = s.indexOffset + unsigned(c.count) > s.indexCapacity;
+    unsigned count = unsigned(c.count);
+    if (s.quadRuns) {
+        LayOutQuadRuns(c, vertices, indices, s.quadRunIndices);
+        indices = s.quadRunIndices.data();
+        count = unsigned(s.quadRunIndices.size());
+    }
+    const bool orphanIndices = s.indexOffset + count > s.indexBufferCapacity;
     if (orphanIndices) {
         s.indexOffset = 0;
         ++s.orphans;
     }
     WriteDynamic(GL_ELEMENT_ARRAY_BUFFER, s.indexOffset * sizeof(std::uint16_t),
-                 std::size_t(c.count) * sizeof(std::uint16_t), indices, orphanIndices);
+                 std::size_t(count) * sizeof(std::uint16_t), indices, orphanIndices);
     // Indices count from the batch's first vertex.
-    glDrawRangeElementsBaseVertex(
-        GL_TRIANGLES, 0, c.vertexCount - 1, GLsizei(c.count), GL_UNSIGNED_SHORT,
-        reinterpret_cast<void*>(std::uintptr_t(s.indexOffset) * sizeof(std::uint16_t)),
-        GLint(firstVertex));
-    s.indexOffset += unsigned(c.count);
+    if (!s.quadRuns) {
+        glDrawRangeElementsBaseVertex(
+            GL_TRIANGLES, 0, c.vertexCount - 1, GLsizei(count), GL_UNSIGNED_SHORT,
+            reinterpret_cast<void*>(std::uintptr_t(s.indexOffset) * sizeof(std::uint16_t)),
+            GLint(firstVertex));
+        ++s.driverDraws;
+    }
+    for (unsigned at = 0; s.quadRuns && at < count; at += kQuadRunIndices) {
+        const unsigned n = std::min(kQuadRunIndices, count - at);
+        std::uint16_t low = indices[at], high = indices[at];
+        for (unsigned i = at + 1; i < at + n; ++i) low = std::min(low, indices[i]), high = std::max(high, indices[i]);
+        glDrawRangeElementsBaseVertex(
+            GL_TRIANGLES, low, high, GLsizei(n), GL_UNSIGNED_SHORT,
+            reinterpret_cast<void*>((std::uintptr_t(s.indexOffset) + at) * sizeof(std::uint16_t)),
+            GLint(firstVertex));
+        ++s.driverDraws;
+    }
+    s.indexOffset += count;
 }
 
 bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
@@ -587,6 +660,12 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
 }
 
 unsigned BufferOrphanCount() { return g_State.orphans; }
+
+std::uint64_t DriverDrawCount() { return g_State.driverDraws; }
+
+void SetQuadRuns(bool on) { g_State.quadRuns = on; }
+
+bool QuadRuns() { return g_State.quadRuns; }
 
 bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
     State& s = g_State;

@@ -172,6 +172,13 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount);
 // Times the dynamic buffers were orphaned since Open (diagnostics and tests).
 unsigned BufferOrphanCount();
+// The driver's draw calls since Open: a batch is one, or several short ones in quad runs.
+std::uint64_t DriverDrawCount();
+// Quad runs: on the software rasteriser (chosen by Open) a batch of indexed triangles is
+// drawn in short draws that let the rasteriser set up each quad wholly inside the viewport
+// as one rectangle; the pixels are the same either way. Tests turn it off to compare.
+void SetQuadRuns(bool on);
+bool QuadRuns();
 
 // Shows the window's frame. Partial redraw (on by default where the swap does not wait for
 // the display and the X server offers GLX_MESA_copy_sub_buffer, as Xvfb's does): the back

@@ -135,6 +135,10 @@ struct State {
     unsigned vertexOffset = 0;  // where the next batch is appended in the dynamic buffers
     unsigned indexOffset = 0;
     unsigned orphans = 0;       // times the dynamic buffers were given up for fresh storage
+    unsigned indexBufferCapacity = 0;  // indices the index buffer holds (twice a batch's)
+    bool quadRuns = false;             // batches drawn in quad runs (see LayOutQuadRuns)
+    std::vector<std::uint16_t> quadRunIndices;  // a batch's indices laid out in quad runs
+    std::uint64_t driverDraws = 0;     // the driver's draw calls since Open
     bool swapSynchronised = false;  // vsync was asked for and the driver took it
     // The states the next draw is made with.
     glm::mat4 projection{1.0f};
