@@ -142,10 +142,21 @@ void RenderBusiestWindow(benchmark::State& state, bool withoutDriverDraws) {
         }
         // STONEROW_BENCH_FRAME=<file>: the whole frame's pixels (rows from the top, R, G, B, A)
         // written there, to compare the frame of two builds byte for byte.
+        // A frame with no pixel drawn (now and then the window's frame reads back as the clear
+        // colour alone) is an error, not a frame: two such files would compare equal.
         if (const char* out = std::getenv("STONEROW_BENCH_FRAME"); out && !withoutDriverDraws) {
-            if (Core::ReadRenderPixels(0, 0, Core::GetRenderWidth(), Core::GetRenderHeight(), pixel))
-                std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(pixel.data()),
-                                                           std::streamsize(pixel.size()));
+            bool drawn = false;
+            if (Core::ReadRenderPixels(0, 0, Core::GetRenderWidth(), Core::GetRenderHeight(), pixel)) {
+                for (std::size_t i = 0; i + 3 < pixel.size() && !drawn; i += 4)
+                    drawn = pixel[i] != 0 || pixel[i + 1] != 0 || pixel[i + 2] != 0;
+                if (drawn)
+                    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(pixel.data()),
+                                                               std::streamsize(pixel.size()));
+            }
+            if (!drawn) {
+                std::filesystem::remove(out);
+                state.SkipWithError("the frame read back holds no drawn pixel; run again");
+            }
         }
         state.counters["cells"] = cells;
         state.counters["draws"] = benchmark::Counter(double(Core::GetDrawCallCount() - drawsBefore),
