@@ -4,7 +4,8 @@
 # the level's intro skipped by a click, then SECONDS of scrolling by the arrow keys through
 # XTEST (three presses of Left a quarter of a second apart, 1.2 s of glide, three of Right,
 # and so on). Prints, per run, the process's CPU over those seconds (all threads, as a share
-# of one core), the frames shown per second and the load average. Frames are counted by a
+# of one core), its main thread's alone, the frames shown per second, the slowest tenth of
+# the frames' intervals and the load average. Frames are counted by a
 # small LD_PRELOAD library built on the spot: it wraps SDL_GL_SwapWindow and the
 # glXCopySubBufferMESA the game asks SDL for (copies within 2 ms of each other are one frame;
 # a frame that changes nothing is not shown and not counted).
@@ -12,7 +13,11 @@
 #   scripts/measure_scroll.sh [seconds] [level...]       default: 12 s, levels 2 and 6
 #
 # Environment: STONEROW_BUILD (default build/release), STONEROW_OTHER (a second "stonerow"
-# binary, run on the same staged game folder after each run of the first: side by side).
+# binary, run on the same staged game folder after each run of the first: side by side),
+# STONEROW_PERF (a folder: each run's measured seconds are recorded there by "perf record -g"
+# as perf.<level>.<n>.data, n counting the runs: 1 the first binary, 2 the other, ...),
+# STONEROW_SHOTS (a folder: each run's screen is saved there as shot.<level>.<n>.start.png
+# before the scrolling and shot.<level>.<n>.end.png 3 s after it, with "import").
 # Needs Xvfb, Openbox, xdotool and a C compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -86,8 +91,19 @@ run() {
   xdotool mousemove 1900 1060
   sleep 3
   local keys=(Left Right) k=0
-  local c0 t0 m0
+  local c0 t0 m0 main0 perf=""
+  RUNS=$((RUNS + 1))
+  if [ -n "${STONEROW_SHOTS:-}" ]; then
+    mkdir -p "$STONEROW_SHOTS"
+    import -window root "$STONEROW_SHOTS/shot.$level.$RUNS.start.png"
+  fi
   c0=$(awk '{print $14 + $15}' "/proc/$game/stat")
+  main0=$(awk '{print $14 + $15}' "/proc/$game/task/$game/stat")
+  if [ -n "${STONEROW_PERF:-}" ]; then
+    mkdir -p "$STONEROW_PERF"
+    perf record -q -g -p "$game" -o "$STONEROW_PERF/perf.$level.$RUNS.data" -- sleep "$SECONDS_RUN" >/dev/null 2>&1 &
+    perf=$!
+  fi
   t0=$(date +%s.%N)
   m0=$(awk '{print $1 * 1000}' /proc/uptime)
   # xdotool without --window: XTEST, which SDL takes (it ignores XSendEvent).
@@ -96,20 +112,31 @@ run() {
     k=$((k + 1))
     sleep 1.2
   done
-  local c1 t1
+  local c1 t1 main1
   c1=$(awk '{print $14 + $15}' "/proc/$game/stat")
+  main1=$(awk '{print $14 + $15}' "/proc/$game/task/$game/stat")
   t1=$(date +%s.%N)
-  python3 - "$run/frames.txt" "$c0" "$c1" "$t0" "$t1" "$(getconf CLK_TCK)" <<'PY'
+  [ -n "$perf" ] && wait "$perf" 2>/dev/null || true
+  python3 - "$run/frames.txt" "$c0" "$c1" "$t0" "$t1" "$(getconf CLK_TCK)" "$main0" "$main1" <<'PY'
 import sys, time
 path, c0, c1, t0, t1, hz = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6])
+main0, main1 = int(sys.argv[7]), int(sys.argv[8])
 frames = [float(l) for l in open(path) if l.strip()]
 # The frame times are CLOCK_MONOTONIC: the measured seconds end (time.time() - t1) ago.
 end = time.clock_gettime(time.CLOCK_MONOTONIC) * 1000 - (time.time() - t1) * 1000
 begin = end - (t1 - t0) * 1000
-shown = sum(1 for f in frames if begin <= f <= end)
-print(f"cpu {100 * (c1 - c0) / hz / (t1 - t0):.0f}% fps {shown / (t1 - t0):.1f}", end="")
+inside = [f for f in frames if begin <= f <= end]
+shown = len(inside)
+gaps = sorted(b - a for a, b in zip(inside, inside[1:]))
+slow = gaps[int(len(gaps) * 0.9)] if gaps else 0.0
+print(f"cpu {100 * (c1 - c0) / hz / (t1 - t0):.0f}% main {100 * (main1 - main0) / hz / (t1 - t0):.0f}%"
+      f" fps {shown / (t1 - t0):.1f} p90 {slow:.1f} ms", end="")
 PY
   echo " load $(cut -d' ' -f1-3 /proc/loadavg)"
+  if [ -n "${STONEROW_SHOTS:-}" ]; then
+    sleep 3
+    import -window root "$STONEROW_SHOTS/shot.$level.$RUNS.end.png"
+  fi
   kill "$game" 2>/dev/null || true
   sleep 0.5
   kill -9 "$game" 2>/dev/null || true
@@ -117,6 +144,7 @@ PY
   wait "$game" "$wm" "$xvfb" 2>/dev/null || true
 }
 
+RUNS=0
 for level in "${LEVELS[@]}"; do
   echo -n "level $level, $BUILD/stonerow: "
   run "$BUILD/stonerow" "$level"
