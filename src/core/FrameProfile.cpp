@@ -1,6 +1,7 @@
 #include "core/FrameProfile.h"
 
 #include <cstring>
+#include <ctime>
 
 namespace Core::FrameProfile {
 namespace {
@@ -19,7 +20,7 @@ Entry& EntryFor(const char* what, std::string_view detail) {
     std::vector<Entry>& entries = TheState().entries;
     for (Entry& e : entries)
         if ((e.what == what || std::strcmp(e.what, what) == 0) && e.detail == detail) return e;
-    entries.push_back(Entry{what, std::string(detail), 0.0, 0});
+    entries.push_back(Entry{what, std::string(detail), 0.0, 0.0, 0});
     return entries.back();
 }
 
@@ -54,10 +55,17 @@ void Add(const char* what, double ms, int n, std::string_view detail) {
     e.count += n;
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 Span::~Span() {
     if (!on_ || !Enabled()) return;
     Entry& e = EntryFor(what_, detail_);
     e.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    e.cpuMs += ThreadCpuMs() - cpuStart_;
     ++e.count;
 }
 

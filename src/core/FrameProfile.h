@@ -6,7 +6,9 @@
 //
 // The auto-player switches it on for its every-frame measurement, empties it before each
 // pass (BeginFrame) and, for a pass that ran long, writes its entries next to the frame's
-// time. Spans nest: each entry holds the time inside its own span, children included.
+// time. Spans nest: each entry holds the time inside its own span, children included. A span
+// measures both the wall time and the calling thread's processor time: a span whose wall
+// time is mostly waiting (for the driver's threads, for the machine) shows it.
 
 #include <chrono>
 #include <string>
@@ -19,6 +21,7 @@ struct Entry {
     const char* what = "";  // a static text: "update", "layer update", "strategy", ...
     std::string detail;     // which one: the layer's name, the strategy's type; may be empty
     double ms = 0.0;        // time inside the spans of this entry during the pass
+    double cpuMs = 0.0;     // of it, the calling thread's processor time (spans only)
     int count = 0;          // spans closed, or the sum of the counts reported
 };
 
@@ -38,6 +41,9 @@ void Count(const char* what, int n = 1, std::string_view detail = {});
 // no time and no count.
 void Add(const char* what, double ms, int n = 1, std::string_view detail = {});
 
+// The calling thread's processor time so far, in ms.
+double ThreadCpuMs();
+
 // Adds the time from its construction to its destruction to the entry (`what`, `detail`).
 class Span {
 public:
@@ -47,6 +53,7 @@ public:
         what_ = what;
         detail_ = detail;
         start_ = std::chrono::steady_clock::now();
+        cpuStart_ = ThreadCpuMs();
     }
     ~Span();
     Span(const Span&) = delete;
@@ -57,6 +64,7 @@ private:
     const char* what_ = nullptr;
     std::string detail_;
     std::chrono::steady_clock::time_point start_;
+    double cpuStart_ = 0.0;
 };
 
 }  // namespace Core::FrameProfile

@@ -33,6 +33,15 @@ void CollectPictures(const Core::CNode& node, std::vector<Texture*>& pictures) {
         if (child) CollectPictures(*child, pictures);
 }
 
+// The pictures that the visible nodes of a subtree hit-test by their alpha.
+void CollectAlphaTested(const Core::CNode& node, std::vector<Texture*>& pictures) {
+    if (!node.IsVisible()) return;
+    if (const Core::Geometry* geometry = node.GetGeometry(); geometry && geometry->GetHitTestType() == Core::HTT::Texture)
+        if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) pictures.push_back(slot->texture);
+    for (const auto& child : node.GetChildren())
+        if (child) CollectAlphaTested(*child, pictures);
+}
+
 // The pictures of a group's layers that are not shown yet.
 std::vector<Texture*> GroupPictures(const std::string& group) {
     std::vector<Texture*> pictures;
@@ -126,6 +135,15 @@ void MakeGroupPicturesAhead(const std::string& group) {
 }
 
 void MakeGroupPicturesNow(const std::string& group) { Core::MakeTexturesNow(GroupPictures(group)); }
+
+void MakeGroupAlphaPlanesNow(const std::string& group) {
+    std::vector<Texture*> pictures;
+    for (const auto& layer : Core::GetLayersByGroup(group))
+        if (!HasLayer(layer->GetName())) CollectAlphaTested(*layer, pictures);
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    for (Texture* picture : pictures) Core::MakeAlphaPlane(picture);
+}
 
 void AddTransition(const std::string& from, const std::string& to, bool popFrom,
                    std::shared_ptr<CTransitionEffect> effect, bool disableFrom, float duration, bool enable) {

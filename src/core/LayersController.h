@@ -71,6 +71,9 @@ void MakeGroupPicturesAhead(const std::string& group);
 // The same pictures made at once (decoded side by side on workers), for a screen built in this
 // frame that opens shortly after.
 void MakeGroupPicturesNow(const std::string& group);
+// The alpha planes of the pictures that those nodes hit-test by their alpha, made at once, so
+// that the pointer's first move over the opened screen reads no picture back.
+void MakeGroupAlphaPlanesNow(const std::string& group);
 
 // Makes a transition: the current group becomes `to`, the transition is queued, and the
 // effect's OnLeave runs at once for every registered layer of group `from`.

@@ -232,6 +232,10 @@ void ClearRender(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
     Gpu::Clear(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
 }
 
+bool IsSceneOpen() { return State().sceneOpen; }
+
+Texture* GetRenderTarget() { return State().target; }
+
 void EndRender() {
     DeviceState& s = State();
     if (!s.sceneOpen) return;

@@ -77,6 +77,11 @@ void SetBatching(bool on);
 // current render target), before the texture's pixels change or are read back.
 void DrawPendingUses(const Texture* texture);
 
+// A scene is open (between BeginRender and EndRender), and the target it draws into (null
+// for the window).
+bool IsSceneOpen();
+Texture* GetRenderTarget();
+
 void SetBlendMode(int mode);
 // Binds a texture (with its filter and address mode); null unbinds.
 void SetTexture(Texture* texture);

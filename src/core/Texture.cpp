@@ -401,6 +401,12 @@ int GetTextureAlpha(Texture* texture, int x, int y) {
     return alpha;
 }
 
+void MakeAlphaPlane(Texture* texture) {
+    if (!texture || !texture->gpu || texture->gpu->framebuffer) return;
+    Gpu::MakeTexture(texture->gpu);
+    if (texture->gpu->pixels.empty() && !texture->gpu->opaque) Gpu::AlphaPlane(texture->gpu);
+}
+
 bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
                        std::vector<std::uint8_t>& alpha) {
     alpha.clear();

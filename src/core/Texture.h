@@ -133,6 +133,9 @@ int StoreTexturesMadeAhead(double budgetMs);
 // side without a lock (the alpha plane, read back from the device at the first ask and kept;
 // a render target is read back each time).
 int GetTextureAlpha(Texture* texture, int x, int y);
+// Makes the alpha plane that GetTextureAlpha would read back at its first ask (nothing for a
+// texture that answers without one: a full copy, an opaque picture, a render target).
+void MakeAlphaPlane(Texture* texture);
 
 // The alphas of a rectangle of pixels (inside the image; rows packed) into `alpha`, read as
 // the hit test reads them but without making an alpha plane that the texture keeps (a

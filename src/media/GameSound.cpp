@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/Setting.h"
+#include "core/FrameProfile.h"
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/StringUtils.h"
@@ -114,6 +115,7 @@ std::string CGameSound::MakeSoundPath(const std::string& name) const {
 
 Mix_Chunk* CGameSound::LoadChunk(const std::string& name) {
   if (!m_AudioAvailable) return nullptr;
+  FrameProfile::Span span("sound decoded", name);
   const std::string path = Os::ResolvePath(MakeSoundPath(name));
   // Only regular files: a device named as a sound would be read forever.
   if (!Os::IsRegularFile(path)) return nullptr;

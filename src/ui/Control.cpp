@@ -9,6 +9,7 @@
 #include <rapidxml.hpp>
 
 #include "app/Globals.h"
+#include "core/FrameProfile.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/ResourceXml.h"
@@ -146,6 +147,7 @@ bool CControl::MouseMove(const glm::ivec2& position) {
     if (!m_Enabled) return false;
     const auto children = ChildControls(*this);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        FrameProfile::Span span("pointer over control", (*it)->GetName());
         if ((*it)->MouseMove(position)) return true;
     }
     return false;

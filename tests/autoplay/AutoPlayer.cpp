@@ -330,7 +330,11 @@ void AutoPlayer::WriteLongFrame(double wallMs, double threadMs, bool build) {
     char item[48];
     for (const auto& e : entries) {
         if (e.ms < 0.2) continue;
-        std::snprintf(item, sizeof item, " %.1f", e.ms);
+        // A span's processor time follows its wall time when they differ by 0.2 ms or more.
+        if (e.cpuMs > 0.0 && e.ms - e.cpuMs >= 0.2)
+            std::snprintf(item, sizeof item, " %.1f (processor %.1f)", e.ms, e.cpuMs);
+        else
+            std::snprintf(item, sizeof item, " %.1f", e.ms);
         out << " " << e.what << (e.detail.empty() ? "" : " " + Demangled(e.detail)) << item
             << (e.count > 1 ? " (x" + std::to_string(e.count) + ")" : "") << ";";
     }

@@ -63,6 +63,30 @@ TEST_F(FrameProfileTest, RecordsNothingWhileOffNorForASpanThatOutlivesSwitchingO
     EXPECT_TRUE(FP::Entries().empty());
 }
 
+// A span tells the thread's own work from its waiting: a wait counts in its wall time only,
+// work in both.
+TEST_F(FrameProfileTest, ASpanSeparatesTheThreadsProcessorTimeFromItsWaits) {
+    FP::SetEnabled(true);
+    FP::BeginFrame();
+    {
+        FP::Span span("waited");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    {
+        FP::Span span("worked");
+        const double until = FP::ThreadCpuMs() + 20.0;
+        volatile unsigned sink = 0;
+        while (FP::ThreadCpuMs() < until) sink = sink + 1;
+    }
+    const FP::Entry* waited = FP::Find("waited");
+    const FP::Entry* worked = FP::Find("worked");
+    ASSERT_TRUE(waited && worked);
+    EXPECT_GE(waited->ms, 20.0);
+    EXPECT_LT(waited->cpuMs, 5.0);
+    EXPECT_GE(worked->cpuMs, 20.0);
+    EXPECT_LE(worked->cpuMs, worked->ms + 0.5);
+}
+
 // Time measured elsewhere (another clock, another layer) adds to an entry as spans do; an
 // addition of no time and no count makes no entry.
 TEST_F(FrameProfileTest, TimeMeasuredElsewhereAddsToItsEntry) {

@@ -5,6 +5,7 @@
 // opens the mode selector first; level 5 ends its intro in the glow-cursor tutorial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/PartialRedraw.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
 #include "core/WideString.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "media/GameSound.h"
@@ -131,6 +134,70 @@ void PicturesAreMadeWithTheBuild() {
     game->Shutdown();
 }
 
+// The build also makes what the board's first frames would otherwise make in one frame: the
+// board's picture (a target larger than the window, where the window's frame is kept) and the
+// alpha planes that the pointer's hit tests read over the board's interface. Entered from the
+// village as a player does, the pointer left on "To the quarry", which lies over a rune slot:
+// the frames that then switch to the board store no texture, read none back, and show the
+// board drawn through that same picture.
+void FirstFramesOnlyDraw() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ToMainMenu());
+    g_Setting().User().GetIntroState() = 1;
+    g_Setting().User().CurrentLevel = 1;
+    ASSERT_TRUE(E2E::EnterVillage(game));
+    E2E::VillageToQuarry(game);
+    const auto board = Board();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(Core::IsPartialRedrawOn()) << "the harness keeps the window's frame";
+    Texture* picture = board->GetPicture();
+    ASSERT_NE(picture, nullptr) << "the board's picture is made with the build";
+
+    // The rune slot under the pointer (by its bounds: a hit test would read its alpha).
+    auto ui = Core::GetLayer("match3_ui");
+    ASSERT_NE(ui, nullptr);
+    auto runes = ui->GetControl("Runes");
+    ASSERT_NE(runes, nullptr);
+    auto slots = runes->GetChild("SlotsNode");
+    ASSERT_NE(slots, nullptr);
+    std::shared_ptr<Core::CNode> slot;
+    for (const auto& s : slots->GetChildren()) {
+        const Core::BoundsRect b = s->GetBounds();
+        const glm::vec2 p(E2E::kToQuarryButton);
+        if (p.x >= b.minX && p.x <= b.maxX && p.y >= b.minY && p.y <= b.maxY) slot = s;
+    }
+    ASSERT_NE(slot, nullptr) << "a rune slot lies under \"To the quarry\"";
+    ASSERT_NE(slot->GetGeometry(), nullptr);
+    Texture* sheet = slot->GetGeometry()->texture()->texture;
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->gpu->alpha.size(), std::size_t(sheet->gpu->width) * std::size_t(sheet->gpu->height))
+        << "the rune slots' alpha plane is made with the build";
+
+    // The fade switches to the board 0.29 s in; the pointer settles over its layers then.
+    Gpu::TakeTextureWork();
+    double largestStore = 0.0;
+    double readBack = 0.0;
+    for (int pass = 0; pass < 40; ++pass) {
+        ASSERT_TRUE(game.Step(16));
+        const Gpu::TextureWork work = Gpu::TakeTextureWork();
+        // The frames that show the board (the village's last frames store the pictures the
+        // build made on workers).
+        if (game.TopLayer() == "match3_ui") largestStore = std::max(largestStore, work.storedBytes);
+        readBack += work.readBackMs;
+    }
+    EXPECT_EQ(game.TopLayer(), "match3_ui");
+    // Small pictures may still be stored a few a frame; nothing of a window's size.
+    EXPECT_LT(largestStore, 1024.0 * 1024.0) << "bytes stored in one frame showing the board";
+    EXPECT_EQ(readBack, 0.0);
+    EXPECT_EQ(board->GetPicture(), picture);
+    // The board shows: its gems are drawn around the middle of the screen.
+    ASSERT_TRUE(RunUntil(game, 3.0f, [&] { return board->GetAlpha() == 1.0f; }));
+    EXPECT_GT(game.ReadFrame().VividShare(CellOnScreen(*board, 1, 6).x, CellOnScreen(*board, 1, 6).y, 76 * 12, 76 * 2),
+              0.1);
+    game.Shutdown();
+}
+
 void LevelTwoScrollsAndFlies() {
     std::unique_ptr<E2E::GameSession> game(StartLevel(2));
     ASSERT_NE(game, nullptr);
@@ -215,6 +282,7 @@ void LevelFiveEndsInTheGlowCursorTutorial() {
 
 TEST_F(LevelFlow, LevelOneMakesItsEntranceWithCaptionAndMusic) { E2E_RUN_ISOLATED(LevelOneMakesItsEntrance); }
 TEST_F(LevelFlow, TheLevelsPicturesAreMadeWithItsBuild) { E2E_RUN_ISOLATED(PicturesAreMadeWithTheBuild); }
+TEST_F(LevelFlow, TheBoardsFirstFramesStoreAndReadBackNothing) { E2E_RUN_ISOLATED(FirstFramesOnlyDraw); }
 TEST_F(LevelFlow, ALargeMapScrollsToItsEdgeAndFlies) { E2E_RUN_ISOLATED(LevelTwoScrollsAndFlies); }
 TEST_F(LevelFlow, LevelThreeOpensWithTheModeSelector) { E2E_RUN_ISOLATED(LevelThreeOffersTheModeSelector); }
 TEST_F(LevelFlow, LevelFiveEndsInTheGlowCursorTutorial) { E2E_RUN_ISOLATED(LevelFiveEndsInTheGlowCursorTutorial); }

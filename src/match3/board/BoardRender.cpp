@@ -131,7 +131,12 @@ void CMatchBoard::ReleasePicture() {
     m_PictureAnchored = false;
 }
 
-bool CMatchBoard::RenderThroughPicture() {
+namespace {
+// The view can move this far each way before the board's picture is drawn again around it.
+constexpr int kPictureMargin = 192;
+}  // namespace
+
+bool CMatchBoard::MakePicture() {
     if (!Core::IsPartialRedrawOn()) {
         ReleasePicture();
         return false;
@@ -139,9 +144,7 @@ bool CMatchBoard::RenderThroughPicture() {
     const Core::WindowPixels window = Core::GetWindowPixels();
     const int* port = window.viewport;
     if (port[2] <= 0 || port[3] <= 0 || !(window.scale.x > 0.0f) || !(window.scale.y > 0.0f)) return false;
-    // The view can move this far each way before the picture is drawn again around it.
-    constexpr int kMargin = 192;
-    const glm::ivec2 size(port[2] + 2 * kMargin, port[3] + 2 * kMargin);
+    const glm::ivec2 size(port[2] + 2 * kPictureMargin, port[3] + 2 * kPictureMargin);
     if (m_Picture && (m_Picture->width != size.x || m_Picture->height != size.y)) ReleasePicture();
     if (!m_Picture) {
         m_Picture = Core::CreateRenderTarget(size.x, size.y);
@@ -149,6 +152,43 @@ bool CMatchBoard::RenderThroughPicture() {
         m_Picture->filter = 0;
         Core::KeepRenderTargetFrames(m_Picture);
     }
+    return true;
+}
+
+void CMatchBoard::MakeDrawingStatesAhead() {
+    if (!m_Picture) return;
+    constexpr int kSide = 16;
+    Texture* scratch = Core::CreateRenderTarget(kSide, kSide);
+    if (!scratch) return;
+    const bool open = Core::IsSceneOpen();
+    Texture* target = Core::GetRenderTarget();
+    const glm::mat4 projection = Core::GetProjectionTransform();
+    const glm::mat4 view = Core::GetViewTransform();
+    Core::EndRender();
+    if (Core::BeginRender(scratch)) {
+        // Fully drawn, whatever the entrance's fade says: the states are those of the board
+        // at full opacity.
+        const float alpha = m_Alpha;
+        m_Alpha = 1.0f;
+        Core::SetProjectionTransform(glm::ortho(0.0f, float(kSide), float(kSide), 0.0f, -1000.0f, 1000.0f));
+        Core::SetViewTransform(glm::scale(glm::mat4(1.0f), glm::vec3(m_Scale, 1.0f)));
+        Core::ClearRender(0, 0, 0, 0);
+        DrawBoardSpace(m_UpdateWindow);
+        Core::EndRender();
+        m_Alpha = alpha;
+    }
+    // Back to the window (or the target that was open).
+    if (Core::BeginRender(target) && !open) Core::EndRender();
+    Core::SetProjectionTransform(projection);
+    Core::SetViewTransform(view);
+    Core::DestroyRenderTarget(scratch);
+}
+
+bool CMatchBoard::RenderThroughPicture() {
+    if (!MakePicture()) return false;
+    const Core::WindowPixels window = Core::GetWindowPixels();
+    const int* port = window.viewport;
+    const glm::ivec2 size(m_Picture->width, m_Picture->height);
     // A board point b lies at window pixel window.scale x (offset + m_Scale x b) + origin; in
     // the picture at texel anchor + window.scale x m_Scale x b, so its corner (texel 0, 0)
     // lies at window pixel `at` - anchor, rounded to whole pixels.
@@ -164,7 +204,7 @@ bool CMatchBoard::RenderThroughPicture() {
         // The view in the middle of the picture; the board keeps the place within a pixel
         // that the window's origin gives it.
         const glm::vec2 phase = window.origin - glm::floor(window.origin);
-        m_PictureAnchor = glm::round(at - glm::vec2(port[0] - kMargin, port[1] - kMargin) - phase) + phase;
+        m_PictureAnchor = glm::round(at - glm::vec2(port[0] - kPictureMargin, port[1] - kPictureMargin) - phase) + phase;
         m_PictureScale = scale;
         m_PictureAnchored = true;
     }

@@ -130,6 +130,15 @@ public:
     // when the board goes.
     Texture* GetPicture() const { return m_Picture; }
     void ReleasePicture();
+    // Makes the picture for the window as it now stands (where the window's frame is kept),
+    // so that the frame that first shows the board only draws into it: the level's build
+    // calls it. False when the board is drawn straight on the window.
+    bool MakePicture();
+    // The driver makes the code for each new combination of drawing states (blend, sampler,
+    // the target's kind) at the first draw that uses it: the cells in view drawn once into a
+    // small target of the picture's kind make those the board's first frame will use. For
+    // the level's build, inside or outside a scene; draws nothing anyone sees.
+    void MakeDrawingStatesAhead();
     RenderPassOrder& GetPassOrder() { return m_PassOrder; }
     // The sprites, null when missing or out of range (kind 1..5, gem 1..5, rune 0..8,
     // chronicle rune 1..10).

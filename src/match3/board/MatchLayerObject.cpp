@@ -192,6 +192,7 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
         ~MadeWithTheBuild() {
             Core::MakeRecordedTextures();
             LayersController::MakeGroupPicturesNow(kMatchGroup);
+            LayersController::MakeGroupAlphaPlanesNow(kMatchGroup);
         }
         MadeWithTheBuild(const MadeWithTheBuild&) = delete;
         MadeWithTheBuild& operator=(const MadeWithTheBuild&) = delete;
@@ -228,6 +229,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();
     m_Map->ReleaseLoader();
     SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));
+    // The board's picture too: storing a window-sized target costs more than a frame here.
+    if (m_Board->MakePicture()) m_Board->MakeDrawingStatesAhead();
 }
 
 void MatchLayerObject::ReceiveMessage(const Message& message) {
