@@ -5,6 +5,7 @@
 
 #include "app/EventPump.h"
 #include "app/Globals.h"
+#include "app/Setting.h"
 #include "core/Node.h"
 
 namespace {
@@ -61,6 +62,9 @@ protected:
         g_Viewport = {0, 0, 1366, 768};
         g_CursorPosition = {0, 0};
         g_Paused = false;
+        // The quit paths below end the game at once: a player who is asked first (another
+        // test's profile may still be current) would see the confirmation instead.
+        g_Setting().User().ConfirmQuitGame = false;
     }
     void TearDown() override {
         g_CursorRoot.reset();

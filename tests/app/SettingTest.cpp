@@ -158,6 +158,13 @@ TEST_F(SettingTest, ChangingPlayerAndApplyingOptions) {
   Setting& s = g_Setting();
   std::vector<std::string> calls;
   SettingHooks& h = s.Hooks();
+  // The hooks below write into `calls`: the setting gets its own back when the test ends, or a
+  // later test's reset would post into this one's freed list.
+  struct Restore {
+    SettingHooks& hooks;
+    SettingHooks saved;
+    ~Restore() { hooks = saved; }
+  } restore{h, h};
   h.SetMusicVolume = [&](int v) { calls.push_back("music " + std::to_string(v)); };
   h.SetSoundVolume = [&](int v) { calls.push_back("sound " + std::to_string(v)); };
   h.SetAmbientVolume = [&](int v) { calls.push_back("ambient " + std::to_string(v)); };
