@@ -28,6 +28,9 @@ protected:
         std::filesystem::copy(std::filesystem::path(STONEROW_TEST_DATA) / ".." / ".." / "content" / "effects",
                               dir_ / "effects");
         std::filesystem::current_path(dir_);
+        // A particle system an earlier test left running remembers the effects it did not
+        // find in that test's folder: this one starts with a system of its own.
+        Core::ShutdownParticleSystem();
         Core::InitParticleSystem();
     }
     void TearDown() override {
