@@ -1,7 +1,8 @@
 #include "core/FrameProfile.h"
 
 #include <cstring>
-#include <ctime>
+
+#include "platform/os/Clock.h"
 
 namespace Core::FrameProfile {
 namespace {
@@ -55,11 +56,7 @@ void Add(const char* what, double ms, int n, std::string_view detail) {
     e.count += n;
 }
 
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+double ThreadCpuMs() { return Os::ThreadCpuMs(); }
 
 Span::~Span() {
     if (!on_ || !Enabled()) return;

@@ -21,6 +21,7 @@
 #include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
+#include "platform/os/Clock.h"
 #include "core/RenderDevice.h"
 #include "frontend/GameHooks.h"
 #include "media/GameSound.h"
@@ -207,14 +208,6 @@ bool GameSession::Start() {
 
 bool GameSession::Step(std::uint32_t ms) { return Pass(ms, true); }
 
-namespace {
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-}  // namespace
-
 bool GameSession::Pass(std::uint32_t ms, bool draw) {
     if (!everyPassDrawn_) return OnePass(ms, draw);
     const std::uint32_t parts = std::max<std::uint32_t>(1, (ms + 15) / 16);
@@ -227,7 +220,7 @@ bool GameSession::OnePass(std::uint32_t ms, bool draw) {
     if (ended_ || !started_) return false;
     Core::FrameProfile::BeginFrame();
     const auto start = std::chrono::steady_clock::now();
-    const double startCpu = ThreadMs();
+    const double startCpu = Os::ThreadCpuMs();
     if (!PollEvents()) {
         ended_ = true;
         return false;
@@ -238,7 +231,7 @@ bool GameSession::OnePass(std::uint32_t ms, bool draw) {
     shown_ = draw;
     if (observer_)
         observer_(ms, draw, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-                  ThreadMs() - startCpu);
+                  Os::ThreadCpuMs() - startCpu);
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
-#include <ctime>
 #include <deque>
 #include <future>
 #include <memory>
@@ -21,6 +20,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gpu/GpuState.h"
+#include "platform/os/Clock.h"
 
 namespace Gpu {
 
@@ -29,11 +29,7 @@ namespace {
 // The main thread's texture work since TakeTextureWork last emptied it.
 TextureWork g_Work;
 
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using Os::ThreadCpuMs;
 
 // Adds the calling thread's processor time from here to the end of the scope to `into`.
 class WorkTimer {
