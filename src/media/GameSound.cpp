@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "app/Setting.h"
@@ -29,7 +32,65 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Decodes a sound file for the open mixer: on any thread while the mixer is open.
+Mix_Chunk* DecodeFile(const std::string& path) {
+  // Only regular files: a device named as a sound would be read forever.
+  if (!Os::IsRegularFile(path)) return nullptr;
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return nullptr;
+  return Mix_LoadWAV_RW(rw, 1);
+}
+
 }  // namespace
+
+// One thread that decodes the sounds asked for ahead, one after another in the order asked.
+struct CGameSound::Decoder {
+  std::mutex lock;
+  std::condition_variable wake;  // work queued, or stop
+  std::condition_variable done;  // a decoding finished
+  std::deque<std::pair<std::string, std::string>> queue;  // name, resolved path
+  std::string current;                                    // the name being decoded
+  std::unordered_map<std::string, Mix_Chunk*> finished;   // null where the file did not decode
+  bool stop = false;
+  std::thread thread;  // last: starts once the rest is made
+
+  Decoder() : thread([this] { Run(); }) {}
+  ~Decoder() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stop = true;
+      queue.clear();
+    }
+    wake.notify_all();
+    thread.join();
+    for (auto& [name, chunk] : finished)
+      if (chunk) Mix_FreeChunk(chunk);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  void Run() {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      wake.wait(guard, [this] { return stop || !queue.empty(); });
+      if (stop) return;
+      auto [name, path] = std::move(queue.front());
+      queue.pop_front();
+      current = name;
+      guard.unlock();
+      Mix_Chunk* chunk = DecodeFile(path);
+      guard.lock();
+      finished[name] = chunk;
+      current.clear();
+      done.notify_all();
+    }
+  }
+  // Under `lock`.
+  bool Queued(const std::string& name) const {
+    return std::any_of(queue.begin(), queue.end(), [&](const auto& job) { return job.first == name; });
+  }
+  bool Pending(const std::string& name) const { return current == name || finished.count(name) || Queued(name); }
+};
 
 int PercentToMixerVolume(int percent) {
   // Single precision on purpose: 25, 50, 75, 100 % land exactly on 32, 64, 96, 128.
@@ -69,6 +130,7 @@ CGameSound::~CGameSound() {
   // Running play-sound actions halt their channels while the mixer is still open.
   ClearActions();
   if (!m_OwnsAudioSubsystem) return;
+  m_Decoder.reset();
   Mix_ChannelFinished(nullptr);
   CGameSound* self = this;
   g_HookedSound.compare_exchange_strong(self, nullptr);
@@ -116,17 +178,92 @@ std::string CGameSound::MakeSoundPath(const std::string& name) const {
 Mix_Chunk* CGameSound::LoadChunk(const std::string& name) {
   if (!m_AudioAvailable) return nullptr;
   FrameProfile::Span span("sound decoded", name);
-  const std::string path = Os::ResolvePath(MakeSoundPath(name));
-  // Only regular files: a device named as a sound would be read forever.
-  if (!Os::IsRegularFile(path)) return nullptr;
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  if (!rw) return nullptr;
-  return Mix_LoadWAV_RW(rw, 1);
+  ++m_FrameThreadDecodes;
+  return DecodeFile(Os::ResolvePath(MakeSoundPath(name)));
+}
+
+Mix_Chunk* CGameSound::TakeDecodedAhead(const std::string& name) {
+  if (!m_Decoder) return nullptr;
+  Decoder& d = *m_Decoder;
+  std::unique_lock<std::mutex> guard(d.lock);
+  const auto queued = std::find_if(d.queue.begin(), d.queue.end(), [&](const auto& job) { return job.first == name; });
+  if (queued != d.queue.end()) {
+    // Not begun: this thread decodes it, as it would have without the decoding ahead.
+    d.queue.erase(queued);
+    return nullptr;
+  }
+  if (d.current == name) {
+    FrameProfile::Span span("sound decoding waited for", name);
+    ++m_DecodeWaits;
+    d.done.wait(guard, [&] { return d.current != name; });
+  }
+  const auto it = d.finished.find(name);
+  if (it == d.finished.end()) return nullptr;
+  Mix_Chunk* chunk = it->second;
+  d.finished.erase(it);
+  if (chunk) m_Chunks[name] = chunk;
+  return chunk;
+}
+
+void CGameSound::SettleDecodedAhead() {
+  if (m_Decoder) {
+    Decoder& d = *m_Decoder;
+    std::lock_guard<std::mutex> guard(d.lock);
+    // A file that did not decode is forgotten: its play tries again and reports it.
+    for (auto& [name, chunk] : d.finished)
+      if (chunk) m_Chunks[name] = chunk;
+    d.finished.clear();
+  }
+  std::vector<std::string> silent;
+  for (const std::string& name : m_ReleaseWhenSilent)
+    if (CountPlayingSound(name) == 0) silent.push_back(name);
+  for (const std::string& name : silent) UnloadSound(name);
+}
+
+std::vector<std::string> CGameSound::DecodeAhead(const std::vector<std::string>& names) {
+  std::vector<std::string> started;
+  if (!m_AudioAvailable) return started;
+  if (!m_Decoder) m_Decoder = std::make_unique<Decoder>();
+  Decoder& d = *m_Decoder;
+  {
+    std::lock_guard<std::mutex> guard(d.lock);
+    for (const std::string& name : names) {
+      // A sound waiting to be freed once silent is the new caller's now.
+      const auto waiting = std::find(m_ReleaseWhenSilent.begin(), m_ReleaseWhenSilent.end(), name);
+      if (waiting != m_ReleaseWhenSilent.end()) {
+        m_ReleaseWhenSilent.erase(waiting);
+        started.push_back(name);
+        continue;
+      }
+      if (m_Chunks.count(name) || d.Pending(name)) continue;
+      d.queue.emplace_back(name, Os::ResolvePath(MakeSoundPath(name)));
+      started.push_back(name);
+    }
+  }
+  d.wake.notify_one();
+  return started;
+}
+
+void CGameSound::ReleaseSounds(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (CountPlayingSound(name) == 0) {
+      UnloadSound(name);
+    } else if (std::find(m_ReleaseWhenSilent.begin(), m_ReleaseWhenSilent.end(), name) == m_ReleaseWhenSilent.end()) {
+      m_ReleaseWhenSilent.push_back(name);
+    }
+  }
+}
+
+bool CGameSound::IsBeingDecoded(const std::string& name) {
+  if (!m_Decoder) return false;
+  std::lock_guard<std::mutex> guard(m_Decoder->lock);
+  return m_Decoder->Pending(name);
 }
 
 Mix_Chunk* CGameSound::FindOrLoadChunk(const std::string& name, int attempts) {
   const auto it = m_Chunks.find(name);
   if (it != m_Chunks.end()) return it->second;
+  if (Mix_Chunk* ahead = TakeDecodedAhead(name)) return ahead;
   for (int i = 0; i < attempts; ++i) {
     if (Mix_Chunk* chunk = LoadChunk(name)) {
       m_Chunks[name] = chunk;
@@ -166,11 +303,9 @@ int CGameSound::NextEffectChannel() {
 
 int CGameSound::PlaySound(const std::string& name, bool repeat) {
   if (!m_AudioAvailable) return -1;
-  Mix_Chunk* chunk = nullptr;
   const auto it = m_Chunks.find(name);
-  if (it != m_Chunks.end()) {
-    chunk = it->second;
-  } else {
+  Mix_Chunk* chunk = it != m_Chunks.end() ? it->second : TakeDecodedAhead(name);
+  if (!chunk) {
     LogPrint("SOUND: Loading sound <%s>\n", name.c_str());
     chunk = LoadChunk(name);
     if (!chunk) {
@@ -244,6 +379,24 @@ void CGameSound::HaltChannel(int channel) {
 bool CGameSound::PreloadSound(const std::string& name) { return FindOrLoadChunk(name, 1) != nullptr; }
 
 void CGameSound::UnloadSound(const std::string& name) {
+  m_ReleaseWhenSilent.erase(std::remove(m_ReleaseWhenSilent.begin(), m_ReleaseWhenSilent.end(), name),
+                            m_ReleaseWhenSilent.end());
+  if (m_Decoder) {
+    Mix_Chunk* ahead = nullptr;
+    {
+      Decoder& d = *m_Decoder;
+      std::unique_lock<std::mutex> guard(d.lock);
+      d.queue.erase(std::remove_if(d.queue.begin(), d.queue.end(), [&](const auto& job) { return job.first == name; }),
+                    d.queue.end());
+      d.done.wait(guard, [&] { return d.current != name; });
+      const auto done = d.finished.find(name);
+      if (done != d.finished.end()) {
+        ahead = done->second;
+        d.finished.erase(done);
+      }
+    }
+    if (ahead) Mix_FreeChunk(ahead);
+  }
   const auto it = m_Chunks.find(name);
   if (it == m_Chunks.end()) return;
   Mix_Chunk* chunk = it->second;
@@ -485,6 +638,7 @@ void CGameSound::UpdateRandomAmbients(float dt) {
 }
 
 void CGameSound::Update(float dt) {
+  SettleDecodedAhead();
   UpdateActions(dt);
   if (m_RandomMusicOn) {
     if (m_RandomMusicWait <= 0.0f) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -84,7 +85,26 @@ class CGameSound : public CActionWorker {
   bool IsChannelFree(int channel);
   void HaltChannel(int channel);
   bool PreloadSound(const std::string& name);
+  // Also drops the sound's decoding ahead (waiting for it when under way).
   void UnloadSound(const std::string& name);
+
+  // ---- decoding ahead ----
+  // Starts decoding each named effect that is neither cached nor being decoded on the
+  // manager's decoding thread, in the order given, so that its first play costs the frame no
+  // decoding: a decoded sound joins the cache at the next Update or at its first use, and a
+  // play of one still being decoded waits for it (one not yet begun is decoded at once, as
+  // without this). A file that is missing or does not decode is left out, reported at its play.
+  // Returns the names it started: the caller's to free (ReleaseSounds) when the screen that
+  // uses them goes. Nothing without an audio device.
+  std::vector<std::string> DecodeAhead(const std::vector<std::string>& names);
+  // Frees each named sound once no channel plays it: at once when silent, else at the
+  // Update after its channels end, so a sound still heard is never cut off.
+  void ReleaseSounds(const std::vector<std::string>& names);
+  // Sounds decoded on the frame's thread so far (a play or a preload of a sound not decoded
+  // ahead); a decoding ahead that a play had to wait for is counted apart.
+  int FrameThreadDecodes() const { return m_FrameThreadDecodes; }
+  int DecodeWaits() const { return m_DecodeWaits; }
+  bool IsBeingDecoded(const std::string& name);
 
   // ---- voice and ambient ----
   // A free voice channel; when both are busy the oldest voice is replaced. -1 on failure.
@@ -143,7 +163,13 @@ class CGameSound : public CActionWorker {
   bool IsSoundCached(const std::string& name) const { return m_Chunks.count(name) != 0; }
 
  private:
+  struct Decoder;
   Mix_Chunk* LoadChunk(const std::string& name);
+  // The chunk decoded ahead for `name`, moved into the cache: waits while it is being decoded,
+  // takes it off the queue when not begun (null then, and for a file that failed).
+  Mix_Chunk* TakeDecodedAhead(const std::string& name);
+  // Moves finished decodings into the cache and frees the released sounds now silent.
+  void SettleDecodedAhead();
   Mix_Chunk* FindOrLoadChunk(const std::string& name, int attempts);
   Mix_Music* FindOrLoadMusic(const std::string& name);
   int NextEffectChannel();
@@ -161,6 +187,10 @@ class CGameSound : public CActionWorker {
   std::string m_SoundDirectory;
   std::unordered_map<std::string, Mix_Chunk*> m_Chunks;
   std::unordered_map<std::string, Mix_Music*> m_Music;
+  std::unique_ptr<Decoder> m_Decoder;  // the decoding thread, made at the first DecodeAhead
+  std::vector<std::string> m_ReleaseWhenSilent;
+  int m_FrameThreadDecodes = 0;
+  int m_DecodeWaits = 0;
 
   // Written by the channel-finished hook on the audio thread: guarded by m_ChannelLock,
   // which is never held across a mixer call (the mixer calls the hook with its own lock

@@ -299,6 +299,8 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
                 : std::string());
         Add("textures read back (processor)", textures.readBackMs, 0);
         Add("waited for pictures made on workers", textures.waitMs, 0);
+        Add("textures released (processor)", textures.releaseMs, 0);
+        Add("heap trimmed (processor)", textures.trimMs, 0);
     }
     if (drawn) {
         // The pass that built a level (its map read, its cells and strategies made) is the

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,8 @@ void PicturesAreMadeWithTheBuild() {
 // alpha planes that the pointer's hit tests read over the board's interface. Entered from the
 // village as a player does, the pointer left on "To the quarry", which lies over a rune slot:
 // the frames that then switch to the board store no texture, read none back, and show the
-// board drawn through that same picture.
+// board drawn through that same picture. The level's sounds are decoded with the build too:
+// the first cascade's plays decode nothing, and leaving the level frees them.
 void FirstFramesOnlyDraw() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
@@ -147,9 +149,17 @@ void FirstFramesOnlyDraw() {
     g_Setting().User().GetIntroState() = 1;
     g_Setting().User().CurrentLevel = 1;
     ASSERT_TRUE(E2E::EnterVillage(game));
+    Core::CGameSound& sound = g_GameSound();
+    std::vector<std::string> decodedForTheLevel;
+    for (const std::string& name : Match::LevelSounds())
+        if (!sound.IsSoundCached(name)) decodedForTheLevel.push_back(name);
+    ASSERT_FALSE(decodedForTheLevel.empty());
     E2E::VillageToQuarry(game);
     const auto board = Board();
     ASSERT_NE(board, nullptr);
+    for (const std::string& name : decodedForTheLevel)
+        EXPECT_TRUE(sound.IsSoundCached(name) || sound.IsBeingDecoded(name)) << name << " is decoded with the build";
+    const int decodes = sound.FrameThreadDecodes();
     ASSERT_TRUE(Core::IsPartialRedrawOn()) << "the harness keeps the window's frame";
     Texture* picture = board->GetPicture();
     ASSERT_NE(picture, nullptr) << "the board's picture is made with the build";
@@ -178,8 +188,11 @@ void FirstFramesOnlyDraw() {
     Gpu::TakeTextureWork();
     double largestStore = 0.0;
     double readBack = 0.0;
+    std::set<std::string> heard;
     for (int pass = 0; pass < 40; ++pass) {
         ASSERT_TRUE(game.Step(16));
+        for (const std::string& name : decodedForTheLevel)
+            if (sound.IsSoundPlaying(name)) heard.insert(name);
         const Gpu::TextureWork work = Gpu::TakeTextureWork();
         // The frames that show the board (the village's last frames store the pictures the
         // build made on workers).
@@ -195,6 +208,19 @@ void FirstFramesOnlyDraw() {
     ASSERT_TRUE(RunUntil(game, 3.0f, [&] { return board->GetAlpha() == 1.0f; }));
     EXPECT_GT(game.ReadFrame().VividShare(CellOnScreen(*board, 1, 6).x, CellOnScreen(*board, 1, 6).y, 76 * 12, 76 * 2),
               0.1);
+    // The first cascade's sounds (the bomb, the rune rocks, the first match) played from what
+    // the build decoded.
+    EXPECT_FALSE(heard.empty()) << "the first cascade is heard";
+    EXPECT_EQ(sound.FrameThreadDecodes(), decodes) << "sounds decoded in the frames of play";
+
+    // "Menu" leaves the level: the sounds decoded for it go with it.
+    game.Click(CellOnScreen(*board, 2, 8));
+    ASSERT_TRUE(RunUntil(game, 6.0f, [&] { return board->GetState() == Match::GBS_Normal; }));
+    const Core::BoundsRect menu = ui->GetControl("btn_menu")->GetBounds();
+    game.Click({int((menu.minX + menu.maxX) / 2), int((menu.minY + menu.maxY) / 2)});
+    ASSERT_TRUE(RunUntil(game, 3.0f, [&] { return Board() == nullptr; }));
+    ASSERT_TRUE(game.Run(1.0f));
+    for (const std::string& name : decodedForTheLevel) EXPECT_FALSE(sound.IsSoundCached(name)) << name;
     game.Shutdown();
 }
 

@@ -394,6 +394,7 @@ TEST_F(SoundTest, WithoutAnAudioDeviceTheGameRunsSilent) {
     EXPECT_EQ(sound.PlayVoice("clap", false), -1);
     EXPECT_EQ(sound.PlayMusic("clap", false), -1);
     EXPECT_FALSE(sound.PreloadSound("clap"));
+    EXPECT_TRUE(sound.DecodeAhead({"clap"}).empty());
     sound.SetSoundVolume(25);
     EXPECT_EQ(sound.GetVolume(Core::kSoundEffects), 32);
     sound.PlayRandomMusic("a;b");
@@ -406,6 +407,79 @@ TEST_F(SoundTest, WithoutAnAudioDeviceTheGameRunsSilent) {
   else
     unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
+}
+
+// Sounds decoded ahead on the manager's thread: their plays decode nothing on the frame's
+// thread and start at once, whatever the decoding's progress; what was started is the
+// caller's, and a file that does not decode is reported at its play as before.
+TEST_F(SoundTest, SoundsDecodedAheadPlayWithoutDecodingInTheFrame) {
+  for (const char* name : {"clap", "step", "knock", "bell", "chord"}) MakeSound(name, 0.4f);
+  Core::CGameSound& sound = g_GameSound();
+  ASSERT_TRUE(sound.PreloadSound("bell"));
+  EXPECT_EQ(sound.FrameThreadDecodes(), 1);
+  // The cached one and a name asked for twice are started once.
+  EXPECT_EQ(sound.DecodeAhead({"clap", "step", "bell", "clap", "nothere"}),
+            (std::vector<std::string>{"clap", "step", "nothere"}));
+  EXPECT_TRUE(sound.DecodeAhead({"step"}).empty());
+  ASSERT_TRUE(RunUntil([&] { return !sound.IsBeingDecoded("clap") && !sound.IsBeingDecoded("step") &&
+                                    !sound.IsBeingDecoded("nothere"); }));
+  EXPECT_TRUE(sound.IsSoundCached("clap"));
+  EXPECT_TRUE(sound.IsSoundCached("step"));
+  EXPECT_FALSE(sound.IsSoundCached("nothere"));
+  EXPECT_GE(sound.PlaySound("clap", false), 0);
+  EXPECT_GE(sound.PlayVoice("step", false), 0);
+  EXPECT_EQ(sound.FrameThreadDecodes(), 1);
+  CaptureStdout();
+  EXPECT_EQ(sound.PlaySound("nothere", false), -1);
+  EXPECT_THAT(GetCapturedStdout(), HasSubstr("SOUND ERROR: can't load sound <nothere>\n"));
+
+  // Played straight after being asked for: queued, being decoded or done, it plays now, and
+  // it was decoded once.
+  const int before = sound.FrameThreadDecodes() + sound.DecodeWaits();
+  sound.DecodeAhead({"knock", "chord"});
+  const int channel = sound.PlaySound("chord", false);
+  ASSERT_GE(channel, 0);
+  EXPECT_EQ(Mix_Playing(channel), 1);
+  EXPECT_LE(sound.FrameThreadDecodes() + sound.DecodeWaits() - before, 1);
+  // Freed while still queued or under way: nothing of it stays.
+  sound.UnloadSound("knock");
+  EXPECT_FALSE(sound.IsBeingDecoded("knock"));
+  sound.Update(0.01f);
+  EXPECT_FALSE(sound.IsSoundCached("knock"));
+}
+
+// Freeing sounds decoded for a screen never cuts one off: a playing one goes once its channel
+// is free, a silent one at once; asked for again meanwhile, it is the new caller's.
+TEST_F(SoundTest, ReleasedSoundsAreFreedOnceSilent) {
+  MakeSound("loop", 0.3f);
+  MakeSound("tick", 0.1f);
+  Core::CGameSound& sound = g_GameSound();
+  ASSERT_EQ(sound.DecodeAhead({"loop", "tick"}).size(), 2u);
+  ASSERT_TRUE(RunUntil([&] { return sound.IsSoundCached("loop") && sound.IsSoundCached("tick"); }));
+  const int channel = sound.PlaySound("loop", true);
+  ASSERT_GE(channel, 0);
+  sound.ReleaseSounds({"loop", "tick"});
+  EXPECT_FALSE(sound.IsSoundCached("tick"));
+  for (int i = 0; i < 5; ++i) sound.Update(0.02f);
+  EXPECT_TRUE(sound.IsSoundCached("loop"));
+  EXPECT_EQ(Mix_Playing(channel), 1);
+  // Taken over by a new screen before it ended: kept when it ends.
+  EXPECT_EQ(sound.DecodeAhead({"loop"}), (std::vector<std::string>{"loop"}));
+  sound.StopSound("loop", 0.0f);
+  sound.Update(0.02f);
+  EXPECT_TRUE(sound.IsSoundCached("loop"));
+  // Released by that screen once silent: freed at once.
+  sound.ReleaseSounds({"loop"});
+  EXPECT_FALSE(sound.IsSoundCached("loop"));
+  // Released while playing, then silenced: freed at the next update.
+  sound.DecodeAhead({"loop"});
+  ASSERT_TRUE(RunUntil([&] { return sound.IsSoundCached("loop"); }));
+  const int again = sound.PlaySound("loop", true);
+  sound.ReleaseSounds({"loop"});
+  sound.HaltChannel(again);
+  EXPECT_TRUE(sound.IsSoundCached("loop"));
+  sound.Update(0.02f);
+  EXPECT_FALSE(sound.IsSoundCached("loop"));
 }
 
 }  // namespace

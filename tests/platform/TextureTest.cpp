@@ -18,6 +18,7 @@
 #include "core/Texture.h"
 #include "core/TextureOpen.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/os/Memory.h"
 
 namespace {
 
@@ -566,5 +567,51 @@ TEST_F(TextureFileTest, WhiteAndGreyPicturesAreStoredNarrowAndDrawTheSame) {
         Core::UploadTexturePixels(texture, 0, 0, 1, 1, rgba.data());
         EXPECT_EQ(texture->gpu->channels, 4);
         EXPECT_EQ(draw(), narrowFrame);
+    }
+}
+
+// The heap is trimmed after a frame only where that gives memory back: a texture of 1 MB or
+// more whose storage was made during the start lies in the heap; one made later is mapped on
+// its own and goes back at its release, and a trim there would only cost the frame its
+// madvise calls.
+TEST_F(TextureTest, TheHeapIsTrimmedOnlyAfterALargeTextureStoredAtTheStartGoes) {
+    auto picture = [](int side) {
+        return [side] {
+            Gpu::SourcePixels made;
+            made.width = made.height = side;
+            const std::size_t bytes = std::size_t(side) * std::size_t(side) * 4;
+            made.rgba.reset(new std::uint8_t[bytes], std::default_delete<std::uint8_t[]>());
+            for (std::size_t i = 0; i < bytes; ++i) made.rgba.get()[i] = std::uint8_t(i % 4 == 0 ? i / 4 : 255);
+            return made;
+        };
+    };
+    struct Case {
+        const char* what;
+        bool atStart;
+        bool onWorker;  // a deferred picture needed at once: stored by the worker
+        int side;
+        unsigned trims;
+    };
+    const Case cases[] = {
+        {"4 MB stored at the start", true, false, 1024, 1},
+        {"4 MB stored by the worker at the start", true, true, 1024, 1},
+        {"4 MB stored after the start", false, false, 1024, 0},
+        {"4 MB stored by the worker after the start", false, true, 1024, 0},
+        {"256 kB stored at the start", true, false, 256, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.atStart) Os::TuneAllocator();
+        Gpu::Texture* texture = c.onWorker ? Gpu::CreateDeferredTexture(c.side, c.side, picture(c.side), nullptr)
+                                           : Gpu::CreateTexture(c.side, c.side, false);
+        ASSERT_NE(texture, nullptr) << c.what;
+        if (c.onWorker) Gpu::MakeTexture(texture);
+        ASSERT_NE(texture->id, 0u) << c.what;
+        if (c.atStart) Os::EndStartupAllocation();
+        Core::PresentFrame();
+        const unsigned before = Gpu::HeapTrims();
+        Gpu::ReleaseTexture(texture);
+        Core::PresentFrame();
+        Core::PresentFrame();
+        EXPECT_EQ(Gpu::HeapTrims() - before, c.trims) << c.what;
     }
 }

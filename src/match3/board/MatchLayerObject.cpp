@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,9 @@ MatchLayerObject::MatchLayerObject(const std::string& name, Core::XmlNode* xml) 
 
 MatchLayerObject::~MatchLayerObject() {
     m_MouseState.reset();
+    // The layer goes at the game's end: the sound manager frees what it holds itself (and may
+    // be gone already).
+    m_DecodedSounds.clear();
     DropBoard();
 }
 
@@ -123,9 +127,28 @@ void MatchLayerObject::MouseUp(const glm::ivec2& position, int button) {
 }
 
 void MatchLayerObject::DropBoard() {
+    // Sounds still heard (the summary's) are freed once they end.
+    if (!m_DecodedSounds.empty()) g_GameSound().ReleaseSounds(m_DecodedSounds);
+    m_DecodedSounds.clear();
     if (!m_Board) return;
     m_Board->TearDown();
     m_Board.reset();
+}
+
+const std::vector<std::string>& LevelSounds() {
+    // The board's first cascade comes a few frames after the level shows: its sounds first.
+    static const std::vector<std::string> sounds{
+        "bomb", "rune_rock_destroy", "match_create_1", "create_glowing_gem", "swipe", "zoom",
+        "match_create_2", "match_create_3", "match_create_4", "match_create_5", "match_create_6",
+        "match_create_7", "match_create_8", "dirt_destroy", "grass_destroy", "sand_destroy",
+        "crate_destroy", "glowing_gem_fly_together", "new_power-up_unlock", "tutorial_appear",
+        "collect_chronicle_rune", "collect_item", "hidden_area_found", "power-up_filled", "jump",
+        "jump_refill", "jump_meter_filled", "lightning", "tornado", "morningstar_hit",
+        "resource_pot_filling", "resource_vein_match", "resource_vein_deplete",
+        "treasure_chest_unlock", "bonus_goal_complete", "sequence_match_1", "sequence_match_2",
+        "sequence_match_3", "sequence_match_4", "sequence_match_5", "sequence_complete",
+        "timer_running_out", "timer_run_out", "level_complete", "level_summary_counting"};
+    return sounds;
 }
 
 void MatchLayerObject::EnableMatchPanels() {
@@ -220,6 +243,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_LevelResultShown = false;
     // The old level's cells and strategies go first: its cells point into the old map.
     DropBoard();
+    // Decoded while the board is built; a sound played before its turn is decoded at once.
+    m_DecodedSounds = g_GameSound().DecodeAhead(LevelSounds());
     m_Map = std::move(map);
     m_Board = std::make_shared<CMatchBoard>();
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());

@@ -26,6 +26,9 @@
 // or lost ends the level, once per board: on a win "level_complete" plays, the profile's
 // level advances (and its level queue with it) and "LevelSatisticPopup" opens; on a loss
 // "OutOfTimePopup" opens; then the settings are saved.
+// The build also decodes the level's sounds (LevelSounds) on the sound manager's decoding
+// thread, so that their first plays cost no frame a decoding; those it decoded are freed with
+// the board (each once silent).
 // Mouse events become board pixels ((point - zoomed offset) / scale, rounded down) for the
 // current mouse state; none is consumed.
 // Scripts reach it as "MatchLayerObject" with "MatchBoard get_board()" and
@@ -33,6 +36,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -99,7 +103,12 @@ private:
     std::shared_ptr<TiledMap> m_Map;
     std::unique_ptr<CBoardMouseStateBase> m_MouseState;
     bool m_LevelResultShown = false;
+    std::vector<std::string> m_DecodedSounds;  // decoded by the build, freed with the board
 };
+
+// The effects a level plays (the board, its panels, its tutorials and its summary), roughly in
+// the order they are first heard.
+const std::vector<std::string>& LevelSounds();
 
 // The sixteen strategies of a level, in their fixed order, added to `board` (the level
 // benchmark registers them as a level does).

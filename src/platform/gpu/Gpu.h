@@ -62,6 +62,9 @@ struct Texture {
     // Set while deferred: makes the pixels at the first use (MakeTexture).
     PixelSource source;
     FailureReport report;
+    // The driver's storage was made while large blocks came from the heap (the start): it
+    // goes back to the system only when the heap is trimmed after its release.
+    bool heapStorage = false;
 };
 
 // Sets the window attributes (OpenGL 3.3 core, double buffer) before the window is created.
@@ -123,6 +126,8 @@ struct TextureWork {
     double decodeMs = 0.0;
     double readBackMs = 0.0;
     double waitMs = 0.0;
+    double releaseMs = 0.0;  // deleting textures (the driver handing their storage back)
+    double trimMs = 0.0;     // trimming the heap after the frame (HeapTrims)
     int decodedWidth = 0;  // the largest picture decoded on the main thread
     int decodedHeight = 0;
 };
@@ -197,6 +202,10 @@ void SetPartialRedraw(bool on);
 // Pixels of the window the last Present copied (0 when nothing changed). Diagnostics and
 // tests.
 long long LastRedrawnPixels();
+// Times Present has trimmed the heap so far: after a frame that released a texture of 1 MB or
+// more stored at the start (a texture stored later is mapped on its own and goes back with
+// its release; a trim would only cost the frame). Tests.
+unsigned HeapTrims();
 // Tests: reads the window's back buffer as the last Present left it (`partial`), draws that
 // frame's record again whole over it and reads it again (`whole`); `width` by `height`
 // pixels, rows from the top, bytes R, G, B, A. Where the partial redraw is right the two are the same. False (both empty)

@@ -16,6 +16,7 @@
 
 #include "platform/gpu/GpuState.h"
 
+#include "platform/os/Clock.h"
 #include "platform/os/Memory.h"
 
 namespace Gpu {
@@ -940,9 +941,14 @@ void Present(SDL_Window* window) {
     if (s.releaseFreed) {
         // The driver has let go of the textures deleted before the frame by now.
         s.releaseFreed = false;
+        const double start = Os::ThreadCpuMs();
         Os::ReleaseFreedMemory();
+        s.trimMs += Os::ThreadCpuMs() - start;
+        ++s.heapTrims;
     }
 }
+
+unsigned HeapTrims() { return g_State.heapTrims; }
 
 void ShowWholeFrame() {
     g_State.swapNext = true;

@@ -172,9 +172,11 @@ struct State {
     std::size_t issued = 0;   // commands of `frame` already drawn
     bool drawAtOnce = false;  // the rest of this frame is drawn as it comes
     long long lastRedrawn = 0;
-    // A texture of 1 MB or more went this frame: the heap may hold its storage (textures made
-    // at the start come from there), handed back after the frame.
+    // A texture of 1 MB or more whose storage was made at the start went this frame: the heap
+    // holds that storage, handed back after the frame.
     bool releaseFreed = false;
+    unsigned heapTrims = 0;  // trims so far (HeapTrims)
+    double trimMs = 0.0;     // processor time trimming, since TakeTextureWork
 };
 
 extern State g_State;

@@ -21,6 +21,7 @@
 
 #include "platform/gpu/GpuState.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Memory.h"
 
 namespace Gpu {
 
@@ -47,8 +48,10 @@ private:
 }  // namespace
 
 TextureWork TakeTextureWork() {
-    const TextureWork work = g_Work;
+    TextureWork work = g_Work;
+    work.trimMs = g_State.trimMs;
     g_Work = TextureWork{};
+    g_State.trimMs = 0.0;
     return work;
 }
 
@@ -152,6 +155,7 @@ void StoreWide(Texture* texture) {
     SetSwizzle(4);
     RestoreBinding();
     texture->channels = 4;
+    texture->heapStorage = Os::LargeBlocksInHeap();
 }
 
 // Gives the texture GL storage filled with `pixels` (zeros when null) and keeps its opaque
@@ -179,6 +183,7 @@ bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixel
         std::vector<std::uint8_t>().swap(texture->alpha);
     }
     texture->channels = layout.channels;
+    texture->heapStorage = Os::LargeBlocksInHeap();
     WorkTimer timer(g_Work.storeMs);
     ++g_Work.stored;
     g_Work.storedBytes += double(count) * double(layout.channels);
@@ -257,6 +262,7 @@ struct StoreJob {
     int height = 0;
     MadePixels made;
     GLuint id = 0;
+    bool heapStorage = false;  // handed over during the start (see Texture::heapStorage)
     bool done = false;  // under the storer's mutex
 };
 
@@ -397,6 +403,7 @@ void TakeStored(Texture* texture, StoreJob& job) {
     texture->source = nullptr;
     texture->report = nullptr;
     texture->id = job.id;
+    texture->heapStorage = job.heapStorage || Os::LargeBlocksInHeap();
     texture->channels = job.made.layout.channels;
     texture->opaque = job.made.layout.opaque;
     texture->opaqueMask = std::move(job.made.layout.opaqueMask);
@@ -450,6 +457,7 @@ bool StoreOnWorker(Texture* t, MadePixels& made, std::size_t minimumBytes) {
     job->width = t->width;
     job->height = t->height;
     job->made = std::move(made);
+    job->heapStorage = Os::LargeBlocksInHeap();
     ++g_Work.stored;
     g_Work.storedBytes += double(bytes);
     Storing().emplace_back(t, job);
@@ -653,10 +661,13 @@ void ReleaseTexture(Texture* texture) {
                 glBindTexture(GL_TEXTURE_2D, g_State.whiteTexture);
                 g_State.applied.texture = g_State.whiteTexture;
             }
-            glDeleteTextures(1, &texture->id);
+            {
+                WorkTimer timer(g_Work.releaseMs);
+                glDeleteTextures(1, &texture->id);
+            }
             const std::size_t bytes = std::size_t(texture->width) * std::size_t(texture->height) *
                                       std::size_t(std::max(texture->channels, 1));
-            if (bytes >= (std::size_t(1) << 20)) g_State.releaseFreed = true;
+            if (bytes >= (std::size_t(1) << 20) && texture->heapStorage) g_State.releaseFreed = true;
         }
     }
     delete texture;

@@ -19,6 +19,10 @@
 
 namespace Os {
 
+namespace {
+bool g_StartupAllocation = false;  // between TuneAllocator and EndStartupAllocation
+}  // namespace
+
 #if STONEROW_TUNE_ALLOCATOR
 namespace {
 
@@ -32,6 +36,7 @@ std::uintptr_t g_StartEnd = 0;
 #endif
 
 void TuneAllocator() {
+    g_StartupAllocation = true;
 #if STONEROW_TUNE_ALLOCATOR
     // One heap for every thread: the workers' decoded pictures then come from the same
     // advised memory, and what any thread frees is handed back with the heap (a thread's own
@@ -62,6 +67,7 @@ void TuneAllocator() {
 }
 
 void EndStartupAllocation() {
+    g_StartupAllocation = false;
 #if STONEROW_TUNE_ALLOCATOR
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
@@ -77,5 +83,7 @@ void ReleaseFreedMemory() {
     malloc_trim(0);
 #endif
 }
+
+bool LargeBlocksInHeap() { return g_StartupAllocation; }
 
 }  // namespace Os

@@ -24,4 +24,9 @@ void EndStartupAllocation();
 // released later.
 void ReleaseFreedMemory();
 
+// True from TuneAllocator to EndStartupAllocation: a large block allocated meanwhile lies in
+// the heap and goes back to the system only through ReleaseFreedMemory; one allocated later
+// is mapped on its own and goes back when it is freed.
+bool LargeBlocksInHeap();
+
 }  // namespace Os

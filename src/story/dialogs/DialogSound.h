@@ -14,6 +14,8 @@ class IDialogSound {
   virtual int PlayVoice(const std::string& name) = 0;
   virtual void StopSound(const std::string& name, float fadeSeconds) = 0;
   virtual bool IsSoundPlaying(const std::string& name) = 0;
+  // Starts loading the sound ahead of its play (the game decodes it on the sound manager's
+  // thread); false when it cannot be.
   virtual bool PreloadSound(const std::string& name) = 0;
   virtual void UnloadSound(const std::string& name) = 0;
   virtual void DuckMusic(bool duck, float seconds, float levelPercent) = 0;
