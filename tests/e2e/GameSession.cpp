@@ -376,6 +376,25 @@ std::string CopyGameFolder() {
     return dir;
 }
 
+ScriptExceptionLog::ScriptExceptionLog() {
+    SDL_LogGetOutputFunction(&previous_, &previousData_);
+    SDL_LogSetOutputFunction(&ScriptExceptionLog::Output, this);
+}
+
+ScriptExceptionLog::~ScriptExceptionLog() { SDL_LogSetOutputFunction(previous_, previousData_); }
+
+void ScriptExceptionLog::Output(void* self, int category, SDL_LogPriority priority, const char* message) {
+    auto* log = static_cast<ScriptExceptionLog*>(self);
+    const std::string line = message ? message : "";
+    if (line.rfind("Desc: ", 0) == 0) {
+        log->exceptions_.push_back(line.substr(6));
+    } else if (line.rfind("Func: ", 0) == 0 && !log->exceptions_.empty() &&
+               log->exceptions_.back().find(" in ") == std::string::npos) {
+        log->exceptions_.back() += " in " + line.substr(6);
+    }
+    if (log->previous_) log->previous_(log->previousData_, category, priority, message);
+}
+
 void UsePlayerProfile(bool fullscreen, bool keepAspect) {
     Setting& s = g_Setting();
     ASSERT_TRUE(s.AddUser(L"Tester", false));
