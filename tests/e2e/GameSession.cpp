@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -33,6 +32,9 @@
 
 namespace E2E {
 namespace {
+
+// The random source's seed at the start of every session.
+constexpr unsigned kSessionSeed = 1;
 
 // Game time: every pass advances it by the milliseconds the test asks for.
 std::uint32_t g_Ticks = 1000;
@@ -191,7 +193,12 @@ bool GameSession::Start() {
     // The steps of Application::Run before its main loop.
     SDL_StartTextInput();
     g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
-    Core::SeedRand(unsigned(std::time(nullptr)));
+    // The game seeds its random source from the clock; a session seeds a fixed value, so a
+    // run plays the same boards, bolts and item places whenever it starts (the clock's second
+    // made one run in several deal a board the scenario was not written for).
+    // STONEROW_E2E_SEED picks another, to try a scenario on other deals.
+    const char* seed = std::getenv("STONEROW_E2E_SEED");
+    Core::SeedRand(seed ? unsigned(std::strtoul(seed, nullptr, 10)) : kSessionSeed);
     Core::RenderDeviceParams params;
     params.title = "Stonerow";
     params.width = 1366;
@@ -367,6 +374,25 @@ std::string CopyGameFolder() {
     std::filesystem::copy(STONEROW_GAME_DIR, dir, std::filesystem::copy_options::recursive, error);
     EXPECT_FALSE(error) << "copying " << STONEROW_GAME_DIR << ": " << error.message();
     return dir;
+}
+
+ScriptExceptionLog::ScriptExceptionLog() {
+    SDL_LogGetOutputFunction(&previous_, &previousData_);
+    SDL_LogSetOutputFunction(&ScriptExceptionLog::Output, this);
+}
+
+ScriptExceptionLog::~ScriptExceptionLog() { SDL_LogSetOutputFunction(previous_, previousData_); }
+
+void ScriptExceptionLog::Output(void* self, int category, SDL_LogPriority priority, const char* message) {
+    auto* log = static_cast<ScriptExceptionLog*>(self);
+    const std::string line = message ? message : "";
+    if (line.rfind("Desc: ", 0) == 0) {
+        log->exceptions_.push_back(line.substr(6));
+    } else if (line.rfind("Func: ", 0) == 0 && !log->exceptions_.empty() &&
+               log->exceptions_.back().find(" in ") == std::string::npos) {
+        log->exceptions_.back() += " in " + line.substr(6);
+    }
+    if (log->previous_) log->previous_(log->previousData_, category, priority, message);
 }
 
 void UsePlayerProfile(bool fullscreen, bool keepAspect) {

@@ -145,6 +145,24 @@ private:
     PassObserver observer_;
 };
 
+// The script exceptions the game logs while it lives (the exception callback's "Desc: ..."
+// line, with the "Func: ..." line after it); every line still reaches the log as before.
+class ScriptExceptionLog {
+public:
+    ScriptExceptionLog();
+    ~ScriptExceptionLog();
+    ScriptExceptionLog(const ScriptExceptionLog&) = delete;
+    ScriptExceptionLog& operator=(const ScriptExceptionLog&) = delete;
+    // One entry an exception: "<description> in <function>".
+    const std::vector<std::string>& Exceptions() const { return exceptions_; }
+
+private:
+    static void Output(void* self, int category, SDL_LogPriority priority, const char* message);
+    SDL_LogOutputFunction previous_ = nullptr;
+    void* previousData_ = nullptr;
+    std::vector<std::string> exceptions_;
+};
+
 // A player's profile, made current as the player screens do; every player asks before
 // quitting. It stays in the window unless the test asks for fullscreen.
 void UsePlayerProfile(bool fullscreen, bool keepAspect);

@@ -127,6 +127,8 @@ void PlayLevelOne(E2E::GameSession& game, bool storySeen, bool tipSeen = false) 
 void AWinContinuesToLevelTwo(const std::string& saveDir) {
     E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
     ASSERT_TRUE(game.Start());
+    // No script of the level, its summary or the way back raises an exception.
+    E2E::ScriptExceptionLog scriptErrors;
     PlayLevelOne(game, true);
     ASSERT_TRUE(game.RunUntil([] { return Board()->GetState() == Match::GBS_Normal; }, 8.0f));
     const E2E::Frame playing = game.ReadFrame();
@@ -200,6 +202,7 @@ void AWinContinuesToLevelTwo(const std::string& saveDir) {
     ASSERT_TRUE(game.RunUntil([] { return g_CurrentGroup == "village" && g_Transitions.empty(); }, 4.0f));
     EXPECT_FALSE(LayersController::HasLayer("LevelSatisticPopup"));
     EXPECT_EQ(Board(), nullptr);
+    EXPECT_EQ(scriptErrors.Exceptions(), std::vector<std::string>{});
     E2E::VillageToQuarry(game);
     ASSERT_TRUE(game.Run(1.0f));
     EXPECT_EQ(game.TopLayer(), "match3_ui");

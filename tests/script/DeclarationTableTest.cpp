@@ -390,6 +390,7 @@ const Row kRows[] = {
     {"MatchLayerObject", "void receive_message(const Message &in)"},
     {"Control", "MatchLayerObject opConv() const"},
     {"MatchLayerObject", "Control opImplConv() const"},
+    {"", "bool checkNull(MatchBoard obj)"},
     {"", "Node createOBItemIcon(string itemName)"},
     {"", "bool clickPowerUpButton(int type, bool ready)"},
     {"type", "MatchInventoryPanel"},

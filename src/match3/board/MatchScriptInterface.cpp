@@ -197,6 +197,9 @@ void RegisterMatchBoard(asIScriptEngine* engine) {
 }
 
 std::shared_ptr<CMatchBoard> LayerObjectBoard(MatchLayerObject& object) { return object.GetBoard(); }
+// Whether a board handle is empty: the layer object holds none before the first level and
+// after "uninit_map", while its layers may still be updating (the fade back to the village).
+bool BoardIsNull(std::shared_ptr<CMatchBoard> board) { return board == nullptr; }
 
 void RegisterMatchLayerObject(asIScriptEngine* engine) {
     constexpr const char* M = "MatchLayerObject";
@@ -205,6 +208,7 @@ void RegisterMatchLayerObject(asIScriptEngine* engine) {
     Core::RegisterGuardedMethod<MatchLayerObject, &MatchLayerObject::ReceiveMessage>(
         engine, M, "void receive_message(const Message &in)");
     Core::RegisterHandleCast<Core::CControl, MatchLayerObject>(engine, "Control", M);
+    Core::RegisterGenericFunction<&BoardIsNull>(engine, "bool checkNull(MatchBoard obj)");
 }
 
 std::shared_ptr<Core::CNode> ScriptCreateOBItemIcon(const std::string& itemName) { return createOBItemIcon(itemName); }
