@@ -55,6 +55,19 @@ TEST(TitlePictures, NoneShipsASeeThroughBandAtItsTopOrBottom) {
     }
 }
 
+TEST(TitlePictures, TheHazeIsWhiteInEveryTexel) {
+    // Its ink is white: with white clear texels too the game stores it one byte a texel.
+    const Picture haze = Load("art/mainmenu/MainMenuHaze.png");
+    ASSERT_TRUE(haze.rgba);
+    int notWhite = 0;
+    for (int y = 0; y < haze.height; ++y)
+        for (int x = 0; x < haze.width; ++x) {
+            const unsigned char* px = haze.At(x, y);
+            notWhite += px[0] != 255 || px[1] != 255 || px[2] != 255;
+        }
+    EXPECT_EQ(notWhite, 0);
+}
+
 TEST(TitlePictures, TheBackPictureEndsWhereTheMeadowsHideIt) {
     // Placed as MainMenuClouds places them: the back picture at the top of the 1080-unit
     // layout, the foreground at y 468 down to the layout's bottom.

@@ -217,6 +217,33 @@ TEST_F(ArtGenTest, ACroppedPictureKeepsItsRectangleOfTheWhole) {
   EXPECT_EQ(after.h, 5);
 }
 
+TEST_F(ArtGenTest, APictureOfWhiteInkIsWhiteInEveryTexel) {
+  // White ink only (a soft glow and a half-clear band): every texel is white, the clear ones
+  // far from the ink too, so the game stores the picture one byte a texel. A picture with
+  // ink of another colour keeps its far clear texels as they were.
+  auto r = Draw(
+      "image glow.png 60 40\n"
+      "ellipse 30 20 12 8 rgrad:#FFFFFFA0:#FFFFFF00\n"
+      "rect 0 36 60 2 #FFFFFF opacity=0.5\n"
+      "image red.png 60 40\n"
+      "ellipse 30 20 12 8 #FF0000\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  const Image glow = Load(scratch.Path("out/glow.png"));
+  ASSERT_EQ(glow.w, 60);
+  int clear = 0, shown = 0;
+  for (int y = 0; y < glow.h; ++y)
+    for (int x = 0; x < glow.w; ++x) {
+      const unsigned char* px = glow.At(x, y);
+      ASSERT_TRUE(px[0] == 255 && px[1] == 255 && px[2] == 255) << x << "," << y;
+      (px[3] == 0 ? clear : shown) += 1;
+    }
+  EXPECT_GT(clear, 0);
+  EXPECT_GT(shown, 0);
+  const Image red = Load(scratch.Path("out/red.png"));
+  EXPECT_EQ(red.At(0, 0)[3], 0);
+  EXPECT_EQ(red.At(0, 0)[0], 0) << "a far clear texel of red ink took a colour";
+}
+
 TEST_F(ArtGenTest, TheSameDescriptionGivesIdenticalBytes) {
   const std::string desc =
       "image p.png 200 120 dither\n"

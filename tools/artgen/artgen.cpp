@@ -243,7 +243,17 @@ class Canvas {
       }
     }
     BleedColour(out, w_, h_);
+    WhitenClearInk(out);
     return out;
+  }
+
+  // A picture of white ink (every texel that shows is white) gets white clear texels too, so
+  // that the game stores it one byte a texel (its alpha). No filtered pixel changes: the
+  // clear texels a visible one's neighbourhood reads are white from the bleed already.
+  static void WhitenClearInk(std::vector<unsigned char>& px) {
+    for (size_t i = 0; i < px.size(); i += 4)
+      if (px[i + 3] != 0 && (px[i] != 255 || px[i + 1] != 255 || px[i + 2] != 255)) return;
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
   }
 
   // Clear pixels take the colour of their visible neighbours (alpha stays 0), so that a
