@@ -110,7 +110,7 @@ void MainMenuClouds::ReadSettings(Core::XmlNode* xml) {
 }
 
 void MainMenuClouds::Build() {
-  m_ForeImage = MakePicture(kForePath, {0.0f, 0.0f}, ScalePointI(0, 86));
+  m_ForeImage = MakePicture(kForePath, {0.0f, 0.0f}, ScalePointI(0, 468));
   attach_node(m_ForeImage);
 
   m_Waterfall = CEmitter::Create("Waterfall");
@@ -124,7 +124,7 @@ void MainMenuClouds::Build() {
   m_WaterfallGlow->SetScale({1.0f, 1.0f});
   attach_node(m_WaterfallGlow);
 
-  m_Haze = MakePicture(kHazePath, {0.0f, 0.0f}, ScalePointI(340, 555));
+  m_Haze = MakePicture(kHazePath, {0.0f, 0.0f}, ScalePointI(340, 583));
   attach_node(m_Haze);
 
   const int backCount = m_Settings.moveBackClouds ? 2 : 1;

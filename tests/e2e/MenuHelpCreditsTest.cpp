@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +22,7 @@
 #include "frontend/CreditsLayerObject.h"
 #include "frontend/HelpLayerObject.h"
 #include "core/Geometry.h"
+#include "core/Texture.h"
 #include "frontend/MainMenuClouds.h"
 #include "match3/panels/TimerPanel.h"
 #include "ui/ChangeUserButton.h"
@@ -102,10 +108,11 @@ void TheTrimmedForegroundDrawsTheSamePicture() {
     const Core::Geometry* fore = clouds->GetForeImage()->GetGeometry();
     ASSERT_NE(fore, nullptr);
     ASSERT_EQ(fore->va().size(), 4u);
-    // The standing stones' tops (row 384 of the picture, their outline a little above) are
-    // its highest visible texels.
-    EXPECT_GT(fore->va()[0].position.y, 370.0f) << "the quad was not trimmed to its visible rows";
-    EXPECT_LT(fore->va()[0].position.y, 384.0f);
+    // The standing stones' tops (at y 470 of the layout, their outline a little above) are
+    // its highest visible texels: the quad begins at most 14 units above them.
+    const float top = clouds->GetForeImage()->GetPosition().y + fore->va()[0].position.y;
+    EXPECT_GT(top, 456.0f) << "the quad was not trimmed to its visible rows";
+    EXPECT_LT(top, 470.0f);
     // The back pictures (two copies, the seam on screen) are drawn only where they can show.
     ASSERT_FALSE(clouds->GetSkyPieces().empty());
     ASSERT_FALSE(clouds->GetStillSky().empty());
@@ -145,6 +152,139 @@ void TheTrimmedForegroundDrawsTheSamePicture() {
 
 TEST_F(MenuHelpCredits, TheTrimmedForegroundDrawsTheSamePicture) {
     E2E_RUN_ISOLATED(TheTrimmedForegroundDrawsTheSamePicture);
+}
+
+// A texture holding `picture`'s texels with `above` rows over them and `below` rows under
+// them of the colour `fill` (R, G, B, A), and the slot that hands it to a quad.
+struct PaddedPicture {
+    Core::TextureSlot slot;
+    int height = 0;
+};
+
+std::unique_ptr<PaddedPicture> Pad(Texture* picture, int above, int below, std::array<std::uint8_t, 4> fill) {
+    Core::LockTexture(picture, true);
+    if (!picture->lockBits) return nullptr;
+    const int w = picture->levelWidth, h = picture->levelHeight;
+    std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h + above + below) * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) std::copy(fill.begin(), fill.end(), rgba.begin() + std::ptrdiff_t(i));
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* from = picture->lockBits + std::size_t(y) * std::size_t(picture->lockPitch);
+        std::uint8_t* to = rgba.data() + std::size_t(y + above) * std::size_t(w) * 4;
+        for (int x = 0; x < w; ++x, from += 4, to += 4) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
+        }
+    }
+    Core::UnlockTexture(picture);
+    auto padded = std::make_unique<PaddedPicture>();
+    padded->height = h + above + below;
+    padded->slot.texture = Core::CreateTexture(w, padded->height);
+    if (!padded->slot.texture) return nullptr;
+    Core::UploadTexturePixels(padded->slot.texture, 0, 0, w, padded->height, rgba.data(), w);
+    return padded;
+}
+
+// The title's pictures ship only the rows that can show: the foreground without the
+// see-through rows over its standing stones, the haze and the cloud without their clear
+// bands, the back picture without the rows the meadows hide; each is placed where its rows
+// were. The title (in the scaled 1366 by 768 window, where pictures are filtered) is the
+// same, pixel for pixel, as with the pictures whole at their places: the rows put back
+// see-through, and those under the meadows an opaque magenta that no pixel may show.
+void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
+    // The padded textures' slots outlive the session whose quads point at them.
+    std::vector<std::unique_ptr<PaddedPicture>> kept;
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    ASSERT_NE(clouds, nullptr);
+    ASSERT_TRUE(game.Step());
+    ASSERT_TRUE(game.Step());
+    // The back pictures as whole quads on both sides (their pieces draw within a level of it).
+    const auto& back = clouds->GetBackImages();
+    ASSERT_EQ(back.size(), 2u);
+    for (const auto& picture : back) {
+        const glm::vec2 at = picture->GetPosition();
+        picture->SetImageWithPivot(MainMenuClouds::kBackPath, {0.0f, 0.0f});
+        picture->SetPosition(at);
+    }
+    ASSERT_TRUE(game.Step(0));
+    const E2E::Frame cut = game.ReadFrame();
+    EXPECT_GT(cut.LitShare(), 0.95);
+
+    struct Piece {
+        std::shared_ptr<CMinigameComponent> node;
+        int above, below;
+        std::array<std::uint8_t, 4> fill;
+        float shipped;  // rows the picture ships
+        float whole;    // rows of the picture as drawn
+        std::optional<glm::vec2> wholeAt{};  // where the whole picture was placed
+    };
+    // Puts the pieces' pictures back whole, each the same number of units higher.
+    auto makeWhole = [&kept](const std::vector<Piece>& pieces) {
+        for (const Piece& piece : pieces) {
+            Core::Geometry* g = piece.node->GetGeometry();
+            ASSERT_TRUE(g && g->texture() && g->texture()->texture);
+            Texture* shipped = g->texture()->texture;
+            ASSERT_EQ(float(shipped->levelHeight), piece.shipped) << shipped->name << " ships other rows";
+            auto padded = Pad(shipped, piece.above, piece.below, piece.fill);
+            ASSERT_NE(padded, nullptr);
+            ASSERT_EQ(float(padded->height), piece.whole);
+            Core::BuildQuadFromTexture(g, &padded->slot);
+            piece.node->SetPosition(piece.node->GetPosition() - glm::vec2(0.0f, float(piece.above)));
+            if (piece.wholeAt) {
+                EXPECT_EQ(piece.node->GetPosition(), *piece.wholeAt) << shipped->name << " is placed elsewhere";
+            }
+            kept.push_back(std::move(padded));
+        }
+    };
+    // The values that differ between two frames: how many, the largest difference, and the
+    // first few with their places.
+    struct Difference {
+        std::size_t count = 0;
+        int most = 0;
+        std::string where;
+    };
+    auto compare = [](const E2E::Frame& a, const E2E::Frame& b) {
+        Difference d;
+        for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) {
+            if (a.rgba[i] == b.rgba[i]) continue;
+            d.most = std::max(d.most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+            if (++d.count <= 8)
+                d.where += " (" + std::to_string(i / 4 % std::size_t(a.width)) + ", " +
+                           std::to_string(i / 4 / std::size_t(a.width)) + ") channel " + std::to_string(i % 4) + ": " +
+                           std::to_string(a.rgba[i]) + " against " + std::to_string(b.rgba[i]);
+        }
+        return d;
+    };
+    constexpr std::array<std::uint8_t, 4> kClear{0, 0, 0, 0}, kMagenta{255, 0, 255, 255};
+    std::vector<Piece> front{{clouds->GetForeImage(), 382, 0, kClear, 612, 994, glm::vec2(0.0f, 86.0f)},
+                             {clouds->GetHaze(), 28, 28, kClear, 244, 300, glm::vec2(340.0f, 555.0f)}};
+    for (const auto& cloud : clouds->GetForeClouds()) front.push_back({cloud, 0, 5, kClear, 209, 214});
+    for (const auto& cloud : clouds->GetMiddleClouds()) front.push_back({cloud, 0, 5, kClear, 209, 214});
+    makeWhole(front);
+    ASSERT_TRUE(game.Step(0));
+    const E2E::Frame wholeFront = game.ReadFrame();
+    ASSERT_EQ(cut.rgba.size(), wholeFront.rgba.size());
+    const Difference d = compare(cut, wholeFront);
+    EXPECT_EQ(d.count, 0u) << "the cut pictures draw another title:" << d.where;
+
+    // The back picture's texture coordinates are interpolated over another height: a filtered
+    // texel may round one level the other way, but the magenta rows never show.
+    std::vector<Piece> behind;
+    for (const auto& picture : back) behind.push_back({picture, 0, 56, kMagenta, 1024, 1080});
+    makeWhole(behind);
+    ASSERT_TRUE(game.Step(0));
+    const Difference b = compare(wholeFront, game.ReadFrame());
+    EXPECT_LE(b.most, 1) << "the back picture's hidden rows show:" << b.where;
+    EXPECT_LE(b.count, cut.rgba.size() / 10000) << b.where;
+}
+
+TEST_F(MenuHelpCredits, TheCutPicturesDrawTheTitleOfTheWholeOnes) {
+    E2E_RUN_ISOLATED(TheCutPicturesDrawTheTitleOfTheWholeOnes);
 }
 
 void TheHelpOpensTurnsAndCloses() {

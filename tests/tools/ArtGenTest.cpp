@@ -120,7 +120,10 @@ TEST_F(ArtGenTest, MistakesNameTheFileAndLine) {
                         Case{"repeat 0\nend\n", ":1: repeat counts run from 1 to 256"},
                         Case{"repeat 2\nimage a{i}.png 4 4\nrect 0 0 4 4 #FF0000|#GG\nend\n", ":3: bad colour"},
                         Case{"image a.png 10 10\ncut p_ 3 2\n", ":2: cut needs a grid that divides"},
-                        Case{"image a.png 10 10\ncut ../p_ 2 2\n", ":2: cut names must stay inside"}}) {
+                        Case{"image a.png 10 10\ncut ../p_ 2 2\n", ":2: cut names must stay inside"},
+                        Case{"image a.png 10 10\ncrop 0 4 10 7\n", ":2: crop must keep a rectangle inside"},
+                        Case{"image a.png 10 10\ncrop 0 0 0 5\n", ":2: crop must keep a rectangle inside"},
+                        Case{"image a.png 10 10\ncut p_ 2 2\ncrop 0 0 5 5\n", ":3: crop and cut do not combine"}}) {
     SCOPED_TRACE(c.description);
     auto r = Draw(c.description);
     EXPECT_NE(r.exitCode, 0);
@@ -187,6 +190,58 @@ TEST_F(ArtGenTest, ACutPictureIsWrittenAsItsGridOfParts) {
     }
   }
   EXPECT_EQ(Load(scratch.Path("out/other.png")).At(0, 0)[1], 255) << "the next picture is whole again";
+}
+
+TEST_F(ArtGenTest, ACroppedPictureKeepsItsRectangleOfTheWhole) {
+  // Drawn in the whole picture's units (a dithered gradient and a disc reaching past the
+  // kept rows), written as the rectangle from (3, 4), 10 by 6: every kept pixel is the whole
+  // picture's pixel at the same place.
+  const std::string shapes =
+      "fill vgrad:#203060:#F0A070\n"
+      "circle 8 12 6 #FFFFFF soft=2 opacity=0.5\n";
+  auto r = Draw("image whole.png 16 16 dither\n" + shapes + "image part.jpg 16 16 dither\n" + shapes +
+                "crop 3 4 10 6\n" + "image kept.png 16 16 dither\ncrop 3 4 10 6\n" + shapes + "image after.png 5 5\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  const Image whole = Load(scratch.Path("out/whole.png"));
+  const Image kept = Load(scratch.Path("out/kept.png"));
+  ASSERT_EQ(kept.w, 10);
+  ASSERT_EQ(kept.h, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 10; ++x)
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(kept.At(x, y)[c], whole.At(x + 3, y + 4)[c]) << x << "," << y;
+  const Image jpeg = Load(scratch.Path("out/part.jpg"));
+  EXPECT_EQ(jpeg.w, 10);
+  EXPECT_EQ(jpeg.h, 6);
+  const Image after = Load(scratch.Path("out/after.png"));
+  EXPECT_EQ(after.w, 5) << "the next picture is whole again";
+  EXPECT_EQ(after.h, 5);
+}
+
+TEST_F(ArtGenTest, APictureOfWhiteInkIsWhiteInEveryTexel) {
+  // White ink only (a soft glow and a half-clear band): every texel is white, the clear ones
+  // far from the ink too, so the game stores the picture one byte a texel. A picture with
+  // ink of another colour keeps its far clear texels as they were.
+  auto r = Draw(
+      "image glow.png 60 40\n"
+      "ellipse 30 20 12 8 rgrad:#FFFFFFA0:#FFFFFF00\n"
+      "rect 0 36 60 2 #FFFFFF opacity=0.5\n"
+      "image red.png 60 40\n"
+      "ellipse 30 20 12 8 #FF0000\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  const Image glow = Load(scratch.Path("out/glow.png"));
+  ASSERT_EQ(glow.w, 60);
+  int clear = 0, shown = 0;
+  for (int y = 0; y < glow.h; ++y)
+    for (int x = 0; x < glow.w; ++x) {
+      const unsigned char* px = glow.At(x, y);
+      ASSERT_TRUE(px[0] == 255 && px[1] == 255 && px[2] == 255) << x << "," << y;
+      (px[3] == 0 ? clear : shown) += 1;
+    }
+  EXPECT_GT(clear, 0);
+  EXPECT_GT(shown, 0);
+  const Image red = Load(scratch.Path("out/red.png"));
+  EXPECT_EQ(red.At(0, 0)[3], 0);
+  EXPECT_EQ(red.At(0, 0)[0], 0) << "a far clear texel of red ink took a colour";
 }
 
 TEST_F(ArtGenTest, TheSameDescriptionGivesIdenticalBytes) {

@@ -150,6 +150,23 @@ TEST_F(FontBakeTest, LatinOneGlyphsLieApartInsideOnePageWithTheirInk) {
   }
 }
 
+TEST_F(FontBakeTest, ThePageIsAlmostAllGlyphCells) {
+  // Every texel of the page is memory while its text shows: the page is at most 6 % larger
+  // than its glyphs' cells with their gaps (its width is not held to a power of two, which
+  // left most of this font's last row empty).
+  auto r = Bake(std::string("name caption\nttf ") + kSans + "\nsize 40\noutline 2\n");
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  BakedFont font = ParseFont(tooltest::ReadAll(scratch.Path("out/caption.xml")));
+  const tooltest::Image page = tooltest::Load(scratch.Path("out/caption_0.png"));
+  ASSERT_FALSE(page.rgba.empty());
+  const long fh = font.metrics["FontHeight"];
+  long cells = 0;
+  for (const auto& [code, g] : font.glyphs) cells += (long(g.w) + 2) * (fh + 2);
+  EXPECT_LE(long(page.w) * long(page.h), cells * 106 / 100) << page.w << " x " << page.h;
+  EXPECT_EQ(page.w % 4, 0);
+  EXPECT_LE(page.w, 4096);
+}
+
 TEST_F(FontBakeTest, ChosenRangesOnlyAndIdenticalBytesOnEveryRun) {
   const std::string desc = std::string("name digits\nttf ") + kSans + "\nsize 30\nchars 48-57 65\n";
   ASSERT_EQ(Bake(desc, "one").exitCode, 0);

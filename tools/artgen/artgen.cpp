@@ -30,6 +30,9 @@
 // of COLUMNS x ROWS equal parts instead of whole: PNGs named PREFIX + column + "_" + row +
 // ".png" (numbers from 0, plain decimal), for pictures drawn in one piece and shown in parts;
 // the picture's size must divide evenly.
+// "crop X Y W H" (anywhere in a picture's commands) writes only that rectangle of the picture,
+// drawn in the whole picture's units: a picture placed on a larger scene can be described
+// in the scene's units and ship only the rows it shows. It does not combine with "cut".
 // "atlas PATH" lines are read by the build, not by this program.
 //
 // A frame loop keeps an animation cycle to a few lines:
@@ -240,7 +243,17 @@ class Canvas {
       }
     }
     BleedColour(out, w_, h_);
+    WhitenClearInk(out);
     return out;
+  }
+
+  // A picture of white ink (every texel that shows is white) gets white clear texels too, so
+  // that the game stores it one byte a texel (its alpha). No filtered pixel changes: the
+  // clear texels a visible one's neighbourhood reads are white from the bleed already.
+  static void WhitenClearInk(std::vector<unsigned char>& px) {
+    for (size_t i = 0; i < px.size(); i += 4)
+      if (px[i + 3] != 0 && (px[i] != 255 || px[i + 1] != 255 || px[i + 2] != 255)) return;
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
   }
 
   // Clear pixels take the colour of their visible neighbours (alpha stays 0), so that a
@@ -450,11 +463,23 @@ class Generator {
     std::filesystem::path path = outDir_ / name_;
     std::filesystem::create_directories(path.parent_path());
     std::vector<unsigned char> bytes = canvas_->ToBytes(dither_);
+    int w = canvas_->Width(), h = canvas_->Height();
+    if (cropW_ > 0) {
+      // The kept rectangle's rows, taken from the whole picture's bytes (a dither pattern
+      // stays where the whole picture has it).
+      std::vector<unsigned char> kept(size_t(cropW_) * size_t(cropH_) * 4);
+      for (int y = 0; y < cropH_; ++y)
+        std::copy_n(bytes.begin() + std::ptrdiff_t((size_t(cropY_ + y) * size_t(w) + size_t(cropX_)) * 4),
+                    size_t(cropW_) * 4, kept.begin() + std::ptrdiff_t(size_t(y) * size_t(cropW_) * 4));
+      bytes = std::move(kept);
+      w = cropW_;
+      h = cropH_;
+      cropW_ = cropH_ = 0;
+    }
     const std::string ext = path.extension().string();
     const bool jpeg = ext == ".jpg" || ext == ".jpeg";
-    const int ok = jpeg ? stbi_write_jpg(path.string().c_str(), canvas_->Width(), canvas_->Height(), 4, bytes.data(), 92)
-                        : stbi_write_png(path.string().c_str(), canvas_->Width(), canvas_->Height(), 4, bytes.data(),
-                                         canvas_->Width() * 4);
+    const int ok = jpeg ? stbi_write_jpg(path.string().c_str(), w, h, 4, bytes.data(), 92)
+                        : stbi_write_png(path.string().c_str(), w, h, 4, bytes.data(), w * 4);
     if (!ok) Fail("cannot write " + path.string());
     canvas_.reset();
   }
@@ -546,8 +571,19 @@ class Generator {
     }
     if (!canvas_) Fail("'" + cmd + "' before any image");
     Canvas& c = *canvas_;
-    if (cmd == "cut") {
+    if (cmd == "crop") {
+      Need(a, 4, cmd);
+      const int x = int(Num(a[0])), y = int(Num(a[1])), w = int(Num(a[2])), h = int(Num(a[3]));
+      if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > c.Width() || y + h > c.Height())
+        Fail("crop must keep a rectangle inside the picture");
+      if (cutColumns_ > 0) Fail("crop and cut do not combine");
+      cropX_ = x;
+      cropY_ = y;
+      cropW_ = w;
+      cropH_ = h;
+    } else if (cmd == "cut") {
       Need(a, 3, cmd);
+      if (cropW_ > 0) Fail("crop and cut do not combine");
       const int columns = int(Num(a[1])), rows = int(Num(a[2]));
       if (columns <= 0 || rows <= 0 || c.Width() % columns != 0 || c.Height() % rows != 0)
         Fail("cut needs a grid that divides the picture evenly");
@@ -671,6 +707,8 @@ class Generator {
   std::string cutPrefix_;
   int cutColumns_ = 0;
   int cutRows_ = 0;
+  // The rectangle "crop" keeps (none when cropW_ is 0).
+  int cropX_ = 0, cropY_ = 0, cropW_ = 0, cropH_ = 0;
 };
 
 }  // namespace

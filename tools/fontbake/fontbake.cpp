@@ -216,19 +216,19 @@ int Run(int argc, char** argv) {
   if (glyphs.empty()) Fail("no characters to bake");
 
   // Row packing: glyphs in code order fill rows left to right; rows are fontHeight tall and
-  // two clear pixels apart. The page is a power-of-two wide, enough to keep it squarish, and as
-  // tall as its rows (rounded up to a multiple of 4): rows past them would be memory unread.
+  // two clear pixels apart. The page is as tall as its rows (rounded up to a multiple of 4)
+  // and as wide (a multiple of 4, at most 4096) as gives the smallest page, the squarer on
+  // ties: every texel of the page is memory while a screen that writes with it is shown,
+  // and a width held to a power of two left most of the last row empty.
   const int gapX = 2, gapY = 2;
-  long inkArea = 0;
-  for (const Glyph& g : glyphs) inkArea += long(g.w + gapX) * (fontHeight + gapY);
-  int pageW = 64;
-  while (long(pageW) * pageW < inkArea && pageW < 4096) pageW *= 2;
-  int pageH = 0;
-  for (;;) {
+  int widest = 0;
+  for (const Glyph& g : glyphs) widest = std::max(widest, g.w + 2 * gapX);
+  if (widest > 4096) Fail("a glyph is wider than the page");
+  // Places the glyphs on a page `width` wide; returns the rows' height.
+  auto pack = [&](int width) {
     int x = gapX, y = gapY;
     for (Glyph& g : glyphs) {
-      if (g.w + 2 * gapX > pageW) Fail("a glyph is wider than the page");
-      if (x + g.w + gapX > pageW) {
+      if (x + g.w + gapX > width) {
         x = gapX;
         y += fontHeight + gapY;
       }
@@ -236,15 +236,18 @@ int Run(int argc, char** argv) {
       g.y = y;
       x += g.w + gapX;
     }
-    int used = y + fontHeight + gapY;
-    pageH = 1;
-    while (pageH < used) pageH *= 2;
-    if (pageH <= pageW || pageW >= 4096) {
-      pageH = (used + 3) / 4 * 4;
-      break;
+    return y + fontHeight + gapY;
+  };
+  int pageW = 0, pageH = 0;
+  for (int width = (widest + 3) / 4 * 4; width <= 4096; width += 4) {
+    const int height = (pack(width) + 3) / 4 * 4;
+    const long area = long(width) * height, best = long(pageW) * pageH;
+    if (pageW == 0 || area < best || (area == best && std::max(width, height) < std::max(pageW, pageH))) {
+      pageW = width;
+      pageH = height;
     }
-    pageW *= 2;
   }
+  pack(pageW);
   if (pageH > 4096) Fail("the glyphs do not fit on one page");
 
   std::vector<unsigned char> page(size_t(pageW) * size_t(pageH) * 4, 0);
