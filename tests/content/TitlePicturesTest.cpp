@@ -41,8 +41,9 @@ bool Opaque(unsigned char alpha) { return alpha == 255; }
 
 TEST(TitlePictures, NoneShipsASeeThroughBandAtItsTopOrBottom) {
     constexpr int kMargin = 2;
+    // The cloud ships whole: it moves by fractions of a pixel (its few clear rows are 10 kB).
     for (const char* rel : {"art/mainmenu/MainMenuFore.png", "art/mainmenu/MainMenuHaze.png",
-                            "art/mainmenu/MainMenuCloud.png", "art/ui/name_input.png"}) {
+                            "art/ui/name_input.png"}) {
         SCOPED_TRACE(rel);
         const Picture p = Load(rel);
         ASSERT_TRUE(p.rgba) << "does not ship or does not decode";

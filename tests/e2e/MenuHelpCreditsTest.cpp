@@ -187,9 +187,8 @@ std::unique_ptr<PaddedPicture> Pad(Texture* picture, int above, int below, std::
 }
 
 // The title's pictures ship only the rows that can show: the foreground without the
-// see-through rows over its standing stones, the haze and the cloud without their clear
-// bands, the back picture without the rows the meadows hide; each is placed where its rows
-// were. The title (in the scaled 1366 by 768 window, where pictures are filtered) is the
+// see-through rows over its standing stones, the haze without its clear bands, the back
+// picture without the rows the meadows hide; each is placed where its rows were. The title (in the scaled 1366 by 768 window, where pictures are filtered) is the
 // same, pixel for pixel, as with the pictures whole at their places: the rows put back
 // see-through, and those under the meadows an opaque magenta that no pixel may show.
 void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
@@ -263,8 +262,6 @@ void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
     constexpr std::array<std::uint8_t, 4> kClear{0, 0, 0, 0}, kMagenta{255, 0, 255, 255};
     std::vector<Piece> front{{clouds->GetForeImage(), 382, 0, kClear, 612, 994, glm::vec2(0.0f, 86.0f)},
                              {clouds->GetHaze(), 28, 28, kClear, 244, 300, glm::vec2(340.0f, 555.0f)}};
-    for (const auto& cloud : clouds->GetForeClouds()) front.push_back({cloud, 0, 5, kClear, 209, 214});
-    for (const auto& cloud : clouds->GetMiddleClouds()) front.push_back({cloud, 0, 5, kClear, 209, 214});
     makeWhole(front);
     ASSERT_TRUE(game.Step(0));
     const E2E::Frame wholeFront = game.ReadFrame();
