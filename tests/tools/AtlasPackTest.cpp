@@ -173,6 +173,30 @@ TEST_F(AtlasPackTest, EveryInputIsOnePartWithItsOwnPixelsAndNoPartsOverlap) {
     }
 }
 
+TEST_F(AtlasPackTest, AMenusPartsFillTheirAtlasAlmostWhole) {
+  // A menu's mix: a wide banner, a bubble, buttons in four states, round buttons, icons and a
+  // thin track. Every texel of the atlas is memory while the menu shows: the atlas is at most
+  // 15 % larger than its parts with their padding (short parts fill the room beside tall
+  // ones, and the width is not held to a power of two).
+  struct Size {
+    int w, h, count;
+  };
+  int seed = 0;
+  long parts = 0;
+  for (const Size& s : {Size{500, 110, 1}, Size{210, 120, 1}, Size{200, 55, 4}, Size{56, 56, 4}, Size{32, 32, 8},
+                        Size{12, 100, 1}})
+    for (int i = 0; i < s.count; ++i, ++seed) {
+      AddInput("part" + std::to_string(seed) + ".png", MakePicture(s.w, s.h, seed));
+      parts += long(s.w + 4) * long(s.h + 4);
+    }
+  auto result = Pack("out");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  const Picture atlas = Load(scratch.Path("out/atlas.png"));
+  ASSERT_FALSE(atlas.rgba.empty());
+  EXPECT_LE(long(atlas.w) * long(atlas.h), parts * 115 / 100) << atlas.w << " x " << atlas.h;
+  EXPECT_EQ(atlas.w % 4, 0);
+}
+
 TEST_F(AtlasPackTest, TrimmingKeepsTheInkAndRecordsItsPlaceInTheOriginal) {
   AddInput("framed.png", MakePicture(50, 40, 1, 6));  // 6 clear pixels on every side
   Picture lopsided{40, 30, {}};

@@ -14,13 +14,16 @@
 // oW, oH (the original size). The game's quad builder spans a part over oW x oH and does not
 // use oX, oY, so the build packs untrimmed; --trim is for atlases read by code that places
 // trimmed parts itself. Parts are never rotated. Parts are padded by clear pixels (carrying
-// the colour of the part's edge) so that filtering never mixes neighbours. The atlas is a power-of-two wide and as tall as
-// its shelves (rounded up to a multiple of 4), the width chosen for the smallest area; the output depends only on the inputs (identical bytes per run).
+// the colour of the part's edge) so that filtering never mixes neighbours. Parts are packed
+// tallest first on a skyline (each where its bottom comes highest); the atlas is a multiple
+// of 4 wide and as tall as the parts reach (rounded up to a multiple of 4), the width chosen
+// for the smallest area: every texel of an atlas is memory while its screen is shown. The
+// output depends only on the inputs (identical bytes per run).
 //
 // With --base, BASE.png (a picture read by position, such as a Tiled tileset) is laid
 // unpadded at the top left and the atlas takes its width; its last row is repeated once
 // below it, so that linear filtering at its lower edge reads what a texture of the base
-// alone reads there (the edge clamped), and the parts are packed on shelves below that row.
+// alone reads there (the edge clamped), and the parts are packed below that row.
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -73,26 +76,56 @@ void Trim(Image& img) {
   img.kh = y1 - y0 + 1;
 }
 
-// Shelf packing at a fixed width; returns the used height, or -1 when something is too wide.
-// The shelves begin at row `top`.
-int PackShelves(std::vector<Image*>& order, int width, int padding, int top, bool place) {
-  int x = 0, y = top, shelf = 0;
+// Skyline packing at a fixed width: the atlas's filled outline is kept as runs of columns
+// with the row where each run's free space begins, and each part (in the given order) goes
+// where its bottom comes highest, the leftmost such place on ties, so a short part fills the
+// space beside a tall one instead of opening a shelf as tall as its neighbour. Returns the
+// used height, or -1 when something is too wide. The parts begin at row `top`.
+int PackSkyline(std::vector<Image*>& order, int width, int padding, int top, bool place) {
+  struct Run {
+    int x, w, y;  // columns x .. x + w - 1 are filled down to row y
+  };
+  std::vector<Run> sky{{0, width, top}};
+  int used = top;
   for (Image* img : order) {
-    int bw = img->kw + 2 * padding, bh = img->kh + 2 * padding;
+    const int bw = img->kw + 2 * padding, bh = img->kh + 2 * padding;
     if (bw > width) return -1;
-    if (x + bw > width) {
-      y += shelf;
-      x = 0;
-      shelf = 0;
+    int bestBottom = 0, bestX = -1, bestY = 0;
+    for (std::size_t i = 0; i < sky.size() && sky[i].x + bw <= width; ++i) {
+      int y = 0;
+      for (std::size_t j = i; j < sky.size() && sky[j].x < sky[i].x + bw; ++j) y = std::max(y, sky[j].y);
+      if (bestX < 0 || y + bh < bestBottom) {
+        bestBottom = y + bh;
+        bestX = sky[i].x;
+        bestY = y;
+      }
     }
     if (place) {
-      img->ax = x + padding;
-      img->ay = y + padding;
+      img->ax = bestX + padding;
+      img->ay = bestY + padding;
     }
-    x += bw;
-    shelf = std::max(shelf, bh);
+    used = std::max(used, bestBottom);
+    // The part's columns now end at its bottom; the runs it covers are cut around it.
+    std::vector<Run> next;
+    for (const Run& r : sky) {
+      if (r.x + r.w <= bestX || r.x >= bestX + bw) {
+        next.push_back(r);
+        continue;
+      }
+      if (r.x < bestX) next.push_back({r.x, bestX - r.x, r.y});
+      if (r.x + r.w > bestX + bw) next.push_back({bestX + bw, r.x + r.w - bestX - bw, r.y});
+    }
+    next.push_back({bestX, bw, bestBottom});
+    std::sort(next.begin(), next.end(), [](const Run& a, const Run& b) { return a.x < b.x; });
+    sky.clear();
+    for (const Run& r : next) {
+      if (!sky.empty() && sky.back().y == r.y && sky.back().x + sky.back().w == r.x)
+        sky.back().w += r.w;
+      else
+        sky.push_back(r);
+    }
   }
-  return y + shelf;
+  return used;
 }
 
 int RoundUp4(int v) { return (v + 3) / 4 * 4; }
@@ -203,7 +236,7 @@ int Run(int argc, char** argv) {
 
   int bestW = 0, bestH = 0;
   auto consider = [&](int w) {
-    int used = PackShelves(order, w, padding, top, false);
+    int used = PackSkyline(order, w, padding, top, false);
     if (used < 0) return;
     // The height is what the shelves use (rounded up to a multiple of 4): the device takes
     // any size, and every row past the parts would be memory the game never reads.
@@ -216,12 +249,15 @@ int Run(int argc, char** argv) {
     }
   };
   if (base.empty()) {
-    for (int w = 16; w <= maxSize; w *= 2) consider(w);
+    // Any width in steps of 4 from the widest part's: the device takes any size.
+    int widest = 4;
+    for (const Image* img : order) widest = std::max(widest, img->kw + 2 * padding);
+    for (int w = RoundUp4(widest); w <= maxSize; w += 4) consider(w);
   } else {
     consider(baseW);
   }
   if (bestW == 0) Fail("the images do not fit into " + std::to_string(maxSize) + " x " + std::to_string(maxSize));
-  PackShelves(order, bestW, padding, top, true);
+  PackSkyline(order, bestW, padding, top, true);
 
   std::vector<unsigned char> atlas(size_t(bestW) * size_t(bestH) * 4, 0);
   for (int y = 0; y < top; ++y)
