@@ -4,11 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <thread>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -614,4 +616,47 @@ TEST_F(TextureTest, TheHeapIsTrimmedOnlyAfterALargeTextureStoredAtTheStartGoes) 
         Core::PresentFrame();
         EXPECT_EQ(Gpu::HeapTrims() - before, c.trims) << c.what;
     }
+}
+
+// A large picture is stored by the worker's own context. Through SDL's offscreen driver (EGL,
+// which the test device may land on when the X server does not take the connection) the
+// worker cannot share the window's surface with the main thread: the picture must still be
+// stored with its pixels, never left without storage (drawn as nothing, hit by nothing).
+TEST_F(TextureTest, APictureStoredByTheWorkerKeepsItsPixelsUnderEitherVideoDriver) {
+    constexpr int kSide = 512;  // 1 MB: stored by the worker
+    const Gpu::PixelSource source = [] {
+        Gpu::SourcePixels made;
+        made.width = made.height = kSide;
+        const std::size_t bytes = std::size_t(kSide) * kSide * 4;
+        made.rgba.reset(new std::uint8_t[bytes], std::default_delete<std::uint8_t[]>());
+        for (std::size_t i = 0; i < bytes; ++i) made.rgba.get()[i] = std::uint8_t(i % 4 == 3 ? 128 + i / 4 % 100 : i % 251);
+        return made;
+    };
+    std::vector<const char*> drivers = {"offscreen"};
+    if (std::getenv("DISPLAY")) drivers.push_back("x11");
+    Core::ShutdownRenderDevice();
+    for (const char* driver : drivers) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        const bool open = OpenTestDevice(kSize, kSize);
+        unsetenv("SDL_VIDEODRIVER");
+        ASSERT_TRUE(open);
+        Gpu::Texture* texture = Gpu::CreateDeferredTexture(kSide, kSide, source, nullptr);
+        ASSERT_NE(texture, nullptr);
+        Gpu::MakeTexture(texture);
+        EXPECT_NE(texture->id, 0u);
+        Gpu::DownloadTexture(texture);
+        ASSERT_EQ(texture->pixels.size(), std::size_t(kSide) * kSide * 4);
+        const Gpu::SourcePixels expected = source();
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < texture->pixels.size(); i += 4) {
+            const std::uint8_t* rgba = expected.rgba.get() + i;
+            const std::uint8_t* bgra = texture->pixels.data() + i;
+            wrong += bgra[0] != rgba[2] || bgra[1] != rgba[1] || bgra[2] != rgba[0] || bgra[3] != rgba[3];
+        }
+        EXPECT_EQ(wrong, 0u);
+        Gpu::ReleaseTexture(texture);
+        Core::ShutdownRenderDevice();
+    }
+    ASSERT_TRUE(OpenTestDevice(kSize, kSize));
 }

@@ -286,7 +286,8 @@ void UploadMadePixels(GLuint id, int width, int height, const MadePixels& made) 
 class Storer {
 public:
     // Made on the main thread with the window context current; null when the driver gives
-    // no second context (textures are then stored on the main thread).
+    // no second context or the worker cannot make it current (textures are then stored on
+    // the main thread).
     static std::unique_ptr<Storer> Open() {
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         SDL_GLContext main = SDL_GL_GetCurrentContext();
@@ -296,7 +297,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
         SDL_GL_MakeCurrent(window, main);
         if (!context) return nullptr;
-        return std::unique_ptr<Storer>(new Storer(window, context));
+        std::unique_ptr<Storer> storer(new Storer(window, context));
+        if (!storer->WaitUntilCurrent()) return nullptr;
+        return storer;
     }
 
     ~Storer() {
@@ -331,8 +334,33 @@ private:
     Storer(SDL_Window* window, SDL_GLContext context)
         : window_(window), context_(context), thread_([this] { Run(); }) {}
 
+    // Whether the worker made its context current; the worker has said so when this returns.
+    bool WaitUntilCurrent() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return ready_; });
+        return current_;
+    }
+
+    // Makes the context current on this thread, on the window. GLX lets two threads' contexts
+    // hold one window; EGL (SDL's offscreen driver) refuses a window surface that the main
+    // thread's context holds, and SDL gives no context current without a surface there. A
+    // context counts as current only when it answers.
+    bool MakeCurrent() {
+        if (SDL_GL_MakeCurrent(window_, context_) != 0) return false;
+        GLint size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        return size > 0;
+    }
+
     void Run() {
-        SDL_GL_MakeCurrent(window_, context_);
+        const bool current = MakeCurrent();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ready_ = true;
+            current_ = current;
+        }
+        finished_.notify_all();
+        if (!current) return;
         for (;;) {
             std::shared_ptr<StoreJob> job;
             {
@@ -367,6 +395,8 @@ private:
     std::condition_variable finished_;
     std::deque<std::shared_ptr<StoreJob>> queue_;
     bool stop_ = false;
+    bool ready_ = false;    // the worker has tried to make its context current
+    bool current_ = false;  // and it is
     std::thread thread_;
 };
 
