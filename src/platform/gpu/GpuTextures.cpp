@@ -286,8 +286,8 @@ void UploadMadePixels(GLuint id, int width, int height, const MadePixels& made) 
 class Storer {
 public:
     // Made on the main thread with the window context current; null when the driver gives
-    // no second context or the worker cannot make it current (textures are then stored on
-    // the main thread).
+    // no second context (textures are then stored on the main thread, as they are once the
+    // worker has found that it cannot make its context current: Refused).
     static std::unique_ptr<Storer> Open() {
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         SDL_GLContext main = SDL_GL_GetCurrentContext();
@@ -297,9 +297,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
         SDL_GL_MakeCurrent(window, main);
         if (!context) return nullptr;
-        std::unique_ptr<Storer> storer(new Storer(window, context));
-        if (!storer->WaitUntilCurrent()) return nullptr;
-        return storer;
+        return std::unique_ptr<Storer>(new Storer(window, context));
     }
 
     ~Storer() {
@@ -320,26 +318,27 @@ public:
         wake_.notify_all();
     }
 
+    // Whether the job is over: stored, or left as it was because the worker has no context.
     bool Done(const StoreJob& job) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return job.done;
+        return job.done || refused_;
     }
 
     void Wait(const StoreJob& job) {
         std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&job] { return job.done; });
+        finished_.wait(lock, [this, &job] { return job.done || refused_; });
+    }
+
+    // True once the worker found that it cannot make its context current; it then takes no
+    // job, and those given to it keep their pixels for the main thread.
+    bool Refused() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return refused_;
     }
 
 private:
     Storer(SDL_Window* window, SDL_GLContext context)
         : window_(window), context_(context), thread_([this] { Run(); }) {}
-
-    // Whether the worker made its context current; the worker has said so when this returns.
-    bool WaitUntilCurrent() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [this] { return ready_; });
-        return current_;
-    }
 
     // Makes the context current on this thread, on the window. GLX lets two threads' contexts
     // hold one window; EGL (SDL's offscreen driver) refuses a window surface that the main
@@ -353,14 +352,14 @@ private:
     }
 
     void Run() {
-        const bool current = MakeCurrent();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ready_ = true;
-            current_ = current;
+        if (!MakeCurrent()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                refused_ = true;
+            }
+            finished_.notify_all();
+            return;
         }
-        finished_.notify_all();
-        if (!current) return;
         for (;;) {
             std::shared_ptr<StoreJob> job;
             {
@@ -395,8 +394,7 @@ private:
     std::condition_variable finished_;
     std::deque<std::shared_ptr<StoreJob>> queue_;
     bool stop_ = false;
-    bool ready_ = false;    // the worker has tried to make its context current
-    bool current_ = false;  // and it is
+    bool refused_ = false;  // the worker's context could not be made current
     std::thread thread_;
 };
 
@@ -462,8 +460,15 @@ void FinishStored(const std::vector<Texture*>& textures, bool wait) {
             ++i;
             continue;
         }
-        TakeStored(t, job);
+        if (job.done) {
+            TakeStored(t, job);
+            storing.erase(storing.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        // The worker has no context: the main thread stores the pixels it was given.
+        MadePixels made = std::move(job.made);
         storing.erase(storing.begin() + std::ptrdiff_t(i));
+        StoreSourcePixels(t, std::move(made));
     }
 }
 
@@ -476,13 +481,13 @@ void TakeFinishedStores() {
 
 // Hands pixels that fit their texture to the storer (opened at the first) and lists the
 // texture as being stored; false, with nothing done, when they do not fit, the texture is
-// smaller than `minimumBytes`, or there is no storer.
+// smaller than `minimumBytes`, or there is no storer with a context.
 bool StoreOnWorker(Texture* t, MadePixels& made, std::size_t minimumBytes) {
     const bool fits = made.source.rgba && made.source.width == t->width && made.source.height == t->height;
     const std::size_t bytes = std::size_t(t->width) * std::size_t(t->height) * std::size_t(made.layout.channels);
     if (!fits || bytes < minimumBytes) return false;
     Storer* storer = TheStorer(true);
-    if (!storer) return false;
+    if (!storer || storer->Refused()) return false;
     auto job = std::make_shared<StoreJob>();
     job->width = t->width;
     job->height = t->height;
