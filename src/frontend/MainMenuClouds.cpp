@@ -16,6 +16,7 @@
 #include "core/Log.h"
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
+#include "core/RenderDevice.h"
 #include "core/ResourceXml.h"
 #include "core/Texture.h"
 #include "core/Tween.h"
@@ -231,9 +232,11 @@ void MainMenuClouds::Update(float dt) {
   }
   m_BackX = x;
   // The pictures stand on whole units (the exact place is kept apart): a slow scroll then
-  // changes the picture a few times a second, not every frame, so the window is redrawn
-  // whole only then.
-  const float shown = std::ceil(x);
+  // changes the picture a few times a second, not every frame, so the sky is redrawn only
+  // then. Where the window shows a unit smaller than a pixel, on whole pixels: a step of a
+  // unit would move every pixel of the moving sky by a part of a pixel, more often.
+  const float step = m_PixelsPerUnit > 0.0f && m_PixelsPerUnit < 1.0f ? 1.0f / m_PixelsPerUnit : 1.0f;
+  const float shown = step == 1.0f ? std::ceil(x) : std::ceil(x / step) * step;
   const glm::vec2 was = m_BackImages[0]->GetPosition();
   const bool moved = shown != was.x || m_BackImages[1]->GetPosition().x != shown + kBackWidth;
   m_BackImages[0]->SetPosition({shown, was.y});
@@ -499,8 +502,7 @@ void MainMenuClouds::ShapeBackImages() {
     } else {
       if (first) {
         // The still bands, where they meet each piece, consecutive bands of one column as one
-        // quad: a texel column wide, which reads only that column and its equal neighbours.
-        // They stand still (local units from the backdrop's whole units less the place).
+        // quad showing that column stretched across. They stand still (local units from the backdrop's whole units less the place).
         for (const Piece& piece : m_SkyPieces) {
           for (std::size_t b = 0; b < m_StillSky.size();) {
             const SkyBand& band = m_StillSky[b];
@@ -511,8 +513,10 @@ void MainMenuClouds::ShapeBackImages() {
             const float y1 = std::min(piece.y1, float(m_StillSky[end - 1].y1) * uy + at.y);
             b = end;
             if (column < 0 || y0 >= y1) continue;
-            const float u0 = float(column) * ux / w * su, u1 = float(column + 1) * ux / w * su;
-            quad(piece.x0 - at.x, y0 - at.y, piece.x1 - at.x, y1 - at.y, u0, (y0 - at.y) / h * sv, u1,
+            // The column's centre all across: its neighbours hold the same texels, so a filtered
+            // pixel reads that texel alone, and the device samples it as one.
+            const float u = (float(column) + 0.5f) * ux / w * su;
+            quad(piece.x0 - at.x, y0 - at.y, piece.x1 - at.x, y1 - at.y, u, (y0 - at.y) / h * sv, u,
                  (y1 - at.y) / h * sv);
           }
         }
@@ -545,6 +549,7 @@ bool MainMenuClouds::NothingDrawnOver() const {
 
 void MainMenuClouds::Render() {
   if (!IsVisible()) return;
+  m_PixelsPerUnit = Core::GetWindowPixels().scale.x;
   if (NothingDrawnOver()) SlowFrames::Ask(kFramesPerSecond);
   // The foreground picture is trimmed once its pixels were made (by the first frame).
   if (!m_ForeTrimmed && m_Rendered++ > 0) TrimForeImage();

@@ -24,7 +24,8 @@
 // - the haze turns down when its opacity is above 0.95, else up;
 // - the back scroll jumps back once the first copy reaches x <= -1920; the second copy then
 //   stands at 1919, otherwise exactly 1920 to the right of the first; both stand on whole
-//   units (the first at its exact place rounded up), the exact place is kept apart;
+//   units (the first at its exact place rounded up), or on whole pixels of the window where a
+//   pixel is larger than a unit, the exact place is kept apart;
 // - Update runs only the worker and the scroll (children are not updated), and Render draws
 //   the pieces in its own order, never the control's geometry or the child walk.
 // Drawing it asks for the title's slow frame rate while the player is idle (SlowFrames) when
@@ -198,4 +199,5 @@ class MainMenuClouds : public Core::CControl {
   std::vector<Piece> m_SkyPieces;
   std::vector<SkyBand> m_StillSky;
   int m_Rendered = 0;
+  float m_PixelsPerUnit = 1.0f;  // the window's, as the last frame drew the backdrop
 };

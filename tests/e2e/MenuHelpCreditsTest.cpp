@@ -18,6 +18,7 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/MinigameComponent.h"
+#include "core/RenderDevice.h"
 #include "e2e/GameSession.h"
 #include "frontend/CreditsLayerObject.h"
 #include "frontend/HelpLayerObject.h"
@@ -91,6 +92,41 @@ void TheMenuBackdropMoves() {
 
 TEST_F(MenuHelpCredits, TheMenuBackdropMoves) { E2E_RUN_ISOLATED(TheMenuBackdropMoves); }
 
+// In the window (1366 by 768, a unit smaller than a pixel) the sky steps by whole pixels of
+// the window, not by units: fewer steps, each moving its pixels by one, at the same pace.
+void TheWindowsSkyStepsByWholePixels() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start()) << "the window did not open";
+    E2E::UsePlayerProfile(false, false);
+    ASSERT_TRUE(game.ToMainMenu());
+    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    ASSERT_NE(clouds, nullptr);
+    const float perUnit = Core::GetWindowPixels().scale.x;
+    ASSERT_LT(perUnit, 0.75f) << "not the scaled window";
+    const auto& back = clouds->GetBackImages();
+    ASSERT_EQ(back.size(), 2u);
+    float was = back[0]->GetPosition().x;
+    int steps = 0;
+    for (int pass = 0; pass < 125; ++pass) {  // 2 s
+        ASSERT_TRUE(game.Step(16));
+        const float x = back[0]->GetPosition().x;
+        if (x == was) continue;
+        if (x > was) {  // jumped back a whole picture
+            was = x;
+            continue;
+        }
+        ++steps;
+        EXPECT_NEAR((was - x) * perUnit, 1.0f, 1e-3f) << "step " << steps << " moves the sky by another part of a pixel";
+        EXPECT_NEAR(back[1]->GetPosition().x - x, 1920.0f, 1e-3f);
+        was = x;
+    }
+    // 8 units a second: 5.7 pixels of the window.
+    EXPECT_GE(steps, 10);
+    EXPECT_LE(steps, 13);
+}
+
+TEST_F(MenuHelpCredits, TheWindowsSkyStepsByWholePixels) { E2E_RUN_ISOLATED(TheWindowsSkyStepsByWholePixels); }
+
 // The foreground picture's quad leaves out its see-through top rows once the first frame made
 // its pixels, and the back picture is drawn only where it can show past the foreground, its
 // still parts from one column stretched across; the title is the same, pixel for pixel, as
@@ -118,7 +154,8 @@ void TheTrimmedForegroundDrawsTheSamePicture() {
     ASSERT_FALSE(clouds->GetStillSky().empty());
     const auto& back = clouds->GetBackImages();
     ASSERT_EQ(back.size(), 2u);
-    ASSERT_LT(back[0]->GetPosition().x, 0.0f);
+    // The window steps the sky by whole pixels: the first step comes within a second.
+    ASSERT_TRUE(game.RunUntil([&] { return back[0]->GetPosition().x < 0.0f; }, 2.0f));
     EXPECT_GT(back[0]->GetGeometry()->va().size(), 4u) << "the back picture is drawn whole";
     ASSERT_TRUE(game.Step(0));
     const E2E::Frame trimmed = game.ReadFrame();

@@ -22,10 +22,12 @@
 #include "app/PrivateXServer.h"
 #include "app/Setting.h"
 #include "app/WindowMode.h"
+#include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
+#include "core/Texture.h"
 #include "e2e/GameSession.h"
 #include "e2e/PuzzleSession.h"
 #include "e2e/VillageRoad.h"
@@ -244,6 +246,11 @@ void ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs() {
         ASSERT_TRUE(Gpu::RedrawShownFrameWhole(parts, whole, w, h));
         ASSERT_EQ(w, 1920);
         EXPECT_TRUE(parts == whole) << "step " << steps << ": drawn in parts, the frame differs from the whole one";
+        // One texel a pixel, its still parts held at their column's centre: the sky is sampled
+        // one texel at a time.
+        const Core::Geometry* g = back[0]->GetGeometry();
+        ASSERT_TRUE(g && g->texture() && g->texture()->texture && g->texture()->texture->gpu);
+        EXPECT_TRUE(g->texture()->texture->gpu->sampledNearest) << "step " << steps << ": the sky is filtered";
     }
     EXPECT_EQ(steps, 3) << "the sky did not step";
 }

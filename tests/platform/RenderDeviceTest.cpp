@@ -292,6 +292,91 @@ TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
     Core::DestroyRenderTarget(target);
 }
 
+// Draws that can be made cheaper without changing a pixel are: an opaque texture under opaque
+// white vertices is copied with blending off, and a quad whose every pixel samples its texture
+// at a texel's centre samples the nearest texel. Each case is drawn over the same background
+// with the shortcuts and without them: the pixels are the same, and a case takes a shortcut
+// exactly when it may (a wrong nearest sample or a wrong copy would change its pixels).
+TEST_F(GpuTest, SamplingShortcutsDrawTheSamePixelsAndOnlyWhereTheyMay) {
+    Core::SetPartialRedraw(false);  // every draw made at once, counted as it is made
+    constexpr int kTexels = 16;
+    // Texels that all differ, opaque, or with one see-through texel.
+    auto picture = [](bool holed) {
+        std::vector<std::uint8_t> rgba(kTexels * kTexels * 4);
+        for (int i = 0; i < kTexels * kTexels; ++i) {
+            const int x = i % kTexels, y = i / kTexels;
+            const std::uint8_t v[4] = {std::uint8_t(x * 15 + 7), std::uint8_t(y * 13 + 40),
+                                       std::uint8_t((x * 7 + y * 29) & 255), std::uint8_t(holed && i == 37 ? 0 : 255)};
+            std::copy(v, v + 4, rgba.begin() + i * 4);
+        }
+        std::vector<std::uint8_t> png;
+        stbi_write_png_to_func(
+            [](void* out, void* data, int size) {
+                auto* bytes = static_cast<std::uint8_t*>(data);
+                static_cast<std::vector<std::uint8_t>*>(out)->insert(
+                    static_cast<std::vector<std::uint8_t>*>(out)->end(), bytes, bytes + size);
+            },
+            &png, kTexels, kTexels, 4, rgba.data(), kTexels * 4);
+        return Core::CreateTextureFromImage(png.data(), int(png.size()));
+    };
+    Texture* opaque = picture(false);
+    Texture* holed = picture(true);
+    ASSERT_TRUE(opaque && holed);
+    constexpr std::uint32_t kWhite = 0xffffffffu;
+    const float column = 5.5f / kTexels;  // a texel column's centre
+    struct Case {
+        const char* name;
+        Texture* texture;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        std::uint32_t argb;
+        int mode;
+        bool copied, nearest;
+    };
+    const Case cases[] = {
+        {"one texel a pixel", opaque, 8, 8, 24, 24, 0, 0, 1, 1, kWhite, Core::BlendAlpha, true, true},
+        {"mirrored", opaque, 30, 8, 46, 24, 1, 1, 0, 0, kWhite, Core::BlendAlpha, true, true},
+        {"copied", opaque, 8, 30, 24, 46, 0, 0, 1, 1, kWhite, Core::BlendCopy, true, true},
+        {"a column held at its centre", opaque, 8, 8, 50, 24, column, 0, column, 1, kWhite, Core::BlendAlpha, true, true},
+        {"half a pixel off", opaque, 8.5f, 8, 24.5f, 24, 0, 0, 1, 1, kWhite, Core::BlendAlpha, true, false},
+        {"scaled", opaque, 8, 8, 40, 40, 0, 0, 1, 1, kWhite, Core::BlendAlpha, true, false},
+        {"a column stretched edge to edge", opaque, 8, 8, 50, 24, 5.0f / kTexels, 0, 6.0f / kTexels, 1, kWhite,
+         Core::BlendAlpha, true, false},
+        {"a see-through texel", holed, 8, 8, 24, 24, 0, 0, 1, 1, kWhite, Core::BlendAlpha, false, true},
+        {"coloured", opaque, 8, 8, 24, 24, 0, 0, 1, 1, 0xff80ff40u, Core::BlendAlpha, false, true},
+        {"white, not opaque", opaque, 8, 8, 24, 24, 0, 0, 1, 1, 0x80ffffffu, Core::BlendAlpha, false, true},
+        {"colour added", opaque, 8, 8, 24, 24, 0, 0, 1, 1, kWhite, Core::BlendAddColor, false, true},
+    };
+    for (const Case& c : cases) {
+        const float x[4] = {c.x0, c.x1, c.x1, c.x0}, y[4] = {c.y0, c.y0, c.y1, c.y1};
+        const float u[4] = {c.u0, c.u1, c.u1, c.u0}, v[4] = {c.v0, c.v0, c.v1, c.v1};
+        std::vector<Core::BatchVertex> quad;
+        for (int k : {0, 1, 2, 0, 2, 3}) quad.push_back({x[k], y[k], 0, c.argb, u[k], v[k]});
+        std::vector<std::uint8_t> pixels[2];
+        for (bool shortcuts : {true, false}) {
+            Gpu::SetSamplingShortcuts(shortcuts);
+            const auto copied = Gpu::CopiedDraws(), nearest = Gpu::NearestDraws();
+            ASSERT_TRUE(Core::BeginRender(nullptr));
+            Core::SetBlendMode(Core::BlendAlpha);
+            Core::ClearRender(90, 60, 30, 255);
+            Core::SetTexture(c.texture);
+            Core::SetBlendMode(c.mode);
+            Core::DrawPrimitives(quad.data(), unsigned(quad.size()), nullptr, 0, Core::PrimTriangleList);
+            Core::EndRender();
+            ASSERT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, pixels[shortcuts ? 0 : 1]));
+            if (shortcuts) {
+                EXPECT_EQ(Gpu::CopiedDraws() > copied, c.copied) << c.name;
+                EXPECT_EQ(Gpu::NearestDraws() > nearest, c.nearest) << c.name;
+            } else {
+                EXPECT_EQ(Gpu::CopiedDraws(), copied) << c.name;
+                EXPECT_EQ(Gpu::NearestDraws(), nearest) << c.name;
+            }
+        }
+        EXPECT_TRUE(pixels[0] == pixels[1]) << c.name << ": the shortcut changed the pixels";
+        Core::SetTexture(nullptr);
+    }
+    Gpu::SetSamplingShortcuts(true);
+}
+
 // Batches are appended behind each other in the device's buffers, which are orphaned only
 // when a batch no longer fits; every batch still lands on its own pixels.
 TEST_F(GpuTest, BatchesAreAppendedAndTheBuffersOrphanedOnlyWhenFull) {

@@ -31,11 +31,12 @@ namespace Gpu {
 // draw are left out.
 bool g_DriverDrawsSkipped = false;
 
-// The shaders of the two programs. The colour program passes each vertex's colour on; the
+// The shaders of the programs. The colour program passes each vertex's colour on; the
 // white program, for batches whose every vertex is opaque white, passes none and reads
 // colour (1, 1, 1, 1) instead: the same pixels, one attribute fewer for the driver to fetch,
-// emit and set up per vertex and per triangle. Each source follows a first line that states
-// the version and whether VERTEX_COLOR is defined.
+// emit and set up per vertex and per triangle; the copy program (OPAQUE_COPY, no colour either)
+// writes an opaque texture's texels as they are (see ProgramFor). Each source follows a first
+// line that states the version and what is defined.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_Position;
 #ifdef VERTEX_COLOR
@@ -64,6 +65,14 @@ void main() {
 // alpha test: pixels whose alpha is below 1 of 255 are discarded, except for premultiplied
 // colours (u_AddColor 2), where such a pixel still adds its colour.
 const char* kFragmentShader = R"(
+#ifdef OPAQUE_COPY
+in vec2 v_Uv;
+uniform sampler2D u_Texture;
+out vec4 o_Color;
+void main() {
+    o_Color = texture(u_Texture, v_Uv);
+}
+#else
 #ifdef VERTEX_COLOR
 in vec4 v_Color;
 #else
@@ -81,14 +90,23 @@ void main() {
     if (u_AddColor != 2 && c.a < 0.5 / 255.0) discard;
     o_Color = c;
 }
+#endif
 )";
 
 State g_State;
 
-GLuint CompileShader(GLenum type, const char* source, bool vertexColor, std::string& error) {
+// The first line of each program's sources.
+const char* ProgramPrelude(int program) {
+    switch (program) {
+        case kColorProgram: return "#version 330 core\n#define VERTEX_COLOR\n";
+        case kCopyProgram: return "#version 330 core\n#define OPAQUE_COPY\n";
+        default: return "#version 330 core\n";
+    }
+}
+
+GLuint CompileShader(GLenum type, const char* source, int program, std::string& error) {
     GLuint shader = glCreateShader(type);
-    const char* parts[2] = {vertexColor ? "#version 330 core\n#define VERTEX_COLOR\n" : "#version 330 core\n",
-                            source};
+    const char* parts[2] = {ProgramPrelude(program), source};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -103,11 +121,11 @@ GLuint CompileShader(GLenum type, const char* source, bool vertexColor, std::str
     return shader;
 }
 
-// Compiles and links one of the two programs and finds its uniforms; false (nothing kept)
+// Compiles and links one of the programs and finds its uniforms; false (nothing kept)
 // with the reason in `error`.
-bool MakeProgram(bool vertexColor, Program& out, std::string& error) {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, vertexColor, error);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, vertexColor, error) : 0;
+bool MakeProgram(int kind, Program& out, std::string& error) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, kind, error);
+    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, kind, error) : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         return false;
@@ -215,10 +233,16 @@ void ApplyFramebuffer(GLuint framebuffer) {
 // colour times its alpha (kCopyKept).
 constexpr int kAddKept = 6;
 constexpr int kCopyKept = 7;
+// No blending: an opaque colour written as it is (kCopyProgram's draws).
+constexpr int kNoBlend = 8;
 
 void ApplyBlend(int mode) {
     Applied& a = g_State.applied;
     if (a.blend != mode) {
+        if ((a.blend == kNoBlend) != (mode == kNoBlend) || a.blend < 0) {
+            if (mode == kNoBlend) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+        }
         switch (mode) {
             case 0:
             case 1:
@@ -230,6 +254,7 @@ void ApplyBlend(int mode) {
             case 5: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
             case kAddKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
             case kCopyKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO); break;
+            case kNoBlend: break;
             default: return;
         }
         a.blend = mode;
@@ -306,6 +331,7 @@ void ApplyDrawStates(const Command& c) {
     }
     int blend = c.blend;
     if (c.target && (blend == 3 || blend == 4) && FindKept(c.target)) blend = blend == 3 ? kAddKept : kCopyKept;
+    if (g_State.applied.program == kCopyProgram) blend = kNoBlend;
     ApplyBlend(blend);
     ApplyTexture(c);
 }
@@ -355,8 +381,8 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     // from the back buffer, where the X server's GLX offers it.
     if (!g_State.swapSynchronised) FindCopySubBuffer(window);
 
-    for (int k = 0; k < 2; ++k) {
-        if (!MakeProgram(k == kColorProgram, g_State.programs[k], error)) {
+    for (int k = 0; k < kPrograms; ++k) {
+        if (!MakeProgram(k, g_State.programs[k], error)) {
             Close();
             return false;
         }
@@ -518,6 +544,17 @@ bool AllWhite(const BatchVertex* vertices, unsigned count) {
     return all == 0xffffffffu;
 }
 
+// The program that draws a command: a texture whose every texel is opaque, under opaque white
+// vertices, blended over what lies below (mode 1) or copied (mode 4), writes its texels as
+// they are, alpha 1 included; the copy program writes them so with blending off, which costs
+// the driver less per pixel than the blend, the colour's multiply and the alpha test.
+int ProgramFor(const Command& c, const BatchVertex* vertices) {
+    if (!AllWhite(vertices, c.vertexCount)) return kColorProgram;
+    if (g_State.shortcuts && c.texture && c.texture->opaque && c.texture->id && (c.blend == 1 || c.blend == 4))
+        return kCopyProgram;
+    return kWhiteProgram;
+}
+
 // The software rasteriser sets up a draw's triangles two by two where a draw is short (its
 // vertices fit the driver's vertex buffer) and its indices come in sixes: two triangles that
 // make an axis-aligned rectangle are set up and binned as one rectangle, at well under half
@@ -563,6 +600,64 @@ void LayOutQuadRuns(const Command& c, const BatchVertex* vertices, const std::ui
     out.resize(std::size_t(o - out.data()));
 }
 
+// Whether every pixel of the draw samples its texture at texel centres: a flat projection, and
+// each quad (a b c, a c d: two triangles on an axis-aligned rectangle) maps its texels along
+// each axis one to one onto whole pixels (mirrored or not), or holds that coordinate at a
+// texel's centre. Such a draw reads the same with nearest sampling as filtered: one texel
+// instead of four, the same pixels.
+bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
+    if (!c.texture || c.target || c.filter != GL_LINEAR || c.mode != GL_TRIANGLES || !c.indexed || c.count % 6 != 0 ||
+        !indices || c.texture->width <= 0 || c.texture->height <= 0)
+        return false;
+    const glm::mat4& m = c.matrix;
+    if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return false;
+    const float sx = 0.5f * float(c.viewport[2]), sy = 0.5f * float(c.viewport[3]);
+    // Window places as the vertex shader puts them (its half-pixel shift included).
+    const glm::vec4 rowX(m[0][0] * sx, m[1][0] * sx, m[2][0] * sx, m[3][0] * sx + sx + float(c.viewport[0]) + 0.5f);
+    const glm::vec4 rowY(m[0][1] * sy, m[1][1] * sy, m[2][1] * sy, m[3][1] * sy + sy + float(c.viewport[1]) - 0.5f);
+    const float texels[2] = {float(c.texture->width), float(c.texture->height)};
+    constexpr float kEps = 1e-3f;
+    auto whole = [](float value) { return std::fabs(value - std::round(value)) < kEps; };
+    for (long q = 0; q < c.count; q += 6) {
+        const std::uint16_t* g = indices + q;
+        if (g[3] != g[0] || g[4] != g[2]) return false;
+        const std::uint16_t corner[4] = {g[0], g[1], g[2], g[5]};
+        float place[2][4], coord[2][4];
+        for (int k = 0; k < 4; ++k) {
+            if (corner[k] >= c.vertexCount) return false;
+            const BatchVertex& p = vertices[corner[k]];
+            place[0][k] = rowX.x * p.x + rowX.y * p.y + rowX.z * p.z + rowX.w;
+            place[1][k] = rowY.x * p.x + rowY.y * p.y + rowY.z * p.z + rowY.w;
+            coord[0][k] = p.u * texels[0];
+            coord[1][k] = p.v * texels[1];
+        }
+        for (int axis = 0; axis < 2; ++axis) {
+            const float* at = place[axis];
+            const float* t = coord[axis];
+            // The corner across from corner 0 along this axis: a rectangle's corners pair up.
+            int far = -1;
+            for (int k = 1; k < 4; ++k)
+                if (std::fabs(at[k] - at[0]) >= 0.5f) far = k;
+            if (far < 0) return false;
+            for (int k = 1; k < 4; ++k) {
+                const bool same = std::fabs(at[k] - at[0]) < kEps, across = std::fabs(at[k] - at[far]) < kEps;
+                if (same == across) return false;
+                if (std::fabs(t[k] - (same ? t[0] : t[far])) > kEps) return false;
+            }
+            const float span = at[far] - at[0], run = t[far] - t[0];
+            if (std::fabs(run) < kEps) {
+                // Held at one texel's centre.
+                if (!whole(t[0] - 0.5f)) return false;
+            } else {
+                // One texel a pixel, texel edges on pixel edges.
+                if (std::fabs(std::fabs(run) - std::fabs(span)) > kEps) return false;
+                if (!whole(t[0] - (run * span > 0.0f ? at[0] : -at[0]))) return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Indices of one short draw: a multiple of six, its vertices within the driver's buffer for
 // coloured vertices (16 quads, 64 vertices).
 constexpr unsigned kQuadRunIndices = 96;
@@ -571,8 +666,19 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
     State& s = g_State;
     MakeTexture(c.texture);
     if (g_DriverDrawsSkipped) return;
-    ApplyProgram(AllWhite(vertices, c.vertexCount) ? kWhiteProgram : kColorProgram);
-    ApplyDrawStates(c);
+    const int program = ProgramFor(c, vertices);
+    s.copiedDraws += program == kCopyProgram;
+    ApplyProgram(program);
+    const bool nearest = s.shortcuts && SamplesTexelCentres(c, vertices, indices);
+    if (c.texture) c.texture->sampledNearest = nearest;
+    if (nearest) {
+        Command sampled = c;
+        sampled.filter = GL_NEAREST;
+        ApplyDrawStates(sampled);
+        ++s.nearestDraws;
+    } else {
+        ApplyDrawStates(c);
+    }
     // Each batch is appended after the previous ones; a buffer is orphaned only when the
     // batch no longer fits behind them.
     const bool orphanVertices = s.vertexOffset + c.vertexCount > s.vertexCapacity;
@@ -660,6 +766,12 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
 }
 
 unsigned BufferOrphanCount() { return g_State.orphans; }
+
+void SetSamplingShortcuts(bool on) { g_State.shortcuts = on; }
+
+std::uint64_t CopiedDraws() { return g_State.copiedDraws; }
+
+std::uint64_t NearestDraws() { return g_State.nearestDraws; }
 
 std::uint64_t DriverDrawCount() { return g_State.driverDraws; }
 

@@ -50,6 +50,7 @@ struct Texture {
     // uploads. Empty until then, and for an opaque image.
     std::vector<std::uint8_t> alpha;
     bool opaque = false;              // every alpha is 255: no mask and no plane are kept
+    bool sampledNearest = false;      // its last draw sampled the nearest texel (SetSamplingShortcuts)
     // Channels the device stores for a plain texture: 1 when every pixel is white (its alpha
     // alone, GL_R8), 2 when every pixel is grey (grey and alpha, GL_RG8), else 4. Draws,
     // uploads and read-backs see B, G, R, A either way; the first upload makes it 4.
@@ -184,6 +185,15 @@ std::uint64_t DriverDrawCount();
 // as one rectangle; the pixels are the same either way. Tests turn it off to compare.
 void SetQuadRuns(bool on);
 bool QuadRuns();
+// Sampling shortcuts (on from Open): a draw of a texture whose every texel is opaque, under
+// opaque white vertices in blend mode 1 or 4, copies its texels with blending off; a draw
+// whose every pixel samples its texture at texel centres (one texel to a pixel on whole
+// pixels, or a coordinate held at a texel's centre) samples the nearest texel instead of
+// filtering four. The pixels are the same either way; the driver spends less on each. Tests
+// turn them off to compare, and count the draws that took them since Open.
+void SetSamplingShortcuts(bool on);
+std::uint64_t CopiedDraws();
+std::uint64_t NearestDraws();
 
 // Shows the window's frame. Partial redraw (on by default where the swap does not wait for
 // the display and the X server offers GLX_MESA_copy_sub_buffer, as Xvfb's does): the back

@@ -115,16 +115,19 @@ struct Program {
     GLint targetLocation = -1;
     GLint addColorLocation = -1;
 };
-// The programs: every vertex's colour passed on, or none (every vertex opaque white).
+// The programs: every vertex's colour passed on, or none (every vertex opaque white), or an
+// opaque texture's texels copied as they are (every vertex opaque white, blending off).
 constexpr int kColorProgram = 0;
 constexpr int kWhiteProgram = 1;
+constexpr int kCopyProgram = 2;
+constexpr int kPrograms = 3;
 
 struct State {
     SDL_GLContext context = nullptr;
     // GL_MAX_TEXTURE_SIZE, read once when the context opens so that image loaders on worker
     // threads can check sizes without a GL call.
     int maxTextureSize = 0;
-    Program programs[2];
+    Program programs[kPrograms];
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
@@ -139,6 +142,9 @@ struct State {
     bool quadRuns = false;             // batches drawn in quad runs (see LayOutQuadRuns)
     std::vector<std::uint16_t> quadRunIndices;  // a batch's indices laid out in quad runs
     std::uint64_t driverDraws = 0;     // the driver's draw calls since Open
+    bool shortcuts = true;             // SetSamplingShortcuts
+    std::uint64_t copiedDraws = 0;     // draws made by the copy program since Open
+    std::uint64_t nearestDraws = 0;    // draws sampled nearest since Open
     bool swapSynchronised = false;  // vsync was asked for and the driver took it
     // The states the next draw is made with.
     glm::mat4 projection{1.0f};
