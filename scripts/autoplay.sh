@@ -11,6 +11,10 @@
 #                                         them (the suite draws one every five seconds): the frame
 #                                         times of docs/performance.md, and long_frames.txt
 #   STONEROW_AUTOPLAY_FILTER='Level/*' ...  the seven level tests instead of the road
+#   STONEROW_AUTOPLAY_BUILD=<dir> ...       plays another Release build's tests_autoplay as it
+#                                         stands (nothing is built or written there), the figures
+#                                         in STONEROW_AUTOPLAY_OUT (default <this tree>/build/autoplay-other):
+#                                         the "before" beside this tree's build
 #
 # The figures per level (swaps, power-ups, game time, frame times) are printed at the end and
 # kept in build/release/autoplay/<test>/figures.txt (road_seed_<seed>, level_<n>); a failed
@@ -19,14 +23,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SEED="${1:-1}"
 BUILD=build/release
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_SANITIZE=OFF -DSTONEROW_AUTOPLAY_TESTS=ON >/dev/null
-cmake --build "$BUILD" --target tests_autoplay content gamedata voices -j "${JOBS:-3}"
+if [ -n "${STONEROW_AUTOPLAY_BUILD:-}" ]; then
+  BUILD="$STONEROW_AUTOPLAY_BUILD"
+  export STONEROW_AUTOPLAY_OUT="${STONEROW_AUTOPLAY_OUT:-$PWD/build/autoplay-other}"
+else
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_SANITIZE=OFF -DSTONEROW_AUTOPLAY_TESTS=ON >/dev/null
+  cmake --build "$BUILD" --target tests_autoplay content gamedata voices -j "${JOBS:-3}"
+fi
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # The level tests keep their own seeds (1001 .. 1007) unless one is given.
 if [ $# -ge 1 ] || [ -z "${STONEROW_AUTOPLAY_FILTER:-}" ]; then export STONEROW_AUTOPLAY_SEED="$SEED"; fi
-export STONEROW_AUTOPLAY_OUT="$PWD/$BUILD/autoplay"
+export STONEROW_AUTOPLAY_OUT="${STONEROW_AUTOPLAY_OUT:-$PWD/$BUILD/autoplay}"
 if [ -z "${STONEROW_AUTOPLAY_FAST:-}" ]; then export STONEROW_AUTOPLAY_REALTIME=1; fi
 RUN=("$BUILD/tests_autoplay" --gtest_filter="${STONEROW_AUTOPLAY_FILTER:-AutoPlayRoad.*FirstSeed*}")
 status=0

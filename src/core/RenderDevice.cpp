@@ -234,6 +234,17 @@ void ClearRender(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
 
 bool IsSceneOpen() { return State().sceneOpen; }
 
+void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures) {
+    DeviceState& s = State();
+    if (!s.open || s.sceneOpen) return;
+    Gpu::BeginStatesAhead();
+    if (BeginRender(nullptr)) {
+        draw();
+        EndRender();
+    }
+    Gpu::EndStatesAhead(makeTextures);
+}
+
 Texture* GetRenderTarget() { return State().target; }
 
 void EndRender() {

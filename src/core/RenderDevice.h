@@ -10,6 +10,7 @@
 // batch together.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <SDL.h>
@@ -76,6 +77,14 @@ void SetBatching(bool on);
 // Draws what is batched when it reads or writes the texture (the bound texture or the
 // current render target), before the texture's pixels change or are read back.
 void DrawPendingUses(const Texture* texture);
+
+// The driver makes the code for each new combination of drawing states at the first draw
+// that uses it, which can take longer than a frame. For a screen about to open on the window,
+// outside a scene: what `draw` draws is not shown; its textures are made (side by side, as a
+// frame's) when `makeTextures`, else those not made yet are made ahead and their draws left
+// out; each other draw reaches the driver with no pixel to touch, so that the screen's first
+// frame finds that code made.
+void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures);
 
 // A scene is open (between BeginRender and EndRender), and the target it draws into (null
 // for the window).

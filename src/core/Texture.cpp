@@ -379,6 +379,10 @@ void MakeTextureAhead(Texture* texture) {
     if (texture) Gpu::MakeAhead(texture->gpu);
 }
 
+bool IsTextureMade(const Texture* texture) { return texture && texture->gpu && !Gpu::IsDeferred(texture->gpu); }
+
+bool IsTextureBeingMade(const Texture* texture) { return texture && Gpu::IsBeingMade(texture->gpu); }
+
 int StoreTexturesMadeAhead(double budgetMs) { return Gpu::StoreMadeAhead(budgetMs); }
 
 int GetTextureAlpha(Texture* texture, int x, int y) {

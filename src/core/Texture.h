@@ -124,6 +124,13 @@ void MakeTexturesNow(const std::vector<Texture*>& textures);
 // texture.
 void MakeTextureAhead(Texture* texture);
 
+// Whether the texture's pixels are on the device: false for one opened from a file and not
+// made yet (or still being stored by the worker), and for null.
+bool IsTextureMade(const Texture* texture);
+// Whether a texture opened from a file is being made ahead: decoded on a worker or stored by
+// the storing worker.
+bool IsTextureBeingMade(const Texture* texture);
+
 // Called once a frame: stores textures made ahead whose pixels are decoded, oldest first,
 // while the frame has spent less than `budgetMs` of processor time on it (one store of a
 // large picture can cost more). The number still waiting.

@@ -152,6 +152,16 @@ TextureSlot* GetTextureByPath(const std::string& path, bool load) {
     return slot;
 }
 
+void UnmakeTexture(TextureSlot* slot) {
+    Texture* made = slot ? slot->texture : nullptr;
+    if (!made || made->renderTarget || made->name == "Manual texture") return;
+    if (!IsTextureMade(made) && !IsTextureBeingMade(made)) return;
+    Texture* reopened = OpenTextureFile(made->name);
+    if (!reopened) return;
+    DestroyTexture(made);
+    slot->texture = reopened;
+}
+
 int GetTextureCount() { return static_cast<int>(PathTextures().size()); }
 
 Surface GetSurface(const std::string& id) {

@@ -47,6 +47,13 @@ struct Surface {
 // `load` is true (an unloaded miss leaves an empty slot registered). Never null.
 TextureSlot* GetTextureByPath(const std::string& path, bool load);
 
+// A texture opened from a file and made (or being made ahead) goes back to being unmade: the
+// slot gets the file opened again (made at its next use) and the texture is destroyed, its
+// making ahead dropped, so that a picture a screen made ahead does not stay stored once the
+// screen goes. Nothing for an empty slot, a texture untouched since it was opened or not
+// opened from a file, or a file that no longer opens.
+void UnmakeTexture(TextureSlot* slot);
+
 // Number of path-keyed entries.
 int GetTextureCount();
 

@@ -1,6 +1,8 @@
 #include "minigames/MiniGameLayerObject.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "app/Constants.h"
 #include "app/Globals.h"
@@ -12,9 +14,11 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Log.h"
+#include "core/RenderDevice.h"
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "core/WideString.h"
+#include "media/GameSound.h"
 #include "media/TextDatabase.h"
 #include "core/MinigameComponent.h"
 #include "minigames/MinigameType.h"
@@ -52,22 +56,40 @@ constexpr float kOutcomeSeconds = 3.05f;
 constexpr float kInstructionsSeconds = 0.5f;
 constexpr int kGoldPerMapLevel = 5;
 
-// What a type opens with: its instructions text and its own atlases.
+// What a type opens with: its instructions text, its own atlases and the effects its play
+// sounds (decoded ahead when it opens).
 struct TypeResources {
   const char* instructions;
   const char* atlases[2];
+  std::initializer_list<const char*> sounds;
 };
-constexpr TypeResources kTypeResources[] = {
-    {"MINIGAMES.Instructions_Castle", {"art/minigames/castle_atlas.xml", nullptr}},
-    {"MINIGAMES.Instructions_Glyphs", {"art/minigames/glyphs_atlas.xml", nullptr}},
-    {"MINIGAMES.Instructions_MoveWater", {"art/minigames/movewater_atlas.xml", nullptr}},
-    {"MINIGAMES.Instructions_AccessArea", {nullptr, nullptr}},
-    {"MINIGAMES.Instructions_LightCave", {"art/minigames/lightcave_atlas.xml", nullptr}},
-    {"MINIGAMES.Instructions_RaftBuilder", {"art/minigames/raftbuilder_atlas.xml", nullptr}},
+const TypeResources kTypeResources[] = {
+    {"MINIGAMES.Instructions_Castle",
+     {"art/minigames/castle_atlas.xml", nullptr},
+     {"move_water_pickup", "move_water_putdown", "swipe", "castle_complete_clue", "castle_uncomplete_clue"}},
+    {"MINIGAMES.Instructions_Glyphs",
+     {"art/minigames/glyphs_atlas.xml", nullptr},
+     {"glyphs_fill_in_cell", "glyphs_complete_row", "glyphs_mess_up"}},
+    {"MINIGAMES.Instructions_MoveWater",
+     {"art/minigames/movewater_atlas.xml", nullptr},
+     {"move_water_pickup", "move_water_putdown", "move_water_complete"}},
+    {"MINIGAMES.Instructions_AccessArea", {nullptr, nullptr}, {}},
+    {"MINIGAMES.Instructions_LightCave",
+     {"art/minigames/lightcave_atlas.xml", nullptr},
+     {"light_cave_mirror_rotate", "light_cave_crystal_light_up"}},
+    {"MINIGAMES.Instructions_RaftBuilder",
+     {"art/minigames/raftbuilder_atlas.xml", nullptr},
+     {"move_water_pickup", "move_water_putdown"}},
     {"MINIGAMES.Instructions_BridgeBuilder",
-     {"art/minigames/bridge_atlas.xml", "art/minigames/bridgebuilder_atlas.xml"}},
-    {"MINIGAMES.Instructions_Lockpicking", {"art/minigames/lockpicking_atlas.xml", nullptr}},
+     {"art/minigames/bridge_atlas.xml", "art/minigames/bridgebuilder_atlas.xml"},
+     {"bridge_builder_match_made", "MG_BB_Wrong", "bridge_builder_create_wood"}},
+    {"MINIGAMES.Instructions_Lockpicking",
+     {"art/minigames/lockpicking_atlas.xml", nullptr},
+     {"lockpicking_match_made", "lockpicking_tumbler_tripped", "lockpicking_clear_row", "MG_LO_2match"}},
 };
+
+// The fanfare of a won puzzle (CWinAnim::ShowWin).
+constexpr const char* kWinSound = "puzzle_completed";
 
 void LoadAtlas(const char* path) {
   load_atlas(path);
@@ -185,7 +207,7 @@ void MiniGameLayerObject::CreateMinigame(int type, int level, bool reset) {
   if (m_winAnim) {
     m_winAnim->ClearActions();
     if (m_winAnim->GetCaption()) m_winAnim->GetCaption()->SetOpacity(0.0f);
-    m_winAnim->PrefetchPage();
+    m_winAnim->MakePageAhead();
   }
 
   if (!reset) {
@@ -204,12 +226,16 @@ void MiniGameLayerObject::CreateMinigame(int type, int level, bool reset) {
     }
 
     LoadAtlas(kMinigamesAtlasPath);
+    std::vector<std::string> sounds{kWinSound};
     if (type >= 0 && type < int(std::size(kTypeResources))) {
       const TypeResources& resources = kTypeResources[type];
       if (m_instructionsText) m_instructionsText->SetText(Core::GetTextById(Core::Utf8ToWide(resources.instructions)));
       for (const char* atlas : resources.atlases)
         if (atlas) LoadAtlas(atlas);
+      sounds.insert(sounds.end(), resources.sounds.begin(), resources.sounds.end());
     }
+    // Decoded on the sound manager's thread while the puzzle is played; freed when it closes.
+    for (const std::string& name : g_GameSound().DecodeAhead(sounds)) m_decodedSounds.push_back(name);
     if (m_instructionsText) m_instructionsText->Update(0.1f);
   }
 
@@ -240,6 +266,38 @@ void MiniGameLayerObject::CreateMinigame(int type, int level, bool reset) {
     ShowInstructions();
     seen.insert(m_typeName);
   }
+  if (!reset) MakeDrawingStatesAhead();
+}
+
+void MiniGameLayerObject::MakeDrawingStatesAhead() {
+  // The screen's layers as its first frame draws them, their pictures made now as that frame
+  // would make them.
+  Core::MakeWindowDrawingStatesAhead(
+      [] {
+        std::vector<std::shared_ptr<Core::CLayer>> layers;
+        for (const auto& layer : Core::GetLayersByGroup(kHostGroup))
+          if (!LayersController::HasLayer(layer->GetName())) layers.push_back(layer);
+        std::stable_sort(layers.begin(), layers.end(),
+                         [](const auto& a, const auto& b) { return a->GetRenderOrder() < b->GetRenderOrder(); });
+        for (const auto& layer : layers) layer->Render();
+      },
+      true);
+  // The instructions panel when it opens with the screen, growing (its colour faded) and
+  // shown; its pictures not made yet are made ahead for the frames that grow it.
+  if (!m_instructionsPanel || m_instructionsState != Opening) return;
+  Core::MakeWindowDrawingStatesAhead(
+      [this] {
+        const float opacity = m_instructionsPanel->GetOpacity();
+        const glm::vec2 scale = m_instructionsPanel->GetScale();
+        m_instructionsPanel->SetScale(glm::vec2(1.0f));
+        for (const float shown : {0.5f, 1.0f}) {
+          m_instructionsPanel->SetOpacity(shown);
+          m_instructionsPanel->DrawIfVisible();
+        }
+        m_instructionsPanel->SetOpacity(opacity);
+        m_instructionsPanel->SetScale(scale);
+      },
+      false);
 }
 
 // ---- buttons ------------------------------------------------------------------------------
@@ -370,6 +428,20 @@ void MiniGameLayerObject::CloseMinigame() {
     PostToLayer(m_parentPopup, m_won ? "MinigameCompleted" : "MinigameClosed", "0");
   RestoreCursorPieces();
   make_transition(kHostGroup, m_parentGroup, true, true);
+}
+
+void MiniGameLayerObject::OnLayerHidden() { ReleaseMadeAhead(); }
+
+void MiniGameLayerObject::ReleaseMadeAhead() {
+  // The fanfare may still be heard: each sound goes once its channel is silent.
+  if (!m_decodedSounds.empty()) g_GameSound().ReleaseSounds(m_decodedSounds);
+  m_decodedSounds.clear();
+  if (m_winAnim) {
+    // The caption went with the screen; its page goes back to being unmade.
+    m_winAnim->ClearActions();
+    if (m_winAnim->GetCaption()) m_winAnim->GetCaption()->SetOpacity(0.0f);
+    m_winAnim->ReleasePage();
+  }
 }
 
 int MiniGameLayerObject::GetSkipPrice() const { return kGoldPerMapLevel * g_Setting().User().GetCurrentLevel(); }

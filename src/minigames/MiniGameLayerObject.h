@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -65,11 +66,16 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
   // The core's MouseUp when not busy and the instructions are hidden.
   void MouseUp(const glm::ivec2& position, int button) override;
 
-  // Clears the outcome, (unless resetting) takes the cursor's power-up pieces, loads the
-  // atlases and the instructions text, then replaces the core, enables the buttons and
-  // shows the instructions the first time the player meets the type. A type without a
-  // puzzle is reported and closed as if the player had closed it.
+  // Clears the outcome, starts making the caption's page, (unless resetting) takes the
+  // cursor's power-up pieces, loads the atlases and the instructions text and starts decoding
+  // the puzzle's sounds, then replaces the core, enables the buttons, shows the instructions
+  // the first time the player meets the type and (unless resetting) makes the screen's
+  // drawing states. A type without a puzzle is reported and closed as if the player had
+  // closed it.
   void CreateMinigame(int type, int level, bool reset);
+  // The driver's code for the drawing states of the screen about to open (its layers, the
+  // instructions panel), made now rather than in its first frame.
+  void MakeDrawingStatesAhead();
   void ShowInstructions();
   void HideInstructions();
   // Takes the panel away at once, whatever its state (no buttons or tutorials change).
@@ -87,6 +93,10 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
   void EnableButtons();
   void DisableMinigameButtons();
   void RestoreCursorPieces();
+  // The puzzle's screen went (its layer popped): what its opening made ahead for its play and
+  // win goes with it, the sounds it decoded (each once silent) and the caption's font page.
+  void OnLayerHidden() override;
+  void ReleaseMadeAhead();
 
   // Replaces the core factory (tests use a core of their own).
   void SetCoreFactory(CoreFactory factory) { m_coreFactory = std::move(factory); }
@@ -134,6 +144,8 @@ class MiniGameLayerObject : public Core::CControl, public CActionWorker {
   bool m_won = false;
   std::shared_ptr<Core::CNode> m_savedPowerup;
   std::shared_ptr<Core::CNode> m_savedSunburst;
+  // The sounds decoded ahead for the open puzzle (DecodeAhead's answer), freed when it closes.
+  std::vector<std::string> m_decodedSounds;
 };
 
 // The puzzles, by type and editor flag (glyphs plays and edits with one core; the castle, the

@@ -3,7 +3,9 @@
 #include "core/Font.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
+#include "core/RenderDevice.h"
 #include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "media/GameSound.h"
 #include "media/TextDatabase.h"
@@ -34,13 +36,25 @@ void CWinAnim::Build() {
   m_caption->SetOpacity(0.0f);
 }
 
-void CWinAnim::PrefetchPage() {
+void CWinAnim::MakePageAhead() {
   // The caption first shows when a puzzle ends, and its font's page is a large picture: it is
-  // decoded on a worker while the puzzle is played, so that the frame of the win does not
-  // decode it on the main thread (200 to 400 ms in the measured runs); not before a puzzle
-  // opens, as its decoded pixels are held until the caption first shows (7 MB at the title).
+  // made on workers while the puzzle is played, so that the frame of the win neither decodes
+  // nor stores it (200 to 400 ms to decode it there in the measured runs); not before a
+  // puzzle opens (its pixels would be held through the title), and given back when the
+  // puzzle's screen goes.
   const std::shared_ptr<Core::Font> font = m_label ? m_label->GetFont() : nullptr;
-  if (font && font->GetTexture()) Core::PrefetchTexture(font->GetTexture()->texture);
+  Texture* page = font && font->GetTexture() ? font->GetTexture()->texture : nullptr;
+  if (!page) return;
+  Core::MakeTextureAhead(page);
+  m_layoutAhead = true;
+}
+
+void CWinAnim::ReleasePage() {
+  m_layoutAhead = false;
+  const std::shared_ptr<Core::Font> font = m_label ? m_label->GetFont() : nullptr;
+  // Not while the caption shows it.
+  if (!font || !m_caption || m_caption->GetOpacity() > 0.0f) return;
+  Core::UnmakeTexture(font->GetTexture());
 }
 
 void CWinAnim::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
@@ -68,6 +82,21 @@ void CWinAnim::Play() {
 }
 
 void CWinAnim::Update(float dt) {
+  if (m_layoutAhead && m_label) {
+    const std::shared_ptr<Core::Font> font = m_label->GetFont();
+    if (!font || !font->GetTexture() || Core::IsTextureMade(font->GetTexture()->texture)) {
+      m_layoutAhead = false;
+      // Hidden, the label lays out at its first reader: this one.
+      m_label->GetGlyphs();
+      // And the driver's code for drawing it, as the win shows it.
+      if (m_caption) {
+        const float opacity = m_caption->GetOpacity();
+        m_caption->SetOpacity(1.0f);
+        Core::MakeWindowDrawingStatesAhead([this] { m_caption->DrawIfVisible(); }, false);
+        m_caption->SetOpacity(opacity);
+      }
+    }
+  }
   if (m_label) m_label->Update(dt);
   UpdateActions(dt);
 }

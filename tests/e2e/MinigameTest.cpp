@@ -2,17 +2,29 @@
 // the instructions, solves level 1 by clicks, sees the caption and returns; the instructions
 // stay away on the next opening and after a restart. Close, reset and skip (through the
 // question layer, refused and accepted), and the editor saving a level in a copy of the
-// game folder that the reset and a later game read back.
+// game folder that the reset and a later game read back. What the opening makes ahead: the
+// frames of the puzzle and of its win make no texture, read none back and decode no sound,
+// and what was made for them goes with the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/Texture.h"
+#include "core/FontList.h"
+#include "core/Font.h"
+#include "core/Geometry.h"
+#include "media/GameSound.h"
+#include "platform/gpu/Gpu.h"
 #include "e2e/GameSession.h"
 #include "e2e/PuzzleSession.h"
 #include "minigames/MiniGameLayerObject.h"
@@ -227,6 +239,104 @@ void TheEditorSavesALevelThatPlayReads() {
     std::filesystem::remove_all(folder, ignored);
 }
 
+// The pictures that the visible nodes of a subtree draw, but those under `skipped`.
+void CollectPictures(const Core::CNode& node, const Core::CNode* skipped, std::vector<Texture*>& pictures) {
+    if (!node.IsVisible() || &node == skipped) return;
+    if (const Core::Geometry* geometry = node.GetGeometry())
+        if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) pictures.push_back(slot->texture);
+    for (const auto& child : node.GetChildren())
+        if (child) CollectPictures(*child, skipped, pictures);
+}
+
+// The glyphs puzzle's effects and its win's fanfare.
+const std::vector<std::string> kPuzzleSounds{"glyphs_fill_in_cell", "glyphs_complete_row", "glyphs_mess_up",
+                                             "puzzle_completed"};
+
+void OpeningAndWinOnlyDraw() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game.Start());
+    ToPuzzles(game);
+    Core::CGameSound& sound = g_GameSound();
+    for (const std::string& name : kPuzzleSounds) ASSERT_FALSE(sound.IsSoundCached(name)) << name;
+    const std::shared_ptr<Core::Font> captionFont = get_font("BmLinuxBiolinumG");
+    ASSERT_TRUE(captionFont && captionFont->GetTexture() && captionFont->GetTexture()->texture);
+    ASSERT_FALSE(Core::IsTextureMade(captionFont->GetTexture()->texture)) << "the caption's page is stored at the title";
+
+    // The click builds the puzzle: what its screen draws is made then, its sounds decoded.
+    game.Click(PlayButton(1));
+    ASSERT_NE(Glyphs(), nullptr);
+    for (const std::string& name : kPuzzleSounds)
+        EXPECT_TRUE(sound.IsSoundCached(name) || sound.IsBeingDecoded(name)) << name << " is decoded with the opening";
+    // (The instructions panel grows from nothing over half a second: its pictures are made
+    // ahead for those frames.)
+    std::vector<Texture*> pictures;
+    for (const auto& layer : Core::GetLayersByGroup("minigame_group"))
+        CollectPictures(*layer, Host()->GetInstructionsPanel().get(), pictures);
+    ASSERT_GT(pictures.size(), 10u);
+    for (Texture* picture : pictures) EXPECT_TRUE(Core::IsTextureMade(picture)) << picture->name << " is made in a frame";
+    for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(game.Step(16));
+    ASSERT_EQ(game.TopLayer(), "minigame_layer");
+    ASSERT_TRUE(game.Run(1.0f));
+    DismissInstructions(game);
+    // (The buttons' own sounds are not the puzzle's.)
+    const int decodes = sound.FrameThreadDecodes();
+
+    // Played: the caption's page is stored by the worker meanwhile and the hidden caption laid
+    // out; the last cell's click wins.
+    Texture* page = captionFont->GetTexture()->texture;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Core::IsTextureMade(page) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(game.Step(16));
+    }
+    ASSERT_TRUE(Core::IsTextureMade(page)) << "the caption's page is not made while the puzzle is played";
+    ASSERT_TRUE(game.Step(16));
+    const CGlyphsData picture(1);
+    std::vector<glm::ivec2> cells;
+    for (int row = 0; row < picture.height; ++row)
+        for (int column = 0; column < picture.width; ++column)
+            if (picture.cells[row * picture.width + column] == 1) cells.push_back(Cell(column, row));
+    ASSERT_GT(cells.size(), 1u);
+    for (std::size_t i = 0; i + 1 < cells.size(); ++i) game.Click(cells[i]);
+    ASSERT_TRUE(game.Step(16));
+    ASSERT_FALSE(Host()->IsBusy());
+    Gpu::TakeTextureWork();
+    game.Click(cells.back());
+    Gpu::TextureWork win;
+    for (int pass = 0; pass < 20; ++pass) {
+        ASSERT_TRUE(game.Step(16));
+        const Gpu::TextureWork work = Gpu::TakeTextureWork();
+        win.stored += work.stored;
+        win.decodeMs += work.decodeMs;
+        win.readBackMs += work.readBackMs;
+    }
+    ASSERT_TRUE(Host()->IsWon());
+    EXPECT_FLOAT_EQ(Host()->GetWinAnim()->GetCaption()->GetOpacity(), 1.0f);
+    EXPECT_EQ(win.stored, 0) << "textures stored in the frames of the win";
+    EXPECT_EQ(win.decodeMs, 0.0);
+    EXPECT_EQ(win.readBackMs, 0.0) << "the caption's page read back in the frames of the win";
+    EXPECT_EQ(sound.FrameThreadDecodes(), decodes) << "sounds decoded in the frames of the puzzle";
+    EXPECT_EQ(captionFont->GetTexture()->texture, page);
+
+    // Back on the puzzles screen, what was made for the puzzle goes: its sounds once silent,
+    // the caption's page at once.
+    ASSERT_TRUE(game.Run(3.0f));
+    ASSERT_EQ(game.TopLayer(), "puzzles_layer");
+    EXPECT_FALSE(Core::IsTextureMade(captionFont->GetTexture()->texture)) << "the caption's page stays stored";
+    auto playing = [&] {
+        return std::any_of(kPuzzleSounds.begin(), kPuzzleSounds.end(),
+                           [&](const std::string& name) { return sound.IsSoundPlaying(name); });
+    };
+    const auto silentBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (playing() && std::chrono::steady_clock::now() < silentBy) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(game.Step());
+    }
+    ASSERT_FALSE(playing()) << "the puzzle's sounds still play after 30 s";
+    ASSERT_TRUE(game.Step());
+    for (const std::string& name : kPuzzleSounds) EXPECT_FALSE(sound.IsSoundCached(name)) << name;
+}
+
 }  // namespace
 
 TEST_F(Minigames, NewPlayerSolvesAGlyphPictureAndSeesTheInstructionsOnce) {
@@ -241,3 +351,5 @@ TEST_F(Minigames, NewPlayerSolvesAGlyphPictureAndSeesTheInstructionsOnce) {
 TEST_F(Minigames, ResetHelpCloseAndSkipThroughTheQuestion) { E2E_RUN_ISOLATED(ResetCloseAndSkip); }
 
 TEST_F(Minigames, TheEditorSavesInTheGameFolder) { E2E_RUN_ISOLATED(TheEditorSavesALevelThatPlayReads); }
+
+TEST_F(Minigames, TheOpeningAndTheWinOnlyDrawAndWhatTheyMadeGoesWithThem) { E2E_RUN_ISOLATED(OpeningAndWinOnlyDraw); }

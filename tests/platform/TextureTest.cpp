@@ -17,6 +17,7 @@
 #include <stb/stb_image_write.h>
 
 #include "GpuFixture.h"
+#include "core/PartialRedraw.h"
 #include "core/Texture.h"
 #include "core/TextureOpen.h"
 #include "platform/gpu/Gpu.h"
@@ -313,6 +314,67 @@ TEST_F(TextureFileTest, AnOpenedImageIsMadeAtItsFirstUse) {
     Core::UploadTexturePixels(drawn, 2, 2, 1, 1, pixel);
     EXPECT_EQ(Core::GetTextureAlpha(drawn, 2, 2), 40);
     EXPECT_EQ(Core::GetTextureAlpha(drawn, 3, 2), 255);
+}
+
+// The driver's code for a screen's drawing states made ahead: its draws reach the driver, but
+// no pixel of the window changes and the frames around it keep their partial redraw (a frame
+// like the one before shows nothing). The draws' textures are made first, or, when not asked
+// for, made ahead with their draws left out.
+TEST_F(TextureFileTest, DrawingStatesMadeAheadReachTheDriverAndChangeNoPixel) {
+    std::vector<std::uint8_t> red(8 * 8 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
+    const std::string path = Path("red.png");
+    ASSERT_NE(stbi_write_png(path.c_str(), 8, 8, 4, red.data(), 8 * 4), 0);
+    auto frame = [] {
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        Core::SetTexture(nullptr);
+        DrawQuad(0, 0, 64, 20, 0xff808080u);
+        Core::EndRender();
+    };
+    auto window = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, rgba));
+        return rgba;
+    };
+    for (const bool makeTextures : {true, false}) {
+        SCOPED_TRACE(makeTextures ? "textures made" : "textures made ahead");
+        Texture* picture = Core::OpenTextureFile(path);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(Gpu::IsDeferred(picture->gpu));
+        for (int i = 0; i < 3; ++i) {
+            frame();
+            Core::PresentFrame();
+        }
+        const std::vector<std::uint8_t> shown = window();
+        const std::uint64_t draws = Gpu::DriverDrawCount();
+        Core::MakeWindowDrawingStatesAhead(
+            [&] {
+                Core::ClearRender(255, 0, 0, 255);
+                Core::SetTexture(nullptr);
+                Core::SetBlendMode(Core::BlendAdd);
+                DrawQuad(0, 0, 64, 64, 0xffffffffu);
+                Core::SetBlendMode(Core::BlendAlpha);
+                Core::SetTexture(picture);
+                DrawQuad(0, 0, 64, 64, 0x80ffffffu);
+                Core::SetTexture(nullptr);
+            },
+            makeTextures);
+        EXPECT_EQ(Gpu::DriverDrawCount(), draws + (makeTextures ? 2 : 1));
+        if (makeTextures) {
+            EXPECT_TRUE(Core::IsTextureMade(picture));
+        } else {
+            EXPECT_TRUE(Core::IsTextureBeingMade(picture));
+        }
+        EXPECT_EQ(window(), shown);
+        frame();
+        EXPECT_EQ(window(), shown);
+        Core::PresentFrame();
+        if (Core::IsPartialRedrawOn()) {
+            EXPECT_EQ(Core::GetLastShownPixels(), 0);
+        }
+        Core::DestroyTexture(picture);
+    }
 }
 
 // A deferred texture started ahead runs its source once, on a worker, without being used; its

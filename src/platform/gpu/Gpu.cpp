@@ -751,6 +751,11 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
     c.count = count;
     c.vertexCount = vertexCount;
     c.indexCount = c.indexed ? unsigned(count) : 0;
+    if (!s.target && s.statesAhead) {
+        CopyGeometry(s.ahead, c, vertices, c.indexed ? indices : nullptr);
+        s.ahead.commands.push_back(c);
+        return true;
+    }
     if (!s.target && s.partialRedraw) {
         HoldCommand(c, vertices, c.indexed ? indices : nullptr);
         return true;

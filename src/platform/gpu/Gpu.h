@@ -117,6 +117,9 @@ int StoreMadeAhead(double budgetMs);
 bool IsDeferred(const Texture* texture);
 // Whether a deferred texture's pixels are being made ahead (StartMaking) and not yet taken.
 bool IsStarted(const Texture* texture);
+// Whether a deferred texture is being made: its pixels started ahead, or its storage under way
+// on the storing worker.
+bool IsBeingMade(const Texture* texture);
 // The main thread's texture work (for a frame's profile): textures stored and their bytes on
 // the device, and its processor time storing them, decoding pictures it made alone, and
 // reading textures back; the wall time it waited for pictures made on workers.
@@ -176,6 +179,16 @@ void SetView(const glm::mat4& matrix);
 // below vertexCount: the caller checks them.
 bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
           const std::uint16_t* indices, unsigned indexCount);
+// The driver makes the code for each new combination of drawing states (program, blend mode,
+// the texture's kind and sampling, the target's kind) at the first draw that uses it, which
+// can take longer than a frame. Window draws made from BeginStatesAhead on are not part of
+// any frame: EndStatesAhead makes their textures (side by side, as a frame's) when
+// `makeTextures`, else starts making those not made (as MakeAhead) and leaves their draws
+// out, then hands each draw to the driver under an empty scissor box, so that its code is
+// made and no pixel of the window changes.
+void BeginStatesAhead();
+void EndStatesAhead(bool makeTextures);
+
 // Times the dynamic buffers were orphaned since Open (diagnostics and tests).
 unsigned BufferOrphanCount();
 // The driver's draw calls since Open: a batch is one, or several short ones in quad runs.

@@ -870,9 +870,40 @@ std::vector<Texture*> KeptTargets() {
 
 bool IsPartialRedraw() { return g_State.context && g_State.partialRedraw; }
 
+void BeginStatesAhead() {
+    if (g_State.context) g_State.statesAhead = true;
+}
+
+void EndStatesAhead(bool makeTextures) {
+    State& s = g_State;
+    if (!s.statesAhead) return;
+    s.statesAhead = false;
+    FrameRecord& r = s.ahead;
+    std::vector<Texture*> needed;
+    for (const Command& c : r.commands)
+        if (c.texture && c.texture->source) needed.push_back(c.texture);
+    if (makeTextures) {
+        MakeTextures(std::move(needed));
+    } else {
+        for (Texture* t : needed) MakeAhead(t);
+    }
+    if (!g_DriverDrawsSkipped && !r.commands.empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        for (const Command& c : r.commands) {
+            if (c.texture && c.texture->source) continue;
+            UploadAndDraw(c, r.vertices.data() + c.firstVertex, c.indexCount ? r.indices.data() + c.firstIndex : nullptr);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    r.Clear();
+}
+
 void Clear(float r, float g, float b, float a) {
     State& s = g_State;
     if (!s.context) return;
+    // Not a frame: nothing is cleared.
+    if (!s.target && s.statesAhead) return;
     Command c = CurrentCommand();
     c.clear = true;
     c.color[0] = r, c.color[1] = g, c.color[2] = b, c.color[3] = a;

@@ -173,6 +173,9 @@ struct State {
     std::vector<Box> shown;      // what this frame changed in the back buffer, apart
     std::vector<std::unique_ptr<KeptTarget>> kept;  // KeepTargetFrames
     FrameRecord frame;        // this frame's window draws
+    // BeginStatesAhead: window draws are kept here instead, for EndStatesAhead.
+    bool statesAhead = false;
+    FrameRecord ahead;
     FrameRecord previous;     // the frame the window's frame buffer holds
     bool previousValid = false;
     std::size_t issued = 0;   // commands of `frame` already drawn
@@ -223,6 +226,9 @@ void DrawFrameNow();
 void BeforeTextureChanges(const Texture* texture);
 // A command with the states the next draw is made with.
 Command CurrentCommand();
+// Copies a command's vertices and indices to the end of a frame record's and points the
+// command at the copies.
+void CopyGeometry(FrameRecord& f, Command& c, const BatchVertex* vertices, const std::uint16_t* indices);
 // Keeps a window command (with copies of its vertices and indices) for this frame.
 void HoldCommand(Command c, const BatchVertex* vertices, const std::uint16_t* indices);
 // Keeps a command drawn into a kept target for the frame it is recording.

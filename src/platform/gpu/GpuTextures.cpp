@@ -663,6 +663,12 @@ bool IsDeferred(const Texture* texture) { return texture && texture->source; }
 
 bool IsStarted(const Texture* texture) { return texture && FindStarted(texture) != Started().end(); }
 
+bool IsBeingMade(const Texture* texture) {
+    if (IsStarted(texture)) return true;
+    const auto& storing = Storing();
+    return texture && std::any_of(storing.begin(), storing.end(), [&](const auto& entry) { return entry.first == texture; });
+}
+
 void ReleaseTexture(Texture* texture) {
     if (!texture) return;
     // Pixels started ahead are waited for and dropped; a storage under way is finished first.
