@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr int kWindow = 64;
-constexpr int kPictureWidth = 40, kPictureHeight = 24;
+constexpr int kPictureWidth = 60, kPictureHeight = 60;
 constexpr float kPictureScale = 1.5f;
 
 class LevelPictureTest : public ::testing::Test {
@@ -82,10 +83,13 @@ protected:
 
     // The window's frame with `root` drawn over grey, R, G, B, A rows from the top.
     static std::vector<std::uint8_t> Frame(const std::shared_ptr<Core::CNode>& root) {
+        return Frame([&] { root->Render(); });
+    }
+    static std::vector<std::uint8_t> Frame(const std::function<void()>& draw) {
         std::vector<std::uint8_t> rgba;
         EXPECT_TRUE(Core::BeginRender(nullptr));
         Core::ClearRender(40, 40, 40, 255);
-        root->Render();
+        draw();
         EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kWindow, kWindow, rgba));
         Core::EndRender();
         Core::PresentFrame();
@@ -121,29 +125,28 @@ float LevelPictureTest::scale_ = 1.0f;
 glm::vec2 AtPixel(glm::vec2 pixel, float scale) { return pixel / scale; }
 
 TEST_F(LevelPictureTest, AtRestItIsDrawnFromItsCopyWithThePixelsOfThePictureItself) {
-    // 1.5 x 40 by 24 at 0.75: 45 by 27 window pixels, from pixel (6, 9).
+    // 1.5 x 60 by 60 at 0.75: 67.5 by 67.5 window pixels, from pixel (6, 9).
     std::shared_ptr<Match::CLevelPicture> picture;
     auto root = Picture<Match::CLevelPicture>(AtPixel({6.0f, 9.0f}, scale_), &picture);
     const auto copied = Frame(root);
     ASSERT_TRUE(picture->DrewCopy());
     ASSERT_NE(picture->GetCopy(), nullptr);
-    EXPECT_EQ(picture->GetCopy()->width, 45);
-    EXPECT_EQ(picture->GetCopy()->height, 27);
+    EXPECT_EQ(picture->GetCopy()->width, 68);
+    EXPECT_EQ(picture->GetCopy()->height, 68);
 
     const auto itself = Frame(Picture<Core::CNode>(AtPixel({6.0f, 9.0f}, scale_)));
     EXPECT_EQ(Differing(copied, itself, {0, 0, kWindow, kWindow}), 0);
-    // Around it the grey is left as it was.
+    // Before it the grey is left as it was.
     EXPECT_EQ(copied[(9 * kWindow + 5) * 4], 40);
     EXPECT_EQ(copied[(8 * kWindow + 6) * 4], 40);
-    EXPECT_EQ(copied[(9 * kWindow + 51) * 4], 40);
-    EXPECT_EQ(copied[(36 * kWindow + 6) * 4], 40);
+    EXPECT_NE(copied[(9 * kWindow + 6) * 4], 40);
 }
 
 TEST_F(LevelPictureTest, ItMovesOnWholePixels) {
     std::shared_ptr<Match::CLevelPicture> picture;
     auto root = Picture<Match::CLevelPicture>(AtPixel({6.0f, 9.0f}, scale_), &picture);
     const auto still = Frame(root);
-    const glm::ivec4 inside{6, 9, 45, 27};
+    const glm::ivec4 inside{6, 9, 40, 40};
     struct Case {
         glm::vec2 pixel;    // the picture's place, in window pixels
         glm::ivec2 shown;   // where it is shown
@@ -184,6 +187,29 @@ TEST_F(LevelPictureTest, ScaledFadedOrWithoutAKeptFrameItIsDrawnItself) {
     Core::SetPartialRedraw(true);
 }
 
+TEST_F(LevelPictureTest, AskedToWaitItHandsItsCopyOverWhereItCoversTheWindow) {
+    std::shared_ptr<Match::CLevelPicture> picture;
+    auto root = Picture<Match::CLevelPicture>(AtPixel({-2.2f, -3.4f}, scale_), &picture);
+    const auto itself = Frame(root);
+    picture->DeferDrawing(true);
+    const auto waiting = Frame(root);
+    const Match::CLevelPicture::Placed placed = picture->TakeDeferred();
+    EXPECT_EQ(placed.copy, picture->GetCopy());
+    ASSERT_NE(placed.copy, nullptr);
+    EXPECT_EQ(placed.at, glm::ivec2(-2, -3));
+    EXPECT_EQ(picture->TakeDeferred().copy, nullptr) << "handed over twice";
+    for (std::size_t i = 0; i < waiting.size(); i += 4) ASSERT_EQ(waiting[i], 40) << "drawn while handed over";
+    // Drawn where it was handed: the pixels of the copy drawn by the node.
+    EXPECT_EQ(Differing(Frame([&] { Match::CLevelPicture::DrawPlaced(placed); }), itself, {0, 0, kWindow, kWindow}), 0);
+
+    // Leaving a corner of the window bare, it draws itself and hands nothing over.
+    root->SetPosition(AtPixel({6.0f, 9.0f}, scale_));
+    const auto uncovered = Frame(root);
+    EXPECT_TRUE(picture->DrewCopy());
+    EXPECT_EQ(picture->TakeDeferred().copy, nullptr);
+    EXPECT_NE(uncovered[(9 * kWindow + 6) * 4], 40);
+}
+
 TEST_F(LevelPictureTest, TheCopyFollowsTheWindowsScaleAndGoesWithTheNode) {
     std::shared_ptr<Match::CLevelPicture> picture;
     auto root = Picture<Match::CLevelPicture>(AtPixel({6.0f, 9.0f}, scale_), &picture);
@@ -199,8 +225,8 @@ TEST_F(LevelPictureTest, TheCopyFollowsTheWindowsScaleAndGoesWithTheNode) {
     ASSERT_TRUE(picture->DrewCopy());
     Texture* second = picture->GetCopy();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->width, 30);
-    EXPECT_EQ(second->height, 18);
+    EXPECT_EQ(second->width, 45);
+    EXPECT_EQ(second->height, 45);
     EXPECT_EQ(first->gpu, nullptr) << "the copy at the old scale was kept";
     EXPECT_EQ(Differing(half, Frame(Picture<Core::CNode>(AtPixel({6.0f, 9.0f}, scale_))), {0, 0, kWindow, kWindow}),
               0);

@@ -44,6 +44,7 @@ void CBoardBackStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap
         m_Range = m_Scale * m_PictureSize - layout;
     }
     board.GetBackNode()->attach_node(m_Background);
+    board.SetLevelPicture(m_Picture);
 }
 
 void CBoardBackStrategy::Update(CMatchBoard& board, const float&) {

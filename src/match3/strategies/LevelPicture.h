@@ -9,6 +9,10 @@
 // The copy is made at the first frame that draws the node (at rest or not), again when the
 // window's scale or the picture changes, and freed with the node (or when frames are no
 // longer kept). Anywhere else the node draws its geometry as any node does.
+//
+// The board's picture, drawn over it next, can take the copy in its own draw: while the board
+// asks for it (DeferDrawing), a copy at rest that covers the window's viewport is not drawn
+// but handed over (TakeDeferred), and every pixel is written once.
 
 #include <cstdint>
 
@@ -25,6 +29,18 @@ public:
     ~CLevelPicture() override;
 
     void Render() override;
+
+    // The copy to draw, and the window pixel (rows from the top) of its texel (0, 0).
+    struct Placed {
+        Texture* copy = nullptr;
+        glm::ivec2 at{0, 0};
+    };
+    // On: Render keeps the copy at rest instead of drawing it, when it covers the viewport.
+    void DeferDrawing(bool on) { m_Defer = on; }
+    // What the last Render kept (copy null when nothing), handed over once.
+    Placed TakeDeferred();
+    // Draws a copy handed over: texel for pixel, opaque where the picture lies.
+    static void DrawPlaced(const Placed& placed);
 
     // The copy at the window's scale while one is kept, else null.
     Texture* GetCopy() const { return m_Copy; }
@@ -46,6 +62,8 @@ private:
     Texture* m_CopySource = nullptr;
     std::uint64_t m_CopyVersion = 0;
     bool m_DrewCopy = false;
+    bool m_Defer = false;
+    Placed m_Deferred;
 };
 
 }  // namespace Match

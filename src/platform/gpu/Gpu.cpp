@@ -62,7 +62,8 @@ void main() {
 
 // Stage 0: colour = texture x diffuse (or texture + diffuse), alpha = texture x diffuse;
 // alpha test: pixels whose alpha is below 1 of 255 are discarded, except for premultiplied
-// colours (u_AddColor 2), where such a pixel still adds its colour.
+// colours (u_AddColor 2), where such a pixel still adds its colour. With UNDER, the
+// premultiplied colour is put over the texel of stage 1 beneath the pixel.
 const char* kFragmentShader = R"(
 #ifdef VERTEX_COLOR
 in vec4 v_Color;
@@ -72,6 +73,10 @@ const vec4 v_Color = vec4(1.0);
 in vec2 v_Uv;
 uniform sampler2D u_Texture;
 uniform int u_AddColor;
+#ifdef UNDER
+uniform sampler2D u_Under;
+uniform ivec2 u_UnderAt;
+#endif
 out vec4 o_Color;
 void main() {
     vec4 t = texture(u_Texture, v_Uv);
@@ -79,17 +84,22 @@ void main() {
     c.rgb = (u_AddColor == 1) ? min(t.rgb + v_Color.rgb, vec3(1.0)) : t.rgb * v_Color.rgb;
     c.a = t.a * v_Color.a;
     if (u_AddColor != 2 && c.a < 0.5 / 255.0) discard;
+#ifdef UNDER
+    ivec2 f = ivec2(gl_FragCoord.xy);
+    ivec2 at = clamp(ivec2(f.x - u_UnderAt.x, u_UnderAt.y - f.y), ivec2(0), textureSize(u_Under, 0) - 1);
+    c += texelFetch(u_Under, at, 0) * (1.0 - c.a);
+#endif
     o_Color = c;
 }
 )";
 
 State g_State;
 
-GLuint CompileShader(GLenum type, const char* source, bool vertexColor, std::string& error) {
+GLuint CompileShader(GLenum type, const char* source, bool vertexColor, bool under, std::string& error) {
     GLuint shader = glCreateShader(type);
-    const char* parts[2] = {vertexColor ? "#version 330 core\n#define VERTEX_COLOR\n" : "#version 330 core\n",
-                            source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[3] = {vertexColor ? "#version 330 core\n#define VERTEX_COLOR\n" : "#version 330 core\n",
+                            under ? "#define UNDER\n" : "", source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -103,11 +113,11 @@ GLuint CompileShader(GLenum type, const char* source, bool vertexColor, std::str
     return shader;
 }
 
-// Compiles and links one of the two programs and finds its uniforms; false (nothing kept)
-// with the reason in `error`.
-bool MakeProgram(bool vertexColor, Program& out, std::string& error) {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, vertexColor, error);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, vertexColor, error) : 0;
+// Compiles and links one of the programs and finds its uniforms; false (nothing kept) with
+// the reason in `error`.
+bool MakeProgram(bool vertexColor, bool under, Program& out, std::string& error) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, vertexColor, false, error);
+    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, vertexColor, under, error) : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         return false;
@@ -133,6 +143,10 @@ bool MakeProgram(bool vertexColor, Program& out, std::string& error) {
     out.targetLocation = glGetUniformLocation(program, "u_Target");
     out.addColorLocation = glGetUniformLocation(program, "u_AddColor");
     glUniform1i(glGetUniformLocation(program, "u_Texture"), 0);
+    if (under) {
+        glUniform1i(glGetUniformLocation(program, "u_Under"), 1);
+        out.underAtLocation = glGetUniformLocation(program, "u_UnderAt");
+    }
     return true;
 }
 
@@ -215,6 +229,8 @@ void ApplyFramebuffer(GLuint framebuffer) {
 // colour times its alpha (kCopyKept).
 constexpr int kAddKept = 6;
 constexpr int kCopyKept = 7;
+// A premultiplied draw composed over its texture beneath (SetUnder) writes its result as it is.
+constexpr int kUnder = 8;
 
 void ApplyBlend(int mode) {
     Applied& a = g_State.applied;
@@ -230,13 +246,14 @@ void ApplyBlend(int mode) {
             case 5: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
             case kAddKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
             case kCopyKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO); break;
+            case kUnder: glBlendFunc(GL_ONE, GL_ZERO); break;
             default: return;
         }
         a.blend = mode;
     }
     // Mode 0 adds the diffuse colour to the texture's instead of multiplying; mode 5 puts
     // premultiplied colours, which add even where their alpha is 0.
-    const int op = mode == 0 ? 1 : mode == 5 ? 2 : 0;
+    const int op = mode == 0 ? 1 : mode == 5 || mode == kUnder ? 2 : 0;
     if (a.addColor != op) {
         glUniform1i(g_State.programs[a.program].addColorLocation, op);
         a.addColor = op;
@@ -253,6 +270,7 @@ void ApplyProgram(int program) {
     a.matrixSet = false;
     a.targetSet = false;
     a.addColor = -1;
+    a.underAtSet = false;
 }
 
 void ApplyTexture(const Command& c) {
@@ -306,8 +324,22 @@ void ApplyDrawStates(const Command& c) {
     }
     int blend = c.blend;
     if (c.target && (blend == 3 || blend == 4) && FindKept(c.target)) blend = blend == 3 ? kAddKept : kCopyKept;
+    if (c.under) blend = kUnder;
     ApplyBlend(blend);
     ApplyTexture(c);
+    if (!c.under) return;
+    if (a.under != c.under->id) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, c.under->id);
+        glActiveTexture(GL_TEXTURE0);
+        a.under = c.under->id;
+    }
+    if (!a.underAtSet || a.underAt[0] != c.underAt[0] || a.underAt[1] != c.underAt[1]) {
+        glUniform2i(g_State.programs[a.program].underAtLocation, c.underAt[0], c.underAt[1]);
+        a.underAt[0] = c.underAt[0];
+        a.underAt[1] = c.underAt[1];
+        a.underAtSet = true;
+    }
 }
 
 // Binds a texture for an upload or a read-back, then puts stage 0 back as it was.
@@ -355,8 +387,8 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     // from the back buffer, where the X server's GLX offers it.
     if (!g_State.swapSynchronised) FindCopySubBuffer(window);
 
-    for (int k = 0; k < 2; ++k) {
-        if (!MakeProgram(k == kColorProgram, g_State.programs[k], error)) {
+    for (int k = 0; k < kPrograms; ++k) {
+        if (!MakeProgram(k != kWhiteProgram, k == kUnderProgram, g_State.programs[k], error)) {
             Close();
             return false;
         }
@@ -490,6 +522,12 @@ void SetBlendMode(int mode) {
     if (mode >= 0 && mode <= 5) g_State.blend = mode;
 }
 
+void SetUnder(Texture* under, int x, int y) {
+    g_State.under = under && under->id ? under : nullptr;
+    g_State.underAt[0] = x;
+    g_State.underAt[1] = y;
+}
+
 void SetProjection(const glm::mat4& matrix) { g_State.projection = matrix; }
 
 void SetView(const glm::mat4& matrix) { g_State.view = matrix; }
@@ -570,8 +608,9 @@ constexpr unsigned kQuadRunIndices = 96;
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
     State& s = g_State;
     MakeTexture(c.texture);
+    MakeTexture(c.under);
     if (g_DriverDrawsSkipped) return;
-    ApplyProgram(AllWhite(vertices, c.vertexCount) ? kWhiteProgram : kColorProgram);
+    ApplyProgram(c.under ? kUnderProgram : AllWhite(vertices, c.vertexCount) ? kWhiteProgram : kColorProgram);
     ApplyDrawStates(c);
     // Each batch is appended after the previous ones; a buffer is orphaned only when the
     // batch no longer fits behind them.
