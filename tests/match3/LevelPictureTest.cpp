@@ -59,11 +59,13 @@ protected:
     }
     void TearDown() override { Core::ShutdownRenderDevice(); }
 
-    // Layout units to window pixels: pixel = scale x unit.
+    // Layout units to window pixels as the game's frame has them, the half-unit shift
+    // included: pixel = scale x (unit - 0.5).
     static void UseWindowScale(float scale) {
         scale_ = scale;
-        Core::SetProjectionTransform(glm::ortho(0.0f, float(kWindow), float(kWindow), 0.0f, -100.0f, 100.0f) *
-                                     glm::scale(glm::mat4(1.0f), glm::vec3(scale, scale, 1.0f)));
+        const float side = float(kWindow) / scale;
+        Core::SetProjectionTransform(glm::ortho(0.0f, side, side, 0.0f, -100.0f, 100.0f) *
+                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
     }
 
     // The picture at 1.5 times its size under a parent at `place` (layout units), as the
@@ -90,8 +92,8 @@ protected:
         EXPECT_TRUE(Core::BeginRender(nullptr));
         Core::ClearRender(40, 40, 40, 255);
         draw();
-        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kWindow, kWindow, rgba));
         Core::EndRender();
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kWindow, kWindow, rgba));
         Core::PresentFrame();
         return rgba;
     }
@@ -121,8 +123,9 @@ protected:
 
 float LevelPictureTest::scale_ = 1.0f;
 
-// Layout point whose window pixel is `pixel` at the current scale.
-glm::vec2 AtPixel(glm::vec2 pixel, float scale) { return pixel / scale; }
+// The place (layout units) that puts the picture's first texel's centre on window pixel
+// `pixel`: its corner half a pixel before.
+glm::vec2 AtPixel(glm::vec2 pixel, float scale) { return (pixel - 0.5f) / scale + 0.5f; }
 
 TEST_F(LevelPictureTest, AtRestItIsDrawnFromItsCopyWithThePixelsOfThePictureItself) {
     // 1.5 x 60 by 60 at 0.75: 67.5 by 67.5 window pixels, from pixel (6, 9).
@@ -182,6 +185,7 @@ TEST_F(LevelPictureTest, ScaledFadedOrWithoutAKeptFrameItIsDrawnItself) {
         EXPECT_FALSE(picture->DrewCopy()) << c.what;
         // Made ahead all the same (under the level's intro), where frames are kept.
         EXPECT_EQ(picture->GetCopy() != nullptr, c.kept) << c.what;
+        EXPECT_NE(drawn[(20 * kWindow + 20) * 4], 40) << c.what << ": not drawn";
         EXPECT_EQ(Differing(drawn, Frame(plain), {0, 0, kWindow, kWindow}), 0) << c.what;
     }
     Core::SetPartialRedraw(true);

@@ -1,10 +1,13 @@
 // A premultiplied draw composed over a texture beneath it (Core::SetUnderTexture), as the
 // board's picture is over the level's: the pixels of drawing that texture texel for pixel
-// first and the draw over it, to the last bit; and the window's frame, kept and redrawn only
+// first and the draw over it (the one rounding of the composed colour against the blender's
+// two: a few pixels a step apart); and the window's frame, kept and redrawn only
 // where frames differ, redraws where only the texture beneath moved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "core/PartialRedraw.h"
@@ -84,7 +87,7 @@ protected:
     Texture* over_ = nullptr;
 };
 
-TEST_F(UnderTexture, AComposedDrawShowsTheTextureBeneathAndTheDrawOverItToTheBit) {
+TEST_F(UnderTexture, AComposedDrawShowsTheTextureBeneathAndTheDrawOverIt) {
     Core::SetPartialRedraw(false);
     struct Case {
         glm::ivec2 beneath, over;
@@ -95,12 +98,19 @@ TEST_F(UnderTexture, AComposedDrawShowsTheTextureBeneathAndTheDrawOverItToTheBit
         Frame(c.beneath, c.over, true);
         const auto composed = Window();
         ASSERT_EQ(apart.size(), composed.size());
-        int differing = 0;
-        for (std::size_t i = 0; i < apart.size(); i += 4)
-            differing += apart[i] != composed[i] || apart[i + 1] != composed[i + 1] || apart[i + 2] != composed[i + 2];
-        EXPECT_EQ(differing, 0) << "beneath at " << c.beneath.x << ", " << c.beneath.y;
-        // Not the texture beneath alone, nor the one over it alone.
+        int differing = 0, most = 0;
+        for (std::size_t i = 0; i < apart.size(); i += 4) {
+            int step = 0;
+            for (std::size_t k = i; k < i + 3; ++k) step = std::max(step, std::abs(int(apart[k]) - int(composed[k])));
+            differing += step > 0;
+            most = std::max(most, step);
+        }
+        EXPECT_LE(most, 1) << "beneath at " << c.beneath.x << ", " << c.beneath.y;
+        EXPECT_LT(differing, kSize * kSize / 100) << "beneath at " << c.beneath.x << ", " << c.beneath.y;
+        // Not the texture beneath alone.
+        ASSERT_TRUE(Core::BeginRender(nullptr));
         Put(beneath_, c.beneath, Core::BlendCopy);
+        Core::EndRender();
         EXPECT_NE(Window(), composed);
     }
     Core::SetPartialRedraw(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -84,8 +85,9 @@ bool CLevelPicture::DrawCopy() {
     // Only moved: the ancestors and the view neither scale nor turn it.
     if (place[0][0] != scale_.x || place[1][1] != scale_.y || place[0][1] != 0.0f || place[1][0] != 0.0f)
         return false;
-    // Its corner on the whole pixel nearest to where the node puts it.
-    const glm::vec2 corner = glm::round(window.scale * glm::vec2(place[3][0], place[3][1]) + window.origin);
+    // Texel (0, 0) on the whole pixel nearest to where its centre lies, half a pixel in from
+    // the corner where the node puts it.
+    const glm::vec2 corner = glm::round(window.scale * glm::vec2(place[3][0], place[3][1]) + window.origin + 0.5f);
     const Placed placed{m_Copy, glm::ivec2(corner)};
     // Handed to the board's picture when the copy covers the viewport (its last row and
     // column left out: a texel the picture did not reach has no alpha).
@@ -106,18 +108,27 @@ bool CLevelPicture::MakeCopy(Core::Geometry& geometry, glm::vec2 scale) {
     ReleaseCopy();
     const glm::mat4 local = glm::scale(glm::mat4(1.0f), glm::vec3(scale_, 1.0f));
     geometry.Transform(local, 1.0f);
-    glm::vec2 low(0.0f), high(0.0f);
-    for (const Core::BatchVertex& v : geometry.GetBatchVertices()) {
+    // One quad on its axes, (0, 0) at its corner: the picture as a sprite is built.
+    const std::vector<Core::BatchVertex> corners = geometry.GetBatchVertices();
+    geometry.SetDirty(true);
+    RefreshGeometry();
+    if (corners.size() != 4 || !geometry.texture()) return false;
+    glm::vec2 low(corners[0].x, corners[0].y), high = low, uvLow(corners[0].u, corners[0].v), uvHigh = uvLow;
+    for (const Core::BatchVertex& v : corners) {
         low = glm::min(low, glm::vec2(v.x, v.y));
         high = glm::max(high, glm::vec2(v.x, v.y));
+        uvLow = glm::min(uvLow, glm::vec2(v.u, v.v));
+        uvHigh = glm::max(uvHigh, glm::vec2(v.u, v.v));
+    }
+    for (const Core::BatchVertex& v : corners) {
+        const bool x = v.x == high.x, y = v.y == high.y;
+        if ((v.x != low.x && !x) || (v.y != low.y && !y) || v.u != (x ? uvHigh.x : uvLow.x) ||
+            v.v != (y ? uvHigh.y : uvLow.y) || v.color != 0xffffffffu)
+            return false;
     }
     const glm::ivec2 size(glm::ceil(high * scale));
     const int largest = std::max(size.x, size.y);
-    if (low != glm::vec2(0.0f) || size.x <= 0 || size.y <= 0 || largest > kMaxCopySide) {
-        geometry.SetDirty(true);
-        RefreshGeometry();
-        return false;
-    }
+    if (low != glm::vec2(0.0f) || size.x <= 0 || size.y <= 0 || largest > kMaxCopySide) return false;
     m_Copy = Core::CreateRenderTarget(size.x, size.y);
     if (!m_Copy) {
         geometry.SetDirty(true);
@@ -134,17 +145,24 @@ bool CLevelPicture::MakeCopy(Core::Geometry& geometry, glm::vec2 scale) {
     if (Core::BeginRender(m_Copy)) {
         Core::SetProjectionTransform(
             glm::ortho(0.0f, float(size.x), float(size.y), 0.0f, -1000.0f, 1000.0f));
-        Core::SetViewTransform(glm::scale(glm::mat4(1.0f), glm::vec3(scale, 1.0f)));
+        // The picture's corner half a texel before texel (0, 0)'s centre, as on the window,
+        // where a picture on whole layout units has its corner on the edge between pixels.
+        Core::SetViewTransform(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)),
+                                          glm::vec3(scale, 1.0f)));
         Core::ClearRender(0, 0, 0, 0);
-        geometry.render();
+        constexpr std::uint32_t kWhite = 0xffffffffu;
+        Core::SetTexture(geometry.texture()->texture);
+        Core::SetBlendMode(geometry.GetBlendMode());
+        Core::DrawQuad({0.0f, 0.0f, 0.0f, kWhite, uvLow.x, uvLow.y}, {high.x, 0.0f, 0.0f, kWhite, uvHigh.x, uvLow.y},
+                       {high.x, high.y, 0.0f, kWhite, uvHigh.x, uvHigh.y}, {0.0f, high.y, 0.0f, kWhite, uvLow.x, uvHigh.y});
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::SetTexture(nullptr);
         Core::EndRender();
     }
     // Back to the window (or the target that was open).
     if (Core::BeginRender(target) && !open) Core::EndRender();
     Core::SetProjectionTransform(projection);
     Core::SetViewTransform(view);
-    geometry.SetDirty(true);
-    RefreshGeometry();
     return true;
 }
 

@@ -3,8 +3,9 @@
 // CBoardBackStrategy). Where the window's frame is kept (a software renderer), the picture at
 // rest (the node and its ancestors only moved, not scaled, turned or faded, as it is after the
 // level intro) is drawn from a copy made at the window's scale: a render target of the
-// picture's size in window pixels, its texel (0, 0) on the node's origin, put on the window
-// texel for pixel at the whole pixel nearest to the node's place. Each pixel is then one
+// picture's size in window pixels, its texel (0, 0)'s centre half a pixel in from the node's
+// origin, put on the window texel for pixel at the whole pixel nearest to where that centre
+// lies. Each pixel is then one
 // unfiltered read instead of a scaled, filtered one, and the picture moves on whole pixels.
 // The copy is made at the first frame that draws the node (at rest or not), again when the
 // window's scale or the picture changes, and freed with the node (or when frames are no
