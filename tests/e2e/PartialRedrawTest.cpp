@@ -37,6 +37,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/BoardStrategy.h"
 #include "match3/board/Cell.h"
+#include "match3/strategies/BoardBackStrategy.h"
 #include "platform/gpu/Gpu.h"
 
 namespace {
@@ -266,6 +267,12 @@ glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, glm::ivec2 cell) {
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
+bool DrewLevelPictureCopy(Match::CMatchBoard& board) {
+    for (const auto& strategy : board.GetStrategies())
+        if (auto back = std::dynamic_pointer_cast<Match::CBoardBackStrategy>(strategy)) return back->DrewScaledCopy();
+    return false;
+}
+
 // Level 2 (larger than the screen): the view scrolled by the arrow keys, swaps by drags whose
 // lines clear and cascade.
 void ABoardScrollingSwappingAndCascading() {
@@ -292,8 +299,10 @@ void ABoardScrollingSwappingAndCascading() {
         ASSERT_TRUE(frames.Drag(from, from + (b - a) * 40, 3));
         ASSERT_TRUE(frames.Run(1.2f, 48));
     }
-    // The board went through its picture, and the picture was compared too.
+    // The board went through its picture, and the picture was compared too; the level's
+    // picture behind it was drawn from its copy at the window's scale.
     EXPECT_NE(board->GetPicture(), nullptr);
+    EXPECT_TRUE(DrewLevelPictureCopy(*board));
     EXPECT_GE(frames.TargetsCompared(), 3);
 }
 

@@ -45,6 +45,7 @@ class CNode;
 namespace Match {
 
 struct Cell;
+class CLevelPicture;
 
 // The chip-moving cell actions in flight: while above 0 the board settles every frame.
 inline constinit int RunningCellActionCount = 0;
@@ -139,6 +140,9 @@ public:
     // small target of the picture's kind make those the board's first frame will use. For
     // the level's build, inside or outside a scene; draws nothing anyone sees.
     void MakeDrawingStatesAhead();
+    // The node of the level's picture (set by the level's background strategy): at rest, its
+    // copy at the window's scale is put on the window in the board picture's own draw.
+    void SetLevelPicture(const std::shared_ptr<CLevelPicture>& picture) { m_LevelPicture = picture; }
     RenderPassOrder& GetPassOrder() { return m_PassOrder; }
     // The sprites, null when missing or out of range (kind 1..5, gem 1..5, rune 0..8,
     // chronicle rune 1..10).
@@ -277,9 +281,9 @@ public:
 
 private:
     // The board-space part drawn into the picture and the picture put on the window, texel
-    // for pixel; false (nothing drawn) where the window's frame is not kept or the picture
-    // cannot be made.
-    bool RenderThroughPicture();
+    // for pixel, composed over `under` (texel (0, 0) on window pixel `underAt`) when there is one;
+    // false (nothing drawn) where the window's frame is not kept or the picture cannot be made.
+    bool RenderThroughPicture(Texture* under, glm::ivec2 underAt);
     // Reports the cell left and the cell entered, and starts their hover pulses.
     void DispatchHover();
     // A hovered chip rises only when it is free, enabled and the pulses are not switched off.
@@ -332,6 +336,7 @@ private:
     glm::vec2 m_PictureAnchor{0.0f, 0.0f};
     glm::vec2 m_PictureScale{0.0f, 0.0f};
     bool m_PictureAnchored = false;
+    std::weak_ptr<CLevelPicture> m_LevelPicture;
     std::size_t m_MostActions = 0;  // for the debug counter
     bool m_TornDown = false;
 };

@@ -9,11 +9,17 @@
 #include "core/TextureRegistry.h"
 #include "match3/board/BoardValueType.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/strategies/LevelPicture.h"
 
 namespace Match {
 
+Texture* CBoardBackStrategy::GetScaledCopy() const { return m_Picture ? m_Picture->GetCopy() : nullptr; }
+
+bool CBoardBackStrategy::DrewScaledCopy() const { return m_Picture && m_Picture->DrewCopy(); }
+
 CBoardBackStrategy::~CBoardBackStrategy() {
     m_Path.clear();
+    m_Picture.reset();
     m_Background.reset();
 }
 
@@ -21,7 +27,8 @@ void CBoardBackStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap
     if (m_Variant == -1) m_Variant = g_Setting().GetLevelBackground();
     if (m_Variant < 0) return;
     m_Background = std::make_shared<Core::CNode>("background");
-    auto picture = std::make_shared<Core::CNode>();
+    auto picture = std::make_shared<CLevelPicture>();
+    m_Picture = picture;
     m_Path = FormatString("art/backgrounds/back_{0}.jpg", m_Variant);
     Core::TextureSlot* slot = Core::GetTextureByPath(m_Path, true);
     if (slot && slot->texture) {
@@ -37,6 +44,7 @@ void CBoardBackStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap
         m_Range = m_Scale * m_PictureSize - layout;
     }
     board.GetBackNode()->attach_node(m_Background);
+    board.SetLevelPicture(m_Picture);
 }
 
 void CBoardBackStrategy::Update(CMatchBoard& board, const float&) {

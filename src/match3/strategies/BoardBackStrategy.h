@@ -11,6 +11,9 @@
 // interface strategy animates it itself) places it at
 //   range x (board offset - half the layout) / map size in pixels,
 // range being how far the scaled picture reaches beyond the 1920 by 1080 layout.
+//
+// The picture's node is a CLevelPicture: where the window's frame is kept, the picture at rest
+// is drawn from a copy at the window's scale on whole pixels (see LevelPicture.h).
 
 #include <memory>
 #include <string>
@@ -19,11 +22,15 @@
 
 #include "match3/board/BoardStrategy.h"
 
+struct Texture;
+
 namespace Core {
 class CNode;
 }
 
 namespace Match {
+
+class CLevelPicture;
 
 class CBoardBackStrategy : public IBoardStrategy {
 public:
@@ -42,6 +49,10 @@ public:
     glm::vec2 GetRange() const { return m_Range; }
     glm::vec2 GetPictureSize() const { return m_PictureSize; }
     const std::shared_ptr<Core::CNode>& GetBackground() const { return m_Background; }
+    // The picture's copy at the window's scale while it is kept, else null.
+    Texture* GetScaledCopy() const;
+    // Whether the last frame drew the picture from its copy.
+    bool DrewScaledCopy() const;
     int GetVariant() const { return m_Variant; }
     const std::string& GetPath() const { return m_Path; }
 
@@ -51,6 +62,7 @@ private:
     glm::vec2 m_Range{0.0f, 0.0f};
     glm::vec2 m_PictureSize{0.0f, 0.0f};
     std::shared_ptr<Core::CNode> m_Background;
+    std::shared_ptr<CLevelPicture> m_Picture;
     int m_Variant = -1;
     std::string m_Path;
 };

@@ -63,7 +63,8 @@ void main() {
 
 // Stage 0: colour = texture x diffuse (or texture + diffuse), alpha = texture x diffuse;
 // alpha test: pixels whose alpha is below 1 of 255 are discarded, except for premultiplied
-// colours (u_AddColor 2), where such a pixel still adds its colour.
+// colours (u_AddColor 2), where such a pixel still adds its colour. With UNDER, the
+// premultiplied colour is put over the texel of stage 1 beneath the pixel.
 const char* kFragmentShader = R"(
 #ifdef OPAQUE_COPY
 in vec2 v_Uv;
@@ -81,6 +82,10 @@ const vec4 v_Color = vec4(1.0);
 in vec2 v_Uv;
 uniform sampler2D u_Texture;
 uniform int u_AddColor;
+#ifdef UNDER
+uniform sampler2D u_Under;
+uniform ivec2 u_UnderAt;
+#endif
 out vec4 o_Color;
 void main() {
     vec4 t = texture(u_Texture, v_Uv);
@@ -88,6 +93,11 @@ void main() {
     c.rgb = (u_AddColor == 1) ? min(t.rgb + v_Color.rgb, vec3(1.0)) : t.rgb * v_Color.rgb;
     c.a = t.a * v_Color.a;
     if (u_AddColor != 2 && c.a < 0.5 / 255.0) discard;
+#ifdef UNDER
+    ivec2 f = ivec2(gl_FragCoord.xy);
+    ivec2 at = clamp(ivec2(f.x - u_UnderAt.x, u_UnderAt.y - f.y), ivec2(0), textureSize(u_Under, 0) - 1);
+    c += texelFetch(u_Under, at, 0) * (1.0 - c.a);
+#endif
     o_Color = c;
 }
 #endif
@@ -100,6 +110,7 @@ const char* ProgramPrelude(int program) {
     switch (program) {
         case kColorProgram: return "#version 330 core\n#define VERTEX_COLOR\n";
         case kCopyProgram: return "#version 330 core\n#define OPAQUE_COPY\n";
+        case kUnderProgram: return "#version 330 core\n#define VERTEX_COLOR\n#define UNDER\n";
         default: return "#version 330 core\n";
     }
 }
@@ -151,6 +162,10 @@ bool MakeProgram(int kind, Program& out, std::string& error) {
     out.targetLocation = glGetUniformLocation(program, "u_Target");
     out.addColorLocation = glGetUniformLocation(program, "u_AddColor");
     glUniform1i(glGetUniformLocation(program, "u_Texture"), 0);
+    if (kind == kUnderProgram) {
+        glUniform1i(glGetUniformLocation(program, "u_Under"), 1);
+        out.underAtLocation = glGetUniformLocation(program, "u_UnderAt");
+    }
     return true;
 }
 
@@ -235,6 +250,8 @@ constexpr int kAddKept = 6;
 constexpr int kCopyKept = 7;
 // No blending: an opaque colour written as it is (kCopyProgram's draws).
 constexpr int kNoBlend = 8;
+// A premultiplied draw composed over its texture beneath (SetUnder) writes its result as it is.
+constexpr int kUnder = 9;
 
 void ApplyBlend(int mode) {
     Applied& a = g_State.applied;
@@ -255,13 +272,14 @@ void ApplyBlend(int mode) {
             case kAddKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
             case kCopyKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO); break;
             case kNoBlend: break;
+            case kUnder: glBlendFunc(GL_ONE, GL_ZERO); break;
             default: return;
         }
         a.blend = mode;
     }
     // Mode 0 adds the diffuse colour to the texture's instead of multiplying; mode 5 puts
     // premultiplied colours, which add even where their alpha is 0.
-    const int op = mode == 0 ? 1 : mode == 5 ? 2 : 0;
+    const int op = mode == 0 ? 1 : mode == 5 || mode == kUnder ? 2 : 0;
     if (a.addColor != op) {
         glUniform1i(g_State.programs[a.program].addColorLocation, op);
         a.addColor = op;
@@ -278,6 +296,7 @@ void ApplyProgram(int program) {
     a.matrixSet = false;
     a.targetSet = false;
     a.addColor = -1;
+    a.underAtSet = false;
 }
 
 void ApplyTexture(const Command& c) {
@@ -332,8 +351,22 @@ void ApplyDrawStates(const Command& c) {
     int blend = c.blend;
     if (c.target && (blend == 3 || blend == 4) && FindKept(c.target)) blend = blend == 3 ? kAddKept : kCopyKept;
     if (g_State.applied.program == kCopyProgram) blend = kNoBlend;
+    if (c.under) blend = kUnder;
     ApplyBlend(blend);
     ApplyTexture(c);
+    if (!c.under) return;
+    if (a.under != c.under->id) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, c.under->id);
+        glActiveTexture(GL_TEXTURE0);
+        a.under = c.under->id;
+    }
+    if (!a.underAtSet || a.underAt[0] != c.underAt[0] || a.underAt[1] != c.underAt[1]) {
+        glUniform2i(g_State.programs[a.program].underAtLocation, c.underAt[0], c.underAt[1]);
+        a.underAt[0] = c.underAt[0];
+        a.underAt[1] = c.underAt[1];
+        a.underAtSet = true;
+    }
 }
 
 // Binds a texture for an upload or a read-back, then puts stage 0 back as it was.
@@ -516,6 +549,12 @@ void SetBlendMode(int mode) {
     if (mode >= 0 && mode <= 5) g_State.blend = mode;
 }
 
+void SetUnder(Texture* under, int x, int y) {
+    g_State.under = under && under->id ? under : nullptr;
+    g_State.underAt[0] = x;
+    g_State.underAt[1] = y;
+}
+
 void SetProjection(const glm::mat4& matrix) { g_State.projection = matrix; }
 
 void SetView(const glm::mat4& matrix) { g_State.view = matrix; }
@@ -665,8 +704,9 @@ constexpr unsigned kQuadRunIndices = 96;
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
     State& s = g_State;
     MakeTexture(c.texture);
+    MakeTexture(c.under);
     if (g_DriverDrawsSkipped) return;
-    const int program = ProgramFor(c, vertices);
+    const int program = c.under ? kUnderProgram : ProgramFor(c, vertices);
     s.copiedDraws += program == kCopyProgram;
     ApplyProgram(program);
     const bool nearest = s.shortcuts && SamplesTexelCentres(c, vertices, indices);

@@ -1,0 +1,70 @@
+#pragma once
+// Match::CLevelPicture: the node of the level's picture behind the board (see
+// CBoardBackStrategy). Where the window's frame is kept (a software renderer), the picture at
+// rest (the node and its ancestors only moved, not scaled, turned or faded, as it is after the
+// level intro) is drawn from a copy made at the window's scale: a render target of the
+// picture's size in window pixels, its texel (0, 0)'s centre half a pixel in from the node's
+// origin, put on the window texel for pixel at the whole pixel nearest to where that centre
+// lies. Each pixel is then one
+// unfiltered read instead of a scaled, filtered one, and the picture moves on whole pixels.
+// The copy is made at the first frame that draws the node (at rest or not), again when the
+// window's scale or the picture changes, and freed with the node (or when frames are no
+// longer kept). Anywhere else the node draws its geometry as any node does.
+//
+// The board's picture, drawn over it next, can take the copy in its own draw: while the board
+// asks for it (DeferDrawing), a copy at rest that covers the window's viewport is not drawn
+// but handed over (TakeDeferred), and every pixel is written once.
+
+#include <cstdint>
+
+#include <glm/vec2.hpp>
+
+#include "core/Node.h"
+
+struct Texture;
+
+namespace Match {
+
+class CLevelPicture : public Core::CNode {
+public:
+    ~CLevelPicture() override;
+
+    void Render() override;
+
+    // The copy to draw, and the window pixel (rows from the top) of its texel (0, 0).
+    struct Placed {
+        Texture* copy = nullptr;
+        glm::ivec2 at{0, 0};
+    };
+    // On: Render keeps the copy at rest instead of drawing it, when it covers the viewport.
+    void DeferDrawing(bool on) { m_Defer = on; }
+    // What the last Render kept (copy null when nothing), handed over once.
+    Placed TakeDeferred();
+    // Draws a copy handed over: texel for pixel, opaque where the picture lies.
+    static void DrawPlaced(const Placed& placed);
+
+    // The copy at the window's scale while one is kept, else null.
+    Texture* GetCopy() const { return m_Copy; }
+    // Whether the last Render drew the copy.
+    bool DrewCopy() const { return m_DrewCopy; }
+
+    // A copy larger than this on a side (a window far beyond 4K) is not made: the picture is
+    // drawn itself.
+    static constexpr int kMaxCopySide = 8192;
+
+private:
+    void ReleaseCopy();
+    bool HasCopyFor(const Texture* source, glm::vec2 scale) const;
+    bool DrawCopy();
+    bool MakeCopy(Core::Geometry& geometry, glm::vec2 scale);
+
+    Texture* m_Copy = nullptr;
+    glm::vec2 m_CopyScale{0.0f, 0.0f};
+    Texture* m_CopySource = nullptr;
+    std::uint64_t m_CopyVersion = 0;
+    bool m_DrewCopy = false;
+    bool m_Defer = false;
+    Placed m_Deferred;
+};
+
+}  // namespace Match
