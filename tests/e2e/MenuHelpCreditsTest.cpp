@@ -59,12 +59,24 @@ std::shared_ptr<HelpLayerObject> Help() {
     return layer ? layer->GetChildAs<HelpLayerObject>("help_object") : nullptr;
 }
 
+// Opens the title as a returning player sees it and returns its backdrop; null, with the
+// failure recorded, when the window or the title does not open.
+std::shared_ptr<MainMenuClouds> OpenTheTitlesBackdrop(E2E::GameSession& game) {
+    if (!game.Start()) {
+        ADD_FAILURE() << "the window did not open";
+        return nullptr;
+    }
+    E2E::UsePlayerProfile(false, false);
+    if (!game.ToMainMenu()) {
+        ADD_FAILURE() << "the title did not open";
+        return nullptr;
+    }
+    return Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+}
+
 void TheMenuBackdropMoves() {
     E2E::GameSession game(STONEROW_GAME_DIR);
-    ASSERT_TRUE(game.Start()) << "the window did not open";
-    E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.ToMainMenu());
-    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    auto clouds = OpenTheTitlesBackdrop(game);
     ASSERT_NE(clouds, nullptr) << "the menu has no backdrop";
     ASSERT_TRUE(clouds->GetSettings().moveBackClouds);
     ASSERT_EQ(clouds->GetBackImages().size(), 2u);
@@ -96,10 +108,7 @@ TEST_F(MenuHelpCredits, TheMenuBackdropMoves) { E2E_RUN_ISOLATED(TheMenuBackdrop
 // the window, not by units: fewer steps, each moving its pixels by one, at the same pace.
 void TheWindowsSkyStepsByWholePixels() {
     E2E::GameSession game(STONEROW_GAME_DIR);
-    ASSERT_TRUE(game.Start()) << "the window did not open";
-    E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.ToMainMenu());
-    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    auto clouds = OpenTheTitlesBackdrop(game);
     ASSERT_NE(clouds, nullptr);
     const float perUnit = Core::GetWindowPixels().scale.x;
     ASSERT_LT(perUnit, 0.75f) << "not the scaled window";
@@ -134,10 +143,7 @@ TEST_F(MenuHelpCredits, TheWindowsSkyStepsByWholePixels) { E2E_RUN_ISOLATED(TheW
 // filtered).
 void TheTrimmedForegroundDrawsTheSamePicture() {
     E2E::GameSession game(STONEROW_GAME_DIR);
-    ASSERT_TRUE(game.Start()) << "the window did not open";
-    E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.ToMainMenu());
-    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    auto clouds = OpenTheTitlesBackdrop(game);
     ASSERT_NE(clouds, nullptr);
     ASSERT_TRUE(game.Step());
     ASSERT_TRUE(game.Step());
@@ -232,10 +238,7 @@ void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
     // The padded textures' slots outlive the session whose quads point at them.
     std::vector<std::unique_ptr<PaddedPicture>> kept;
     E2E::GameSession game(STONEROW_GAME_DIR);
-    ASSERT_TRUE(game.Start()) << "the window did not open";
-    E2E::UsePlayerProfile(false, false);
-    ASSERT_TRUE(game.ToMainMenu());
-    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    auto clouds = OpenTheTitlesBackdrop(game);
     ASSERT_NE(clouds, nullptr);
     ASSERT_TRUE(game.Step());
     ASSERT_TRUE(game.Step());

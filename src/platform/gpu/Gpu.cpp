@@ -35,8 +35,10 @@ bool g_DriverDrawsSkipped = false;
 // white program, for batches whose every vertex is opaque white, passes none and reads
 // colour (1, 1, 1, 1) instead: the same pixels, one attribute fewer for the driver to fetch,
 // emit and set up per vertex and per triangle; the copy program (OPAQUE_COPY, no colour either)
-// writes an opaque texture's texels as they are (see ProgramFor). Each source follows a first
-// line that states the version and what is defined.
+// writes an opaque texture's texels as they are (see ProgramFor); the under program (UNDER) puts
+// each vertex-coloured, premultiplied pixel over the texel beneath it of a second texture read
+// texel for pixel (SetUnder). Each source follows a first line that states the version and what
+// is defined.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_Position;
 #ifdef VERTEX_COLOR
