@@ -143,6 +143,7 @@ public:
     // The node of the level's picture (set by the level's background strategy): at rest, its
     // copy at the window's scale is put on the window in the board picture's own draw.
     void SetLevelPicture(const std::shared_ptr<CLevelPicture>& picture) { m_LevelPicture = picture; }
+    std::shared_ptr<CLevelPicture> GetLevelPicture() const { return m_LevelPicture.lock(); }
     RenderPassOrder& GetPassOrder() { return m_PassOrder; }
     // The sprites, null when missing or out of range (kind 1..5, gem 1..5, rune 0..8,
     // chronicle rune 1..10).

@@ -256,6 +256,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));
     // The board's picture too: storing a window-sized target costs more than a frame here.
     if (m_Board->MakePicture()) m_Board->MakeDrawingStatesAhead();
+    // And the level picture's copy at the window's scale, for the same reason.
+    if (auto level = m_Board->GetLevelPicture()) level->MakeCopyAhead();
 }
 
 void MatchLayerObject::ReceiveMessage(const Message& message) {

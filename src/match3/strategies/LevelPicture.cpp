@@ -70,13 +70,9 @@ bool CLevelPicture::DrawCopy() {
     Texture* source = geometry->texture()->texture;
     const Core::WindowPixels window = Core::GetWindowPixels();
     if (!source || !(window.scale.x > 0.0f) || !(window.scale.y > 0.0f)) return false;
-    // Made at the first frame that draws the node (the level's first, under its intro), not
-    // at the first at rest, where play begins.
-    if (!HasCopyFor(source, window.scale)) {
-        if (!MakeCopy(*geometry, window.scale)) return false;
-        m_CopySource = source;
-        m_CopyVersion = Core::GetTextureVersion(source);
-    }
+    // Made with the level (MakeCopyAhead); again at the first frame that draws the node when
+    // the window's scale or the picture changed since.
+    if (!MakeCopyFor(*geometry, source, window.scale)) return false;
     if (GetInheritedOpacity() * opacity_ < 1.0f || geometry->GetColor() != 0xffffffffu ||
         !geometry->GetQuadColors().empty())
         return false;
@@ -99,6 +95,23 @@ bool CLevelPicture::DrawCopy() {
     }
     DrawPlaced(placed);
     return true;
+}
+
+bool CLevelPicture::MakeCopyFor(Core::Geometry& geometry, Texture* source, glm::vec2 scale) {
+    if (HasCopyFor(source, scale)) return true;
+    if (!MakeCopy(geometry, scale)) return false;
+    m_CopySource = source;
+    m_CopyVersion = Core::GetTextureVersion(source);
+    return true;
+}
+
+bool CLevelPicture::MakeCopyAhead() {
+    Core::Geometry* geometry = GetGeometry();
+    if (!Core::IsPartialRedrawOn() || !geometry || geometry->texture() == nullptr) return false;
+    Texture* source = geometry->texture()->texture;
+    const Core::WindowPixels window = Core::GetWindowPixels();
+    if (!source || !(window.scale.x > 0.0f) || !(window.scale.y > 0.0f)) return false;
+    return MakeCopyFor(*geometry, source, window.scale);
 }
 
 // The geometry drawn at `scale` x its node's scale into a render target of its size in

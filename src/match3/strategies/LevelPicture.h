@@ -43,6 +43,9 @@ public:
     // Draws a copy handed over: texel for pixel, opaque where the picture lies.
     static void DrawPlaced(const Placed& placed);
 
+    // Makes the copy for the window's scale now (with the level, so that no frame of play
+    // stores a target of the picture's size); false when there is none to make.
+    bool MakeCopyAhead();
     // The copy at the window's scale while one is kept, else null.
     Texture* GetCopy() const { return m_Copy; }
     // Whether the last Render drew the copy.
@@ -57,6 +60,7 @@ private:
     bool HasCopyFor(const Texture* source, glm::vec2 scale) const;
     bool DrawCopy();
     bool MakeCopy(Core::Geometry& geometry, glm::vec2 scale);
+    bool MakeCopyFor(Core::Geometry& geometry, Texture* source, glm::vec2 scale);
 
     Texture* m_Copy = nullptr;
     glm::vec2 m_CopyScale{0.0f, 0.0f};
