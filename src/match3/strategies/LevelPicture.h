@@ -7,8 +7,8 @@
 // origin, put on the window texel for pixel at the whole pixel nearest to where that centre
 // lies. Each pixel is then one
 // unfiltered read instead of a scaled, filtered one, and the picture moves on whole pixels.
-// The copy is made at the first frame that draws the node (at rest or not), again when the
-// window's scale or the picture changes, and freed with the node (or when frames are no
+// The copy is made with the level (MakeCopyAhead), again at the first frame that draws the
+// node (at rest or not) after the window's scale or the picture changed, and freed with the node (or when frames are no
 // longer kept). Anywhere else the node draws its geometry as any node does.
 //
 // The board's picture, drawn over it next, can take the copy in its own draw: while the board
