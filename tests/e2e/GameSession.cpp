@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <SDL.h>
 #include <gtest/gtest-spi.h>
@@ -302,6 +303,19 @@ void GameSession::TypeText(const std::string& utf8) {
     event.type = SDL_TEXTINPUT;
     std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8.c_str());
     SDL_PushEvent(&event);
+}
+
+bool GameSession::StepUntilSilent(const std::vector<std::string>& sounds) {
+    Core::CGameSound& sound = g_GameSound();
+    auto playing = [&] {
+        return std::any_of(sounds.begin(), sounds.end(), [&](const std::string& name) { return sound.IsSoundPlaying(name); });
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (playing() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!Step()) return false;
+    }
+    return !playing();
 }
 
 bool GameSession::RunUntil(const std::function<bool()>& done, float seconds, std::uint32_t ms) {

@@ -93,6 +93,10 @@ public:
     // before each pass) or `seconds` of game time have gone; false when it never held or the
     // loop ended.
     bool RunUntil(const std::function<bool()>& done, float seconds, std::uint32_t ms = 100);
+    // Steps the game until none of `sounds` plays, at most 30 s of the wall clock: the mixer
+    // plays in real time while the game's clock is stepped, so a sound the last frames started
+    // ends however long the machine takes to play it. False when one still plays.
+    bool StepUntilSilent(const std::vector<std::string>& sounds);
     // From the start to the main menu as a returning player sees it: the splash pictures
     // (clicked through where they allow it), the loading screen, and the menu on top with no
     // transition pending. When no player exists yet, a quiet one is made first ("Tester":

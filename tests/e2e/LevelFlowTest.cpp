@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Globals.h"
@@ -222,18 +220,7 @@ void FirstFramesOnlyDraw() {
     game.Click({int((menu.minX + menu.maxX) / 2), int((menu.minY + menu.maxY) / 2)});
     ASSERT_TRUE(RunUntil(game, 3.0f, [&] { return Board() == nullptr; }));
     ASSERT_TRUE(game.Run(1.0f));
-    // The mixer plays in real time while the game's clock is stepped: a sound the last frames
-    // started is freed once its channel is silent, however long the machine takes to play it.
-    auto playing = [&] {
-        return std::any_of(decodedForTheLevel.begin(), decodedForTheLevel.end(),
-                           [&](const std::string& name) { return sound.IsSoundPlaying(name); });
-    };
-    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (playing() && std::chrono::steady_clock::now() < waitUntil) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(game.Step());
-    }
-    ASSERT_FALSE(playing()) << "the level's sounds still play after 30 s";
+    ASSERT_TRUE(game.StepUntilSilent(decodedForTheLevel)) << "the level's sounds still play after 30 s";
     ASSERT_TRUE(game.Step());
     for (const std::string& name : decodedForTheLevel) EXPECT_FALSE(sound.IsSoundCached(name)) << name;
     game.Shutdown();

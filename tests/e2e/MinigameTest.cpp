@@ -323,16 +323,7 @@ void OpeningAndWinOnlyDraw() {
     ASSERT_TRUE(game.Run(3.0f));
     ASSERT_EQ(game.TopLayer(), "puzzles_layer");
     EXPECT_FALSE(Core::IsTextureMade(captionFont->GetTexture()->texture)) << "the caption's page stays stored";
-    auto playing = [&] {
-        return std::any_of(kPuzzleSounds.begin(), kPuzzleSounds.end(),
-                           [&](const std::string& name) { return sound.IsSoundPlaying(name); });
-    };
-    const auto silentBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (playing() && std::chrono::steady_clock::now() < silentBy) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(game.Step());
-    }
-    ASSERT_FALSE(playing()) << "the puzzle's sounds still play after 30 s";
+    ASSERT_TRUE(game.StepUntilSilent(kPuzzleSounds)) << "the puzzle's sounds still play after 30 s";
     ASSERT_TRUE(game.Step());
     for (const std::string& name : kPuzzleSounds) EXPECT_FALSE(sound.IsSoundCached(name)) << name;
 }
