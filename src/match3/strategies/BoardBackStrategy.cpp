@@ -13,8 +13,6 @@
 
 namespace Match {
 
-Texture* CBoardBackStrategy::GetScaledCopy() const { return m_Picture ? m_Picture->GetCopy() : nullptr; }
-
 bool CBoardBackStrategy::DrewScaledCopy() const { return m_Picture && m_Picture->DrewCopy(); }
 
 CBoardBackStrategy::~CBoardBackStrategy() {

@@ -22,8 +22,6 @@
 
 #include "match3/board/BoardStrategy.h"
 
-struct Texture;
-
 namespace Core {
 class CNode;
 }
@@ -49,8 +47,6 @@ public:
     glm::vec2 GetRange() const { return m_Range; }
     glm::vec2 GetPictureSize() const { return m_PictureSize; }
     const std::shared_ptr<Core::CNode>& GetBackground() const { return m_Background; }
-    // The picture's copy at the window's scale while it is kept, else null.
-    Texture* GetScaledCopy() const;
     // Whether the last frame drew the picture from its copy.
     bool DrewScaledCopy() const;
     int GetVariant() const { return m_Variant; }
