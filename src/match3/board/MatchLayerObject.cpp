@@ -30,6 +30,7 @@
 #include "match3/strategies/BoardMoveStrategy.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
 #include "match3/strategies/BoardUIStrategy.h"
+#include "match3/strategies/LevelPicture.h"
 #include "match3/strategies/BoardBackStrategy.h"
 #include "match3/strategies/BoardEffectStrategy.h"
 #include "match3/strategies/ResourcesStrategy.h"
