@@ -222,7 +222,9 @@ TEST_F(GpuTest, AListsQuadsAreStoredAsFourCornersAndDrawTheSame) {
 // On the software rasteriser a batch is drawn in short draws that let it set up a quad wholly
 // inside the viewport as one rectangle, and every other triangle on its own. Quads at odd
 // places and scales, mirrored, turned and tinted, many wholly inside and some across each
-// edge of the window and of a render target, give the same bytes as one whole draw.
+// edge of the window and of a render target, give the same bytes as one whole draw; so do
+// quads that put their texels one to one on whole pixels, each set up as a rectangle wherever
+// it lies.
 TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
     Core::SetPartialRedraw(false);  // every frame drawn whole, not kept from the one before
     Texture* texture = Core::CreateTexture(16, 16);
@@ -260,6 +262,13 @@ TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
     // A lone triangle among the quads.
     scene.insert(scene.begin() + 60, {{10, 10, 0, 0xffffffffu, 0, 0}, {40, 12, 0, 0xffffffffu, 1, 0},
                                       {20, 50, 0, 0xffffffffu, 0, 1}});
+    // Texel for pixel on whole pixels, across each edge and inside.
+    std::vector<Core::BatchVertex> placed;
+    for (int i = 0; i < 12; ++i) {
+        const float x = float((i * 29) % 80) - 10.0f, y = float((i * 47) % 80) - 10.0f;
+        const auto q = quad(x, y, x + 16.0f, y + 16.0f, 0xffffffffu, i % 3 == 1, false);
+        placed.insert(placed.end(), q.begin(), q.end());
+    }
     auto draw = [&](Texture* destination, bool runs) {
         Gpu::SetQuadRuns(runs);
         const auto draws = Gpu::DriverDrawCount();
@@ -270,12 +279,16 @@ TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
             Core::SetBlendMode(mode);
             Core::DrawPrimitives(scene.data(), unsigned(scene.size()), nullptr, 0, Core::PrimTriangleList);
         }
+        Core::SetBlendMode(Core::BlendAlpha);
+        const auto nearest = Gpu::NearestDraws();
+        Core::DrawPrimitives(placed.data(), unsigned(placed.size()), nullptr, 0, Core::PrimTriangleList);
         Core::EndRender();
         std::vector<std::uint8_t> pixels;
         EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, pixels));  // draws a held frame
+        EXPECT_EQ(Gpu::NearestDraws(), nearest + 1);
         // One draw a batch, or short ones of at most sixteen quads (363 indices a batch).
-        if (runs) EXPECT_GE(Gpu::DriverDrawCount() - draws, 2u * 4u);
-        else EXPECT_EQ(Gpu::DriverDrawCount() - draws, 2u);
+        if (runs) EXPECT_GE(Gpu::DriverDrawCount() - draws, 2u * 4u + 1u);
+        else EXPECT_EQ(Gpu::DriverDrawCount() - draws, 3u);
         return pixels;
     };
     for (Texture* destination : {static_cast<Texture*>(nullptr), target}) {

@@ -37,8 +37,21 @@ bool g_DriverDrawsSkipped = false;
 // emit and set up per vertex and per triangle; the copy program (OPAQUE_COPY, no colour either)
 // writes an opaque texture's texels as they are (see ProgramFor); the under program (UNDER) puts
 // each vertex-coloured, premultiplied pixel over the texel beneath it of a second texture read
-// texel for pixel (SetUnder). Each source follows a first line that states the version and what
-// is defined.
+// texel for pixel (SetUnder); the texel program (TEXEL) writes the texel sampled, nothing else
+// (see ProgramFor). Each source follows a first line that states the version and what is
+// defined.
+//
+// The software rasteriser shades a 64-pixel tile in 8-bit fixed point instead of floats (several
+// times cheaper) when every draw binned in it is a rectangle whose program only samples a
+// texture stored B, G, R, A at a coordinate passed on as it is (no discard, no arithmetic but
+// multiplies by constants from 0 to 1). Its pixels are the general path's only where the draw
+// samples texel centres nearest; filtered, or nearest between centres, they differ by a few
+// levels or by whole texels. A partial redraw puts other draws into a tile than the whole frame
+// does, so whether a tile takes that path must never change a pixel: only the texel program can
+// take it, and it draws only what samples texel centres. Every other program stays on the
+// general path: the colour and white programs discard, the under program reads gl_FragCoord,
+// and the copy program's min(), which changes no texel (none is above 1), is arithmetic the
+// fixed-point path does not take.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_Position;
 #ifdef VERTEX_COLOR
@@ -68,12 +81,16 @@ void main() {
 // colours (u_AddColor 2), where such a pixel still adds its colour. With UNDER, the
 // premultiplied colour is put over the texel of stage 1 beneath the pixel.
 const char* kFragmentShader = R"(
-#ifdef OPAQUE_COPY
+#if defined(OPAQUE_COPY) || defined(TEXEL)
 in vec2 v_Uv;
 uniform sampler2D u_Texture;
 out vec4 o_Color;
 void main() {
+#ifdef TEXEL
     o_Color = texture(u_Texture, v_Uv);
+#else
+    o_Color = min(texture(u_Texture, v_Uv), vec4(1.0));
+#endif
 }
 #else
 #ifdef VERTEX_COLOR
@@ -113,6 +130,7 @@ const char* ProgramPrelude(int program) {
         case kColorProgram: return "#version 330 core\n#define VERTEX_COLOR\n";
         case kCopyProgram: return "#version 330 core\n#define OPAQUE_COPY\n";
         case kUnderProgram: return "#version 330 core\n#define VERTEX_COLOR\n#define UNDER\n";
+        case kTexelProgram: return "#version 330 core\n#define TEXEL\n";
         default: return "#version 330 core\n";
     }
 }
@@ -250,7 +268,7 @@ void ApplyFramebuffer(GLuint framebuffer) {
 // colour times its alpha (kCopyKept).
 constexpr int kAddKept = 6;
 constexpr int kCopyKept = 7;
-// No blending: an opaque colour written as it is (kCopyProgram's draws).
+// No blending: an opaque colour written as it is (an opaque texture's texels copied: WritesTexels).
 constexpr int kNoBlend = 8;
 // A premultiplied draw composed over its texture beneath (SetUnder) writes its result as it is.
 constexpr int kUnder = 9;
@@ -342,7 +360,7 @@ void ApplyTarget(const Command& c) {
     }
 }
 
-void ApplyDrawStates(const Command& c) {
+void ApplyDrawStates(const Command& c, bool copied) {
     ApplyTarget(c);
     Applied& a = g_State.applied;
     if (!a.matrixSet || a.matrix != c.matrix) {
@@ -352,7 +370,7 @@ void ApplyDrawStates(const Command& c) {
     }
     int blend = c.blend;
     if (c.target && (blend == 3 || blend == 4) && FindKept(c.target)) blend = blend == 3 ? kAddKept : kCopyKept;
-    if (g_State.applied.program == kCopyProgram) blend = kNoBlend;
+    if (copied) blend = kNoBlend;
     if (c.under) blend = kUnder;
     ApplyBlend(blend);
     ApplyTexture(c);
@@ -465,7 +483,7 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     glGenTextures(1, &g_State.whiteTexture);
     glBindTexture(GL_TEXTURE_2D, g_State.whiteTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);
     g_State.applied.texture = g_State.whiteTexture;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -585,14 +603,29 @@ bool AllWhite(const BatchVertex* vertices, unsigned count) {
     return all == 0xffffffffu;
 }
 
+// Whether a command is written with blending off: an opaque texture's texels copied (see
+// ProgramFor).
+bool WritesTexels(int program, const Command& c) {
+    return program == kCopyProgram || (program == kTexelProgram && c.texture->opaque && (c.blend == 1 || c.blend == 4));
+}
+
 // The program that draws a command: a texture whose every texel is opaque, under opaque white
 // vertices, blended over what lies below (mode 1) or copied (mode 4), writes its texels as
 // they are, alpha 1 included; the copy program writes them so with blending off, which costs
-// the driver less per pixel than the blend, the colour's multiply and the alpha test.
-int ProgramFor(const Command& c, const BatchVertex* vertices) {
-    if (!AllWhite(vertices, c.vertexCount)) return kColorProgram;
-    if (g_State.shortcuts && c.texture && c.texture->opaque && c.texture->id && (c.blend == 1 || c.blend == 4))
-        return kCopyProgram;
+// the driver less per pixel than the blend, the colour's multiply and the alpha test. Under
+// opaque white vertices, a draw that samples texel centres (`centres`, read nearest) is made by
+// the texel program, which the software rasteriser may shade in fixed point, when its texels
+// are copied so, or when the white program's discard of a texel of no alpha would change
+// nothing: blended over what lies below (mode 1), added (mode 3, into a kept target too) or
+// premultiplied (mode 5, whose colour the white program never discards). Copied (mode 4)
+// without being opaque, multiplied (2) or with the colour added (0), its pixels are the
+// white program's.
+int ProgramFor(const Command& c, bool white, bool centres) {
+    if (!white) return kColorProgram;
+    const bool opaqueCopy = c.texture && c.texture->opaque && c.texture->id && (c.blend == 1 || c.blend == 4);
+    if (g_State.shortcuts && centres && !c.under && (opaqueCopy || c.blend == 1 || c.blend == 3 || c.blend == 5))
+        return kTexelProgram;
+    if (g_State.shortcuts && opaqueCopy) return kCopyProgram;
     return kWhiteProgram;
 }
 
@@ -603,9 +636,11 @@ int ProgramFor(const Command& c, const BatchVertex* vertices) {
 // pixel as the two triangles do; a rectangle reaching past the window's edge is cut to it and
 // some of its pixels come out a step off. So a batch is drawn in short draws of whole sixes,
 // a quad (a b c, a c d) a six of its own only where its four corners lie a pixel or more
-// inside the viewport; every other triangle goes with a degenerate one (its first corner
-// thrice), which no rectangle is made of. `out` gets the indices, at most twice as many.
-void LayOutQuadRuns(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices,
+// inside the viewport, or anywhere when every pixel of the draw samples a texel's centre under
+// opaque white vertices (`centres`: its texel stays the same a step off); every other
+// triangle goes with a degenerate one (its first corner thrice), which no rectangle is made
+// of. `out` gets the indices, at most twice as many.
+void LayOutQuadRuns(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices, bool centres,
                     std::vector<std::uint16_t>& out) {
     const long count = c.count;
     out.resize(std::size_t(count) * 2);
@@ -621,6 +656,7 @@ void LayOutQuadRuns(const Command& c, const BatchVertex* vertices, const std::ui
     const float left = float(c.viewport[0]) + 1.0f, right = float(c.viewport[0] + c.viewport[2]) - 1.0f;
     const float bottom = float(c.viewport[1]) + 1.0f, top = float(c.viewport[1] + c.viewport[3]) - 1.0f;
     auto inside = [&](std::uint16_t i) {
+        if (centres) return true;
         const BatchVertex& p = vertices[i];
         const float x = rowX.x * p.x + rowX.y * p.y + rowX.z * p.z + rowX.w;
         const float y = rowY.x * p.x + rowY.y * p.y + rowY.z * p.z + rowY.w;
@@ -645,17 +681,23 @@ void LayOutQuadRuns(const Command& c, const BatchVertex* vertices, const std::ui
 // each quad (a b c, a c d: two triangles on an axis-aligned rectangle) maps its texels along
 // each axis one to one onto whole pixels (mirrored or not), or holds that coordinate at a
 // texel's centre. Such a draw reads the same with nearest sampling as filtered: one texel
-// instead of four, the same pixels.
-bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
-    if (!c.texture || c.target || c.filter != GL_LINEAR || c.mode != GL_TRIANGLES || !c.indexed || c.count % 6 != 0 ||
-        !indices || c.texture->width <= 0 || c.texture->height <= 0)
+// instead of four, the same pixels; so does a draw sampled nearest already. `inside` tells
+// whether every texture coordinate lies within 0..1.
+bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices, bool& inside) {
+    inside = false;
+    if (!c.texture || c.mode != GL_TRIANGLES || !c.indexed || c.count % 6 != 0 || !indices ||
+        c.texture->width <= 0 || c.texture->height <= 0)
         return false;
     const glm::mat4& m = c.matrix;
     if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return false;
     const float sx = 0.5f * float(c.viewport[2]), sy = 0.5f * float(c.viewport[3]);
-    // Window places as the vertex shader puts them (its half-pixel shift included).
+    // Frame buffer places as the vertex shader puts them (its half-pixel shift included); a
+    // render target is drawn upside down.
+    const float flip = c.target ? -1.0f : 1.0f;
     const glm::vec4 rowX(m[0][0] * sx, m[1][0] * sx, m[2][0] * sx, m[3][0] * sx + sx + float(c.viewport[0]) + 0.5f);
-    const glm::vec4 rowY(m[0][1] * sy, m[1][1] * sy, m[2][1] * sy, m[3][1] * sy + sy + float(c.viewport[1]) - 0.5f);
+    const glm::vec4 rowY(flip * m[0][1] * sy, flip * m[1][1] * sy, flip * m[2][1] * sy,
+                         flip * m[3][1] * sy + sy + float(c.viewport[1]) - flip * 0.5f);
+    bool within = true;
     const float texels[2] = {float(c.texture->width), float(c.texture->height)};
     constexpr float kEps = 1e-3f;
     auto whole = [](float value) { return std::fabs(value - std::round(value)) < kEps; };
@@ -671,6 +713,7 @@ bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const st
             place[1][k] = rowY.x * p.x + rowY.y * p.y + rowY.z * p.z + rowY.w;
             coord[0][k] = p.u * texels[0];
             coord[1][k] = p.v * texels[1];
+            within = within && p.u >= 0.0f && p.u <= 1.0f && p.v >= 0.0f && p.v <= 1.0f;
         }
         for (int axis = 0; axis < 2; ++axis) {
             const float* at = place[axis];
@@ -696,6 +739,7 @@ bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const st
             }
         }
     }
+    inside = within;
     return true;
 }
 
@@ -708,18 +752,24 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
     MakeTexture(c.texture);
     MakeTexture(c.under);
     if (g_DriverDrawsSkipped) return;
-    const int program = c.under ? kUnderProgram : ProgramFor(c, vertices);
-    s.copiedDraws += program == kCopyProgram;
+    bool inside = false;
+    const bool centres = s.shortcuts && SamplesTexelCentres(c, vertices, indices, inside);
+    const bool white = AllWhite(vertices, c.vertexCount);
+    const int program = c.under ? kUnderProgram : ProgramFor(c, white, centres && inside);
+    const bool copied = WritesTexels(program, c);
+    s.copiedDraws += copied;
+    s.texelDraws += program == kTexelProgram;
     ApplyProgram(program);
-    const bool nearest = s.shortcuts && SamplesTexelCentres(c, vertices, indices);
+    // Filtered, a draw that samples texel centres reads the nearest texel instead of four.
+    const bool nearest = centres && c.filter == GL_LINEAR;
     if (c.texture) c.texture->sampledNearest = nearest;
-    if (nearest) {
+    s.nearestDraws += nearest;
+    if (centres) {
         Command sampled = c;
         sampled.filter = GL_NEAREST;
-        ApplyDrawStates(sampled);
-        ++s.nearestDraws;
+        ApplyDrawStates(sampled, copied);
     } else {
-        ApplyDrawStates(c);
+        ApplyDrawStates(c, copied);
     }
     // Each batch is appended after the previous ones; a buffer is orphaned only when the
     // batch no longer fits behind them.
@@ -740,7 +790,7 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
     }
     unsigned count = unsigned(c.count);
     if (s.quadRuns) {
-        LayOutQuadRuns(c, vertices, indices, s.quadRunIndices);
+        LayOutQuadRuns(c, vertices, indices, centres && white, s.quadRunIndices);
         indices = s.quadRunIndices.data();
         count = unsigned(s.quadRunIndices.size());
     }
@@ -819,6 +869,8 @@ void SetSamplingShortcuts(bool on) { g_State.shortcuts = on; }
 std::uint64_t CopiedDraws() { return g_State.copiedDraws; }
 
 std::uint64_t NearestDraws() { return g_State.nearestDraws; }
+
+std::uint64_t TexelDraws() { return g_State.texelDraws; }
 
 std::uint64_t DriverDrawCount() { return g_State.driverDraws; }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Our small device over OpenGL 3.3 core: one window frame buffer, one dynamic vertex buffer
 // and one 16-bit index buffer (batches are appended, the buffers orphaned only when full), textures with a CPU copy in
-// B, G, R, A byte order, render targets as frame buffers, and the fixed states the engine
-// uses (blend modes, alpha test, colour operation modulate or add, filter and address
-// modes), transforms, viewport and a read-back of the current target for tests.
+// B, G, R, A byte order (the driver stores them in that order too), render targets as frame
+// buffers, and the fixed states the engine uses (blend modes, alpha test, colour operation
+// modulate or add, filter and address modes), transforms, viewport and a read-back of the
+// current target for tests.
 //
 // Pixel centres follow the engine's convention (pixel (i, j) has its centre at window
 // coordinate (i, j), rows from the top), so a sprite placed on whole pixels is sharp.
@@ -209,11 +210,16 @@ bool QuadRuns();
 // opaque white vertices in blend mode 1 or 4, copies its texels with blending off; a draw
 // whose every pixel samples its texture at texel centres (one texel to a pixel on whole
 // pixels, or a coordinate held at a texel's centre) samples the nearest texel instead of
-// filtering four. The pixels are the same either way; the driver spends less on each. Tests
+// filtering four. A draw under opaque white vertices that samples texel centres (whatever its
+// filter), with every texture coordinate within 0..1, in a blend mode where a texel of no alpha
+// changes nothing below it (1, 3, 5) or copying an opaque texture, is made by a program that
+// only samples its texture, which the software rasteriser shades in fixed point, with the
+// same pixels. The pixels are the same either way; the driver spends less on each. Tests
 // turn them off to compare, and count the draws that took them since Open.
 void SetSamplingShortcuts(bool on);
 std::uint64_t CopiedDraws();
 std::uint64_t NearestDraws();
+std::uint64_t TexelDraws();
 
 // Shows the window's frame. Partial redraw (on by default where the swap does not wait for
 // the display and the X server offers GLX_MESA_copy_sub_buffer, as Xvfb's does): the back

@@ -126,12 +126,15 @@ struct Program {
 };
 // The programs: every vertex's colour passed on, or none (every vertex opaque white), or an
 // opaque texture's texels copied as they are (every vertex opaque white, blending off); and
-// every vertex's colour passed on, composed over a texture read texel for pixel (SetUnder).
+// every vertex's colour passed on, composed over a texture read texel for pixel (SetUnder);
+// and the texel sampled written as it is (every vertex opaque white), the one program the
+// software rasteriser's fixed-point path takes (see kFragmentShader in Gpu.cpp).
 constexpr int kColorProgram = 0;
 constexpr int kWhiteProgram = 1;
 constexpr int kCopyProgram = 2;
 constexpr int kUnderProgram = 3;
-constexpr int kPrograms = 4;
+constexpr int kTexelProgram = 4;
+constexpr int kPrograms = 5;
 
 struct State {
     SDL_GLContext context = nullptr;
@@ -156,6 +159,7 @@ struct State {
     bool shortcuts = true;             // SetSamplingShortcuts
     std::uint64_t copiedDraws = 0;     // draws made by the copy program since Open
     std::uint64_t nearestDraws = 0;    // draws sampled nearest since Open
+    std::uint64_t texelDraws = 0;      // draws made by the texel program since Open
     bool swapSynchronised = false;  // vsync was asked for and the driver took it
     // The states the next draw is made with.
     glm::mat4 projection{1.0f};
@@ -210,8 +214,9 @@ std::uint64_t NextVersion();
 // Draws go to the window's back buffer or to a render target's frame buffer.
 GLuint WindowFramebuffer();
 void ApplyFramebuffer(GLuint framebuffer);
-// Sets the context to a command's target, viewport, matrix, blend mode and texture.
-void ApplyDrawStates(const Command& c);
+// Sets the context to a command's target, viewport, matrix, blend mode and texture; `copied`:
+// its texels are written with blending off.
+void ApplyDrawStates(const Command& c, bool copied);
 // Binds a texture for an upload or a read-back; RestoreBinding puts stage 0 back.
 void BindForTransfer(GLuint id);
 void RestoreBinding();

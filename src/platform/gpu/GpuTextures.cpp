@@ -119,6 +119,17 @@ void SetSwizzle(int channels) {
                      channels == 1 ? kWhite : channels == 2 ? kGrey : kWide);
 }
 
+// Gives the bound texture four channels of storage, filled with `pixels` (B, G, R, A, or R, G,
+// B, A when `rgbaOrder` is set; left undefined when null). The driver stores B, G, R, A, as the
+// software rasteriser's fixed-point path reads them, when the format is the unsized one and
+// the first data comes in that order; pixels in the other order are then sent into that
+// storage (the driver reorders them as fast as it copies).
+void StoreFourChannels(int width, int height, const std::uint8_t* pixels, bool rgbaOrder) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, rgbaOrder ? nullptr : pixels);
+    if (rgbaOrder && pixels)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
 // B, G, R, A pixels of a texture's device storage read back with `channels`.
 void Widen(const std::vector<std::uint8_t>& narrow, int channels, std::uint8_t* bgra) {
     const std::size_t count = narrow.size() / std::size_t(channels);
@@ -150,8 +161,7 @@ void StoreWide(Texture* texture) {
     std::vector<std::uint8_t> bgra(std::size_t(texture->width) * std::size_t(texture->height) * 4);
     ReadTexture(texture, bgra.data());
     BindForTransfer(texture->id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, bgra.data());
+    StoreFourChannels(texture->width, texture->height, bgra.data(), false);
     SetSwizzle(4);
     RestoreBinding();
     texture->channels = 4;
@@ -191,8 +201,7 @@ bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixel
     BindForTransfer(texture->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (texture->channels == 4) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, rgbaOrder ? GL_RGBA : GL_BGRA,
-                     GL_UNSIGNED_BYTE, pixels);
+        StoreFourChannels(width, height, pixels, rgbaOrder);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, texture->channels == 1 ? GL_R8 : GL_RG8, width, height, 0,
                      NarrowFormat(texture->channels), GL_UNSIGNED_BYTE, layout.narrow.data());
@@ -273,8 +282,7 @@ void UploadMadePixels(GLuint id, int width, int height, const MadePixels& made) 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     const PixelLayout& layout = made.layout;
     if (layout.channels == 4) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     made.source.rgba.get());
+        StoreFourChannels(width, height, made.source.rgba.get(), true);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, layout.channels == 1 ? GL_R8 : GL_RG8, width, height, 0,
                      NarrowFormat(layout.channels), GL_UNSIGNED_BYTE, layout.narrow.data());
