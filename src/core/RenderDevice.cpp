@@ -381,11 +381,6 @@ void SetBlendMode(int mode) {
     Gpu::SetBlendMode(mode);
 }
 
-void SetUnderTexture(Texture* under, glm::ivec2 at) {
-    FlushBatch();
-    Gpu::SetUnder(under ? under->gpu : nullptr, at.x, at.y);
-}
-
 void SetTexture(Texture* texture) {
     DeviceState& s = State();
     // The sampler states travel with the texture: the same texture with another filter or

@@ -92,11 +92,6 @@ bool IsSceneOpen();
 Texture* GetRenderTarget();
 
 void SetBlendMode(int mode);
-// The window draws that follow in BlendPremultiplied are composed over `under`, whose texel
-// (0, 0) lies on window pixel `at` (rows from the top) and which covers every pixel they
-// touch: each pixel is written once, with the pixels of drawing `under` texel for pixel
-// (opaque) and those draws over it. Null ends it.
-void SetUnderTexture(Texture* under, glm::ivec2 at);
 // Binds a texture (with its filter and address mode); null unbinds.
 void SetTexture(Texture* texture);
 void SetProjectionTransform(const glm::mat4& matrix);

@@ -191,29 +191,6 @@ TEST_F(LevelPictureTest, ScaledFadedOrWithoutAKeptFrameItIsDrawnItself) {
     Core::SetPartialRedraw(true);
 }
 
-TEST_F(LevelPictureTest, AskedToWaitItHandsItsCopyOverWhereItCoversTheWindow) {
-    std::shared_ptr<Match::CLevelPicture> picture;
-    auto root = Picture<Match::CLevelPicture>(AtPixel({-2.2f, -3.4f}, scale_), &picture);
-    const auto itself = Frame(root);
-    picture->DeferDrawing(true);
-    const auto waiting = Frame(root);
-    const Match::CLevelPicture::Placed placed = picture->TakeDeferred();
-    EXPECT_EQ(placed.copy, picture->GetCopy());
-    ASSERT_NE(placed.copy, nullptr);
-    EXPECT_EQ(placed.at, glm::ivec2(-2, -3));
-    EXPECT_EQ(picture->TakeDeferred().copy, nullptr) << "handed over twice";
-    for (std::size_t i = 0; i < waiting.size(); i += 4) ASSERT_EQ(waiting[i], 40) << "drawn while handed over";
-    // Drawn where it was handed: the pixels of the copy drawn by the node.
-    EXPECT_EQ(Differing(Frame([&] { Match::CLevelPicture::DrawPlaced(placed); }), itself, {0, 0, kWindow, kWindow}), 0);
-
-    // Leaving a corner of the window bare, it draws itself and hands nothing over.
-    root->SetPosition(AtPixel({6.0f, 9.0f}, scale_));
-    const auto uncovered = Frame(root);
-    EXPECT_TRUE(picture->DrewCopy());
-    EXPECT_EQ(picture->TakeDeferred().copy, nullptr);
-    EXPECT_NE(uncovered[(9 * kWindow + 6) * 4], 40);
-}
-
 TEST_F(LevelPictureTest, TheCopyFollowsTheWindowsScaleAndGoesWithTheNode) {
     std::shared_ptr<Match::CLevelPicture> picture;
     auto root = Picture<Match::CLevelPicture>(AtPixel({6.0f, 9.0f}, scale_), &picture);

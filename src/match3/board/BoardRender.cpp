@@ -25,7 +25,6 @@
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
-#include "match3/strategies/LevelPicture.h"
 #include "media/Emitter.h"
 
 namespace Match {
@@ -111,19 +110,8 @@ Core::Geometry* CMatchBoard::GetChronicleRuneSprite(int number) const {
 }
 
 void CMatchBoard::Render() {
-    // The level's picture at rest goes on the window in the same draw as the board's picture:
-    // each pixel written once.
-    const std::shared_ptr<CLevelPicture> level = m_LevelPicture.lock();
-    if (level) level->DeferDrawing(true);
     m_BackNode->Render();
-    CLevelPicture::Placed under;
-    if (level) {
-        level->DeferDrawing(false);
-        under = level->TakeDeferred();
-    }
-
-    if (!RenderThroughPicture(under.copy, under.at)) {
-        CLevelPicture::DrawPlaced(under);
+    if (!RenderThroughPicture()) {
         const glm::vec2 offset = GetZoomedOffset();
         glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(offset, 0.0f));
         view = glm::scale(view, glm::vec3(m_Scale, 1.0f));
@@ -195,7 +183,7 @@ void CMatchBoard::MakeDrawingStatesAhead() {
     Core::DestroyRenderTarget(scratch);
 }
 
-bool CMatchBoard::RenderThroughPicture(Texture* under, glm::ivec2 underAt) {
+bool CMatchBoard::RenderThroughPicture() {
     if (!MakePicture()) return false;
     const Core::WindowPixels window = Core::GetWindowPixels();
     const int* port = window.viewport;
@@ -262,9 +250,7 @@ bool CMatchBoard::RenderThroughPicture(Texture* under, glm::ivec2 underAt) {
                                        {x1, y1, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x0, y1, 0.0f, 0xffffffffu, 0.0f, 1.0f}};
     Core::SetTexture(m_Picture);
     Core::SetBlendMode(Core::BlendPremultiplied);
-    if (under) Core::SetUnderTexture(under, underAt);
     Core::DrawPrimitives(quad, 6, nullptr, 0, Core::PrimTriangleList);
-    if (under) Core::SetUnderTexture(nullptr, {0, 0});
     Core::SetBlendMode(Core::BlendAlpha);
     Core::SetTexture(nullptr);
     return true;

@@ -282,9 +282,9 @@ public:
 
 private:
     // The board-space part drawn into the picture and the picture put on the window, texel
-    // for pixel, composed over `under` (texel (0, 0) on window pixel `underAt`) when there is one;
-    // false (nothing drawn) where the window's frame is not kept or the picture cannot be made.
-    bool RenderThroughPicture(Texture* under, glm::ivec2 underAt);
+    // for pixel; false (nothing drawn) where the window's frame is not kept or the picture
+    // cannot be made.
+    bool RenderThroughPicture();
     // Reports the cell left and the cell entered, and starts their hover pulses.
     void DispatchHover();
     // A hovered chip rises only when it is free, enabled and the pulses are not switched off.

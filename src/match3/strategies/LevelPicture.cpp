@@ -17,32 +17,26 @@ namespace Match {
 CLevelPicture::~CLevelPicture() { ReleaseCopy(); }
 
 void CLevelPicture::Render() {
-    m_Deferred = {};
     m_DrewCopy = visible_ && DrawCopy();
     if (!m_DrewCopy) CNode::Render();
 }
 
-CLevelPicture::Placed CLevelPicture::TakeDeferred() {
-    const Placed placed = m_Deferred;
-    m_Deferred = {};
-    return placed;
-}
-
-void CLevelPicture::DrawPlaced(const Placed& placed) {
-    if (!placed.copy) return;
+void CLevelPicture::DrawPlaced(glm::ivec2 at) {
     const Core::WindowPixels window = Core::GetWindowPixels();
     const glm::mat4 view = Core::GetViewTransform();
     // Texel (i, j) on window pixel at + (i, j): window pixels to layout units.
     glm::mat4 toLayout = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / window.scale, 1.0f));
     toLayout = glm::translate(toLayout, glm::vec3(-window.origin, 0.0f));
     Core::SetViewTransform(toLayout);
-    const float x0 = static_cast<float>(placed.at.x) - 0.5f, y0 = static_cast<float>(placed.at.y) - 0.5f;
-    const float x1 = x0 + static_cast<float>(placed.copy->width), y1 = y0 + static_cast<float>(placed.copy->height);
+    const float x0 = static_cast<float>(at.x) - 0.5f, y0 = static_cast<float>(at.y) - 0.5f;
+    const float x1 = x0 + static_cast<float>(m_Copy->width), y1 = y0 + static_cast<float>(m_Copy->height);
     constexpr std::uint32_t kWhite = 0xffffffffu;
-    Core::SetTexture(placed.copy);
-    // Opaque where the picture lies, so copied; a texel it did not cover has no alpha and
-    // is left out, as the picture drawn itself leaves that pixel.
-    Core::SetBlendMode(Core::BlendCopy);
+    Core::SetTexture(m_Copy);
+    // Its colours are premultiplied by their alpha (the picture was blended into the cleared
+    // copy): opaque where the picture lies, so written as they are; a texel it did not cover
+    // has no alpha and adds nothing, as the picture drawn itself leaves that pixel. Texel for
+    // pixel, the draw takes the software rasteriser's fixed-point path.
+    Core::SetBlendMode(Core::BlendPremultiplied);
     Core::DrawQuad({x0, y0, 0.0f, kWhite, 0.0f, 0.0f}, {x1, y0, 0.0f, kWhite, 1.0f, 0.0f},
                    {x1, y1, 0.0f, kWhite, 1.0f, 1.0f}, {x0, y1, 0.0f, kWhite, 0.0f, 1.0f});
     Core::SetBlendMode(Core::BlendAlpha);
@@ -84,16 +78,7 @@ bool CLevelPicture::DrawCopy() {
     // Texel (0, 0) on the whole pixel nearest to where its centre lies, half a pixel in from
     // the corner where the node puts it.
     const glm::vec2 corner = glm::round(window.scale * glm::vec2(place[3][0], place[3][1]) + window.origin + 0.5f);
-    const Placed placed{m_Copy, glm::ivec2(corner)};
-    // Handed to the board's picture when the copy covers the viewport (its last row and
-    // column left out: a texel the picture did not reach has no alpha).
-    const int* port = window.viewport;
-    if (m_Defer && placed.at.x <= port[0] && placed.at.y <= port[1] && placed.at.x + m_Copy->width - 1 >= port[0] + port[2] &&
-        placed.at.y + m_Copy->height - 1 >= port[1] + port[3]) {
-        m_Deferred = placed;
-        return true;
-    }
-    DrawPlaced(placed);
+    DrawPlaced(glm::ivec2(corner));
     return true;
 }
 

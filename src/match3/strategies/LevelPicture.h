@@ -10,10 +10,6 @@
 // The copy is made with the level (MakeCopyAhead), again at the first frame that draws the
 // node (at rest or not) after the window's scale or the picture changed, and freed with the node (or when frames are no
 // longer kept). Anywhere else the node draws its geometry as any node does.
-//
-// The board's picture, drawn over it next, can take the copy in its own draw: while the board
-// asks for it (DeferDrawing), a copy at rest that covers the window's viewport is not drawn
-// but handed over (TakeDeferred), and every pixel is written once.
 
 #include <cstdint>
 
@@ -31,18 +27,6 @@ public:
 
     void Render() override;
 
-    // The copy to draw, and the window pixel (rows from the top) of its texel (0, 0).
-    struct Placed {
-        Texture* copy = nullptr;
-        glm::ivec2 at{0, 0};
-    };
-    // On: Render keeps the copy at rest instead of drawing it, when it covers the viewport.
-    void DeferDrawing(bool on) { m_Defer = on; }
-    // What the last Render kept (copy null when nothing), handed over once.
-    Placed TakeDeferred();
-    // Draws a copy handed over: texel for pixel, opaque where the picture lies.
-    static void DrawPlaced(const Placed& placed);
-
     // Makes the copy for the window's scale now (with the level, so that no frame of play
     // stores a target of the picture's size); false when there is none to make.
     bool MakeCopyAhead();
@@ -56,6 +40,8 @@ public:
     static constexpr int kMaxCopySide = 8192;
 
 private:
+    // Draws the copy texel for pixel, its texel (0, 0) on window pixel `at` (rows from the top).
+    void DrawPlaced(glm::ivec2 at);
     void ReleaseCopy();
     bool HasCopyFor(const Texture* source, glm::vec2 scale) const;
     bool DrawCopy();
@@ -67,8 +53,6 @@ private:
     Texture* m_CopySource = nullptr;
     std::uint64_t m_CopyVersion = 0;
     bool m_DrewCopy = false;
-    bool m_Defer = false;
-    Placed m_Deferred;
 };
 
 }  // namespace Match

@@ -35,11 +35,9 @@ bool g_DriverDrawsSkipped = false;
 // white program, for batches whose every vertex is opaque white, passes none and reads
 // colour (1, 1, 1, 1) instead: the same pixels, one attribute fewer for the driver to fetch,
 // emit and set up per vertex and per triangle; the copy program (OPAQUE_COPY, no colour either)
-// writes an opaque texture's texels as they are (see ProgramFor); the under program (UNDER) puts
-// each vertex-coloured, premultiplied pixel over the texel beneath it of a second texture read
-// texel for pixel (SetUnder); the texel program (TEXEL) writes the texel sampled, nothing else
-// (see ProgramFor). Each source follows a first line that states the version and what is
-// defined.
+// writes an opaque texture's texels as they are, and the texel program (TEXEL) the texel
+// sampled, nothing else (see ProgramFor). Each source follows a first line that states the
+// version and what is defined.
 //
 // The software rasteriser shades a 64-pixel tile in 8-bit fixed point instead of floats (several
 // times cheaper) when every draw binned in it is a rectangle whose program only samples a
@@ -49,9 +47,8 @@ bool g_DriverDrawsSkipped = false;
 // levels or by whole texels. A partial redraw puts other draws into a tile than the whole frame
 // does, so whether a tile takes that path must never change a pixel: only the texel program can
 // take it, and it draws only what samples texel centres. Every other program stays on the
-// general path: the colour and white programs discard, the under program reads gl_FragCoord,
-// and the copy program's min(), which changes no texel (none is above 1), is arithmetic the
-// fixed-point path does not take.
+// general path: the colour and white programs discard, and the copy program's min(), which
+// changes no texel (none is above 1), is arithmetic the fixed-point path does not take.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_Position;
 #ifdef VERTEX_COLOR
@@ -78,8 +75,7 @@ void main() {
 
 // Stage 0: colour = texture x diffuse (or texture + diffuse), alpha = texture x diffuse;
 // alpha test: pixels whose alpha is below 1 of 255 are discarded, except for premultiplied
-// colours (u_AddColor 2), where such a pixel still adds its colour. With UNDER, the
-// premultiplied colour is put over the texel of stage 1 beneath the pixel.
+// colours (u_AddColor 2), where such a pixel still adds its colour.
 const char* kFragmentShader = R"(
 #if defined(OPAQUE_COPY) || defined(TEXEL)
 in vec2 v_Uv;
@@ -101,10 +97,6 @@ const vec4 v_Color = vec4(1.0);
 in vec2 v_Uv;
 uniform sampler2D u_Texture;
 uniform int u_AddColor;
-#ifdef UNDER
-uniform sampler2D u_Under;
-uniform ivec2 u_UnderAt;
-#endif
 out vec4 o_Color;
 void main() {
     vec4 t = texture(u_Texture, v_Uv);
@@ -112,11 +104,6 @@ void main() {
     c.rgb = (u_AddColor == 1) ? min(t.rgb + v_Color.rgb, vec3(1.0)) : t.rgb * v_Color.rgb;
     c.a = t.a * v_Color.a;
     if (u_AddColor != 2 && c.a < 0.5 / 255.0) discard;
-#ifdef UNDER
-    ivec2 f = ivec2(gl_FragCoord.xy);
-    ivec2 at = clamp(ivec2(f.x - u_UnderAt.x, u_UnderAt.y - f.y), ivec2(0), textureSize(u_Under, 0) - 1);
-    c += texelFetch(u_Under, at, 0) * (1.0 - c.a);
-#endif
     o_Color = c;
 }
 #endif
@@ -129,7 +116,6 @@ const char* ProgramPrelude(int program) {
     switch (program) {
         case kColorProgram: return "#version 330 core\n#define VERTEX_COLOR\n";
         case kCopyProgram: return "#version 330 core\n#define OPAQUE_COPY\n";
-        case kUnderProgram: return "#version 330 core\n#define VERTEX_COLOR\n#define UNDER\n";
         case kTexelProgram: return "#version 330 core\n#define TEXEL\n";
         default: return "#version 330 core\n";
     }
@@ -182,10 +168,6 @@ bool MakeProgram(int kind, Program& out, std::string& error) {
     out.targetLocation = glGetUniformLocation(program, "u_Target");
     out.addColorLocation = glGetUniformLocation(program, "u_AddColor");
     glUniform1i(glGetUniformLocation(program, "u_Texture"), 0);
-    if (kind == kUnderProgram) {
-        glUniform1i(glGetUniformLocation(program, "u_Under"), 1);
-        out.underAtLocation = glGetUniformLocation(program, "u_UnderAt");
-    }
     return true;
 }
 
@@ -270,8 +252,6 @@ constexpr int kAddKept = 6;
 constexpr int kCopyKept = 7;
 // No blending: an opaque colour written as it is (an opaque texture's texels copied: WritesTexels).
 constexpr int kNoBlend = 8;
-// A premultiplied draw composed over its texture beneath (SetUnder) writes its result as it is.
-constexpr int kUnder = 9;
 
 void ApplyBlend(int mode) {
     Applied& a = g_State.applied;
@@ -292,14 +272,13 @@ void ApplyBlend(int mode) {
             case kAddKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
             case kCopyKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO); break;
             case kNoBlend: break;
-            case kUnder: glBlendFunc(GL_ONE, GL_ZERO); break;
             default: return;
         }
         a.blend = mode;
     }
     // Mode 0 adds the diffuse colour to the texture's instead of multiplying; mode 5 puts
     // premultiplied colours, which add even where their alpha is 0.
-    const int op = mode == 0 ? 1 : mode == 5 || mode == kUnder ? 2 : 0;
+    const int op = mode == 0 ? 1 : mode == 5 ? 2 : 0;
     if (a.addColor != op) {
         glUniform1i(g_State.programs[a.program].addColorLocation, op);
         a.addColor = op;
@@ -316,7 +295,6 @@ void ApplyProgram(int program) {
     a.matrixSet = false;
     a.targetSet = false;
     a.addColor = -1;
-    a.underAtSet = false;
 }
 
 void ApplyTexture(const Command& c) {
@@ -371,22 +349,8 @@ void ApplyDrawStates(const Command& c, bool copied) {
     int blend = c.blend;
     if (c.target && (blend == 3 || blend == 4) && FindKept(c.target)) blend = blend == 3 ? kAddKept : kCopyKept;
     if (copied) blend = kNoBlend;
-    if (c.under) blend = kUnder;
     ApplyBlend(blend);
     ApplyTexture(c);
-    if (!c.under) return;
-    if (a.under != c.under->id) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, c.under->id);
-        glActiveTexture(GL_TEXTURE0);
-        a.under = c.under->id;
-    }
-    if (!a.underAtSet || a.underAt[0] != c.underAt[0] || a.underAt[1] != c.underAt[1]) {
-        glUniform2i(g_State.programs[a.program].underAtLocation, c.underAt[0], c.underAt[1]);
-        a.underAt[0] = c.underAt[0];
-        a.underAt[1] = c.underAt[1];
-        a.underAtSet = true;
-    }
 }
 
 // Binds a texture for an upload or a read-back, then puts stage 0 back as it was.
@@ -569,12 +533,6 @@ void SetBlendMode(int mode) {
     if (mode >= 0 && mode <= 5) g_State.blend = mode;
 }
 
-void SetUnder(Texture* under, int x, int y) {
-    g_State.under = under && under->id ? under : nullptr;
-    g_State.underAt[0] = x;
-    g_State.underAt[1] = y;
-}
-
 void SetProjection(const glm::mat4& matrix) { g_State.projection = matrix; }
 
 void SetView(const glm::mat4& matrix) { g_State.view = matrix; }
@@ -623,7 +581,7 @@ bool WritesTexels(int program, const Command& c) {
 int ProgramFor(const Command& c, bool white, bool centres) {
     if (!white) return kColorProgram;
     const bool opaqueCopy = c.texture && c.texture->opaque && c.texture->id && (c.blend == 1 || c.blend == 4);
-    if (g_State.shortcuts && centres && !c.under && (opaqueCopy || c.blend == 1 || c.blend == 3 || c.blend == 5))
+    if (g_State.shortcuts && centres && (opaqueCopy || c.blend == 1 || c.blend == 3 || c.blend == 5))
         return kTexelProgram;
     if (g_State.shortcuts && opaqueCopy) return kCopyProgram;
     return kWhiteProgram;
@@ -750,12 +708,11 @@ constexpr unsigned kQuadRunIndices = 96;
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
     State& s = g_State;
     MakeTexture(c.texture);
-    MakeTexture(c.under);
     if (g_DriverDrawsSkipped) return;
     bool inside = false;
     const bool centres = s.shortcuts && SamplesTexelCentres(c, vertices, indices, inside);
     const bool white = AllWhite(vertices, c.vertexCount);
-    const int program = c.under ? kUnderProgram : ProgramFor(c, white, centres && inside);
+    const int program = ProgramFor(c, white, centres && inside);
     const bool copied = WritesTexels(program, c);
     s.copiedDraws += copied;
     s.texelDraws += program == kTexelProgram;

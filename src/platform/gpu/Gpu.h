@@ -175,13 +175,6 @@ void SetBlendMode(int mode);
 void SetProjection(const glm::mat4& matrix);
 void SetView(const glm::mat4& matrix);
 
-// The window draws that follow in blend mode 5 are composed over `under`, a texture whose
-// texel (0, 0) lies on window pixel (x, y) (rows from the top) and which covers every pixel
-// they touch: each pixel becomes their premultiplied colour + the texel x (1 - their alpha),
-// written as it is, in one pass: the pixels of drawing `under` texel for pixel (opaque) and
-// then the draws over it. Null ends it; render targets and other blend modes ignore it.
-void SetUnder(Texture* under, int x, int y);
-
 // Draws one batch, appended behind the batches drawn before it. Returns false (and draws
 // nothing) when it holds no whole primitive. Indexed batches (kind 3) must have every index
 // below vertexCount: the caller checks them.

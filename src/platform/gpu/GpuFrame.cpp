@@ -37,17 +37,12 @@ void IssueCommand(const Command& c, const FrameRecord& record) {
                   c.indexCount ? record.indices.data() + c.firstIndex : nullptr);
 }
 
-bool SameUnder(const Command& a, const Command& b) {
-    return a.under == b.under && a.underVersion == b.underVersion && a.underAt[0] == b.underAt[0] &&
-           a.underAt[1] == b.underAt[1];
-}
-
 bool SameCommand(const Command& a, const FrameRecord& ra, const Command& b, const FrameRecord& rb) {
     if (a.clear != b.clear) return false;
     if (a.clear) return std::equal(a.color, a.color + 4, b.color);
     return a.mode == b.mode && a.indexed == b.indexed && a.count == b.count &&
            a.texture == b.texture && a.version == b.version && a.filter == b.filter &&
-           a.address == b.address && a.blend == b.blend && a.matrix == b.matrix && SameUnder(a, b) &&
+           a.address == b.address && a.blend == b.blend && a.matrix == b.matrix &&
            std::equal(a.viewport, a.viewport + 4, b.viewport) && a.vertexCount == b.vertexCount &&
            a.indexCount == b.indexCount &&
            std::memcmp(ra.vertices.data() + a.firstVertex, rb.vertices.data() + b.firstVertex,
@@ -151,7 +146,7 @@ bool SameDrawStates(const Command& a, const Command& b) {
     return !a.clear && !b.clear && a.mode == GL_TRIANGLES && b.mode == GL_TRIANGLES &&
            a.indexed == b.indexed && a.texture == b.texture && a.version == b.version &&
            a.filter == b.filter && a.address == b.address && a.blend == b.blend &&
-           a.target == b.target && a.matrix == b.matrix && SameUnder(a, b) &&
+           a.target == b.target && a.matrix == b.matrix &&
            std::equal(a.viewport, a.viewport + 4, b.viewport);
 }
 
@@ -432,7 +427,7 @@ void DrawFrameNow() {
 void BeforeTextureChanges(const Texture* texture) {
     const State& s = g_State;
     for (std::size_t i = s.issued; i < s.frame.commands.size(); ++i) {
-        if (s.frame.commands[i].texture == texture || s.frame.commands[i].under == texture) {
+        if (s.frame.commands[i].texture == texture) {
             DrawFrameNow();
             return;
         }
@@ -743,13 +738,6 @@ Command CurrentCommand() {
     c.matrix = s.projection * s.view;
     c.target = s.target;
     std::copy(s.viewport, s.viewport + 4, c.viewport);
-    if (s.under && !s.target && s.blend == 5) {
-        c.under = s.under;
-        c.underVersion = s.under->version;
-        // Window rows from the top to GL rows: texel y = (height - 1 - GL y) - y.
-        c.underAt[0] = s.underAt[0];
-        c.underAt[1] = s.windowHeight - 1 - s.underAt[1];
-    }
     return c;
 }
 

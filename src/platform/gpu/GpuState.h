@@ -48,11 +48,6 @@ struct Command {
     unsigned vertexCount = 0;
     unsigned firstIndex = 0;
     unsigned indexCount = 0;
-    // A window draw composed over `under` (see SetUnder): its version when recorded, and the
-    // shift from a pixel to its texel: x - underAt[0], underAt[1] - y (GL rows).
-    Texture* under = nullptr;
-    std::uint64_t underVersion = 0;
-    int underAt[2] = {};
     int box[4] = {};             // pixels the command may touch: x0, y0, x1, y1 (GL rows)
     int cover[4] = {};           // pixels it surely paints opaque (whatever was below), or none
 };
@@ -106,9 +101,6 @@ struct Applied {
     GLint address = GL_CLAMP_TO_EDGE;
     int blend = -1;
     int addColor = -1;  // u_AddColor of the program in use: 2 premultiplied, 1 add, 0 multiply, -1 not yet set
-    GLuint under = 0;   // bound to stage 1
-    int underAt[2] = {0, 0};
-    bool underAtSet = false;
     bool matrixSet = false;
     glm::mat4 matrix{1.0f};
     float target[3] = {0.0f, 0.0f, 0.0f};
@@ -122,19 +114,16 @@ struct Program {
     GLint matrixLocation = -1;
     GLint targetLocation = -1;
     GLint addColorLocation = -1;
-    GLint underAtLocation = -1;
 };
 // The programs: every vertex's colour passed on, or none (every vertex opaque white), or an
-// opaque texture's texels copied as they are (every vertex opaque white, blending off); and
-// every vertex's colour passed on, composed over a texture read texel for pixel (SetUnder);
-// and the texel sampled written as it is (every vertex opaque white), the one program the
+// opaque texture's texels copied as they are (every vertex opaque white, blending off), or
+// the texel sampled written as it is (every vertex opaque white), the one program the
 // software rasteriser's fixed-point path takes (see kFragmentShader in Gpu.cpp).
 constexpr int kColorProgram = 0;
 constexpr int kWhiteProgram = 1;
 constexpr int kCopyProgram = 2;
-constexpr int kUnderProgram = 3;
-constexpr int kTexelProgram = 4;
-constexpr int kPrograms = 5;
+constexpr int kTexelProgram = 3;
+constexpr int kPrograms = 4;
 
 struct State {
     SDL_GLContext context = nullptr;
@@ -169,8 +158,6 @@ struct State {
     GLint address = GL_CLAMP_TO_EDGE;
     int blend = 1;
     Texture* target = nullptr;  // null: the window
-    Texture* under = nullptr;   // SetUnder
-    int underAt[2] = {0, 0};
     int targetWidth = 0;
     int targetHeight = 0;
     int windowWidth = 0;

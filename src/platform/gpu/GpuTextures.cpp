@@ -693,7 +693,7 @@ void ReleaseTexture(Texture* texture) {
         for (const auto& k : kept) records.insert(records.end(), {&k->frame, &k->previous});
         for (FrameRecord* record : records) {
             for (const Command& c : record->commands) {
-                if (c.texture == texture || c.under == texture) {
+                if (c.texture == texture) {
                     record->released = true;
                     break;
                 }
@@ -701,8 +701,6 @@ void ReleaseTexture(Texture* texture) {
         }
         if (g_State.target == texture) SetRenderTarget(nullptr, g_State.windowWidth, g_State.windowHeight);
         if (g_State.texture == texture) BindTexture(nullptr, -1, -1);
-        if (g_State.under == texture) SetUnder(nullptr, 0, 0);
-        if (texture->id && g_State.applied.under == texture->id) g_State.applied.under = 0;
         if (texture->framebuffer) {
             if (g_State.applied.framebuffer == texture->framebuffer) g_State.applied.framebuffer = ~0u;
             glDeleteFramebuffers(1, &texture->framebuffer);
