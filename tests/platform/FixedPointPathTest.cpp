@@ -73,6 +73,8 @@ GLint StoredOrder(const Texture* texture) {
 // (made on first use, stored here or, large, by the storing worker), widened by an upload
 // after it was stored narrow, and as a render target.
 TEST_F(GpuTest, TexturesAndRenderTargetsAreStoredInBlueGreenRedAlphaOrder) {
+    // The order is the driver's choice: the software rasteriser's is the one this is for.
+    if (Gpu::RendererName().find("llvmpipe") == std::string::npos) GTEST_SKIP() << Gpu::RendererName();
     const auto small = SeededTexels(16, 16, 3, false), large = SeededTexels(600, 600, 5, false);
     const auto smallPng = EncodePng(16, 16, small), largePng = EncodePng(600, 600, large);
     const std::vector<std::uint8_t> white(16 * 16 * 4, 255);
