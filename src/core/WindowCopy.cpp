@@ -75,9 +75,9 @@ WindowCopy MakeWindowCopy(const std::function<void()>& draw, glm::ivec4 pixels, 
     SetViewTransform(view);
     DestroyRenderTarget(target);
     if (rgba.size() != std::size_t(extent.x) * std::size_t(extent.y) * 4) return copy;
-    copy.texture = CreateTexture(extent.x, extent.y);
+    // Made with its pixels: a copy of an opaque picture is known as opaque, and copied.
+    copy.texture = CreateTexture(extent.x, extent.y, rgba.data());
     if (!copy.texture) return copy;
-    UploadTexturePixels(copy.texture, 0, 0, extent.x, extent.y, rgba.data());
     copy.at = first;
     copy.corner = OnWindow(window, corner);
     return copy;

@@ -378,6 +378,8 @@ void TheScaledWindowDrawsTheBackdropFromCopies() {
     ASSERT_NE(backCopy.texture, nullptr) << "the back picture is drawn itself";
     EXPECT_NEAR(float(backCopy.texture->width), 1920.0f * window.scale.x, 1.0f);
     EXPECT_TRUE(backCopy.texture->gpu->sampledNearest) << "the sky is filtered";
+    // Opaque as the picture: its texels are copied, blending off.
+    EXPECT_TRUE(backCopy.texture->gpu->opaque);
     EXPECT_FALSE(Core::IsTextureMade(back[0]->GetGeometry()->texture()->texture)) << "the back picture is kept";
     ASSERT_FALSE(clouds->GetStillSky().empty());
     const E2E::Frame pieces = game.ReadFrame();
