@@ -612,6 +612,7 @@ bool MainMenuClouds::WindowCopies() {
 }
 
 void MainMenuClouds::DrawBackCopies() {
+  // The first back picture's copy for both: the factory makes them of one picture.
   const Core::WindowCopy& copy = m_BackCopy;
   std::vector<Core::CopiedPixels> rectangles;
   for (const auto& back : m_BackImages) {
