@@ -18,7 +18,6 @@
 #include "core/LayersController.h"
 #include "core/Log.h"
 #include "core/MinigameComponent.h"
-#include "core/PartialRedraw.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "core/ResourceXml.h"
@@ -556,6 +555,10 @@ void MainMenuClouds::ShapeBackImages() {
   }
 }
 
+bool MainMenuClouds::s_WindowCopies = true;
+
+void MainMenuClouds::UseWindowCopies(bool on) { s_WindowCopies = on; }
+
 void MainMenuClouds::ReleaseWindowCopies() {
   Core::ReleaseWindowCopy(m_BackCopy);
   m_BackSource = {};
@@ -563,7 +566,7 @@ void MainMenuClouds::ReleaseWindowCopies() {
 
 bool MainMenuClouds::WindowCopies() {
   const Core::WindowPixels window = Core::GetWindowPixels();
-  bool wanted = m_ForeTrimmed && !m_BackImages.empty() && Core::IsPartialRedrawOn() &&
+  bool wanted = s_WindowCopies && m_ForeTrimmed && !m_BackImages.empty() &&
                 (window.scale.x != 1.0f || window.scale.y != 1.0f);
   for (const auto& back : m_BackImages) wanted = wanted && DrawnPlainly(back);
   if (!wanted) {

@@ -38,8 +38,7 @@
 // sky's gradient, the same along each row, the hills' insides) is drawn standing still from
 // one column of the picture stretched across, and only the rest moves (StillSky), so a step
 // redraws the sun, the light clouds and the hills' outlines.
-// Where the window scales the layout and its frame is kept (the software renderer), the back
-// picture is drawn from a copy made once at the window's scale (WindowCopies,
+// Where the window scales the layout, the back picture is drawn from a copy made once at the window's scale (WindowCopies,
 // Core::WindowCopy), texel for pixel on whole window pixels: the same pieces and still bands,
 // each pixel one read of the copy at a texel's centre instead of a filtered read of the
 // picture. The first back picture's copy stands where the picture itself would (its steps are
@@ -162,6 +161,9 @@ class MainMenuClouds : public Core::CControl {
   // The copy the last frame drew the back pictures from (WindowCopies); empty when it drew
   // the pictures themselves.
   const Core::WindowCopy& GetBackCopy() const { return m_BackCopy; }
+  // On (the default): a scaled window draws the back pictures from the copy. Off: from the
+  // pictures themselves, for comparing the two in tests.
+  static void UseWindowCopies(bool on);
 
  private:
   void ReadSettings(Core::XmlNode* xml);
@@ -194,8 +196,8 @@ class MainMenuClouds : public Core::CControl {
   };
   // Keeps the back picture's copy for the window as it is now, made or made again, and lets
   // the full-size picture go; true when the frame draws from it. Releases it where the window
-  // is not scaled (or its frame not kept), before the sky pieces are learnt and while a back
-  // picture is not drawn plainly (white, at full opacity, neither turned nor mirrored).
+  // is not scaled, before the sky pieces are learnt and while a back picture is not drawn
+  // plainly (white, at full opacity, neither turned nor mirrored).
   bool WindowCopies();
   void ReleaseWindowCopies();
   void DrawBackCopies();
@@ -233,4 +235,5 @@ class MainMenuClouds : public Core::CControl {
   float m_PixelsPerUnit = 1.0f;  // the window's, as the last frame drew the backdrop
   Core::WindowCopy m_BackCopy;
   CopySource m_BackSource;
+  static bool s_WindowCopies;
 };

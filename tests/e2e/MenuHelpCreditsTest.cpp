@@ -23,7 +23,6 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/MinigameComponent.h"
-#include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
 #include "core/WindowCopy.h"
 #include "platform/gpu/Gpu.h"
@@ -396,13 +395,12 @@ void TheScaledWindowDrawsTheBackdropFromCopies() {
     const Differences still = Differing(pieces, whole, 0, pieces.width);
     EXPECT_EQ(still.count, 0u) << "the sky's pieces show other pixels than the copy:" << still.where;
 
-    // At the places the scroll jumps back to, drawn from the copy and drawn themselves (where
-    // the window's frame is not kept nothing is copied).
+    // At the places the scroll jumps back to, drawn from the copy and drawn themselves.
     back[0]->SetPosition({0.0f, 0.0f});
     back[1]->SetPosition({1919.0f, 0.0f});
     ASSERT_TRUE(game.Step(0));
     const E2E::Frame copied = game.ReadFrame();
-    Core::SetPartialRedraw(false);
+    MainMenuClouds::UseWindowCopies(false);
     ASSERT_TRUE(game.Step(0));
     EXPECT_EQ(clouds->GetBackCopy().texture, nullptr);
     const E2E::Frame itself = game.ReadFrame();
@@ -414,7 +412,7 @@ void TheScaledWindowDrawsTheBackdropFromCopies() {
     const Differences first = Differing(copied, itself, 0, second);
     EXPECT_LE(first.most, 1) << "the copy shows another title:" << first.where;
     EXPECT_LE(first.count, 12u) << "the copy shows another title:" << first.where;
-    Core::SetPartialRedraw(true);
+    MainMenuClouds::UseWindowCopies(true);
 }
 
 TEST_F(MenuHelpCredits, TheScaledWindowDrawsTheBackdropFromCopies) {
