@@ -70,9 +70,9 @@ bool RemoveFromList(std::vector<Texture*>& list, Texture* texture) {
 
 }  // namespace
 
-Texture* CreateTexture(int width, int height) {
+Texture* CreateTexture(int width, int height, const std::uint8_t* rgba) {
     if (width == 0 && height == 0) return nullptr;
-    Texture* texture = MakeTexture(width, height, false);
+    Texture* texture = MakeTexture(width, height, false, rgba);
     if (texture) TextureList().push_back(texture);
     return texture;
 }

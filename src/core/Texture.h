@@ -44,9 +44,11 @@ struct TextureSlot {
     Texture* texture = nullptr;
 };
 
-// Creates an empty (zeroed) texture and appends it to the texture list. 0 by 0 gives null
-// silently; any other failure writes "Can't create texture (WxH)" and gives null.
-Texture* CreateTexture(int width, int height);
+// Creates an empty (zeroed) texture and appends it to the texture list; with `rgba` (R, G, B,
+// A, rows packed) it holds those pixels from the one upload that makes it (an opaque image is
+// known as opaque). 0 by 0 gives null silently; any other failure writes "Can't create
+// texture (WxH)" and gives null.
+Texture* CreateTexture(int width, int height, const std::uint8_t* rgba = nullptr);
 
 // Loads a PNG or JPEG file (through the path resolver). A missing file writes
 // "Can't create texture (\"path\") file does not exist." unless the path contains ".ttf";

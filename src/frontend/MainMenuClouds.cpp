@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include <glm/common.hpp>
+#include <glm/mat4x4.hpp>
+
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/SlowFrames.h"
@@ -19,6 +22,7 @@
 #include "core/RenderDevice.h"
 #include "core/ResourceXml.h"
 #include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "media/Emitter.h"
 
@@ -58,11 +62,26 @@ std::shared_ptr<CMinigameComponent> MakePicture(const std::string& path, const g
   return picture;
 }
 
+constexpr std::uint32_t kWhite = 0xffffffffu;
+
+// A node drawn as its geometry plainly: visible, at full opacity, its vertices white, neither
+// turned nor mirrored.
+bool DrawnPlainly(const std::shared_ptr<CMinigameComponent>& node) {
+  const Core::Geometry* g = node->GetGeometry();
+  if (!node->IsVisible() || node->GetOpacity() < 1.0f || node->GetInheritedOpacity() < 1.0f) return false;
+  if (!g || !g->texture() || !g->texture()->texture || g->GetColor() != kWhite || !g->GetQuadColors().empty())
+    return false;
+  const glm::mat4 m = node->GetWorldMatrix();
+  return m[0][1] == 0.0f && m[1][0] == 0.0f && m[0][0] > 0.0f && m[1][1] > 0.0f;
+}
+
+glm::vec2 Transformed(const glm::mat4& m, glm::vec2 p) { return glm::vec2(m * glm::vec4(p, 0.0f, 1.0f)); }
+
 }  // namespace
 
 MainMenuClouds::MainMenuClouds(const std::string& name, Core::XmlNode* xml) : CControl(name, xml) {}
 
-MainMenuClouds::~MainMenuClouds() = default;
+MainMenuClouds::~MainMenuClouds() { ReleaseWindowCopies(); }
 
 void MainMenuClouds::InitFromXml(const std::shared_ptr<MainMenuClouds>&, Core::XmlNode* xml) {
   SetGeometry(nullptr);
@@ -536,6 +555,96 @@ void MainMenuClouds::ShapeBackImages() {
   }
 }
 
+bool MainMenuClouds::s_WindowCopies = true;
+
+void MainMenuClouds::UseWindowCopies(bool on) { s_WindowCopies = on; }
+
+void MainMenuClouds::ReleaseWindowCopies() {
+  Core::ReleaseWindowCopy(m_BackCopy);
+  m_BackSource = {};
+}
+
+bool MainMenuClouds::WindowCopies() {
+  const Core::WindowPixels window = Core::GetWindowPixels();
+  bool wanted = s_WindowCopies && m_ForeTrimmed && !m_BackImages.empty() &&
+                (window.scale.x != 1.0f || window.scale.y != 1.0f);
+  for (const auto& back : m_BackImages) wanted = wanted && DrawnPlainly(back);
+  if (!wanted) {
+    ReleaseWindowCopies();
+    return false;
+  }
+  // What each copy is made of, and from where it stands.
+  auto source = [&](Core::TextureSlot* slot, std::vector<float> quad) {
+    const Texture* t = slot->texture;
+    CopySource made;
+    made.slot = slot;
+    // A picture opened from a file is the same once let go and opened again.
+    if (t->name != "Manual texture") {
+      made.file = t->name;
+    } else {
+      made.texture = t;
+      made.version = Core::GetTextureVersion(t);
+    }
+    made.quad = std::move(quad);
+    for (float v : {window.scale.x, window.scale.y, window.origin.x, window.origin.y}) made.quad.push_back(v);
+    return made;
+  };
+
+  // The back picture's whole quad (BuildQuadFromTexture), its corner where the first picture
+  // stands when its scroll jumps back: each step of it is whole pixels from there.
+  Core::Geometry* bg = m_BackImages[0]->GetGeometry();
+  Core::TextureSlot* backSlot = bg->texture();
+  const Texture* bt = backSlot->texture;
+  const glm::mat4 backWorld = m_BackImages[0]->GetWorldMatrix();
+  const glm::vec2 backSize = glm::vec2(float(bt->width), float(bt->height)) * glm::vec2(backWorld[0][0], backWorld[1][1]);
+  const glm::vec2 backUv(bt->levelWidth > 0 ? float(bt->width) / float(bt->levelWidth) : 1.0f,
+                         bt->levelHeight > 0 ? float(bt->height) / float(bt->levelHeight) : 1.0f);
+  const glm::vec2 backCorner = Transformed(backWorld, {0.0f, 0.0f}) - glm::vec2(m_BackImages[0]->GetPosition().x, 0.0f);
+  const CopySource back = source(backSlot, {float(bt->width), float(bt->height), float(bt->levelWidth),
+                                            float(bt->levelHeight), backCorner.x, backCorner.y, backSize.x, backSize.y});
+  if (!(back == m_BackSource)) {
+    Core::ReleaseWindowCopy(m_BackCopy);
+    m_BackCopy = Core::MakeWindowCopy(backSlot->texture, backCorner, backSize, {0.0f, 0.0f}, backUv);
+    m_BackSource = back;
+  }
+
+  if (!m_BackCopy.texture) return false;
+  // Only the copy is drawn: the full-size picture goes until the window needs it again.
+  if (Core::IsTextureMade(backSlot->texture)) Core::UnmakeTexture(backSlot);
+  return true;
+}
+
+void MainMenuClouds::DrawBackCopies() {
+  // The first back picture's copy for both: the factory makes them of one picture.
+  const Core::WindowCopy& copy = m_BackCopy;
+  std::vector<Core::CopiedPixels> rectangles;
+  for (const auto& back : m_BackImages) {
+    Core::Geometry* g = back->GetGeometry();
+    const Texture* t = g->texture()->texture;
+    const glm::mat4 world = back->GetWorldMatrix();
+    // Whole pixels from where the copy was made: the first picture's steps are whole pixels;
+    // the second picture stands 1920 units (1919 after a jump back) to its right, on the
+    // whole pixel before its place.
+    const glm::vec2 corner = Core::WindowPointOf(Transformed(world, {0.0f, 0.0f}));
+    const glm::ivec2 at = copy.at + glm::ivec2(glm::floor(corner - copy.corner + 1e-3f));
+    // Local units of a texel column (the whole quad maps them to texture coordinates).
+    const float unitsPerU = t->levelWidth > 0 ? float(t->levelWidth) : float(t->width);
+    rectangles.clear();
+    const auto& va = g->va();
+    for (std::size_t q = 0; q + 4 <= va.size(); q += 4) {
+      Core::CopiedPixels r;
+      r.pixels = Core::CoveredPixels(Transformed(world, va[q].position), Transformed(world, va[q + 2].position));
+      // A still band: one column of the picture held across; the copy's column nearest to it.
+      if (va[q].uv.x == va[q + 1].uv.x && va[q].position.x != va[q + 1].position.x) {
+        const glm::vec2 column = Core::WindowPointOf(Transformed(world, {va[q].uv.x * unitsPerU, 0.0f}));
+        r.column = std::max(0, int(std::lround(column.x)) - at.x);
+      }
+      rectangles.push_back(r);
+    }
+    Core::DrawWindowCopy(copy, at, rectangles, g->GetBlendMode());
+  }
+}
+
 bool MainMenuClouds::NothingDrawnOver() const {
   if (!g_Transitions.empty()) return false;
   std::shared_ptr<const Core::CNode> root = shared_from_this();
@@ -553,7 +662,12 @@ void MainMenuClouds::Render() {
   if (NothingDrawnOver()) SlowFrames::Ask(kFramesPerSecond);
   // The foreground picture is trimmed once its pixels were made (by the first frame).
   if (!m_ForeTrimmed && m_Rendered++ > 0) TrimForeImage();
-  for (const auto& back : m_BackImages) back->DrawIfVisible();
+  const bool copies = WindowCopies();
+  if (copies) {
+    DrawBackCopies();
+  } else {
+    for (const auto& back : m_BackImages) back->DrawIfVisible();
+  }
   for (const auto& cloud : m_MiddleClouds) cloud->DrawIfVisible();
   m_ForeImage->DrawIfVisible();
   m_Waterfall->Render();

@@ -38,6 +38,15 @@
 // sky's gradient, the same along each row, the hills' insides) is drawn standing still from
 // one column of the picture stretched across, and only the rest moves (StillSky), so a step
 // redraws the sun, the light clouds and the hills' outlines.
+// Where the window scales the layout, the back picture is drawn from a copy made once at the window's scale (WindowCopies,
+// Core::WindowCopy), texel for pixel on whole window pixels: the same pieces and still bands,
+// each pixel one read of the copy at a texel's centre instead of a filtered read of the
+// picture. The first back picture's copy stands where the picture itself would (its steps are
+// whole pixels from where the scroll jumps back to), the second on the whole pixel before its
+// place (under a pixel to the left). Meanwhile the full-size picture is let go (opened again
+// from its file when the window is no longer scaled), and the copy is made again when the
+// window's scale or place changes. The foreground is drawn itself: its see-through edges
+// blend the filtered texel, which a copy would round first.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +58,7 @@
 #include <glm/vec2.hpp>
 
 #include "core/Action.h"
+#include "core/WindowCopy.h"
 #include "ui/Control.h"
 
 class CMinigameComponent;
@@ -148,6 +158,12 @@ class MainMenuClouds : public Core::CControl {
   const std::vector<Piece>& GetSkyPieces() const { return m_SkyPieces; }
   // Empty until then too, and when the back picture's pixels could not be read.
   const std::vector<SkyBand>& GetStillSky() const { return m_StillSky; }
+  // The copy the last frame drew the back pictures from (WindowCopies); empty when it drew
+  // the pictures themselves.
+  const Core::WindowCopy& GetBackCopy() const { return m_BackCopy; }
+  // On (the default): a scaled window draws the back pictures from the copy. Off: from the
+  // pictures themselves, for comparing the two in tests.
+  static void UseWindowCopies(bool on);
 
  private:
   void ReadSettings(Core::XmlNode* xml);
@@ -168,6 +184,23 @@ class MainMenuClouds : public Core::CControl {
   // column of the picture stretched across), and each picture then covers only its moving
   // runs there.
   void ShapeBackImages();
+  // What a copy was made from: the picture (its file, or the texture itself when it has none),
+  // the quad and where the window put it. Another one makes the copy again.
+  struct CopySource {
+    const void* slot = nullptr;
+    std::string file;
+    const void* texture = nullptr;
+    std::uint64_t version = 0;
+    std::vector<float> quad;
+    bool operator==(const CopySource&) const = default;
+  };
+  // Keeps the back picture's copy for the window as it is now, made or made again, and lets
+  // the full-size picture go; true when the frame draws from it. Releases it where the window
+  // is not scaled, before the sky pieces are learnt and while a back picture is not drawn
+  // plainly (white, at full opacity, neither turned nor mirrored).
+  bool WindowCopies();
+  void ReleaseWindowCopies();
+  void DrawBackCopies();
   void Build();
   std::shared_ptr<CMinigameComponent> SpawnCloud(bool fore, int startX, float duration);
   void SpawnFirstForeCloud();
@@ -200,4 +233,7 @@ class MainMenuClouds : public Core::CControl {
   std::vector<SkyBand> m_StillSky;
   int m_Rendered = 0;
   float m_PixelsPerUnit = 1.0f;  // the window's, as the last frame drew the backdrop
+  Core::WindowCopy m_BackCopy;
+  CopySource m_BackSource;
+  static bool s_WindowCopies;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,18 @@
 #include <vector>
 #include <cstdlib>
 #include <string>
+#include <chrono>
+#include <thread>
 
+#include "app/PrivateXServer.h"
+#include "app/WindowMode.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/MinigameComponent.h"
 #include "core/RenderDevice.h"
+#include "core/WindowCopy.h"
+#include "platform/gpu/Gpu.h"
 #include "e2e/GameSession.h"
 #include "frontend/CreditsLayerObject.h"
 #include "frontend/HelpLayerObject.h"
@@ -323,6 +330,135 @@ void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
 TEST_F(MenuHelpCredits, TheCutPicturesDrawTheTitleOfTheWholeOnes) {
     E2E_RUN_ISOLATED(TheCutPicturesDrawTheTitleOfTheWholeOnes);
 }
+
+// Window pixels (left, top) of channel values that differ between two frames of one size,
+// the first few with their places; only columns from `from` to `to`.
+struct Differences {
+    std::size_t count = 0;
+    int most = 0;
+    std::string where;
+};
+Differences Differing(const E2E::Frame& a, const E2E::Frame& b, int from, int to) {
+    Differences d;
+    if (a.rgba.size() != b.rgba.size()) {
+        d.count = a.rgba.size() + b.rgba.size();
+        return d;
+    }
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const int x = int(i / 4 % std::size_t(a.width));
+        if (x < from || x >= to || a.rgba[i] == b.rgba[i]) continue;
+        d.most = std::max(d.most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+        if (++d.count <= 6)
+            d.where += " (" + std::to_string(x) + ", " + std::to_string(i / 4 / std::size_t(a.width)) + "): " +
+                       std::to_string(a.rgba[i]) + " against " + std::to_string(b.rgba[i]);
+    }
+    return d;
+}
+
+// In the scaled window (1366 by 768) the back pictures are drawn from a copy made at the
+// window's scale, each pixel read at a texel's centre, and the full-size picture is let go.
+// The sky's pieces and still bands show what the whole copy shows there. Where the scroll
+// jumps back to, the title shows the pixels of the pictures drawn themselves as far as the
+// first back picture reaches (the second one stands on the whole pixel before its place).
+void TheScaledWindowDrawsTheBackdropFromCopies() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    auto clouds = OpenTheTitlesBackdrop(game);
+    ASSERT_NE(clouds, nullptr);
+    const Core::WindowPixels window = Core::GetWindowPixels();
+    ASSERT_LT(window.scale.x, 0.75f) << "not the scaled window";
+    const auto& back = clouds->GetBackImages();
+    ASSERT_EQ(back.size(), 2u);
+    ASSERT_TRUE(game.Step());
+    ASSERT_TRUE(game.Step());
+    // Steps of the sky since the copy was made.
+    ASSERT_TRUE(game.RunUntil([&] { return back[0]->GetPosition().x < -4.0f; }, 3.0f));
+    ASSERT_TRUE(game.Step(0));
+    const Core::WindowCopy& backCopy = clouds->GetBackCopy();
+    ASSERT_NE(backCopy.texture, nullptr) << "the back picture is drawn itself";
+    EXPECT_NEAR(float(backCopy.texture->width), 1920.0f * window.scale.x, 1.0f);
+    EXPECT_TRUE(backCopy.texture->gpu->sampledNearest) << "the sky is filtered";
+    // Opaque as the picture: its texels are copied, blending off.
+    EXPECT_TRUE(backCopy.texture->gpu->opaque);
+    EXPECT_FALSE(Core::IsTextureMade(back[0]->GetGeometry()->texture()->texture)) << "the back picture is kept";
+    ASSERT_FALSE(clouds->GetStillSky().empty());
+    const E2E::Frame pieces = game.ReadFrame();
+    EXPECT_GT(pieces.LitShare(), 0.95);
+
+    // The back pictures as whole quads: from the same copy, the same title.
+    for (const auto& picture : back) {
+        const glm::vec2 at = picture->GetPosition();
+        picture->SetImageWithPivot(MainMenuClouds::kBackPath, {0.0f, 0.0f});
+        picture->SetPosition(at);
+    }
+    ASSERT_TRUE(game.Step(0));
+    const E2E::Frame whole = game.ReadFrame();
+    const Differences still = Differing(pieces, whole, 0, pieces.width);
+    EXPECT_EQ(still.count, 0u) << "the sky's pieces show other pixels than the copy:" << still.where;
+
+    // At the places the scroll jumps back to, drawn from the copy and drawn themselves.
+    back[0]->SetPosition({0.0f, 0.0f});
+    back[1]->SetPosition({1919.0f, 0.0f});
+    ASSERT_TRUE(game.Step(0));
+    const E2E::Frame copied = game.ReadFrame();
+    MainMenuClouds::UseWindowCopies(false);
+    ASSERT_TRUE(game.Step(0));
+    EXPECT_EQ(clouds->GetBackCopy().texture, nullptr);
+    const E2E::Frame itself = game.ReadFrame();
+    const int second = int(std::floor(window.scale.x * back[1]->GetPosition().x + window.origin.x));
+    ASSERT_GT(second, 1300) << "the second back picture is far on screen";
+    ASSERT_LT(second, whole.width);
+    // The copy is drawn into a target of its own, whose rows the device stores the other way
+    // up: at a handful of pixels a filtered texel may round one level the other way.
+    const Differences first = Differing(copied, itself, 0, second);
+    EXPECT_LE(first.most, 1) << "the copy shows another title:" << first.where;
+    EXPECT_LE(first.count, 12u) << "the copy shows another title:" << first.where;
+    MainMenuClouds::UseWindowCopies(true);
+}
+
+TEST_F(MenuHelpCredits, TheScaledWindowDrawsTheBackdropFromCopies) {
+    E2E_RUN_ISOLATED(TheScaledWindowDrawsTheBackdropFromCopies);
+}
+
+// The copy follows the window: Alt+Enter to fullscreen at 1920 by 1080 (a unit a pixel) lets
+// it go and draws the back picture itself, sampled at texel centres; back to the window the
+// copy is made again at its scale and the full-size picture goes.
+void TheBackdropsCopiesFollowTheWindow() {
+    PrivateXServer server(1920, 1080);
+    ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    auto clouds = OpenTheTitlesBackdrop(game);
+    ASSERT_NE(clouds, nullptr);
+    ASSERT_TRUE(game.Step());
+    ASSERT_TRUE(game.Step());
+    ASSERT_NE(clouds->GetBackCopy().texture, nullptr);
+    auto backPicture = [&] { return clouds->GetBackImages()[0]->GetGeometry()->texture()->texture; };
+    const float windowScale = Core::GetWindowPixels().scale.x;
+    // The window manager's resize arrives in real time.
+    auto toggle = [&] {
+        game.PressKey(SDLK_RETURN, KMOD_LALT);
+        for (int pass = 0; pass < 20; ++pass) {
+            ASSERT_TRUE(game.Step());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    toggle();
+    ASSERT_TRUE(get_fullscreen());
+    ASSERT_EQ(Core::GetWindowPixels().scale.x, 1.0f);
+    EXPECT_EQ(clouds->GetBackCopy().texture, nullptr) << "the copy stays in fullscreen";
+    ASSERT_TRUE(Core::IsTextureMade(backPicture()));
+    EXPECT_TRUE(backPicture()->gpu->sampledNearest);
+
+    toggle();
+    ASSERT_FALSE(get_fullscreen());
+    EXPECT_EQ(Core::GetWindowPixels().scale.x, windowScale);
+    const Core::WindowCopy& backCopy = clouds->GetBackCopy();
+    ASSERT_NE(backCopy.texture, nullptr) << "no copy in the window again";
+    EXPECT_NEAR(float(backCopy.texture->width), 1920.0f * windowScale, 1.0f);
+    EXPECT_TRUE(backCopy.texture->gpu->sampledNearest);
+    EXPECT_FALSE(Core::IsTextureMade(backPicture()));
+}
+
+TEST_F(MenuHelpCredits, TheBackdropsCopiesFollowTheWindow) { E2E_RUN_ISOLATED(TheBackdropsCopiesFollowTheWindow); }
 
 void TheHelpOpensTurnsAndCloses() {
     E2E::GameSession game(STONEROW_GAME_DIR);
