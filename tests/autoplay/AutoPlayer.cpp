@@ -29,6 +29,7 @@
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/PartialRedraw.h"
+#include "core/RenderDevice.h"
 #include "e2e/VillageRoad.h"
 #include "platform/gpu/Gpu.h"
 #include "e2e/solvers/BridgeReplay.h"
@@ -301,6 +302,13 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
         Add("waited for pictures made on workers", textures.waitMs, 0);
         Add("textures released (processor)", textures.releaseMs, 0);
         Add("heap trimmed (processor)", textures.trimMs, 0);
+        // The frame's batches, and the draws the driver got for them (a batch drawn again in
+        // each box of a partial redraw that it touches, in quad runs on the software rasteriser).
+        const std::uint64_t batches = Core::GetDrawCallCount(), driverDraws = Gpu::DriverDrawCount();
+        Core::FrameProfile::Count("batches", int(batches - batchesBefore_));
+        Core::FrameProfile::Count("driver draws", int(driverDraws - driverDrawsBefore_));
+        batchesBefore_ = batches;
+        driverDrawsBefore_ = driverDraws;
     }
     if (drawn) {
         // The pass that built a level (its map read, its cells and strategies made) is the

@@ -173,6 +173,8 @@ private:
     double levelStart_ = 0.0;   // passSeconds_ when the level began
     long long logOffset_ = 0;   // the log's length before the pass
     std::string longFramesPath_;
+    std::uint64_t batchesBefore_ = 0;      // the render device's batches drawn before the pass
+    std::uint64_t driverDrawsBefore_ = 0;  // the driver's draws before the pass
     bool inLevel_ = false;
     double gameSeconds_ = 0.0;
     double lastScreenCheck_ = 0.0;

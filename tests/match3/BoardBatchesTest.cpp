@@ -1,9 +1,10 @@
 // The board's cell passes on the shipped sheets: the base tiles, grounds, gems and rune cells
 // and the level tileset's borders and decorations are parts of one picture, so a window of
 // cells with all five parts each is drawn in as few draw calls as the batch buffer allows,
-// whatever the passes switch between. Runs in a child process of its own: atlases and
-// textures stay registered by path for the whole run, and other tests of this program
-// register fixture sheets under the same paths.
+// whatever the passes switch between; into the board's picture (where frames are kept), one
+// per pass and band of rows, so that a gem changed draws again only its rows' batches. Runs
+// in a child process of its own: atlases and textures stay registered by path for the whole
+// run, and other tests of this program register fixture sheets under the same paths.
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,18 +15,23 @@
 #include <gtest/gtest.h>
 
 #include "core/RenderDevice.h"
+#include "core/Texture.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "media/TiledMap.h"
 #include "platform/GpuFixture.h"
+#include "platform/gpu/Gpu.h"
 
 namespace {
 
 constexpr int kColumns = 20, kRows = 12;
 
-// Exits 0 when every check held (gtest failures inside the child make it exit 1).
-void DrawAFullWindow() {
+// Draws a window of full cells (base tile, border, ground, gem and picture each) and hands
+// the board to `check`. Exits 0 when every check held (gtest failures inside the child make it
+// exit 1).
+template <typename Check>
+void WithAFullWindow(Check check) {
     std::filesystem::current_path(STONEROW_GAME_DIR);
     if (!OpenTestDevice(1366, 768)) std::exit(2);
     Core::SetProjectionTransform(glm::ortho(0.0f, 1920.0f, 1080.0f, 0.0f, -100.0f, 100.0f));
@@ -62,30 +68,83 @@ void DrawAFullWindow() {
                 cell->setBorderGeometry(border, -1, 0.0f, {1.0f, 1.0f});
                 cell->setCellGeometry(picture, -1, 0.0f, {1.0f, 1.0f});
             }
-        // Base tile, border, ground, gem and picture: five quads a cell, each stored as four
-        // corners and six indices.
-        const unsigned quads = 5 * kColumns * kRows;
-        const unsigned perBatch = std::min(Core::kBatchVertexCapacity / 4, Core::kBatchIndexCapacity / 6);
-        for (int frame = 0; frame < 2; ++frame) {  // the first also makes the sheet's pixels
-            ASSERT_TRUE(Core::BeginRender(nullptr));
-            Core::ClearRender(0, 0, 0, 255);
-            const auto before = Core::GetDrawCallCount();
-            board->Render();
-            Core::EndRender();
-            // Where the window's frame is kept, the passes go into the board's picture, and the
-            // picture onto the window is one call more.
-            const unsigned picture = board->GetPicture() ? 1 : 0;
-            EXPECT_EQ(Core::GetDrawCallCount() - before, (quads + perBatch - 1) / perBatch + picture) << "frame " << frame;
-        }
+        check(*board);
         board->TearDown();
     }
     Core::ShutdownRenderDevice();
     std::exit(testing::Test::HasFailure() ? 1 : 0);
 }
 
+// One frame of the board on the window: the render device's batches and the driver's draws
+// it took (a held window draw reaches the driver only when the frame is shown).
+struct FrameDraws {
+    std::uint64_t batches = 0, driverDraws = 0;
+};
+FrameDraws DrawFrame(Match::CMatchBoard& board) {
+    FrameDraws out;
+    if (!Core::BeginRender(nullptr)) return out;
+    Core::ClearRender(0, 0, 0, 255);
+    const auto batches = Core::GetDrawCallCount();
+    const auto driverDraws = Gpu::DriverDrawCount();
+    board.Render();
+    Core::EndRender();
+    out.batches = Core::GetDrawCallCount() - batches;
+    out.driverDraws = Gpu::DriverDrawCount() - driverDraws;
+    return out;
+}
+
+// Base tile, border, ground, gem and picture: five quads a cell, each stored as four corners
+// and six indices, in four passes (the effects pass draws nothing here).
+constexpr unsigned kQuads = 5 * kColumns * kRows;
+constexpr int kDrawingPasses = 4;
+
 TEST(BoardBatches, AWindowOfFullCellsDrawsInAsFewCallsAsTheBufferAllows) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(DrawAFullWindow(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(WithAFullWindow([](Match::CMatchBoard& board) {
+                    const unsigned perBatch =
+                        std::min(Core::kBatchVertexCapacity / 4, Core::kBatchIndexCapacity / 6);
+                    for (int frame = 0; frame < 2; ++frame) {  // the first also makes the sheet's pixels
+                        const FrameDraws drawn = DrawFrame(board);
+                        if (board.GetPicture()) {
+                            // Where the window's frame is kept, the passes go into the board's
+                            // picture, each pass's band of rows a batch, and the picture onto
+                            // the window is one call more.
+                            constexpr int bands = (kRows + Match::CMatchBoard::kPictureBandRows - 1) /
+                                                  Match::CMatchBoard::kPictureBandRows;
+                            EXPECT_EQ(drawn.batches, unsigned(kDrawingPasses * bands + 1)) << "frame " << frame;
+                        } else {
+                            EXPECT_EQ(drawn.batches, (kQuads + perBatch - 1) / perBatch) << "frame " << frame;
+                        }
+                    }
+                }),
+                testing::ExitedWithCode(0), "");
+}
+
+// The board's picture keeps its frames: a frame draws it again only in boxes around what
+// changed, each box with the batches that reach into it. A gem changed in the middle row
+// draws again the batches of its rows only (without bands, every batch spans the picture
+// and the box draws them all, as many draws as the whole picture), and the picture holds
+// what drawing the frame whole gives.
+TEST(BoardBatches, AGemChangedDrawsAgainOnlyTheBatchesOfItsRows) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(WithAFullWindow([](Match::CMatchBoard& board) {
+                    DrawFrame(board);  // makes the sheet's pixels: the next frame draws the picture whole
+                    const FrameDraws whole = DrawFrame(board);
+                    ASSERT_NE(board.GetPicture(), nullptr) << "the window's frame is not kept here";
+                    EXPECT_EQ(DrawFrame(board).driverDraws, 0u) << "an unchanged frame draws the picture again";
+                    Match::Cell* cell = board.GetCell(kColumns / 2, kRows / 2);
+                    cell->chipType = cell->chipType % 5 + 1;
+                    cell->updateChipTransform();
+                    const FrameDraws changed = DrawFrame(board);
+                    EXPECT_GT(changed.driverDraws, 0u);
+                    EXPECT_LE(changed.driverDraws * 3, whole.driverDraws)
+                        << "a gem changed drew " << changed.driverDraws << " of the whole picture's "
+                        << whole.driverDraws;
+                    std::vector<std::uint8_t> partial, redrawn;
+                    ASSERT_TRUE(Gpu::RedrawTargetFrameWhole(board.GetPicture()->gpu, partial, redrawn));
+                    EXPECT_TRUE(partial == redrawn) << "the picture differs from its frame drawn whole";
+                }),
+                testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -434,6 +434,26 @@ TEST_F(JumpMapTest, ARepaintOfTheChangesGivesTheWholeRepaintsPixelsAndARequestWa
     for (Match::Cell* cell : {Match::GetGridCell(5, 5), Match::GetGridCell(6, 5)}) cell->borderLayers.clear();
 }
 
+// A frame's repaint in play looks at the level's cells only (the grid has 200 by 200, most
+// of them off the map): the set-up and the map shown whole paint the whole grid, so that no
+// cell of an earlier, larger level stays painted.
+TEST_F(JumpMapTest, AFramesRepaintLooksAtTheLevelsCellsAndTheSetUpAtTheWholeGrid) {
+    constexpr int kGrid = CMiniMap::kGridCells * CMiniMap::kGridCells;
+    const glm::ivec2 level = b->GetMapSize();
+    ExploreAll();
+    map->SetupForBoard();
+    EXPECT_EQ(map->GetCellsLastPainted(), kGrid);
+    Match::GetGridCell(2, 2)->tileType = 3;
+    map->RequestRedraw();
+    map->RedrawIfRequested();
+    EXPECT_EQ(map->GetCellsLastPainted(), level.x * level.y);
+    CMiniMap whole("WholeRepaint", nullptr);
+    whole.PaintCells();
+    EXPECT_EQ(map->GetPixels(), whole.GetPixels());
+    map->RevealWholeMap();
+    EXPECT_EQ(map->GetCellsLastPainted(), kGrid);
+}
+
 TEST_F(JumpMapTest, EveryRepaintReportsTheWholeMapSeenWhenEachGemWasExplored) {
     auto seen = [&] { return Values(Match::BVT_WholeMapSeen); };
     map->RedrawMap();

@@ -234,7 +234,7 @@ bool CMatchBoard::RenderThroughPicture() {
     view = glm::scale(view, glm::vec3(scale, 1.0f));
     Core::SetViewTransform(view);
     Core::ClearRender(0, 0, 0, 0);
-    DrawBoardSpace(cells);
+    DrawBoardSpace(cells, kPictureBandRows);
     Core::EndRender();
     Core::BeginRender(nullptr);
     Core::SetProjectionTransform(projection);
@@ -256,10 +256,13 @@ bool CMatchBoard::RenderThroughPicture() {
     return true;
 }
 
-void CMatchBoard::DrawBoardSpace(const CellWindow& w) {
+void CMatchBoard::DrawBoardSpace(const CellWindow& w, int bandRows) {
     const RenderPassOrder& order = m_PassOrder;
     for (int pass = 0; pass <= 4; ++pass) {
         for (int y = w.y0; y <= w.y1; ++y) {
+            // A band's rows end their batch: the draws keep their order and pixels, and each
+            // batch spans a band instead of the whole picture.
+            if (bandRows > 0 && (y == w.y0 || y % bandRows == 0)) Core::FlushBatch();
             for (int x = w.x0; x <= w.x1; ++x) {
                 Cell* cell = GetGridCell(x, y);
                 if (!cell) continue;

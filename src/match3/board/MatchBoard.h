@@ -126,7 +126,12 @@ public:
     // the board's picture, a render target larger than the window that keeps its frames.
     void Render();
     // The board-space part: the five passes over `cells`, the board effects, the top node.
-    void DrawBoardSpace(const CellWindow& cells);
+    // With `bandRows`, each pass ends its batch at every row that is a multiple of it.
+    void DrawBoardSpace(const CellWindow& cells, int bandRows = 0);
+    // The picture's frame is drawn again box by box where it changed, each box with every
+    // batch that reaches into it: its passes end their batches every this many rows, so that
+    // a changed gem draws again the batches of the rows around it, not those of the picture.
+    static constexpr int kPictureBandRows = 2;
     // The board's picture (null while the board is drawn straight on the window); released
     // when the board goes.
     Texture* GetPicture() const { return m_Picture; }

@@ -163,6 +163,8 @@ void CMiniMap::ClearMarkers() {
 void CMiniMap::SetupForBoard() {
     m_RevealAll = false;
     ClearMarkers();
+    // A new level's cells: the whole grid painted once more.
+    m_GridPainted = false;
     RedrawMap();
     auto board = GetMatchBoard();
     if (!board || !m_MapNode) return;
@@ -181,6 +183,7 @@ void CMiniMap::SetupForBoard() {
 
 void CMiniMap::RevealWholeMap() {
     m_RevealAll = true;
+    m_GridPainted = false;
     RedrawMap();
 }
 
@@ -229,8 +232,14 @@ glm::ivec2 CMiniMap::PaintCells() {
     }
     int withGem = 0, explored = 0;
     const int rowBytes = kTextureSize * 4;
-    for (int y = 0; y < kGridCells; ++y) {
-        for (int x = 0; x < kGridCells; ++x) {
+    const auto& r = m_CellRect;
+    const bool level = m_GridPainted && r[0] < r[2] && r[1] < r[3];
+    const int x0 = level ? std::max(r[0], 0) : 0, y0 = level ? std::max(r[1], 0) : 0;
+    const int x1 = level ? std::min(r[2], kGridCells) : kGridCells, y1 = level ? std::min(r[3], kGridCells) : kGridCells;
+    m_CellsLastPainted = (x1 - x0) * (y1 - y0);
+    m_GridPainted = true;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
             const Match::Cell* cell = Match::FindGridCell(x, y);
             std::uint32_t colour = 0;
             bool top = false, bottom = false, left = false, right = false;

@@ -58,8 +58,12 @@ public:
     bool IsRedrawRequested() const { return m_RedrawRequested; }
     // The painting alone, into the buffer: the number of cells with a gem and of those
     // explored. A cell's block is written only when what it shows (its colour and outline)
-    // differs from the last painting; the changed blocks are kept for the next upload.
+    // differs from the last painting; the changed blocks are kept for the next upload. The
+    // whole grid, or only the level's cells once the whole grid was painted for the level
+    // (set up, or shown whole): the cells off the level's map never change in play.
     glm::ivec2 PaintCells();
+    // Cells the last painting looked at.
+    int GetCellsLastPainted() const { return m_CellsLastPainted; }
     // Uploads of the map's pixels to its texture so far.
     int GetUploadCount() const { return m_Uploads; }
     void RevealWholeMap() override;
@@ -121,6 +125,10 @@ private:
     bool m_RedrawRequested = false;
     int m_Uploads = 0;
     std::array<int, 4> m_CellRect{0, 0, 0, 0};
+    // The whole grid painted since the level set the map up: later paintings look at
+    // m_CellRect only.
+    bool m_GridPainted = false;
+    int m_CellsLastPainted = 0;
     float m_Width = 0.0f;
     float m_Height = 0.0f;
     glm::vec2 m_MapScale{1.0f, 1.0f};
