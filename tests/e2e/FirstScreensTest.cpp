@@ -26,6 +26,7 @@
 #include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
 #include "e2e/GameSession.h"
+#include "frontend/MainMenuClouds.h"
 #include "media/GameSound.h"
 #include "ui/Text.h"
 
@@ -165,6 +166,18 @@ void TitleFramesDrawnInPartsAreTheWholeFrames() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start()) << "the window did not open";
     ASSERT_TRUE(game.ToMainMenu());
+    // The backdrop changes its draws once on its own: it learns its sky's pieces from the back
+    // picture's pixels when they are made, then (in this scaled window) draws the picture from
+    // a copy at the window's scale. Both come from workers in real time; the rounds compare
+    // what follows.
+    auto clouds = Core::GetLayer("mainmenu_layer")->GetChildAs<MainMenuClouds>("clouds");
+    ASSERT_NE(clouds, nullptr);
+    for (int pass = 0; pass < 200 && (clouds->GetSkyPieces().empty() || !clouds->GetBackCopy().texture); ++pass) {
+        ASSERT_TRUE(game.Step());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(clouds->GetSkyPieces().empty()) << "the sky's pieces were not learnt";
+    ASSERT_NE(clouds->GetBackCopy().texture, nullptr) << "the scaled window draws the back picture itself";
     const long long window = (long long)Core::GetRenderWidth() * Core::GetRenderHeight();
     for (int round = 0; round < 4; ++round) {
         // The frame after the partial redraw is turned on again is swapped, the next drawn
