@@ -38,10 +38,10 @@
 // sky's gradient, the same along each row, the hills' insides) is drawn standing still from
 // one column of the picture stretched across, and only the rest moves (StillSky), so a step
 // redraws the sun, the light clouds and the hills' outlines.
-// Where the window scales the layout, the back picture is drawn from a copy made once at the window's scale (WindowCopies,
-// Core::WindowCopy), texel for pixel on whole window pixels: the same pieces and still bands,
-// each pixel one read of the copy at a texel's centre instead of a filtered read of the
-// picture. The first back picture's copy stands where the picture itself would (its steps are
+// Where the window scales the layout, the back picture is drawn from a copy made once at the
+// window's scale (WindowCopies, Core::WindowCopy), texel for pixel on whole window pixels: the
+// same pieces and still bands, each pixel one read of the copy at a texel's centre instead of
+// a filtered read of the picture. The first back picture's copy stands where the picture itself would (its steps are
 // whole pixels from where the scroll jumps back to), the second on the whole pixel before its
 // place (under a pixel to the left). Meanwhile the full-size picture is let go (opened again
 // from its file when the window is no longer scaled), and the copy is made again when the
