@@ -247,6 +247,24 @@ void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTe
 
 Texture* GetRenderTarget() { return State().target; }
 
+bool RenderInto(Texture* target, const std::function<void()>& draw) {
+    const bool open = IsSceneOpen();
+    Texture* was = GetRenderTarget();
+    const glm::mat4 projection = GetProjectionTransform();
+    const glm::mat4 view = GetViewTransform();
+    EndRender();
+    const bool drawn = BeginRender(target);
+    if (drawn) {
+        draw();
+        EndRender();
+    }
+    // Back to the window (or the target that was open), its viewport set again.
+    if (BeginRender(was) && !open) EndRender();
+    SetProjectionTransform(projection);
+    SetViewTransform(view);
+    return drawn;
+}
+
 void EndRender() {
     DeviceState& s = State();
     if (!s.sceneOpen) return;

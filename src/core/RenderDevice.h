@@ -90,6 +90,10 @@ void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTe
 // for the window).
 bool IsSceneOpen();
 Texture* GetRenderTarget();
+// Draws `draw` in a scene of its own on `target`, inside or outside a scene: the open scene
+// (with its projection and view) is taken up again after it, or none is left open. False
+// when the target's scene did not open (nothing drawn).
+bool RenderInto(Texture* target, const std::function<void()>& draw);
 
 void SetBlendMode(int mode);
 // Binds a texture (with its filter and address mode); null unbinds.

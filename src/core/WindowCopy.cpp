@@ -48,13 +48,10 @@ WindowCopy MakeWindowCopy(const std::function<void()>& draw, glm::ivec4 pixels, 
     // and view: each of its pixels is sampled as the window samples it.
     Texture* target = CreateRenderTarget(width, height);
     if (!target) return copy;
-    const bool open = IsSceneOpen();
-    Texture* was = GetRenderTarget();
     const glm::mat4 projection = GetProjectionTransform();
     const glm::mat4 view = GetViewTransform();
-    EndRender();
     std::vector<std::uint8_t> rgba;
-    if (BeginRender(target)) {
+    RenderInto(target, [&] {
         // Fractions of the window that give back its viewport's whole pixels.
         const int* port = window.viewport;
         SetViewport((float(port[0]) + 0.25f) / float(width), (float(port[1]) + 0.25f) / float(height),
@@ -67,12 +64,7 @@ WindowCopy MakeWindowCopy(const std::function<void()>& draw, glm::ivec4 pixels, 
         SetTexture(nullptr);
         FlushBatch();
         if (!ReadRenderPixels(first.x, first.y, extent.x, extent.y, rgba)) rgba.clear();
-        EndRender();
-    }
-    // Back to the window (or the target that was open), its viewport set again.
-    if (BeginRender(was) && !open) EndRender();
-    SetProjectionTransform(projection);
-    SetViewTransform(view);
+    });
     DestroyRenderTarget(target);
     if (rgba.size() != std::size_t(extent.x) * std::size_t(extent.y) * 4) return copy;
     // Made with its pixels: a copy of an opaque picture is known as opaque, and copied.

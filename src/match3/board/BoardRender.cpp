@@ -159,12 +159,7 @@ void CMatchBoard::MakeDrawingStatesAhead() {
     constexpr int kSide = 16;
     Texture* scratch = Core::CreateRenderTarget(kSide, kSide);
     if (!scratch) return;
-    const bool open = Core::IsSceneOpen();
-    Texture* target = Core::GetRenderTarget();
-    const glm::mat4 projection = Core::GetProjectionTransform();
-    const glm::mat4 view = Core::GetViewTransform();
-    Core::EndRender();
-    if (Core::BeginRender(scratch)) {
+    Core::RenderInto(scratch, [&] {
         // Fully drawn, whatever the entrance's fade says: the states are those of the board
         // at full opacity.
         const float alpha = m_Alpha;
@@ -173,13 +168,8 @@ void CMatchBoard::MakeDrawingStatesAhead() {
         Core::SetViewTransform(glm::scale(glm::mat4(1.0f), glm::vec3(m_Scale, 1.0f)));
         Core::ClearRender(0, 0, 0, 0);
         DrawBoardSpace(m_UpdateWindow);
-        Core::EndRender();
         m_Alpha = alpha;
-    }
-    // Back to the window (or the target that was open).
-    if (Core::BeginRender(target) && !open) Core::EndRender();
-    Core::SetProjectionTransform(projection);
-    Core::SetViewTransform(view);
+    });
     Core::DestroyRenderTarget(scratch);
 }
 

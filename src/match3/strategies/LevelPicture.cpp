@@ -135,12 +135,7 @@ bool CLevelPicture::MakeCopy(Core::Geometry& geometry, glm::vec2 scale) {
     }
     m_Copy->filter = 0;
     m_CopyScale = scale;
-    const bool open = Core::IsSceneOpen();
-    Texture* target = Core::GetRenderTarget();
-    const glm::mat4 projection = Core::GetProjectionTransform();
-    const glm::mat4 view = Core::GetViewTransform();
-    Core::EndRender();
-    if (Core::BeginRender(m_Copy)) {
+    Core::RenderInto(m_Copy, [&] {
         Core::SetProjectionTransform(
             glm::ortho(0.0f, float(size.x), float(size.y), 0.0f, -1000.0f, 1000.0f));
         // The picture's corner half a texel before texel (0, 0)'s centre, as on the window,
@@ -155,12 +150,7 @@ bool CLevelPicture::MakeCopy(Core::Geometry& geometry, glm::vec2 scale) {
                        {high.x, high.y, 0.0f, kWhite, uvHigh.x, uvHigh.y}, {0.0f, high.y, 0.0f, kWhite, uvLow.x, uvHigh.y});
         Core::SetBlendMode(Core::BlendAlpha);
         Core::SetTexture(nullptr);
-        Core::EndRender();
-    }
-    // Back to the window (or the target that was open).
-    if (Core::BeginRender(target) && !open) Core::EndRender();
-    Core::SetProjectionTransform(projection);
-    Core::SetViewTransform(view);
+    });
     return true;
 }
 
