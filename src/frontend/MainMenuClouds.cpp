@@ -130,7 +130,7 @@ void MainMenuClouds::ReadSettings(Core::XmlNode* xml) {
 }
 
 void MainMenuClouds::Build() {
-  m_ForeImage = MakePicture(kForePath, {0.0f, 0.0f}, ScalePointI(0, 468));
+  m_ForeImage = MakePicture(kForePath, {0.0f, 0.0f}, ScalePointI(0, 458));
   attach_node(m_ForeImage);
 
   m_Waterfall = CEmitter::Create("Waterfall");

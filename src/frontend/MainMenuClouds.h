@@ -1,7 +1,8 @@
 #pragma once
 // MainMenuClouds (layer XML type "MainMenuClouds"): the living picture behind the main menu.
-// A still landscape ("art/mainmenu/MainMenuBack.jpg", optionally scrolling sideways in two
-// copies), the foreground cliffs ("MainMenuFore.png"), the effects "Waterfall" and
+// A sky ("art/mainmenu/MainMenuBack.jpg", optionally scrolling sideways in two copies), the
+// far hills and the foreground cliffs standing still before it ("MainMenuFore.png"), whose
+// mountains hide the sky's lower rows all across, the effects "Waterfall" and
 // "WaterfallGlow", clouds that drift from right to left in two layers (middle clouds behind
 // the cliffs, fore clouds in front of them) and a haze that pulses. It takes no input and
 // talks to nobody; everything is built once by the factory and then runs on its own worker.

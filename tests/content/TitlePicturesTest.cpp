@@ -1,7 +1,7 @@
 // The title's backdrop pictures as they ship: every texel row of a picture costs the title's
 // memory whether it shows or not, so none keeps a see-through band at its top or bottom
 // beyond the two rows a filtered pixel at its edge reads, and the back picture ends where the
-// foreground's meadows hide it all across.
+// foreground's far mountains hide it all across.
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -69,17 +69,17 @@ TEST(TitlePictures, TheHazeIsWhiteInEveryTexel) {
     EXPECT_EQ(notWhite, 0);
 }
 
-TEST(TitlePictures, TheBackPictureEndsWhereTheMeadowsHideIt) {
+TEST(TitlePictures, TheBackPictureEndsWhereTheMountainsHideIt) {
     // Placed as MainMenuClouds places them: the back picture at the top of the 1080-unit
-    // layout, the foreground at y 468 down to the layout's bottom.
-    constexpr int kForeY = 468, kLayoutHeight = 1080;
+    // layout, the foreground at y 458 down to the layout's bottom.
+    constexpr int kForeY = 458, kLayoutHeight = 1080;
     const Picture fore = Load("art/mainmenu/MainMenuFore.png");
     const Picture back = Load("art/mainmenu/MainMenuBack.jpg");
     ASSERT_TRUE(fore.rgba && back.rgba);
     ASSERT_EQ(kForeY + fore.height, kLayoutHeight) << "the foreground no longer reaches the bottom";
     int hiddenFrom = fore.height;  // the first of the foreground's rows opaque all across to its end
     while (hiddenFrom > 0 && fore.RowIs(hiddenFrom - 1, Opaque)) --hiddenFrom;
-    ASSERT_LT(hiddenFrom, fore.height) << "the meadows no longer hide the back picture's foot";
+    ASSERT_LT(hiddenFrom, fore.height) << "the mountains no longer hide the back picture's foot";
     // A filtered pixel reads up to three rows beyond; the JPEG's 8-row blocks round it up.
     const int needed = kForeY + hiddenFrom + 3;
     EXPECT_GE(back.height, needed) << "rows that show are missing";

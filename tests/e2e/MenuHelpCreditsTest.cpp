@@ -157,11 +157,11 @@ void TheTrimmedForegroundDrawsTheSamePicture() {
     const Core::Geometry* fore = clouds->GetForeImage()->GetGeometry();
     ASSERT_NE(fore, nullptr);
     ASSERT_EQ(fore->va().size(), 4u);
-    // The standing stones' tops (at y 470 of the layout, their outline a little above) are
-    // its highest visible texels: the quad begins at most 14 units above them.
+    // The far mountains' tops (at y 460 of the layout) are its highest visible texels: the
+    // quad begins at most 4 units above them.
     const float top = clouds->GetForeImage()->GetPosition().y + fore->va()[0].position.y;
-    EXPECT_GT(top, 456.0f) << "the quad was not trimmed to its visible rows";
-    EXPECT_LT(top, 470.0f);
+    EXPECT_GE(top, 456.0f) << "the quad was not trimmed to its visible rows";
+    EXPECT_LE(top, 460.0f);
     // The back pictures (two copies, the seam on screen) are drawn only where they can show.
     ASSERT_FALSE(clouds->GetSkyPieces().empty());
     ASSERT_FALSE(clouds->GetStillSky().empty());
@@ -237,10 +237,10 @@ std::unique_ptr<PaddedPicture> Pad(Texture* picture, int above, int below, std::
 }
 
 // The title's pictures ship only the rows that can show: the foreground without the
-// see-through rows over its standing stones, the haze without its clear bands, the back
-// picture without the rows the meadows hide; each is placed where its rows were. The title (in the scaled 1366 by 768 window, where pictures are filtered) is the
+// see-through rows over its far mountains, the haze without its clear bands, the back
+// picture without the rows the mountains hide; each is placed where its rows were. The title (in the scaled 1366 by 768 window, where pictures are filtered) is the
 // same, pixel for pixel, as with the pictures whole at their places: the rows put back
-// see-through, and those under the meadows an opaque magenta that no pixel may show.
+// see-through, and those under the mountains an opaque magenta that no pixel may show.
 void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
     // The padded textures' slots outlive the session whose quads point at them.
     std::vector<std::unique_ptr<PaddedPicture>> kept;
@@ -307,7 +307,7 @@ void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
         return d;
     };
     constexpr std::array<std::uint8_t, 4> kClear{0, 0, 0, 0}, kMagenta{255, 0, 255, 255};
-    std::vector<Piece> front{{clouds->GetForeImage(), 382, 0, kClear, 612, 994, glm::vec2(0.0f, 86.0f)},
+    std::vector<Piece> front{{clouds->GetForeImage(), 372, 0, kClear, 622, 994, glm::vec2(0.0f, 86.0f)},
                              {clouds->GetHaze(), 28, 28, kClear, 244, 300, glm::vec2(340.0f, 555.0f)}};
     makeWhole(front);
     ASSERT_TRUE(game.Step(0));
@@ -319,7 +319,7 @@ void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
     // The back picture's texture coordinates are interpolated over another height: a filtered
     // texel may round one level the other way, but the magenta rows never show.
     std::vector<Piece> behind;
-    for (const auto& picture : back) behind.push_back({picture, 0, 56, kMagenta, 1024, 1080});
+    for (const auto& picture : back) behind.push_back({picture, 0, 440, kMagenta, 640, 1080});
     makeWhole(behind);
     ASSERT_TRUE(game.Step(0));
     const Difference b = compare(wholeFront, game.ReadFrame());

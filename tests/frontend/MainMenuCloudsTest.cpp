@@ -94,7 +94,7 @@ TEST_F(MainMenuCloudsTest, TheFirstCloudsStartWithTheirMirrorsAndDrawsInOrder) {
   EXPECT_EQ(middle->GetParent(), clouds);
   EXPECT_EQ(clouds->GetGeometry(), nullptr);
   // The fixed pieces.
-  EXPECT_EQ(clouds->GetForeImage()->GetPosition(), glm::vec2(0.0f, 468.0f));
+  EXPECT_EQ(clouds->GetForeImage()->GetPosition(), glm::vec2(0.0f, 458.0f));
   EXPECT_EQ(clouds->GetHaze()->GetPosition(), glm::vec2(340.0f, 583.0f));
   EXPECT_EQ(clouds->GetWaterfall()->GetPosition(), glm::vec2(880.0f, 520.0f));
   EXPECT_EQ(clouds->GetWaterfallGlow()->GetPosition(), glm::vec2(880.0f, 750.0f));
