@@ -645,6 +645,21 @@ void MainMenuClouds::DrawBackCopies() {
   }
 }
 
+glm::vec2 MainMenuClouds::OnWholePixels(glm::vec2 place, glm::vec2 scale) {
+  glm::vec2 shown = place;
+  for (int axis = 0; axis < 2; ++axis)
+    if (scale[axis] > 0.0f) shown[axis] = std::round(place[axis] * scale[axis]) / scale[axis];
+  return shown;
+}
+
+void MainMenuClouds::DrawOnWholePixels(CMinigameComponent& cloud, glm::vec2 scale) {
+  const glm::vec2 exact = cloud.GetPosition();
+  const glm::vec2 shown = OnWholePixels(exact, scale);
+  if (shown != exact) cloud.SetPosition(shown);
+  cloud.DrawIfVisible();
+  if (shown != exact) cloud.SetPosition(exact);
+}
+
 bool MainMenuClouds::NothingDrawnOver() const {
   if (!g_Transitions.empty()) return false;
   std::shared_ptr<const Core::CNode> root = shared_from_this();
@@ -668,11 +683,12 @@ void MainMenuClouds::Render() {
   } else {
     for (const auto& back : m_BackImages) back->DrawIfVisible();
   }
-  for (const auto& cloud : m_MiddleClouds) cloud->DrawIfVisible();
+  const glm::vec2 scale = Core::GetWindowPixels().scale;
+  for (const auto& cloud : m_MiddleClouds) DrawOnWholePixels(*cloud, scale);
   m_ForeImage->DrawIfVisible();
   m_Waterfall->Render();
   m_WaterfallGlow->Render();
-  for (const auto& cloud : m_ForeClouds) cloud->DrawIfVisible();
+  for (const auto& cloud : m_ForeClouds) DrawOnWholePixels(*cloud, scale);
   // The haze is drawn at its shown opacity; the fade itself runs on at the exact one.
   const float exact = m_Haze->GetOpacity();
   const float shown = ShownHazeOpacity(exact, m_Settings.hazeOpacityMin);

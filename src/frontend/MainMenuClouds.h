@@ -104,6 +104,12 @@ class MainMenuClouds : public Core::CControl {
   // `lowest`): the nearest of kHazeSteps steps, its ends exact.
   static float ShownHazeOpacity(float opacity, float lowest);
 
+  // Where a cloud at `place` is drawn in a window showing `scale` pixels a unit: the nearest
+  // place a whole number of pixels from the backdrop's origin along each axis (the cloud's
+  // texels then meet the pixels as the back picture's do, and a cloud is redrawn only when it
+  // moved a whole pixel).
+  static glm::vec2 OnWholePixels(glm::vec2 place, glm::vec2 scale);
+
   // A rectangle of the backdrop's own units: left, top, right, bottom.
   struct Piece {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
@@ -201,6 +207,8 @@ class MainMenuClouds : public Core::CControl {
   // plainly (white, at full opacity, neither turned nor mirrored).
   bool WindowCopies();
   void ReleaseWindowCopies();
+  // Draws a cloud at OnWholePixels of its place; its place stays the exact one.
+  static void DrawOnWholePixels(CMinigameComponent& cloud, glm::vec2 scale);
   void DrawBackCopies();
   void Build();
   std::shared_ptr<CMinigameComponent> SpawnCloud(bool fore, int startX, float duration);

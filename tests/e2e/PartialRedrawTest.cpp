@@ -212,7 +212,8 @@ TEST_F(PartialRedraw, TheTitleInAWindowAndInFullscreenBetweenBars) {
 // A returning player's title in fullscreen at 1920 by 1080: a step of the sky's scroll redraws,
 // around the cliffs, only what the scroll moves (the sun, the light clouds and the hills'
 // outlines; the sky's gradient and the hills' insides stand still) and what changed besides,
-// under three quarters of the screen, and shows the pixels of a whole redraw.
+// under three quarters of the screen, and shows the pixels of a whole redraw; the sky and the
+// clouds are sampled a texel a pixel.
 void ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs() {
     PrivateXServer server(1920, 1080);
     ASSERT_TRUE(server.Running()) << "Xvfb with Openbox did not start (scripts/deps.sh installs both)";
@@ -252,6 +253,11 @@ void ASkyStepOfTheFullscreenTitleRedrawsAroundTheCliffs() {
         const Core::Geometry* g = back[0]->GetGeometry();
         ASSERT_TRUE(g && g->texture() && g->texture()->texture && g->texture()->texture->gpu);
         EXPECT_TRUE(g->texture()->texture->gpu->sampledNearest) << "step " << steps << ": the sky is filtered";
+        // The clouds stand on whole pixels, their texels one a pixel, as the sky's.
+        ASSERT_FALSE(clouds->GetForeClouds().empty());
+        const Core::Geometry* cloud = clouds->GetForeClouds()[0]->GetGeometry();
+        ASSERT_TRUE(cloud && cloud->texture() && cloud->texture()->texture && cloud->texture()->texture->gpu);
+        EXPECT_TRUE(cloud->texture()->texture->gpu->sampledNearest) << "step " << steps << ": a cloud is filtered";
     }
     EXPECT_EQ(steps, 3) << "the sky did not step";
 }

@@ -306,6 +306,47 @@ TEST_F(MainMenuCloudsTest, TheHazeIsDrawnInStepsWithExactEnds) {
     EXPECT_FLOAT_EQ(MainMenuClouds::ShownHazeOpacity(c.exact, c.lowest), c.shown) << c.exact;
 }
 
+// A cloud is drawn a whole number of pixels from the backdrop's origin along each axis, at the
+// nearest such place: at one pixel a unit (fullscreen 1920 by 1080) its place rounded, in the
+// window (0.7115 pixel a unit) the nearest unit that lands on a whole pixel, never more than
+// half a pixel from its exact place; a scale of 0 leaves the place as it is.
+TEST_F(MainMenuCloudsTest, CloudsAreDrawnOnWholePixels) {
+  struct Case { glm::vec2 place, scale, shown; };
+  constexpr float kWindow = 1366.0f / 1920.0f;
+  const Case cases[] = {
+      {{1100.0f, 450.0f}, {1.0f, 1.0f}, {1100.0f, 450.0f}},
+      {{1099.6f, 450.0f}, {1.0f, 1.0f}, {1100.0f, 450.0f}},
+      {{-12.3f, 301.0f}, {1.0f, 1.0f}, {-12.0f, 301.0f}},
+      {{2229.49f, 349.0f}, {1.0f, 1.0f}, {2229.0f, 349.0f}},
+      {{100.0f, 250.0f}, {kWindow, kWindow}, {71.0f / kWindow, 178.0f / kWindow}},
+      {{1.0f, 2.0f}, {kWindow, kWindow}, {1.0f / kWindow, 1.0f / kWindow}},
+      {{33.3f, 44.4f}, {0.0f, 0.0f}, {33.3f, 44.4f}},
+  };
+  for (const Case& c : cases) {
+    const glm::vec2 shown = MainMenuClouds::OnWholePixels(c.place, c.scale);
+    EXPECT_NEAR(shown.x, c.shown.x, 1e-3f) << c.place.x << " at " << c.scale.x;
+    EXPECT_NEAR(shown.y, c.shown.y, 1e-3f) << c.place.y << " at " << c.scale.y;
+  }
+  // A slow cloud (12 units a second at 24 frames: half a unit a frame) changes its drawn
+  // place only when it has moved a whole pixel: over 10 s, once per pixel of its 120 units.
+  for (const float scale : {1.0f, kWindow, 0.5f, 1.5f}) {
+    int moves = 0;
+    glm::vec2 last = MainMenuClouds::OnWholePixels({2230.0f, 333.0f}, {scale, scale});
+    for (int frame = 1; frame <= 240; ++frame) {
+      const glm::vec2 exact{2230.0f - 0.5f * float(frame), 333.0f};
+      const glm::vec2 shown = MainMenuClouds::OnWholePixels(exact, {scale, scale});
+      const glm::vec2 pixels = shown * scale;
+      ASSERT_NEAR(pixels.x, std::round(pixels.x), 1e-3f) << frame << " at " << scale;
+      ASSERT_NEAR(pixels.y, std::round(pixels.y), 1e-3f) << frame << " at " << scale;
+      ASSERT_LE(std::fabs(shown.x - exact.x) * scale, 0.5f + 1e-3f) << frame << " at " << scale;
+      ASSERT_LE(shown.x, last.x) << frame << " at " << scale;
+      moves += shown != last;
+      last = shown;
+    }
+    EXPECT_NEAR(float(moves), 120.0f * scale, 1.0f) << scale;
+  }
+}
+
 // Only while its layer is the top one shown (the debug layer aside): a dialog, the help's book
 // or the credits over the title keep the display's rate.
 TEST_F(MainMenuCloudsTest, DrawingTheBackdropAsksForTheSlowFrameRateWhenNothingIsOverIt) {
