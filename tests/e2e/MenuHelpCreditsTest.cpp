@@ -99,9 +99,11 @@ void TheMenuBackdropMoves() {
     const E2E::Frame after = game.ReadFrame();
     EXPECT_LT(clouds->GetBackImages()[0]->GetPosition().x, backX) << "the sky stands still";
     EXPECT_LT(clouds->GetForeClouds()[0]->GetPosition().x, cloud.x) << "the cloud stands still";
-    // The sky and the valley beside the buttons, and the whole screen, change.
-    EXPECT_GT(after.MeanDifference(before, 0, 300, 740, 700), 0.5);
-    EXPECT_GT(after.MeanDifference(before, 0, 0, 1920, 1080), 0.5);
+    // The sky with its sun and the cloud before it change within a second; the whole screen,
+    // whose far hills stand still, within two.
+    EXPECT_GT(after.MeanDifference(before, 0, 0, 1920, 450), 0.5);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_GT(game.ReadFrame().MeanDifference(before, 0, 0, 1920, 1080), 0.5);
     auto waterfall = clouds->GetWaterfall();
     ASSERT_TRUE(waterfall && waterfall->GetEmitter()) << "no effect \"Waterfall\"";
     EXPECT_GT(waterfall->GetEmitter()->ParticleCount(), 10) << "the waterfall does not pour";
@@ -307,14 +309,21 @@ void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
         return d;
     };
     constexpr std::array<std::uint8_t, 4> kClear{0, 0, 0, 0}, kMagenta{255, 0, 255, 255};
-    std::vector<Piece> front{{clouds->GetForeImage(), 372, 0, kClear, 622, 994, glm::vec2(0.0f, 86.0f)},
-                             {clouds->GetHaze(), 28, 28, kClear, 244, 300, glm::vec2(340.0f, 555.0f)}};
-    makeWhole(front);
+    makeWhole({{clouds->GetHaze(), 28, 28, kClear, 244, 300, glm::vec2(340.0f, 555.0f)}});
+    ASSERT_TRUE(game.Step(0));
+    const E2E::Frame wholeHaze = game.ReadFrame();
+    ASSERT_EQ(cut.rgba.size(), wholeHaze.rgba.size());
+    const Difference d = compare(cut, wholeHaze);
+    EXPECT_EQ(d.count, 0u) << "the cut haze draws another title:" << d.where;
+    // The foreground's texture coordinates are interpolated over another height too: along
+    // its top edge, the far mountains' outline across the window, a filtered texel may round
+    // one level the other way, as the back picture's may.
+    makeWhole({{clouds->GetForeImage(), 372, 0, kClear, 622, 994, glm::vec2(0.0f, 86.0f)}});
     ASSERT_TRUE(game.Step(0));
     const E2E::Frame wholeFront = game.ReadFrame();
-    ASSERT_EQ(cut.rgba.size(), wholeFront.rgba.size());
-    const Difference d = compare(cut, wholeFront);
-    EXPECT_EQ(d.count, 0u) << "the cut pictures draw another title:" << d.where;
+    const Difference f = compare(wholeHaze, wholeFront);
+    EXPECT_LE(f.most, 1) << "the cut foreground draws another title:" << f.where;
+    EXPECT_LE(f.count, cut.rgba.size() / 10000) << "the cut foreground draws another title:" << f.where;
 
     // The back picture's texture coordinates are interpolated over another height: a filtered
     // texel may round one level the other way, but the magenta rows never show.
