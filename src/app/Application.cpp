@@ -204,6 +204,11 @@ void Application::Frame(bool draw) {
         g_GameSound().Update(dt);
     }
     if (draw) EndDraw();
+    if (m_StartTrim.Due(StartTrim::PastTheStart(g_CurrentGroup, !g_Transitions.empty()), m_Ticks())) {
+        Core::FrameProfile::Span span("start trim");
+        Os::ReleaseFreedMemory();
+        ++m_StartTrims;
+    }
 }
 
 void Application::SetTickSource(FrameClock::TickSource source) {
