@@ -63,15 +63,15 @@ TEST(StartTrim, DueOnceWhenTheScreenHasSettled) {
     }
 }
 
-std::uint32_t g_Ticks = 0;
-std::uint32_t FakeTicks() { return g_Ticks; }
+std::uint32_t g_TrimTicks = 0;
+std::uint32_t TrimTicks() { return g_TrimTicks; }
 
 TEST(StartTrim, TheApplicationsFramesTrimOnceAtTheTitle) {
     const std::string group = g_CurrentGroup;
     {
         Application app;
-        g_Ticks = 5000;
-        app.SetTickSource(&FakeTicks);
+        g_TrimTicks = 5000;
+        app.SetTickSource(&TrimTicks);
         struct Step {
             const char* group;
             bool pending;
@@ -103,9 +103,9 @@ TEST(StartTrim, TheApplicationsFramesTrimOnceAtTheTitle) {
                 t->switched = t->madeAhead = true;
                 g_Transitions.push_back(t);
             }
-            g_Ticks += s.advance;
+            g_TrimTicks += s.advance;
             app.Frame(false);
-            EXPECT_EQ(app.StartTrims(), s.trims) << s.group << " at " << g_Ticks;
+            EXPECT_EQ(app.StartTrims(), s.trims) << s.group << " at " << g_TrimTicks;
         }
     }
     g_Transitions.clear();
