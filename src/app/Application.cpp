@@ -27,6 +27,7 @@
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
+#include "core/Texture.h"
 #include "core/TextureRegistry.h"
 #include "media/GameSound.h"
 #include "media/ParticleSystem.h"
@@ -72,6 +73,9 @@ int Application::Run() {
     g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
     Core::SeedRand(unsigned(std::time(nullptr)));
     if (Core::InitRenderDevice(WindowParams())) {
+        // The start's screens store their pictures on this thread (StartTrim lets the
+        // storing worker open once they are over).
+        Core::HoldTextureStoringWorker(true);
         // One empty frame right away, so the window never shows garbage.
         if (Core::BeginRender(nullptr)) {
             Core::ClearRender(0, 0, 0, 0);
@@ -204,6 +208,12 @@ void Application::Frame(bool draw) {
         g_GameSound().Update(dt);
     }
     if (draw) EndDraw();
+    if (m_StartTrim.Due(StartTrim::PastTheStart(g_CurrentGroup, !g_Transitions.empty()), m_Ticks())) {
+        Core::FrameProfile::Span span("start trim");
+        Core::HoldTextureStoringWorker(false);
+        Os::ReleaseFreedMemory();
+        ++m_StartTrims;
+    }
 }
 
 void Application::SetTickSource(FrameClock::TickSource source) {

@@ -6,6 +6,7 @@
 
 #include "app/FrameClock.h"
 #include "app/FrameLimiter.h"
+#include "app/StartTrim.h"
 
 class Application {
 public:
@@ -25,7 +26,9 @@ public:
     void InitParticles();
     // The shutdown sequence.
     void Shutdown();
-    // One frame: draw setup, elapsed time, update (unless paused), render, present. Without
+    // One frame: draw setup, elapsed time, update (unless paused), render, present, and once,
+    // when the first screen after the start's has settled, the heap's freed memory handed
+    // back (StartTrim; counted by StartTrims). Without
     // `draw` only the time passes and everything updates: nothing is drawn or shown (a test
     // that looks at one frame of many).
     void Frame(bool draw = true);
@@ -43,6 +46,8 @@ public:
     int GetFramesPerSecond() const { return m_FramesPerSecond; }
     // The elapsed time handed to the updates of the last frame (0 when it was paused).
     float GetLastUpdateDelta() const { return m_LastUpdateDelta; }
+    // How many times the frames handed the start's freed memory back (at most once a run).
+    int StartTrims() const { return m_StartTrims; }
 
 private:
     // The frame's drawing, split around the update: render target, clear and projection;
@@ -57,4 +62,6 @@ private:
     FrameClock m_Clock;
     FrameLimiter m_Limiter;
     float m_LastUpdateDelta = 0.0f;
+    StartTrim m_StartTrim;
+    int m_StartTrims = 0;
 };

@@ -385,6 +385,8 @@ bool IsTextureBeingMade(const Texture* texture) { return texture && Gpu::IsBeing
 
 int StoreTexturesMadeAhead(double budgetMs) { return Gpu::StoreMadeAhead(budgetMs); }
 
+void HoldTextureStoringWorker(bool hold) { Gpu::HoldStoringWorker(hold); }
+
 int GetTextureAlpha(Texture* texture, int x, int y) {
     if (!texture || !texture->gpu) return 0;
     const Gpu::Texture* gpu = texture->gpu;

@@ -137,6 +137,9 @@ bool IsTextureBeingMade(const Texture* texture);
 // while the frame has spent less than `budgetMs` of processor time on it (one store of a
 // large picture can cost more). The number still waiting.
 int StoreTexturesMadeAhead(double budgetMs);
+// Holds the device's storing worker closed (a second GL context, opened with the first
+// picture it would store after the hold ends) or lets it open; see Gpu::HoldStoringWorker.
+void HoldTextureStoringWorker(bool hold);
 
 // Alpha (0-255) of pixel (x, y), 0 outside the image or without pixels; read from the CPU
 // side without a lock (the alpha plane, read back from the device at the first ask and kept;

@@ -722,3 +722,48 @@ TEST_F(TextureTest, APictureStoredByTheWorkerKeepsItsPixelsUnderEitherVideoDrive
     }
     ASSERT_TRUE(OpenTestDevice(kSize, kSize));
 }
+
+// The game holds the storing worker (its second GL context) closed over the start's screens:
+// a large picture made meanwhile is stored by the main thread, with its pixels, and no
+// worker opens; once the hold ends, the next large picture opens the worker, which stores it.
+TEST_F(TextureTest, WhileTheStoringWorkerIsHeldTheMainThreadStoresAndNoWorkerOpens) {
+    constexpr int kSide = 512;  // 1 MB: stored by the worker when there is one
+    const Gpu::PixelSource source = [] {
+        Gpu::SourcePixels made;
+        made.width = made.height = kSide;
+        const std::size_t bytes = std::size_t(kSide) * kSide * 4;
+        made.rgba.reset(new std::uint8_t[bytes], std::default_delete<std::uint8_t[]>());
+        for (std::size_t i = 0; i < bytes; ++i) made.rgba.get()[i] = std::uint8_t(i % 4 == 3 ? 255 : (i * 7) % 253);
+        return made;
+    };
+    // A fresh device: no worker opened by the tests before.
+    Core::ShutdownRenderDevice();
+    ASSERT_TRUE(OpenTestDevice(kSize, kSize));
+    struct Case {
+        const char* what;
+        bool held;
+        bool workerOpen;
+    };
+    const Case cases[] = {{"held", true, false}, {"held still", true, false}, {"let go", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gpu::HoldStoringWorker(c.held);
+        Gpu::Texture* texture = Gpu::CreateDeferredTexture(kSide, kSide, source, nullptr);
+        ASSERT_NE(texture, nullptr);
+        Gpu::MakeTexture(texture);
+        EXPECT_NE(texture->id, 0u);
+        EXPECT_EQ(Gpu::StoringWorkerOpen(), c.workerOpen);
+        Gpu::DownloadTexture(texture);
+        ASSERT_EQ(texture->pixels.size(), std::size_t(kSide) * kSide * 4);
+        const Gpu::SourcePixels expected = source();
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < texture->pixels.size(); i += 4) {
+            const std::uint8_t* rgba = expected.rgba.get() + i;
+            const std::uint8_t* bgra = texture->pixels.data() + i;
+            wrong += bgra[0] != rgba[2] || bgra[1] != rgba[1] || bgra[2] != rgba[0] || bgra[3] != rgba[3];
+        }
+        EXPECT_EQ(wrong, 0u);
+        Gpu::ReleaseTexture(texture);
+    }
+    Gpu::HoldStoringWorker(false);
+}

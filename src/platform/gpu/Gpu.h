@@ -115,6 +115,13 @@ void MakeAhead(Texture* texture);
 // the calling thread's processor time is spent (a store under way is finished). The number
 // of textures made ahead that are not stored yet.
 int StoreMadeAhead(double budgetMs);
+// While held, the storing worker is not opened (one already open goes on): the textures it
+// would store are stored by the main thread. Its second GL context costs about 2.5 MB for as
+// long as it is open, so the game holds it over the start's screens, whose pictures the main
+// thread waits for or stores a few a frame, and lets it open with the first picture after.
+void HoldStoringWorker(bool hold);
+// Whether the storing worker is open (tests).
+bool StoringWorkerOpen();
 bool IsDeferred(const Texture* texture);
 // Whether a deferred texture's pixels are being made ahead (StartMaking) and not yet taken.
 bool IsStarted(const Texture* texture);

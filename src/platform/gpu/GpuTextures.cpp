@@ -417,10 +417,14 @@ StorerSlot& TheStorerSlot() {
     return slot;
 }
 
-// The storer, opened when `open` asks and it was not tried yet; null when there is none.
+// HoldStoringWorker's hold.
+bool g_StorerHeld = false;
+
+// The storer, opened when `open` asks, it was not tried yet and it is not held; null when
+// there is none.
 Storer* TheStorer(bool open) {
     StorerSlot& slot = TheStorerSlot();
-    if (open && !slot.tried && g_State.context) {
+    if (open && !slot.tried && !g_StorerHeld && g_State.context) {
         slot.tried = true;
         slot.storer = Storer::Open();
     }
@@ -666,6 +670,10 @@ int StoreMadeAhead(double budgetMs) {
     }
     return int(ahead.size() + Storing().size());
 }
+
+void HoldStoringWorker(bool hold) { g_StorerHeld = hold; }
+
+bool StoringWorkerOpen() { return TheStorer(false) != nullptr; }
 
 bool IsDeferred(const Texture* texture) { return texture && texture->source; }
 

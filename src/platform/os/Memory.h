@@ -5,18 +5,15 @@ namespace Os {
 
 // Sets the C library's allocator up for the start: until EndStartupAllocation, blocks of up
 // to 32 MB (decoded pictures, the driver's storage for the first textures, its shader
-// compiler's working memory) come from one heap for every thread, grown by 64 MB at once and
-// advised for huge pages; the start's fresh memory then costs a few large page faults instead of thousands of
-// small ones (each of which is slow where the machine is virtual). Called first thing, before
-// any thread starts.
+// compiler's working memory) come from one heap for every thread, and the heap keeps what is
+// freed at its top. Called first thing, before any thread starts.
 void TuneAllocator();
 
 // The allocator for the rest of the run, for a game that holds large images: a block of 1 MB
 // or more is mapped on its own and goes back to the system when freed, so images shown once
 // leave no hole in the heap; the heap keeps up to 16 MB free at its top, so the small blocks a
-// frame allocates and frees don't fault pages in anew every frame. The start's huge-page
-// advice is withdrawn (the system does not gather the heap's pages into huge ones later) and
-// the memory freed so far is handed back.
+// frame allocates and frees don't fault pages in anew every frame. The memory freed so far
+// is handed back.
 void EndStartupAllocation();
 
 // Gives the C library's freed heap memory back to the system: the start's large blocks that
