@@ -7,8 +7,9 @@
 # of one core), its main thread's alone, the frames shown per second, the slowest tenth of
 # the frames' intervals and the load average. Frames are counted by a
 # small LD_PRELOAD library built on the spot: it wraps SDL_GL_SwapWindow and the
-# glXCopySubBufferMESA the game asks SDL for (copies within 2 ms of each other are one frame;
-# a frame that changes nothing is not shown and not counted).
+# glXCopySubBufferMESA the game asks SDL for (a copy that begins within 2 ms of the end of the
+# one before belongs to the same frame; a frame that changes nothing is not shown and not
+# counted).
 #
 #   scripts/measure_scroll.sh [seconds] [level...]       default: 12 s, levels 2 and 6
 #
@@ -42,16 +43,23 @@ cat > "$TMP/framecount.c" <<'C'
 typedef void (*CopyFn)(void*, unsigned long, int, int, int, int);
 static CopyFn realCopy;
 static FILE* out;
-static double last = -1e9;
-static void mark(void) {
+static double lastEnd = -1e9;
+static double now_ms(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    double now = t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    if (!out) out = fopen(getenv("FRAMECOUNT_OUT"), "w");
-    if (now - last > 2.0 && out) { fprintf(out, "%.3f\n", now); fflush(out); }
-    last = now;
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
-static void copyWrap(void* d, unsigned long w, int x, int y, int ww, int hh) { mark(); realCopy(d, w, x, y, ww, hh); }
+/* A call that begins within 2 ms of the end of the one before belongs to the same frame: a
+   frame's first copy waits for the frame's drawing to finish, which may take longer. */
+static void mark(double now) {
+    if (!out) out = fopen(getenv("FRAMECOUNT_OUT"), "w");
+    if (now - lastEnd > 2.0 && out) { fprintf(out, "%.3f\n", now); fflush(out); }
+}
+static void copyWrap(void* d, unsigned long w, int x, int y, int ww, int hh) {
+    mark(now_ms());
+    realCopy(d, w, x, y, ww, hh);
+    lastEnd = now_ms();
+}
 void* SDL_GL_GetProcAddress(const char* name) {
     void* (*real)(const char*) = (void* (*)(const char*))dlsym(RTLD_NEXT, "SDL_GL_GetProcAddress");
     void* f = real(name);
@@ -60,8 +68,9 @@ void* SDL_GL_GetProcAddress(const char* name) {
 }
 void SDL_GL_SwapWindow(void* w) {
     void (*real)(void*) = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-    mark();
+    mark(now_ms());
     real(w);
+    lastEnd = now_ms();
 }
 C
 cc -O2 -shared -fPIC -o "$TMP/framecount.so" "$TMP/framecount.c" -ldl

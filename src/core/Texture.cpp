@@ -463,6 +463,10 @@ void DestroyRenderTarget(Texture* texture) {
     if (texture) RemoveFromList(RenderTargetList(), texture);
 }
 
+bool FindRenderTargetOpaque(Texture* target) {
+    return target && target->renderTarget && target->gpu && Gpu::FindTargetOpaque(target->gpu);
+}
+
 int GetTextureListSize() { return int(TextureList().size()); }
 
 // Called by the render device at shutdown.

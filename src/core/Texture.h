@@ -170,6 +170,11 @@ void DestroyTexture(Texture* texture);
 Texture* CreateRenderTarget(int width, int height);
 // As DestroyTexture, for the render-target list.
 void DestroyRenderTarget(Texture* texture);
+// Reads a render target back and notes whether every pixel of it is opaque, as drawn so far:
+// drawn in BlendAlpha or BlendCopy it then writes its pixels with blending off, which a
+// software renderer does as a copy. Clearing it or drawing into it forgets it. Returns the
+// finding.
+bool FindRenderTargetOpaque(Texture* target);
 
 // Number of textures in the texture list (diagnostics and tests).
 int GetTextureListSize();

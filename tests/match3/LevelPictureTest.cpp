@@ -20,6 +20,7 @@
 #include "core/Texture.h"
 #include "match3/strategies/LevelPicture.h"
 #include "platform/GpuFixture.h"
+#include "platform/gpu/Gpu.h"
 
 namespace {
 
@@ -143,6 +144,35 @@ TEST_F(LevelPictureTest, AtRestItIsDrawnFromItsCopyWithThePixelsOfThePictureItse
     EXPECT_EQ(copied[(9 * kWindow + 5) * 4], 40);
     EXPECT_EQ(copied[(8 * kWindow + 6) * 4], 40);
     EXPECT_NE(copied[(9 * kWindow + 6) * 4], 40);
+}
+
+// At 0.5 the picture is 45 by 45 window pixels and covers every texel of its copy: the copy
+// is found opaque and written with blending off. At 0.75 (67.5 by 67.5) the copy's last row
+// and column are left out: it is blended as before. Either way its pixels are the picture's.
+TEST_F(LevelPictureTest, ACopyThePictureCoversWholeIsWrittenWithBlendingOff) {
+    struct Case {
+        float scale;
+        bool opaque;
+    };
+    for (const Case& c : {Case{0.5f, true}, Case{0.75f, false}}) {
+        UseWindowScale(c.scale);
+        std::shared_ptr<Match::CLevelPicture> picture;
+        auto root = Picture<Match::CLevelPicture>(AtPixel({6.0f, 9.0f}, scale_), &picture);
+        Frame(root);
+        ASSERT_TRUE(picture->DrewCopy()) << c.scale;
+        EXPECT_EQ(picture->CopyIsOpaque(), c.opaque) << c.scale;
+        // Moved, it is drawn again.
+        root->SetPosition(AtPixel({8.0f, 7.0f}, scale_));
+        const auto copied = Gpu::CopiedDraws();
+        const auto moved = Frame(root);
+        ASSERT_TRUE(picture->DrewCopy()) << c.scale;
+        EXPECT_EQ(Gpu::CopiedDraws() > copied, c.opaque) << c.scale;
+        EXPECT_EQ(Differing(moved, Frame(Picture<Core::CNode>(AtPixel({8.0f, 7.0f}, scale_))), {0, 0, kWindow, kWindow}),
+                  0)
+            << c.scale;
+        EXPECT_EQ(moved[(7 * kWindow + 7) * 4], 40) << c.scale;
+        EXPECT_NE(moved[(7 * kWindow + 8) * 4], 40) << c.scale;
+    }
 }
 
 TEST_F(LevelPictureTest, ItMovesOnWholePixels) {

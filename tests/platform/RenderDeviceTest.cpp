@@ -390,6 +390,74 @@ TEST_F(GpuTest, SamplingShortcutsDrawTheSamePixelsAndOnlyWhereTheyMay) {
     Gpu::SetSamplingShortcuts(true);
 }
 
+// A render target is found opaque only when every pixel of it is: then its draws in blend
+// mode 1 or 4 are written with blending off (the same pixels as blended), and it covers what
+// lies below on the window; one pixel of less alpha and it is not. Drawn into again, it is
+// no longer taken as opaque.
+TEST_F(GpuTest, ARenderTargetFoundOpaqueIsWrittenWithBlendingOff) {
+    Core::SetPartialRedraw(false);  // every draw made at once, counted as it is made
+    Texture* target = Core::CreateRenderTarget(16, 16);
+    ASSERT_NE(target, nullptr);
+    struct Case {
+        const char* name;
+        std::uint32_t corner;  // ARGB of the target's pixel (3, 5); the rest opaque
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"all opaque", 0xff204080u, true},
+        {"a pixel half see-through", 0x80204080u, false},
+        {"a pixel of the least alpha", 0x01204080u, false},
+    };
+    constexpr std::uint32_t kWhite = 0xffffffffu;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Core::BeginRender(target));
+        Core::SetProjectionTransform(glm::ortho(0.0f, 16.0f, 16.0f, 0.0f, -100.0f, 100.0f) *
+                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+        Core::ClearRender(30, 60, 90, 255);
+        Core::SetBlendMode(Core::BlendCopy);
+        DrawQuad(3, 5, 4, 6, c.corner);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::EndRender();
+        EXPECT_EQ(Core::FindRenderTargetOpaque(target), c.opaque) << c.name;
+        // The target texel for pixel on the window, over another colour, in blend mode 1.
+        const auto copied = Gpu::CopiedDraws();
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        UsePixelProjection();
+        Core::ClearRender(200, 10, 10, 255);
+        Core::SetTexture(target);
+        std::vector<Core::BatchVertex> quad;
+        const float x[4] = {8, 24, 24, 8}, y[4] = {8, 8, 24, 24}, u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+        for (int k : {0, 1, 2, 0, 2, 3}) quad.push_back({x[k], y[k], 0, kWhite, u[k], v[k]});
+        Core::DrawPrimitives(quad.data(), unsigned(quad.size()), nullptr, 0, Core::PrimTriangleList);
+        Core::SetTexture(nullptr);
+        Core::EndRender();
+        EXPECT_EQ(Gpu::CopiedDraws() > copied, c.opaque) << c.name;
+        // Blended or copied, each pixel is its texel over the window's colour.
+        const auto inside = Pixel(8 + 7, 8 + 2), corner = Pixel(8 + 3, 8 + 5);
+        EXPECT_EQ(int(inside[0]), 30) << c.name;
+        EXPECT_EQ(int(inside[1]), 60) << c.name;
+        EXPECT_EQ(int(inside[2]), 90) << c.name;
+        const int alpha = int(c.corner >> 24), red = int((c.corner >> 16) & 255);
+        EXPECT_NEAR(int(corner[0]), (red * alpha + 200 * (255 - alpha)) / 255, 2) << c.name;
+    }
+    // Cleared opaque it is found opaque; cleared or drawn into again (even opaque), it is not
+    // taken as opaque until it is looked at again.
+    for (bool clear : {true, false}) {
+        ASSERT_TRUE(Core::BeginRender(target));
+        Core::ClearRender(30, 60, 90, 255);
+        Core::EndRender();
+        ASSERT_TRUE(Core::FindRenderTargetOpaque(target));
+        ASSERT_TRUE(Core::BeginRender(target));
+        if (clear) Core::ClearRender(30, 60, 90, 255);
+        else DrawQuad(0, 0, 4, 4, 0xff000000u);
+        Core::EndRender();
+        EXPECT_FALSE(target->gpu->opaque) << (clear ? "cleared" : "drawn into");
+    }
+    ASSERT_TRUE(Core::BeginRender(nullptr));
+    Core::EndRender();
+    Core::DestroyRenderTarget(target);
+}
+
 // Batches are appended behind each other in the device's buffers, which are orphaned only
 // when a batch no longer fits; every batch still lands on its own pixels.
 TEST_F(GpuTest, BatchesAreAppendedAndTheBuffersOrphanedOnlyWhenFull) {

@@ -35,8 +35,10 @@ void CLevelPicture::DrawPlaced(glm::ivec2 at) {
     // Its colours are premultiplied by their alpha (the picture was blended into the cleared
     // copy): opaque where the picture lies, so written as they are; a texel it did not cover
     // has no alpha and adds nothing, as the picture drawn itself leaves that pixel. Texel for
-    // pixel, the draw takes the software rasteriser's fixed-point path.
-    Core::SetBlendMode(Core::BlendPremultiplied);
+    // pixel, the draw takes the software rasteriser's fixed-point path. A copy that the
+    // picture covers whole (its size in window pixels falls on whole pixels) is opaque
+    // throughout: written with blending off, the software rasteriser copies it.
+    Core::SetBlendMode(m_CopyOpaque ? Core::BlendCopy : Core::BlendPremultiplied);
     Core::DrawQuad({x0, y0, 0.0f, kWhite, 0.0f, 0.0f}, {x1, y0, 0.0f, kWhite, 1.0f, 0.0f},
                    {x1, y1, 0.0f, kWhite, 1.0f, 1.0f}, {x0, y1, 0.0f, kWhite, 0.0f, 1.0f});
     Core::SetBlendMode(Core::BlendAlpha);
@@ -51,6 +53,7 @@ bool CLevelPicture::HasCopyFor(const Texture* source, glm::vec2 scale) const {
 void CLevelPicture::ReleaseCopy() {
     if (m_Copy) Core::DestroyRenderTarget(m_Copy);
     m_Copy = nullptr;
+    m_CopyOpaque = false;
 }
 
 // The picture at rest: drawn from its copy, made first when there is none for this scale
@@ -151,6 +154,7 @@ bool CLevelPicture::MakeCopy(Core::Geometry& geometry, glm::vec2 scale) {
         Core::SetBlendMode(Core::BlendAlpha);
         Core::SetTexture(nullptr);
     });
+    m_CopyOpaque = Core::FindRenderTargetOpaque(m_Copy);
     return true;
 }
 

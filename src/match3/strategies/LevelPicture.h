@@ -34,6 +34,9 @@ public:
     Texture* GetCopy() const { return m_Copy; }
     // Whether the last Render drew the copy.
     bool DrewCopy() const { return m_DrewCopy; }
+    // Whether the copy is opaque throughout (the picture covers every texel of it): it is
+    // then written with blending off.
+    bool CopyIsOpaque() const { return m_Copy && m_CopyOpaque; }
 
     // A copy larger than this on a side (a window far beyond 4K) is not made: the picture is
     // drawn itself.
@@ -53,6 +56,7 @@ private:
     Texture* m_CopySource = nullptr;
     std::uint64_t m_CopyVersion = 0;
     bool m_DrewCopy = false;
+    bool m_CopyOpaque = false;  // every texel of the copy is opaque
 };
 
 }  // namespace Match

@@ -512,6 +512,8 @@ bool SetRenderTarget(Texture* target, int windowWidth, int windowHeight) {
         s.windowWidth = windowWidth;
         s.windowHeight = windowHeight;
     }
+    // Chosen to draw into, it may not stay opaque (FindTargetOpaque).
+    if (target) target->opaque = false;
     s.target = target;
     s.targetWidth = target ? target->width : windowWidth;
     s.targetHeight = target ? target->height : windowHeight;
@@ -796,6 +798,8 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
         default: return false;
     }
     if (count <= 0 || !vertices || (kind == 3 && !indices)) return false;
+    // Drawn into, a target may not stay opaque (FindTargetOpaque).
+    if (s.target) s.target->opaque = false;
     c.indexed = kind == 3;
     c.count = count;
     c.vertexCount = vertexCount;

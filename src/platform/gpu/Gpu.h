@@ -261,6 +261,11 @@ bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::
 // by their alpha (additive draws leave its alpha as it was), so that it goes on the window
 // in blend mode 5 as its draws would have.
 void KeepTargetFrames(Texture* target, bool on);
+// Reads a render target's pixels back and notes whether every one of them is opaque: its
+// draws in blend mode 1 or 4 then copy its texels with blending off, and count as covering
+// what lies below. Choosing the target, clearing it or drawing into it forgets it. Returns the
+// finding.
+bool FindTargetOpaque(Texture* target);
 // Pixels the kept target's last frame drew again (its whole size when drawn whole).
 long long LastTargetRedrawnPixels(const Texture* target);
 // Tests: the kept target's pixels as its last frame left them (`partial`), then that frame's

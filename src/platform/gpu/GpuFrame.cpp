@@ -712,7 +712,8 @@ void CoverCommand(Command& c, const BatchVertex* v, const std::uint16_t* indices
     if (c.clear || c.mode != GL_TRIANGLES || c.count % 6 != 0 || c.target) return;
     if (c.blend != 0 && c.blend != 1 && c.blend != 4) return;
     const Texture* t = c.texture;
-    if (t && (t->source || t->framebuffer)) return;
+    // A render target covers only when it was found opaque (FindTargetOpaque).
+    if (t && (t->source || (t->framebuffer && !t->opaque))) return;
     const unsigned quads = std::min(unsigned(c.count / 6), kMostCoverQuads);
     long long largest = 0;
     for (unsigned q = 0; q < quads; ++q) {
@@ -904,6 +905,7 @@ void Clear(float r, float g, float b, float a) {
     if (!s.context) return;
     // Not a frame: nothing is cleared.
     if (!s.target && s.statesAhead) return;
+    if (s.target) s.target->opaque = false;
     Command c = CurrentCommand();
     c.clear = true;
     c.color[0] = r, c.color[1] = g, c.color[2] = b, c.color[3] = a;

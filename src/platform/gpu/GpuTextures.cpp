@@ -809,6 +809,32 @@ const std::uint8_t* AlphaPlane(Texture* texture) {
     return texture->alpha.data();
 }
 
+bool FindTargetOpaque(Texture* target) {
+    State& s = g_State;
+    if (!s.context || !target || !target->framebuffer || g_DriverDrawsSkipped) return false;
+    if (KeptTarget* kept = FindKept(target)) FinishTargetFrame(*kept);
+    // A band of rows at a time: the alphas are looked at, nothing is kept.
+    constexpr int kBandRows = 64;
+    const int w = target->width, h = target->height;
+    std::vector<std::uint8_t> band(std::size_t(w) * kBandRows * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);
+    bool opaque = w > 0 && h > 0;
+    for (int y = 0; opaque && y < h; y += kBandRows) {
+        const int rows = std::min(kBandRows, h - y);
+        glReadPixels(0, y, w, rows, GL_BGRA, GL_UNSIGNED_BYTE, band.data());
+        const std::size_t count = std::size_t(w) * std::size_t(rows);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (band[i * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    s.applied.framebuffer = ~0u;
+    target->opaque = opaque;
+    return opaque;
+}
+
 void DownloadTexture(Texture* texture) {
     if (!g_State.context || !texture) return;
     MakeTexture(texture);
