@@ -234,15 +234,36 @@ void ClearRender(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
 
 bool IsSceneOpen() { return State().sceneOpen; }
 
-void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures) {
+namespace {
+
+void StatesAhead(const std::function<void()>& draw, bool makeTextures, bool targets) {
     DeviceState& s = State();
-    if (!s.open || s.sceneOpen) return;
-    Gpu::BeginStatesAhead();
+    if (!s.open || (s.sceneOpen && !targets)) return;
+    // A scene open is closed meanwhile and opened again on its target, with its transforms.
+    const bool open = s.sceneOpen;
+    Texture* was = s.target;
+    const glm::mat4 projection = GetProjectionTransform();
+    const glm::mat4 view = GetViewTransform();
+    EndRender();
+    Gpu::BeginStatesAhead(targets);
     if (BeginRender(nullptr)) {
         draw();
         EndRender();
     }
     Gpu::EndStatesAhead(makeTextures);
+    if (open) BeginRender(was);
+    SetProjectionTransform(projection);
+    SetViewTransform(view);
+}
+
+}  // namespace
+
+void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures) {
+    StatesAhead(draw, makeTextures, false);
+}
+
+void MakeDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures) {
+    StatesAhead(draw, makeTextures, true);
 }
 
 Texture* GetRenderTarget() { return State().target; }

@@ -85,6 +85,12 @@ void DrawPendingUses(const Texture* texture);
 // out; each other draw reaches the driver with no pixel to touch, so that the screen's first
 // frame finds that code made.
 void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures);
+// The same for a screen that also draws into render targets (RenderInto, or BeginRender of a
+// target inside `draw`): those draws and clears reach the driver with no pixel to touch too
+// (a clear of a target that keeps its frames touches one pixel, and its next frame is drawn
+// whole), so that no pixel a target holds changes. Inside a scene too: it is closed
+// meanwhile and opened again on its target, with its transforms.
+void MakeDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures);
 
 // A scene is open (between BeginRender and EndRender), and the target it draws into (null
 // for the window).

@@ -125,6 +125,30 @@ void ShutdownParticleSystem() {
     }
 }
 
+void DrawParticleStatesAhead() {
+    if (!IsAtlasLoaded(kParticleAtlasPath)) load_atlas(kParticleAtlasPath);
+    Atlas* atlas = IsAtlasLoaded(kParticleAtlasPath) ? get_atlas(kParticleAtlasPath) : nullptr;
+    if (!atlas) return;
+    if (!atlas->texture) atlas->load();
+    Texture* texture = atlas->texture ? atlas->texture->texture : nullptr;
+    if (!texture) return;
+    SetTexture(texture);
+    // Scaled and off the pixel grid, as particles lie: filtered, coloured and half transparent,
+    // or opaque white (other states of the driver's).
+    for (const std::uint32_t color : {0x80FFC080u, 0xFFFFFFFFu}) {
+        const BatchVertex v[4] = {{0.3f, 0.3f, 0.0f, color, 0.0f, 0.0f},
+                                  {9.7f, 0.3f, 0.0f, color, 0.5f, 0.0f},
+                                  {9.7f, 9.7f, 0.0f, color, 0.5f, 0.5f},
+                                  {0.3f, 9.7f, 0.0f, color, 0.0f, 0.5f}};
+        for (const bool additive : {false, true}) {
+            SetBlendMode(CParticleDrawer::Intensity(additive));
+            DrawPrimitives(v, 4, kQuadIndices, 6, PrimIndexedTriangleList);
+        }
+    }
+    SetBlendMode(BlendAlpha);
+    SetTexture(nullptr);
+}
+
 void CParticleDrawer::BeginType(const Particles::ParticleImage& image, bool additive) {
     const auto* slot = static_cast<const TextureSlot*>(image.texture);
     texture_ = slot ? slot->texture : nullptr;

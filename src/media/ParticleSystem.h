@@ -26,6 +26,12 @@ void UpdateParticleSystem(float milliseconds);
 // nothing here draws or releases textures (the device has released them all).
 void ShutdownParticleSystem();
 
+// Draws a particle of the particle atlas, coloured and half transparent and opaque white, in
+// each of the particles' blend modes at the open target's corner: for drawing states made ahead
+// (MakeDrawingStatesAhead), so that the first effect of a screen finds the driver's code for
+// its particles made. Loads the atlas when it is not.
+void DrawParticleStatesAhead();
+
 // Hands particles to the render device: one indexed quad per particle, with the texture of
 // the particle type's picture and blend 3 (additive) or 1 (alpha). Consecutive particles
 // that share texture and blend land in the same batch. A picture without a texture draws

@@ -187,7 +187,12 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
     if (everyFrame_) {
         game_.SetEveryPassDrawn(true);
         Core::FrameProfile::SetEnabled(true);
+        Gpu::SetDriverCallTiming(kSlowDriverCallMs);
         longFramesPath_ = outDir_ + "/long_frames.txt";
+        statesPath_ = outDir_ + "/drawing_states.txt";
+        std::ofstream(statesPath_, std::ios::trunc)
+            << "# each drawing state at its first use: where, the processor time of the driver's call, what "
+            << "the player did, the state\n";
         std::ofstream(longFramesPath_, std::ios::trunc)
             << "# frames over " << kLongFrameMs << " ms: where, the wall time, what the player did; the time "
             << "spans of the frame (ms, nested: a layer's update holds its board's strategies), the counts of "
@@ -309,6 +314,22 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
         Core::FrameProfile::Count("driver draws", int(driverDraws - driverDrawsBefore_));
         batchesBefore_ = batches;
         driverDrawsBefore_ = driverDraws;
+        // The drawing states the driver met for the first time, and its calls that took long
+        // (making code for a state, or making it again after dropping it).
+        const std::size_t states = Gpu::DrawingStatesUsed();
+        Core::FrameProfile::Count("drawing states first used", int(states - statesBefore_));
+        statesBefore_ = states;
+        for (const Gpu::DriverCall& call : Gpu::TakeSlowDriverCalls()) {
+            std::string state = Gpu::DescribeDriverState(call.state);
+            if (call.width > 0) state += " (" + std::to_string(call.width) + " x " + std::to_string(call.height) + ")";
+            if (call.ms >= kSlowDriverCallMs)
+                Add("driver call (processor)", call.ms, 1, state + (call.first ? " (first use)" : " (used before)"));
+            if (!call.first) continue;
+            char head[96];
+            std::snprintf(head, sizeof head, "%s %d, %.2f s in, %.1f ms: ", inLevel_ ? "level" : "before level", level_,
+                          passSeconds_ - levelStart_, call.ms);
+            std::ofstream(statesPath_, std::ios::app) << head << step_ << ": " << state << "\n";
+        }
     }
     if (drawn) {
         // The pass that built a level (its map read, its cells and strategies made) is the

@@ -48,6 +48,9 @@ struct LevelFigures {
 
 // A frame a player feels as a hitch: over two frames of a 60 Hz display.
 constexpr double kLongFrameMs = 33.0;
+// Every-frame runs: a driver call of this much processor time or more is named in the frame's
+// profile with its drawing state.
+constexpr double kSlowDriverCallMs = 2.0;
 
 // A puzzle opened over the board: the solver plays it through the mouse and returns true
 // once it is solved (false when it cannot). Registered by minigame type ("MGT_Glyphs", ...).
@@ -62,7 +65,8 @@ public:
     // most 16 ms, as a player's frames come (the suite draws a pass every five seconds and
     // before the pointer acts); the frame profile is on, and each drawn frame over
     // kLongFrameMs goes to long_frames.txt with where its time went, what the game logged in
-    // it and what the player was doing.
+    // it and what the player was doing; each drawing state the driver meets for the first time
+    // goes to drawing_states.txt with where and the time of the driver's call.
     AutoPlayer(GameSession& game, unsigned seed, std::string outDir);
     ~AutoPlayer();
 
@@ -173,8 +177,10 @@ private:
     double levelStart_ = 0.0;   // passSeconds_ when the level began
     long long logOffset_ = 0;   // the log's length before the pass
     std::string longFramesPath_;
+    std::string statesPath_;  // drawing_states.txt
     std::uint64_t batchesBefore_ = 0;      // the render device's batches drawn before the pass
     std::uint64_t driverDrawsBefore_ = 0;  // the driver's draws before the pass
+    std::size_t statesBefore_ = 0;         // the drawing states the driver met before the pass
     bool inLevel_ = false;
     double gameSeconds_ = 0.0;
     double lastScreenCheck_ = 0.0;

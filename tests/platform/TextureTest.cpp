@@ -377,6 +377,95 @@ TEST_F(TextureFileTest, DrawingStatesMadeAheadReachTheDriverAndChangeNoPixel) {
     }
 }
 
+// Drawing states made ahead for a screen that also draws into render targets: the draws into
+// a plain and a kept target and onto the window reach the driver with no pixel to touch (the
+// window and the plain target keep theirs, the frames around keep their partial redraw; the
+// kept target's next frame is drawn whole, and equals that frame drawn whole), and the frames
+// that then draw the same (the kept target whole and again in a box, its clear included, an
+// additive draw into it, the target on the window) meet no drawing state the pass did not make.
+TEST_F(TextureFileTest, DrawingStatesMadeAheadIntoTargetsChangeNoPixelAndAreThoseTheFramesUse) {
+    Texture* plain = Core::CreateRenderTarget(16, 16);
+    Texture* kept = Core::CreateRenderTarget(32, 32);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(kept, nullptr);
+    Core::KeepRenderTargetFrames(kept);
+    auto targetPixels = [](Texture* target) {
+        std::vector<std::uint8_t> rgba;
+        Core::RenderInto(target, [&] { EXPECT_TRUE(Core::ReadRenderPixels(0, 0, target->width, target->height, rgba)); });
+        return rgba;
+    };
+    auto window = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, rgba));
+        return rgba;
+    };
+    Core::RenderInto(plain, [] { Core::ClearRender(0, 0, 255, 255); });
+    // The kept target's frame (the spot moved or not) and the target on the window.
+    auto scene = [&](bool moved) {
+        Core::RenderInto(kept, [&] {
+            Core::ClearRender(0, 0, 0, 0);
+            Core::SetTexture(nullptr);
+            DrawQuad(32, 32, 60, 60, 0xffffffffu);
+            Core::SetBlendMode(Core::BlendAdd);
+            DrawQuad(moved ? 8 : 4, 4, moved ? 24 : 20, 20, 0x80ff8040u);
+            Core::SetBlendMode(Core::BlendAlpha);
+        });
+        Core::SetTexture(kept);
+        Core::SetBlendMode(Core::BlendPremultiplied);
+        DrawQuad(0, 0, 32, 32, 0xffffffffu);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::SetTexture(nullptr);
+    };
+    auto frame = [&](bool withScene, bool moved, float band = 40.0f) {
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(10, 20, 30, 255);
+        Core::SetTexture(nullptr);
+        DrawQuad(0, band, 64, 60, 0xff808080u);
+        if (withScene) scene(moved);
+        Core::EndRender();
+        Core::PresentFrame();
+    };
+    // The window's frames before (the first swapped, the next drawn whole), one of them drawn
+    // again in a box.
+    for (const float band : {40.0f, 40.0f, 30.0f, 40.0f, 40.0f}) frame(false, false, band);
+    const std::vector<std::uint8_t> shown = window();
+    const std::vector<std::uint8_t> plainBefore = targetPixels(plain);
+    const std::size_t before = Gpu::DrawingStatesUsed();
+    Core::MakeDrawingStatesAhead(
+        [&] {
+            scene(false);
+            Core::RenderInto(plain, [] {
+                Core::ClearRender(255, 0, 0, 255);
+                Core::SetTexture(nullptr);
+                DrawQuad(0, 0, 64, 64, 0xff00ff00u);
+            });
+        },
+        true);
+    const std::size_t made = Gpu::DrawingStatesUsed();
+    EXPECT_GT(made, before);
+    Gpu::SetDriverCallTiming(1e9);  // keeps only the calls that meet a state for the first time
+    EXPECT_EQ(window(), shown);
+    EXPECT_EQ(targetPixels(plain), plainBefore);
+    frame(false, false);
+    if (Core::IsPartialRedrawOn()) {
+        EXPECT_EQ(Core::GetLastShownPixels(), 0);
+    }
+    frame(true, false);
+    EXPECT_EQ(Gpu::LastTargetRedrawnPixels(kept->gpu), 32 * 32);
+    std::vector<std::uint8_t> partial, whole;
+    ASSERT_TRUE(Gpu::RedrawTargetFrameWhole(kept->gpu, partial, whole));
+    EXPECT_TRUE(partial == whole) << "the kept target's frame differs from that frame drawn whole";
+    frame(true, true);
+    EXPECT_GT(Gpu::LastTargetRedrawnPixels(kept->gpu), 0);
+    EXPECT_LT(Gpu::LastTargetRedrawnPixels(kept->gpu), 32 * 32);
+    EXPECT_EQ(Gpu::DrawingStatesUsed(), made);
+    for (const Gpu::DriverCall& call : Gpu::TakeSlowDriverCalls())
+        ADD_FAILURE() << "a frame met a drawing state the pass did not make: " << Gpu::DescribeDriverState(call.state);
+    Gpu::SetDriverCallTiming(0.0);
+    Core::DestroyRenderTarget(plain);
+    Core::DestroyRenderTarget(kept);
+}
+
 // A deferred texture started ahead runs its source once, on a worker, without being used; its
 // first use stores those pixels on this thread. One released before its use waits for the
 // worker and drops them.

@@ -25,7 +25,9 @@
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/strategies/LevelPicture.h"
 #include "media/Emitter.h"
+#include "media/ParticleSystem.h"
 
 namespace Match {
 namespace {
@@ -59,6 +61,28 @@ void DrawEffect(const std::shared_ptr<CEmitter>& effect, float opacity) {
     if (!effect) return;
     if (effect->GetOpacity() != opacity) effect->SetOpacity(opacity);
     effect->Render();
+}
+
+// Draws `size` texels of `texture` from its corner on window pixel `corner` + (0, 0) on, texel
+// for pixel, premultiplied (blend mode 5), inside an open window scene whose window pixels are
+// `window`'s.
+void DrawTexelsOnWindow(Texture* texture, glm::vec2 corner, glm::ivec2 size, const Core::WindowPixels& window) {
+    // Texel (i, j) on window pixel corner + (i, j): window pixels to layout units.
+    glm::mat4 toLayout = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / window.scale, 1.0f));
+    toLayout = glm::translate(toLayout, glm::vec3(-window.origin, 0.0f));
+    Core::SetViewTransform(toLayout);
+    const float x0 = corner.x - 0.5f, y0 = corner.y - 0.5f;
+    const float x1 = x0 + static_cast<float>(size.x), y1 = y0 + static_cast<float>(size.y);
+    const float u1 = static_cast<float>(size.x) / static_cast<float>(texture->width);
+    const float v1 = static_cast<float>(size.y) / static_cast<float>(texture->height);
+    const Core::BatchVertex quad[6] = {{x0, y0, 0.0f, 0xffffffffu, 0.0f, 0.0f}, {x1, y0, 0.0f, 0xffffffffu, u1, 0.0f},
+                                       {x1, y1, 0.0f, 0xffffffffu, u1, v1},     {x0, y0, 0.0f, 0xffffffffu, 0.0f, 0.0f},
+                                       {x1, y1, 0.0f, 0xffffffffu, u1, v1},     {x0, y1, 0.0f, 0xffffffffu, 0.0f, v1}};
+    Core::SetTexture(texture);
+    Core::SetBlendMode(Core::BlendPremultiplied);
+    Core::DrawPrimitives(quad, 6, nullptr, 0, Core::PrimTriangleList);
+    Core::SetBlendMode(Core::BlendAlpha);
+    Core::SetTexture(nullptr);
 }
 
 // The own layer's geometry transition. The new picture was made for this cell and keeps the
@@ -156,21 +180,33 @@ bool CMatchBoard::MakePicture() {
 
 void CMatchBoard::MakeDrawingStatesAhead() {
     if (!m_Picture) return;
-    constexpr int kSide = 16;
-    Texture* scratch = Core::CreateRenderTarget(kSide, kSide);
-    if (!scratch) return;
-    Core::RenderInto(scratch, [&] {
-        // Fully drawn, whatever the entrance's fade says: the states are those of the board
-        // at full opacity.
-        const float alpha = m_Alpha;
-        m_Alpha = 1.0f;
-        Core::SetProjectionTransform(glm::ortho(0.0f, float(kSide), float(kSide), 0.0f, -1000.0f, 1000.0f));
-        Core::SetViewTransform(glm::scale(glm::mat4(1.0f), glm::vec3(m_Scale, 1.0f)));
-        Core::ClearRender(0, 0, 0, 0);
-        DrawBoardSpace(m_UpdateWindow);
-        m_Alpha = alpha;
-    });
-    Core::DestroyRenderTarget(scratch);
+    Core::MakeDrawingStatesAhead(
+        [&] {
+            // As the board's frames draw it, into its picture and the picture onto the window:
+            // fully drawn, and during the entrance's fade (its colours make other states).
+            const float alpha = m_Alpha;
+            for (const float a : {1.0f, 0.5f}) {
+                m_Alpha = a;
+                Render();
+            }
+            m_Alpha = alpha;
+            // The particles of the effects that matches, power-ups and obstacles set off, and
+            // what the strategies show later, in the picture and on the window.
+            Core::RenderInto(m_Picture, [&] {
+                Core::DrawParticleStatesAhead();
+                for (const auto& strategy : m_Strategies) strategy->DrawStatesAhead(*this, true);
+            });
+            Core::DrawParticleStatesAhead();
+            for (const auto& strategy : m_Strategies) strategy->DrawStatesAhead(*this, false);
+            // The level picture's copy at rest, as it goes on the window after the intro.
+            if (const auto level = GetLevelPicture())
+                if (Texture* copy = level->GetCopy()) {
+                    const Core::WindowPixels window = Core::GetWindowPixels();
+                    DrawTexelsOnWindow(copy, glm::vec2(std::round(window.origin.x), std::round(window.origin.y)),
+                                       glm::ivec2(std::min(copy->width, 16), std::min(copy->height, 16)), window);
+                }
+        },
+        true);
 }
 
 bool CMatchBoard::RenderThroughPicture() {
@@ -229,20 +265,7 @@ bool CMatchBoard::RenderThroughPicture() {
     Core::BeginRender(nullptr);
     Core::SetProjectionTransform(projection);
 
-    // Texel (i, j) on window pixel corner + (i, j): window pixels to layout units.
-    glm::mat4 toLayout = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / window.scale, 1.0f));
-    toLayout = glm::translate(toLayout, glm::vec3(-window.origin, 0.0f));
-    Core::SetViewTransform(toLayout);
-    const float x0 = corner.x - 0.5f, y0 = corner.y - 0.5f;
-    const float x1 = x0 + static_cast<float>(size.x), y1 = y0 + static_cast<float>(size.y);
-    const Core::BatchVertex quad[6] = {{x0, y0, 0.0f, 0xffffffffu, 0.0f, 0.0f}, {x1, y0, 0.0f, 0xffffffffu, 1.0f, 0.0f},
-                                       {x1, y1, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x0, y0, 0.0f, 0xffffffffu, 0.0f, 0.0f},
-                                       {x1, y1, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x0, y1, 0.0f, 0xffffffffu, 0.0f, 1.0f}};
-    Core::SetTexture(m_Picture);
-    Core::SetBlendMode(Core::BlendPremultiplied);
-    Core::DrawPrimitives(quad, 6, nullptr, 0, Core::PrimTriangleList);
-    Core::SetBlendMode(Core::BlendAlpha);
-    Core::SetTexture(nullptr);
+    DrawTexelsOnWindow(m_Picture, corner, size, window);
     return true;
 }
 

@@ -37,6 +37,10 @@ public:
     // May report further values from inside; those reach every strategy before this
     // dispatch goes on to the next one.
     virtual void OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2& pos) {}
+    // For the drawing states made in the level's build (CMatchBoard::MakeDrawingStatesAhead):
+    // draws once what the strategy shows later in play and the board does not hold yet, in
+    // board space into the board's picture (`inPicture`) or on the window; no one sees it.
+    virtual void DrawStatesAhead(CMatchBoard& board, bool inPicture) {}
 };
 
 class IMatchStrategy {

@@ -141,9 +141,12 @@ public:
     // calls it. False when the board is drawn straight on the window.
     bool MakePicture();
     // The driver makes the code for each new combination of drawing states (blend, sampler,
-    // the target's kind) at the first draw that uses it: the cells in view drawn once into a
-    // small target of the picture's kind make those the board's first frame will use. For
-    // the level's build, inside or outside a scene; draws nothing anyone sees.
+    // the target's kind) at the first draw that uses it, which can take longer than a frame:
+    // the board drawn as its frames draw it (into its picture, fully drawn and fading in, and
+    // the picture onto the window) and the effects' particles in their blend modes (in the
+    // picture and on the window) make those its frames of play will use
+    // (Core::MakeDrawingStatesAhead). For the level's build, inside or outside a scene; draws
+    // nothing anyone sees.
     void MakeDrawingStatesAhead();
     // The node of the level's picture (set by the level's background strategy): at rest, its
     // copy at the window's scale is put on the window in the board picture's own draw.

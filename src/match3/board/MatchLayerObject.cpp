@@ -255,10 +255,12 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();
     m_Map->ReleaseLoader();
     SetMouseState(std::make_unique<CBoardMouseMatchingState>(*this));
-    // The board's picture too: storing a window-sized target costs more than a frame here.
-    if (m_Board->MakePicture()) m_Board->MakeDrawingStatesAhead();
-    // And the level picture's copy at the window's scale, for the same reason.
+    // The board's picture too: storing a window-sized target costs more than a frame here;
+    // and the level picture's copy at the window's scale, for the same reason. Then the
+    // drawing states of the board, its effects and the copy.
+    const bool picture = m_Board->MakePicture();
     if (auto level = m_Board->GetLevelPicture()) level->MakeCopyAhead();
+    if (picture) m_Board->MakeDrawingStatesAhead();
 }
 
 void MatchLayerObject::ReceiveMessage(const Message& message) {

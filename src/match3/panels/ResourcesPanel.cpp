@@ -113,6 +113,22 @@ void CResourcesPanel::FlyChipToCounter(const glm::vec2& start, int chipKind) {
     m_Ribbons.push_back(std::move(ribbon));
 }
 
+void CResourcesPanel::DrawRibbonStatesAhead() {
+    const RibbonKind& kind = kRibbonKinds[0];
+    CDeformLoft ribbon;
+    ribbon.color[0] = kind.red;
+    ribbon.color[1] = kind.green;
+    ribbon.color[2] = kind.blue;
+    ribbon.Init(kRibbonSegments, kRibbonDuration, kRibbonTexture, glm::vec2(0.0f), glm::vec2(1.0f));
+    // From the middle of the screen: a draw wholly outside the window is left out.
+    ribbon.SetPathStrategy(MakeFlyPathStrategy(glm::vec2(960.0f, 540.0f), kind.target, "chip_get_1"));
+    ribbon.tail = kRibbonTail;
+    ribbon.width = kRibbonWidth;
+    ribbon.Update(kRibbonDuration * 0.5f);
+    ribbon.SetOpacity(1.0f);
+    ribbon.Render();
+}
+
 void CResourcesPanel::RemoveEffectNode(const std::shared_ptr<Core::CNode>& node) {
     if (auto top = GetTopEffectsNode()) top->RemoveChildIfPresent(node);
 }

@@ -54,6 +54,9 @@ public:
     // button that can charge, 5 the jump meter), along its own "chip_get_1".."_4". Kind 4
     // without a chargeable button, and kinds outside 1..5, make none.
     void FlyChipToCounter(const glm::vec2& start, int chipKind) override;
+    // Draws a ribbon of kind 1 on its way once, as FlyChipToCounter makes one (not kept), for
+    // drawing states made ahead; needs no panel.
+    static void DrawRibbonStatesAhead();
     // Takes the node out of "TopEffectsNode" of "match3_ui".
     void RemoveEffectNode(const std::shared_ptr<Core::CNode>& node);
     void ClearRibbons();

@@ -151,6 +151,18 @@ void CBoardItemsStrategy::PlaceLayerItems(ItemLayerData& layer) {
     }
 }
 
+void CBoardItemsStrategy::DrawStatesAhead(CMatchBoard&, bool inPicture) {
+    if (!inPicture) return;
+    std::shared_ptr<Core::CControl> label = CreateXmlAnim("HiddenItemName");
+    if (!label) return;
+    if (auto text = label->GetChildAs<Core::CText>("Text")) text->SetTextById("Items.InstaCharge");
+    label->Update(0.0f);
+    for (const float opacity : {1.0f, 0.5f}) {
+        label->SetOpacity(opacity);
+        label->Render();
+    }
+}
+
 void CBoardItemsStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) {
     m_Board = &board;
     UserSetting& user = g_Setting().User();

@@ -75,6 +75,8 @@ public:
 
     void Update(CMatchBoard& board, const float& dt) override;
     void Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) override;
+    // In the picture: a found item's name as it rises, opaque and fading.
+    void DrawStatesAhead(CMatchBoard& board, bool inPicture) override;
     void OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2& pos) override;
 
     // A cell with a gem on ground (tile 2..9 but not 5), no item yet and none in its 3 x 3.

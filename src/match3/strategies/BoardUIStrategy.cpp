@@ -24,6 +24,7 @@
 #include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/panels/MatchPanels.h"
+#include "match3/panels/ResourcesPanel.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
 #include "media/TextDatabase.h"
@@ -164,6 +165,20 @@ void CBoardUIStrategy::StartLevel(CMatchBoard& board) {
     }
     CMatchBoard* target = &board;
     AddParallelAction(DoExecute([this, target] { ShowIntro(*target); }));
+}
+
+void CBoardUIStrategy::DrawStatesAhead(CMatchBoard&, bool inPicture) {
+    if (inPicture) return;
+    if (auto caption = CreateXmlAnim("StartLevelText")) {
+        if (auto label = TextChild(caption.get(), "level_text")) label->SetText(LevelName());
+        if (auto label = TextChild(caption.get(), "bonusgoal_text")) label->SetText(L"1");
+        caption->Update(0.0f);
+        for (const float opacity : {1.0f, 0.5f}) {
+            caption->SetOpacity(opacity);
+            caption->Render();
+        }
+    }
+    CResourcesPanel::DrawRibbonStatesAhead();
 }
 
 void CBoardUIStrategy::ShowIntro(CMatchBoard& board) {

@@ -43,6 +43,8 @@ public:
 
     void OnMatch(CMatchBoard& board, int kind, glm::ivec2 pos, const CellList& cells) override;
     void Update(CMatchBoard& board, const float& dt) override;
+    // On the window: the intro's caption, opaque and fading, and a gem's ribbon to its counter.
+    void DrawStatesAhead(CMatchBoard& board, bool inPicture) override;
     void Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) override;
     void OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2& pos) override;
 

@@ -241,6 +241,20 @@ void CBoardVeinsStrategy::YieldResources(int count, ResourceVein& vein) {
     board->SetBoardValue(BVT_AddResource, vein.kind, float(count), {vein.x, vein.y});
 }
 
+void CBoardVeinsStrategy::DrawStatesAhead(CMatchBoard&, bool inPicture) {
+    if (!inPicture) return;
+    for (const char* name : {"ResourceVeinPopup", "ResourceDepletedPopup"}) {
+        auto popup = CreateXmlAnim(name);
+        if (!popup) continue;
+        if (auto text = popup->GetChildAs<Core::CText>("count")) text->SetText(L"+50");
+        popup->Update(0.0f);
+        for (const float opacity : {1.0f, 0.5f}) {
+            popup->SetOpacity(opacity);
+            popup->Render();
+        }
+    }
+}
+
 void CBoardVeinsStrategy::DepleteVein(ResourceVein& vein, CMatchBoard& board) {
     g_GameSound().PlaySound("resource_vein_deplete", false);
     vein.shakeTime = kShakeTime;

@@ -68,6 +68,8 @@ public:
 
     void OnMatch(CMatchBoard& board, int kind, glm::ivec2 pos, const CellList& cells) override;
     void Update(CMatchBoard& board, const float& dt) override;
+    // The popups of a vein's gain and of its depletion, opaque and fading.
+    void DrawStatesAhead(CMatchBoard& board, bool inPicture) override;
     void Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) override;
     void OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2& pos) override;
 

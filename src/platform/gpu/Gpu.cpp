@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <utility>
 
@@ -382,7 +383,10 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
         error = SDL_GetError();
         return false;
     }
+    // The timing of the driver's calls stays as it was asked for.
+    const double slowCallMs = g_State.slowCallMs;
     g_State = State{};
+    g_State.slowCallMs = slowCallMs;
     g_State.context = context;
     g_DriverDrawsSkipped = false;
     SDL_GL_MakeCurrent(window, context);
@@ -475,7 +479,9 @@ void Close() {
     if (g_State.sampler) glDeleteSamplers(1, &g_State.sampler);
     if (g_State.whiteTexture) glDeleteTextures(1, &g_State.whiteTexture);
     SDL_GL_DeleteContext(g_State.context);
+    const double slowCallMs = g_State.slowCallMs;
     g_State = State{};
+    g_State.slowCallMs = slowCallMs;
 }
 
 std::string RendererName() { return GlString(GL_RENDERER); }
@@ -487,6 +493,7 @@ void SetFixedStates() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
+    g_State.scissor = false;
     glEnable(GL_BLEND);
     g_State.applied.blend = -1;
     g_State.applied.addColor = -1;
@@ -707,6 +714,127 @@ bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const st
 // coloured vertices (16 quads, 64 vertices).
 constexpr unsigned kQuadRunIndices = 96;
 
+// --- The drawing states the driver is handed, and the time of its calls ---
+
+namespace {
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+constexpr std::uint32_t kClearState = 1u << 31;
+
+// The state key of a draw (see DriverStateKey in Gpu.h) as it is applied.
+std::uint32_t DrawStateKey(const Command& c, int program, int blend, GLint filter) {
+    std::uint32_t key = std::uint32_t(program) | std::uint32_t(blend) << 2;
+    if (c.texture) {
+        key |= std::uint32_t(c.texture->channels & 7) << 6;
+        key |= std::uint32_t(PowerOfTwo(c.texture->width)) << 9 | std::uint32_t(PowerOfTwo(c.texture->height)) << 10;
+        key |= std::uint32_t(filter == GL_NEAREST) << 11 | std::uint32_t(c.address == GL_REPEAT) << 12;
+    }
+    // The scissor box is no state of the driver's code for a draw (it is for a clear).
+    key |= std::uint32_t(c.target != nullptr) << 13;
+    key |= std::uint32_t(c.mode & 7) << 15;
+    return key;
+}
+
+// Records the state's use; true when it is the first since Open.
+bool NoteState(std::uint32_t key) {
+    auto& used = g_State.statesUsed;
+    const auto at = std::lower_bound(used.begin(), used.end(), key);
+    if (at != used.end() && *at == key) return false;
+    used.insert(at, key);
+    return true;
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Measures the driver calls made in its lifetime (when timing is on) for a state.
+class DriverCallTimer {
+public:
+    explicit DriverCallTimer(std::uint32_t key, const Texture* texture = nullptr)
+        : key_(key), first_(NoteState(key)), texture_(texture), start_(g_State.slowCallMs > 0.0 ? ThreadCpuMs() : 0.0) {}
+    ~DriverCallTimer() {
+        if (g_State.slowCallMs <= 0.0) return;
+        const double ms = ThreadCpuMs() - start_;
+        if (ms >= g_State.slowCallMs || first_)
+            g_State.slowCalls.push_back(
+                {key_, ms, first_, texture_ ? texture_->width : 0, texture_ ? texture_->height : 0});
+    }
+    DriverCallTimer(const DriverCallTimer&) = delete;
+    DriverCallTimer& operator=(const DriverCallTimer&) = delete;
+
+private:
+    std::uint32_t key_;
+    bool first_;
+    const Texture* texture_;
+    double start_;
+};
+
+}  // namespace
+
+std::size_t DrawingStatesUsed() { return g_State.statesUsed.size(); }
+
+void SetDriverCallTiming(double slowMs) {
+    g_State.slowCallMs = slowMs;
+    g_State.slowCalls.clear();
+}
+
+std::vector<DriverCall> TakeSlowDriverCalls() {
+    std::vector<DriverCall> slow;
+    slow.swap(g_State.slowCalls);
+    return slow;
+}
+
+std::string DescribeDriverState(std::uint32_t key) {
+    const bool target = key >> 13 & 1, scissor = key >> 14 & 1;
+    std::string text;
+    if (key & kClearState) {
+        text = "clear";
+    } else {
+        static const char* const kPrograms[] = {"colour", "white", "copy", "texel"};
+        text = std::string(kPrograms[key & 3]) + " program, blend " + std::to_string(key >> 2 & 15) + ", ";
+        const unsigned channels = key >> 6 & 7;
+        if (channels == 0) {
+            text += "no texture";
+        } else {
+            text += std::to_string(channels) + " channels, sides " + ((key >> 9 & 1) ? "pot" : "npot") + " x " +
+                    ((key >> 10 & 1) ? "pot" : "npot") + ((key >> 11 & 1) ? ", nearest" : ", linear") +
+                    ((key >> 12 & 1) ? " repeat" : " clamp");
+        }
+        static const char* const kModes[] = {"points", "lines", "loop", "line strip", "triangles", "strip", "fan", "?"};
+        text += std::string(", ") + kModes[key >> 15 & 7];
+    }
+    text += target ? ", into a target" : ", on the window";
+    if (scissor) text += ", scissored";
+    return text;
+}
+
+void SetScissor(const Box* box) {
+    State& s = g_State;
+    if (box) {
+        if (!s.scissor) glEnable(GL_SCISSOR_TEST);
+        glScissor((*box)[0], (*box)[1], (*box)[2] - (*box)[0], (*box)[3] - (*box)[1]);
+    } else if (s.scissor) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    s.scissor = box != nullptr;
+}
+
+void ClearTarget(const Command& c) {
+    ApplyFramebuffer(c.target ? c.target->framebuffer : WindowFramebuffer());
+    glClearColor(c.color[0], c.color[1], c.color[2], c.color[3]);
+    // A whole clear needs no code of the driver's; one in a scissor box is drawn as a quad.
+    if (!g_State.scissor) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    const DriverCallTimer timer(kClearState | std::uint32_t(c.target != nullptr) << 13 | 1u << 14);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices) {
     State& s = g_State;
     MakeTexture(c.texture);
@@ -730,6 +858,7 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
     } else {
         ApplyDrawStates(c, copied);
     }
+    const DriverCallTimer timer(DrawStateKey(c, program, s.applied.blend, centres ? GL_NEAREST : c.filter), c.texture);
     // Each batch is appended after the previous ones; a buffer is orphaned only when the
     // batch no longer fits behind them.
     const bool orphanVertices = s.vertexOffset + c.vertexCount > s.vertexCapacity;
@@ -804,7 +933,7 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
     c.count = count;
     c.vertexCount = vertexCount;
     c.indexCount = c.indexed ? unsigned(count) : 0;
-    if (!s.target && s.statesAhead) {
+    if (s.statesAhead && (!s.target || s.targetsAhead)) {
         CopyGeometry(s.ahead, c, vertices, c.indexed ? indices : nullptr);
         s.ahead.commands.push_back(c);
         return true;

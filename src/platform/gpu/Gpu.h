@@ -193,9 +193,34 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
 // any frame: EndStatesAhead makes their textures (side by side, as a frame's) when
 // `makeTextures`, else starts making those not made (as MakeAhead) and leaves their draws
 // out, then hands each draw to the driver under an empty scissor box, so that its code is
-// made and no pixel of the window changes.
-void BeginStatesAhead();
+// made and no pixel of the window changes. With `targets`, the draws into render targets are
+// kept so too (kept targets' blending included), and each clear of a kept target is made as
+// its partial redraw makes it, in a box of one pixel (its next frame is then drawn whole);
+// other targets' clears are left out.
+void BeginStatesAhead(bool targets = false);
 void EndStatesAhead(bool makeTextures);
+
+// What the driver compiles its code for: a draw's states (program, blend mode as applied, the
+// texture's channels and whether its sides are powers of two, filter and address, window or
+// render target, primitive) or a clear's in a scissor box (target), packed in a number.
+// DrawingStatesUsed: how many such states the driver was handed since Open. With timing on
+// (SetDriverCallTiming with `slowMs` above 0, kept across Open and Close), every driver call's
+// processor time is measured, and those of `slowMs` or more, and those that used a state for
+// the first time since Open, are kept for TakeSlowDriverCalls, which hands them over and
+// forgets them: a long call is the driver making code, for a state met for the first time or
+// again after dropping it.
+struct DriverCall {
+    std::uint32_t state = 0;
+    double ms = 0.0;
+    bool first = false;  // the state's first use since Open
+    int width = 0;       // the size of the texture drawn (0 for none)
+    int height = 0;
+};
+std::size_t DrawingStatesUsed();
+void SetDriverCallTiming(double slowMs);
+std::vector<DriverCall> TakeSlowDriverCalls();
+// A state's words: "texel program, blend 5, 4 channels 2048 x 1024 pot, nearest clamp, target, triangles".
+std::string DescribeDriverState(std::uint32_t state);
 
 // Times the dynamic buffers were orphaned since Open (diagnostics and tests).
 unsigned BufferOrphanCount();

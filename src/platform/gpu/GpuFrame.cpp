@@ -28,9 +28,7 @@ void IssueCommand(const Command& c, const FrameRecord& record) {
         return;
     }
     if (c.clear) {
-        ApplyFramebuffer(c.target ? c.target->framebuffer : WindowFramebuffer());
-        glClearColor(c.color[0], c.color[1], c.color[2], c.color[3]);
-        glClear(GL_COLOR_BUFFER_BIT);
+        ClearTarget(c);
         return;
     }
     UploadAndDraw(c, record.vertices.data() + c.firstVertex,
@@ -393,8 +391,7 @@ void DrawHeldCommands() {
         // banner under its sparkles), what comes before that draw never shows.
         std::size_t from = first;
         if (scissor) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(b[0], b[1], b[2] - b[0], b[3] - b[1]);
+            SetScissor(&b);
             for (std::size_t i = s.frame.commands.size(); i-- > first;) {
                 const int* o = s.frame.commands[i].cover;
                 if (o[0] < o[2] && o[0] <= b[0] && o[1] <= b[1] && o[2] >= b[2] && o[3] >= b[3]) {
@@ -409,7 +406,7 @@ void DrawHeldCommands() {
         }
         AddBox(s.shown, b.data());
     }
-    if (scissor) glDisable(GL_SCISSOR_TEST);
+    if (scissor) SetScissor(nullptr);
     s.issued = s.frame.commands.size();
 }
 
@@ -871,31 +868,45 @@ std::vector<Texture*> KeptTargets() {
 
 bool IsPartialRedraw() { return g_State.context && g_State.partialRedraw; }
 
-void BeginStatesAhead() {
-    if (g_State.context) g_State.statesAhead = true;
+void BeginStatesAhead(bool targets) {
+    if (!g_State.context) return;
+    g_State.statesAhead = true;
+    g_State.targetsAhead = targets;
 }
 
 void EndStatesAhead(bool makeTextures) {
     State& s = g_State;
     if (!s.statesAhead) return;
     s.statesAhead = false;
+    s.targetsAhead = false;
     FrameRecord& r = s.ahead;
     std::vector<Texture*> needed;
     for (const Command& c : r.commands)
-        if (c.texture && c.texture->source) needed.push_back(c.texture);
+        if (!c.clear && c.texture && c.texture->source) needed.push_back(c.texture);
     if (makeTextures) {
         MakeTextures(std::move(needed));
     } else {
         for (Texture* t : needed) MakeAhead(t);
     }
     if (!g_DriverDrawsSkipped && !r.commands.empty()) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, 0, 0);
+        const Box none{0, 0, 0, 0};
+        SetScissor(&none);
         for (const Command& c : r.commands) {
+            if (c.clear) {
+                // A kept target's clear as its partial redraw makes it, in a box: the driver
+                // draws it as a quad, whose code is that of the target's kind. It clears one
+                // pixel, so the target's frame is no longer what its record says.
+                const Box pixel{0, 0, 1, 1};
+                SetScissor(&pixel);
+                ClearTarget(c);
+                SetScissor(&none);
+                if (KeptTarget* kept = FindKept(c.target)) kept->previousValid = false;
+                continue;
+            }
             if (c.texture && c.texture->source) continue;
             UploadAndDraw(c, r.vertices.data() + c.firstVertex, c.indexCount ? r.indices.data() + c.firstIndex : nullptr);
         }
-        glDisable(GL_SCISSOR_TEST);
+        SetScissor(nullptr);
     }
     r.Clear();
 }
@@ -903,12 +914,17 @@ void EndStatesAhead(bool makeTextures) {
 void Clear(float r, float g, float b, float a) {
     State& s = g_State;
     if (!s.context) return;
-    // Not a frame: nothing is cleared.
+    // Not a frame: nothing is cleared (a render target's clear is kept for its state).
     if (!s.target && s.statesAhead) return;
     if (s.target) s.target->opaque = false;
     Command c = CurrentCommand();
     c.clear = true;
     c.color[0] = r, c.color[1] = g, c.color[2] = b, c.color[3] = a;
+    if (s.target && s.targetsAhead) {
+        // Only a kept target's clear is drawn in a box (by its partial redraw).
+        if (FindKept(s.target)) s.ahead.commands.push_back(c);
+        return;
+    }
     if (KeptTarget* kept = FindKept(s.target)) {
         // A clear begins the kept target's next frame (the one before is drawn first).
         FinishTargetFrame(*kept);

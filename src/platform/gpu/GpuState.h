@@ -179,6 +179,7 @@ struct State {
     FrameRecord frame;        // this frame's window draws
     // BeginStatesAhead: window draws are kept here instead, for EndStatesAhead.
     bool statesAhead = false;
+    bool targetsAhead = false;  // render targets' draws and clears are kept too
     FrameRecord ahead;
     FrameRecord previous;     // the frame the window's frame buffer holds
     bool previousValid = false;
@@ -190,6 +191,12 @@ struct State {
     bool releaseFreed = false;
     unsigned heapTrims = 0;  // trims so far (HeapTrims)
     double trimMs = 0.0;     // processor time trimming, since TakeTextureWork
+    bool scissor = false;    // the scissor test is on (a box of a partial redraw)
+    // The drawing states handed to the driver since Open (DriverStateKey), sorted, and the
+    // driver calls timed (SetDriverCallTiming) since TakeSlowDriverCalls.
+    std::vector<std::uint32_t> statesUsed;
+    double slowCallMs = 0.0;  // above 0: driver calls are timed
+    std::vector<DriverCall> slowCalls;
 };
 
 extern State g_State;
@@ -207,6 +214,10 @@ void ApplyDrawStates(const Command& c, bool copied);
 // Binds a texture for an upload or a read-back; RestoreBinding puts stage 0 back.
 void BindForTransfer(GLuint id);
 void RestoreBinding();
+// Turns the scissor test on with that box (GL rows), or off for null.
+void SetScissor(const Box* box);
+// Clears the frame buffer of a command's target (within the scissor box, when on).
+void ClearTarget(const Command& c);
 // Appends a command's vertices (and indices) to the dynamic buffers and draws it.
 void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices);
 // Whether the X server holds the window's buffer at the frame's size.
