@@ -769,6 +769,18 @@ TEST_F(TextureTest, TheHeapIsTrimmedOnlyAfterALargeTextureStoredAtTheStartGoes) 
     }
 }
 
+// The pixels of a texture read back (stored blue-green-red-alpha) that differ from its source.
+static std::size_t WrongStoredPixels(const Gpu::Texture& texture, const Gpu::PixelSource& source) {
+    const Gpu::SourcePixels expected = source();
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < texture.pixels.size(); i += 4) {
+        const std::uint8_t* rgba = expected.rgba.get() + i;
+        const std::uint8_t* bgra = texture.pixels.data() + i;
+        wrong += bgra[0] != rgba[2] || bgra[1] != rgba[1] || bgra[2] != rgba[0] || bgra[3] != rgba[3];
+    }
+    return wrong;
+}
+
 // A large picture is stored by the worker's own context. Through SDL's offscreen driver (EGL,
 // which the test device may land on when the X server does not take the connection) the
 // worker cannot share the window's surface with the main thread: the picture must still be
@@ -798,14 +810,7 @@ TEST_F(TextureTest, APictureStoredByTheWorkerKeepsItsPixelsUnderEitherVideoDrive
         EXPECT_NE(texture->id, 0u);
         Gpu::DownloadTexture(texture);
         ASSERT_EQ(texture->pixels.size(), std::size_t(kSide) * kSide * 4);
-        const Gpu::SourcePixels expected = source();
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < texture->pixels.size(); i += 4) {
-            const std::uint8_t* rgba = expected.rgba.get() + i;
-            const std::uint8_t* bgra = texture->pixels.data() + i;
-            wrong += bgra[0] != rgba[2] || bgra[1] != rgba[1] || bgra[2] != rgba[0] || bgra[3] != rgba[3];
-        }
-        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(WrongStoredPixels(*texture, source), 0u);
         Gpu::ReleaseTexture(texture);
         Core::ShutdownRenderDevice();
     }
@@ -844,14 +849,7 @@ TEST_F(TextureTest, WhileTheStoringWorkerIsHeldTheMainThreadStoresAndNoWorkerOpe
         EXPECT_EQ(Gpu::StoringWorkerOpen(), c.workerOpen);
         Gpu::DownloadTexture(texture);
         ASSERT_EQ(texture->pixels.size(), std::size_t(kSide) * kSide * 4);
-        const Gpu::SourcePixels expected = source();
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < texture->pixels.size(); i += 4) {
-            const std::uint8_t* rgba = expected.rgba.get() + i;
-            const std::uint8_t* bgra = texture->pixels.data() + i;
-            wrong += bgra[0] != rgba[2] || bgra[1] != rgba[1] || bgra[2] != rgba[0] || bgra[3] != rgba[3];
-        }
-        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(WrongStoredPixels(*texture, source), 0u);
         Gpu::ReleaseTexture(texture);
     }
     Gpu::HoldStoringWorker(false);
