@@ -828,8 +828,9 @@ TEST_F(GpuTest, ASceneInBetweenTakesUpTheOpenSceneAgain) {
             }
             kind.draw();
             EXPECT_EQ(Core::IsSceneOpen(), open != Open::None);
-            if (open != Open::None || kind.bindsLastTarget)
+            if (open != Open::None || kind.bindsLastTarget) {
                 EXPECT_EQ(Core::GetRenderTarget(), open == Open::Window ? nullptr : last);
+            }
             EXPECT_TRUE(Core::GetProjectionTransform() == projection);
             EXPECT_TRUE(Core::GetViewTransform() == view);
             if (open == Open::None) continue;
