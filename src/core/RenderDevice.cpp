@@ -236,24 +236,54 @@ bool IsSceneOpen() { return State().sceneOpen; }
 
 namespace {
 
+// A break in the open scene for a scene of another kind: made, it saves the open scene's
+// target and transforms and ends it (drawing what it batched); gone, it opens that scene
+// again on its target and sets its projection and view back. With no scene open, none is
+// opened again: the target left as the break's draws left it, or bound again (its viewport
+// set again) and left closed.
+class SceneBreak {
+public:
+    enum class Unopened { TargetLeft, TargetBound };
+
+    explicit SceneBreak(Unopened unopened)
+        : open_(IsSceneOpen()),
+          bindTarget_(unopened == Unopened::TargetBound),
+          target_(GetRenderTarget()),
+          projection_(GetProjectionTransform()),
+          view_(GetViewTransform()) {
+        EndRender();
+    }
+    ~SceneBreak() {
+        if (open_) {
+            BeginRender(target_);
+        } else if (bindTarget_ && BeginRender(target_)) {
+            EndRender();
+        }
+        SetProjectionTransform(projection_);
+        SetViewTransform(view_);
+    }
+    SceneBreak(const SceneBreak&) = delete;
+    SceneBreak& operator=(const SceneBreak&) = delete;
+
+private:
+    bool open_;
+    bool bindTarget_;
+    Texture* target_;
+    glm::mat4 projection_;
+    glm::mat4 view_;
+};
+
 void StatesAhead(const std::function<void()>& draw, bool makeTextures, bool targets) {
     DeviceState& s = State();
     if (!s.open || (s.sceneOpen && !targets)) return;
     // A scene open is closed meanwhile and opened again on its target, with its transforms.
-    const bool open = s.sceneOpen;
-    Texture* was = s.target;
-    const glm::mat4 projection = GetProjectionTransform();
-    const glm::mat4 view = GetViewTransform();
-    EndRender();
+    const SceneBreak saved(SceneBreak::Unopened::TargetLeft);
     Gpu::BeginStatesAhead(targets);
     if (BeginRender(nullptr)) {
         draw();
         EndRender();
     }
     Gpu::EndStatesAhead(makeTextures);
-    if (open) BeginRender(was);
-    SetProjectionTransform(projection);
-    SetViewTransform(view);
 }
 
 }  // namespace
@@ -269,20 +299,13 @@ void MakeDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures
 Texture* GetRenderTarget() { return State().target; }
 
 bool RenderInto(Texture* target, const std::function<void()>& draw) {
-    const bool open = IsSceneOpen();
-    Texture* was = GetRenderTarget();
-    const glm::mat4 projection = GetProjectionTransform();
-    const glm::mat4 view = GetViewTransform();
-    EndRender();
+    // Back to the window (or the target that was open) after it, its viewport set again.
+    const SceneBreak saved(SceneBreak::Unopened::TargetBound);
     const bool drawn = BeginRender(target);
     if (drawn) {
         draw();
         EndRender();
     }
-    // Back to the window (or the target that was open), its viewport set again.
-    if (BeginRender(was) && !open) EndRender();
-    SetProjectionTransform(projection);
-    SetViewTransform(view);
     return drawn;
 }
 

@@ -158,6 +158,7 @@ TEST(BoardBatches, AGemChangedDrawsAgainOnlyTheBatchesOfItsRows) {
 TEST(BoardBatches, FramesOfPlayMeetOnlyDrawingStatesTheBuildMade) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(WithAFullWindow([](Match::CMatchBoard& board) {
+                    Gpu::SetDrawingStatesCounted(true);  // before the device's first draw
                     Core::InitParticleSystem();
                     // The window's own frames first, one drawn again in a box (the title's do so).
                     for (int i = 0; i < 3; ++i) {

@@ -781,6 +781,74 @@ TEST_F(GpuTest, TheWindowKeepsItsViewportAcrossARenderTarget) {
     Core::DestroyRenderTarget(target);
 }
 
+// A scene of another kind drawn in between (RenderInto, the drawing states made ahead for a
+// screen with targets) takes up the scene that was open again: on its target, with its
+// projection and view, what it had batched drawn, and draws after it land where they would
+// have. With no scene open none is left open, and RenderInto binds the last target again.
+TEST_F(GpuTest, ASceneInBetweenTakesUpTheOpenSceneAgain) {
+    Texture* last = Core::CreateRenderTarget(16, 16);
+    Texture* other = Core::CreateRenderTarget(8, 8);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(other, nullptr);
+    // What the scene in between sets and draws.
+    const auto inner = [] {
+        Core::SetProjectionTransform(glm::mat4(2.0f));
+        Core::SetViewTransform(glm::mat4(3.0f));
+        DrawQuad(0, 0, 4, 4, 0xff0000ffu);
+    };
+    struct Between {
+        const char* name;
+        std::function<void()> draw;
+        bool bindsLastTarget;
+    };
+    const Between kinds[] = {
+        {"RenderInto", [&] { EXPECT_TRUE(Core::RenderInto(other, inner)); }, true},
+        {"MakeDrawingStatesAhead", [&] { Core::MakeDrawingStatesAhead(inner, true); }, false},
+    };
+    enum class Open { None, Window, Target };
+    const glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(8.0f, 0.0f, 0.0f));
+    for (const Between& kind : kinds)
+        for (const Open open : {Open::None, Open::Window, Open::Target}) {
+            SCOPED_TRACE(std::string(kind.name) + (open == Open::None ? ", no scene open"
+                                                   : open == Open::Window ? ", the window's scene open"
+                                                                          : ", a target's scene open"));
+            // The last target bound, closed; or a scene open with a red quad batched.
+            ASSERT_TRUE(Core::BeginRender(last));
+            if (open != Open::Target) Core::EndRender();
+            if (open == Open::Window) {
+                ASSERT_TRUE(Core::BeginRender(nullptr));
+                Core::ClearRender(0, 0, 0, 255);
+            }
+            UsePixelProjection();
+            Core::SetViewTransform(view);
+            const glm::mat4 projection = Core::GetProjectionTransform();
+            if (open != Open::None) {
+                Core::SetTexture(nullptr);
+                DrawQuad(0, 0, 8, 8, 0xffff0000u);
+            }
+            kind.draw();
+            EXPECT_EQ(Core::IsSceneOpen(), open != Open::None);
+            if (open != Open::None || kind.bindsLastTarget) {
+                EXPECT_EQ(Core::GetRenderTarget(), open == Open::Window ? nullptr : last);
+            }
+            EXPECT_TRUE(Core::GetProjectionTransform() == projection);
+            EXPECT_TRUE(Core::GetViewTransform() == view);
+            if (open == Open::None) continue;
+            Core::SetTexture(nullptr);
+            DrawQuad(16, 0, 24, 8, 0xff00ff00u);
+            Core::EndRender();
+            if (open == Open::Window) {
+                // Both quads, shifted by the view, on the window.
+                EXPECT_EQ(Pixel(12, 4), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+                EXPECT_EQ(Pixel(28, 4), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+                EXPECT_EQ(Pixel(4, 4), (std::vector<std::uint8_t>{0, 0, 0, 255}));
+            }
+        }
+    Core::SetViewTransform(glm::mat4(1.0f));
+    Core::DestroyRenderTarget(other);
+    Core::DestroyRenderTarget(last);
+}
+
 TEST_F(GpuTest, RenderTargetKeepsRowsFromTheTop) {
     Texture* target = Core::CreateRenderTarget(16, 16);
     ASSERT_NE(target, nullptr);

@@ -384,6 +384,7 @@ TEST_F(TextureFileTest, DrawingStatesMadeAheadReachTheDriverAndChangeNoPixel) {
 // that then draw the same (the kept target whole and again in a box, its clear included, an
 // additive draw into it, the target on the window) meet no drawing state the pass did not make.
 TEST_F(TextureFileTest, DrawingStatesMadeAheadIntoTargetsChangeNoPixelAndAreThoseTheFramesUse) {
+    Gpu::SetDrawingStatesCounted(true);  // from the first draw of the device
     Texture* plain = Core::CreateRenderTarget(16, 16);
     Texture* kept = Core::CreateRenderTarget(32, 32);
     ASSERT_NE(plain, nullptr);
@@ -462,8 +463,57 @@ TEST_F(TextureFileTest, DrawingStatesMadeAheadIntoTargetsChangeNoPixelAndAreThos
     for (const Gpu::DriverCall& call : Gpu::TakeSlowDriverCalls())
         ADD_FAILURE() << "a frame met a drawing state the pass did not make: " << Gpu::DescribeDriverState(call.state);
     Gpu::SetDriverCallTiming(0.0);
+    Gpu::SetDrawingStatesCounted(false);
     Core::DestroyRenderTarget(plain);
     Core::DestroyRenderTarget(kept);
+}
+
+// The drawing states are counted only while asked for or while the driver's calls are timed:
+// a draw then adds its state once, however often it is drawn, and a timed call that meets it
+// first is marked so; with neither, a draw that reaches the driver adds nothing.
+TEST_F(TextureFileTest, DrawingStatesAreCountedOnlyWhileCountingOrTimingIsOn) {
+    Texture* target = Core::CreateRenderTarget(16, 16);
+    ASSERT_NE(target, nullptr);
+    struct Case {
+        const char* name;
+        bool counted;
+        double timingMs;
+        int blend;  // a state of each case's own
+    };
+    const Case cases[] = {
+        {"neither", false, 0.0, Core::BlendMultiply},
+        {"counted", true, 0.0, Core::BlendAdd},
+        {"timed", false, 1e9, Core::BlendPremultiplied},
+        {"counted and timed", true, 1e9, Core::BlendAlpha},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool counts = c.counted || c.timingMs > 0.0;
+        Gpu::SetDrawingStatesCounted(c.counted);
+        Gpu::SetDriverCallTiming(c.timingMs);
+        const std::size_t states = Gpu::DrawingStatesUsed();
+        const std::uint64_t draws = Gpu::DriverDrawCount();
+        for (int i = 0; i < 2; ++i)
+            Core::RenderInto(target, [&] {
+                Core::SetTexture(nullptr);
+                Core::SetBlendMode(c.blend);
+                DrawQuad(0, 0, 16, 16, 0x80ff8040u);
+                Core::SetBlendMode(Core::BlendAlpha);
+            });
+        EXPECT_GE(Gpu::DriverDrawCount(), draws + 2) << "the draws did not reach the driver";
+        EXPECT_EQ(Gpu::DrawingStatesUsed(), states + (counts ? 1 : 0));
+        const std::vector<Gpu::DriverCall> calls = Gpu::TakeSlowDriverCalls();
+        if (c.timingMs > 0.0) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_TRUE(calls[0].first);
+            EXPECT_EQ(calls[0].state >> 2 & 15, std::uint32_t(c.blend)) << Gpu::DescribeDriverState(calls[0].state);
+        } else {
+            EXPECT_TRUE(calls.empty());
+        }
+    }
+    Gpu::SetDrawingStatesCounted(false);
+    Gpu::SetDriverCallTiming(0.0);
+    Core::DestroyRenderTarget(target);
 }
 
 // A deferred texture started ahead runs its source once, on a worker, without being used; its

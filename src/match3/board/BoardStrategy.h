@@ -16,6 +16,10 @@
 
 class TiledMap;
 
+namespace Core {
+class CNode;
+}
+
 namespace Match {
 
 class CMatchBoard;
@@ -42,6 +46,11 @@ public:
     // board space into the board's picture (`inPicture`) or on the window; no one sees it.
     virtual void DrawStatesAhead(CMatchBoard& board, bool inPicture) {}
 };
+
+// For DrawStatesAhead: draws a node (and its subtree) as play shows it, at rest (opacity 1)
+// and while it fades (0.5: colours of less than full alpha make drawing states of their
+// own). The node is left at 0.5.
+void DrawAtRestAndFading(Core::CNode& node);
 
 class IMatchStrategy {
 public:

@@ -157,10 +157,7 @@ void CBoardItemsStrategy::DrawStatesAhead(CMatchBoard&, bool inPicture) {
     if (!label) return;
     if (auto text = label->GetChildAs<Core::CText>("Text")) text->SetTextById("Items.InstaCharge");
     label->Update(0.0f);
-    for (const float opacity : {1.0f, 0.5f}) {
-        label->SetOpacity(opacity);
-        label->Render();
-    }
+    DrawAtRestAndFading(*label);
 }
 
 void CBoardItemsStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) {

@@ -173,10 +173,7 @@ void CBoardUIStrategy::DrawStatesAhead(CMatchBoard&, bool inPicture) {
         if (auto label = TextChild(caption.get(), "level_text")) label->SetText(LevelName());
         if (auto label = TextChild(caption.get(), "bonusgoal_text")) label->SetText(L"1");
         caption->Update(0.0f);
-        for (const float opacity : {1.0f, 0.5f}) {
-            caption->SetOpacity(opacity);
-            caption->Render();
-        }
+        DrawAtRestAndFading(*caption);
     }
     CResourcesPanel::DrawRibbonStatesAhead();
 }

@@ -248,10 +248,7 @@ void CBoardVeinsStrategy::DrawStatesAhead(CMatchBoard&, bool inPicture) {
         if (!popup) continue;
         if (auto text = popup->GetChildAs<Core::CText>("count")) text->SetText(L"+50");
         popup->Update(0.0f);
-        for (const float opacity : {1.0f, 0.5f}) {
-            popup->SetOpacity(opacity);
-            popup->Render();
-        }
+        DrawAtRestAndFading(*popup);
     }
 }
 

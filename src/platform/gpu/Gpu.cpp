@@ -383,9 +383,12 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
         error = SDL_GetError();
         return false;
     }
-    // The timing of the driver's calls stays as it was asked for.
+    // The counting of the drawing states and the timing of the driver's calls stay as they
+    // were asked for.
+    const bool statesCounted = g_State.statesCounted;
     const double slowCallMs = g_State.slowCallMs;
     g_State = State{};
+    g_State.statesCounted = statesCounted;
     g_State.slowCallMs = slowCallMs;
     g_State.context = context;
     g_DriverDrawsSkipped = false;
@@ -479,8 +482,10 @@ void Close() {
     if (g_State.sampler) glDeleteSamplers(1, &g_State.sampler);
     if (g_State.whiteTexture) glDeleteTextures(1, &g_State.whiteTexture);
     SDL_GL_DeleteContext(g_State.context);
+    const bool statesCounted = g_State.statesCounted;
     const double slowCallMs = g_State.slowCallMs;
     g_State = State{};
+    g_State.statesCounted = statesCounted;
     g_State.slowCallMs = slowCallMs;
 }
 
@@ -736,8 +741,9 @@ std::uint32_t DrawStateKey(const Command& c, int program, int blend, GLint filte
     return key;
 }
 
-// Records the state's use; true when it is the first since Open.
+// Records the state's use while the states are counted; true when it is the first since Open.
 bool NoteState(std::uint32_t key) {
+    if (!g_State.statesCounted && g_State.slowCallMs <= 0.0) return false;
     auto& used = g_State.statesUsed;
     const auto at = std::lower_bound(used.begin(), used.end(), key);
     if (at != used.end() && *at == key) return false;
@@ -776,6 +782,8 @@ private:
 }  // namespace
 
 std::size_t DrawingStatesUsed() { return g_State.statesUsed.size(); }
+
+void SetDrawingStatesCounted(bool counted) { g_State.statesCounted = counted; }
 
 void SetDriverCallTiming(double slowMs) {
     g_State.slowCallMs = slowMs;

@@ -203,12 +203,14 @@ void EndStatesAhead(bool makeTextures);
 // What the driver compiles its code for: a draw's states (program, blend mode as applied, the
 // texture's channels and whether its sides are powers of two, filter and address, window or
 // render target, primitive) or a clear's in a scissor box (target), packed in a number.
-// DrawingStatesUsed: how many such states the driver was handed since Open. With timing on
-// (SetDriverCallTiming with `slowMs` above 0, kept across Open and Close), every driver call's
-// processor time is measured, and those of `slowMs` or more, and those that used a state for
-// the first time since Open, are kept for TakeSlowDriverCalls, which hands them over and
-// forgets them: a long call is the driver making code, for a state met for the first time or
-// again after dropping it.
+// The states are counted only while counting is on (SetDrawingStatesCounted, or timing on;
+// both kept across Open and Close): a draw then looks its state up among those met.
+// DrawingStatesUsed: how many such states the driver was handed since Open (while counting).
+// With timing on (SetDriverCallTiming with `slowMs` above 0), every driver call's processor
+// time is measured, and those of `slowMs` or more, and those that used a state for the first
+// time since Open, are kept for TakeSlowDriverCalls, which hands them over and forgets them:
+// a long call is the driver making code, for a state met for the first time or again after
+// dropping it. For a true count, counting is turned on before Open.
 struct DriverCall {
     std::uint32_t state = 0;
     double ms = 0.0;
@@ -217,6 +219,7 @@ struct DriverCall {
     int height = 0;
 };
 std::size_t DrawingStatesUsed();
+void SetDrawingStatesCounted(bool counted);
 void SetDriverCallTiming(double slowMs);
 std::vector<DriverCall> TakeSlowDriverCalls();
 // A state's words: "texel program, blend 5, 4 channels 2048 x 1024 pot, nearest clamp, target, triangles".

@@ -192,10 +192,12 @@ struct State {
     unsigned heapTrims = 0;  // trims so far (HeapTrims)
     double trimMs = 0.0;     // processor time trimming, since TakeTextureWork
     bool scissor = false;    // the scissor test is on (a box of a partial redraw)
-    // The drawing states handed to the driver since Open (DriverStateKey), sorted, and the
-    // driver calls timed (SetDriverCallTiming) since TakeSlowDriverCalls.
+    // The drawing states handed to the driver since Open (DriverStateKey) while they were
+    // counted, sorted, and the driver calls timed (SetDriverCallTiming) since
+    // TakeSlowDriverCalls.
     std::vector<std::uint32_t> statesUsed;
-    double slowCallMs = 0.0;  // above 0: driver calls are timed
+    bool statesCounted = false;  // SetDrawingStatesCounted
+    double slowCallMs = 0.0;  // above 0: driver calls are timed (and their states counted)
     std::vector<DriverCall> slowCalls;
 };
 
