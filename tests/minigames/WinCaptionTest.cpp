@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "../core/FontTestSupport.h"
@@ -46,6 +47,8 @@ struct PageCase {
     const wchar_t* text;  // set after Build; null keeps Build's own
     bool updatedWhileMade;
 };
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.what; }
 
 class WinCaptionPageTest : public WinCaptionTest, public ::testing::WithParamInterface<PageCase> {};
 
