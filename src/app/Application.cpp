@@ -208,9 +208,12 @@ void Application::Frame(bool draw) {
         g_GameSound().Update(dt);
     }
     if (draw) EndDraw();
-    if (m_StartTrim.Due(StartTrim::PastTheStart(g_CurrentGroup, !g_Transitions.empty()), m_Ticks())) {
+    const std::uint32_t ticks = m_Ticks();
+    const bool pastTheStart = StartTrim::PastTheStart(g_CurrentGroup, !g_Transitions.empty());
+    if (m_StoringWorkerOpen.Due(pastTheStart, ticks)) Core::HoldTextureStoringWorker(false);
+    // Not over a level's board: the trim's madvise calls cost its frame tens of ms.
+    if (m_StartTrim.Due(pastTheStart && !LayersController::HasLayer(kMatch3LayerName), ticks)) {
         Core::FrameProfile::Span span("start trim");
-        Core::HoldTextureStoringWorker(false);
         Os::ReleaseFreedMemory();
         ++m_StartTrims;
     }

@@ -27,7 +27,8 @@ public:
     // The shutdown sequence.
     void Shutdown();
     // One frame: draw setup, elapsed time, update (unless paused), render, present, and once,
-    // when the first screen after the start's has settled, the heap's freed memory handed
+    // when the first screen after the start's has settled, the storing worker let open and,
+    // then or at the first such screen without a level's board, the heap's freed memory handed
     // back (StartTrim; counted by StartTrims). Without
     // `draw` only the time passes and everything updates: nothing is drawn or shown (a test
     // that looks at one frame of many).
@@ -62,6 +63,10 @@ private:
     FrameClock m_Clock;
     FrameLimiter m_Limiter;
     float m_LastUpdateDelta = 0.0f;
+    // The storing worker opens when the first screen past the start's has settled; the trim
+    // waits, past that, for a settled screen without a level's board (a player who starts a
+    // level at once gets it back in the village).
+    StartTrim m_StoringWorkerOpen;
     StartTrim m_StartTrim;
     int m_StartTrims = 0;
 };

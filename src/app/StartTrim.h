@@ -5,7 +5,10 @@
 // trim threshold of such freed blocks at its top, written and so resident, and some more in
 // holes; they are handed back once, when that first screen has settled: no transition pending
 // for kSettleMs. Never again after: later screens' frees stay with the heap, where the next
-// screen's blocks come from, and a trim in play costs a frame its madvise calls.
+// screen's blocks come from, and a trim in play costs a frame its madvise calls (35 to 55 ms
+// of the main thread over a level's board in the measured runs). So a player who starts a
+// level before the title or the village has settled gets the trim at the first settled
+// screen without a board (the application asks one StartTrim for each).
 
 #include <cstdint>
 #include <string>

@@ -86,8 +86,8 @@ void CWinAnim::Update(float dt) {
     const std::shared_ptr<Core::Font> font = m_label->GetFont();
     if (!font || !font->GetTexture() || Core::IsTextureMade(font->GetTexture()->texture)) {
       m_layoutAhead = false;
-      // Hidden, the label lays out at its first reader: this one.
-      m_label->GetGlyphs();
+      // Hidden, the label would lay out at its first reader, the win's frame: now instead.
+      m_label->LayOutNow();
       // And the driver's code for drawing it, as the win shows it.
       if (m_caption) {
         const float opacity = m_caption->GetOpacity();

@@ -205,6 +205,10 @@ void CText::Update(float) {
     }
 }
 
+void CText::LayOutNow() {
+    if (font_ && (layoutDirty_ || layoutWaiting_)) Relayout();
+}
+
 void CText::PrepareGeometry() {
     if (!layoutWaiting_) return;
     // A font, alignment or box changed since the text was set still waits for the update, as

@@ -92,6 +92,12 @@ public:
     // then the children.
     void Render() override;
 
+    // Lays a dirty or waiting text out now (when a font is set), shown or not, and rebuilds
+    // the quads; nothing for a text laid out already. For a hidden label whose first frame
+    // must only draw: Update leaves a hidden label's layout to its first reader, which would
+    // be that frame.
+    void LayOutNow();
+
     // The node's geometry, with a waiting text laid out first: whoever reads or recolours the
     // quads finds them as an immediate layout would have left them.
     Geometry* GetGeometry();

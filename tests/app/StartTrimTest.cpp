@@ -1,17 +1,21 @@
 // The start's freed memory handed back once: only past the splash and the loading screen,
 // with no transition pending, after the screen has stayed so for the settle time, never
-// twice; through the application's frames, with the groups and transitions the layers
-// controller holds.
+// twice, and not over a level's board (where the storing worker still opens); through the
+// application's frames, with the groups, transitions and layers the layers controller holds.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "app/Application.h"
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/StartTrim.h"
+#include "core/Layer.h"
 #include "core/LayersController.h"
 #include "core/Node.h"
+#include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
 
 namespace {
 
@@ -66,33 +70,28 @@ TEST(StartTrim, DueOnceWhenTheScreenHasSettled) {
 std::uint32_t g_TrimTicks = 0;
 std::uint32_t TrimTicks() { return g_TrimTicks; }
 
-TEST(StartTrim, TheApplicationsFramesTrimOnceAtTheTitle) {
+// One frame of the application per step: the current group, a transition pending or not, a
+// level's board on the layer stack or not, the time since the step before; then the trims
+// made so far and whether the storing worker is still held.
+struct FrameStep {
+    const char* group;
+    bool pending;
+    bool board;
+    std::uint32_t advance;
+    int trims;
+    bool workerHeld;
+};
+
+void PlayFrames(const char* what, const std::vector<FrameStep>& steps) {
     const std::string group = g_CurrentGroup;
+    const auto stack = g_LayerStack;
+    const auto board = std::make_shared<Core::CLayer>(kMatch3LayerName, "match3", 1);
+    Core::HoldTextureStoringWorker(true);
     {
         Application app;
         g_TrimTicks = 5000;
         app.SetTickSource(&TrimTicks);
-        struct Step {
-            const char* group;
-            bool pending;
-            std::uint32_t advance;
-            int trims;
-        };
-        const Step steps[] = {
-            {"splash_group", false, 16, 0},
-            {"splash_group", false, 4000, 0},
-            {"loading_group", false, 4000, 0},
-            {"main_menu_group", true, 100, 0},
-            {"main_menu_group", true, 4000, 0},
-            {"main_menu_group", false, 100, 0},
-            {"main_menu_group", false, StartTrim::kSettleMs - 1, 0},
-            {"main_menu_group", false, 1, 1},
-            {"main_menu_group", false, 4000, 1},
-            {"village_group", true, 100, 1},
-            {"village_group", false, 100, 1},
-            {"village_group", false, 4000, 1},
-        };
-        for (const Step& s : steps) {
+        for (const FrameStep& s : steps) {
             g_CurrentGroup = s.group;
             g_Transitions.clear();
             // A transition that lasts the whole test: pending in every frame it is queued in.
@@ -103,14 +102,59 @@ TEST(StartTrim, TheApplicationsFramesTrimOnceAtTheTitle) {
                 t->switched = t->madeAhead = true;
                 g_Transitions.push_back(t);
             }
+            g_LayerStack.clear();
+            if (s.board) g_LayerStack.push_back(board);
             g_TrimTicks += s.advance;
             app.Frame(false);
-            EXPECT_EQ(app.StartTrims(), s.trims) << s.group << " at " << g_TrimTicks;
+            EXPECT_EQ(app.StartTrims(), s.trims) << what << ": " << s.group << " at " << g_TrimTicks;
+            EXPECT_EQ(Gpu::StoringWorkerHeld(), s.workerHeld) << what << ": " << s.group << " at " << g_TrimTicks;
         }
     }
+    Core::HoldTextureStoringWorker(false);
+    g_LayerStack = stack;
     g_Transitions.clear();
     g_CurrentGroup = group;
     g_CursorRoot.reset();
+}
+
+TEST(StartTrim, TheApplicationsFramesTrimOnceAtTheTitle) {
+    constexpr std::uint32_t kSettle = StartTrim::kSettleMs;
+    PlayFrames("the title settles", {
+                                        {"splash_group", false, false, 16, 0, true},
+                                        {"splash_group", false, false, 4000, 0, true},
+                                        {"loading_group", false, false, 4000, 0, true},
+                                        {"main_menu_group", true, false, 100, 0, true},
+                                        {"main_menu_group", true, false, 4000, 0, true},
+                                        {"main_menu_group", false, false, 100, 0, true},
+                                        {"main_menu_group", false, false, kSettle - 1, 0, true},
+                                        {"main_menu_group", false, false, 1, 1, false},
+                                        {"main_menu_group", false, false, 4000, 1, false},
+                                        {"village_group", true, false, 100, 1, false},
+                                        {"village_group", false, false, 100, 1, false},
+                                        {"village_group", false, false, 4000, 1, false},
+                                    });
+}
+
+// A player who goes through the title and the village before either settled: the worker opens
+// on the level's first settled screen, and the trim waits for the village after the level
+// (a board over which the trim would cost a frame of play).
+TEST(StartTrim, TheApplicationsFramesTrimNotOverALevelsBoard) {
+    constexpr std::uint32_t kSettle = StartTrim::kSettleMs;
+    PlayFrames("a level started at once", {
+                                              {"loading_group", false, false, 4000, 0, true},
+                                              {"main_menu_group", false, false, kSettle - 100, 0, true},
+                                              {"village_group", true, false, 100, 0, true},
+                                              {"village_group", false, false, kSettle - 100, 0, true},
+                                              {"match3", true, true, 100, 0, true},
+                                              {"ModeSelector", false, true, 100, 0, true},
+                                              {"ModeSelector", false, true, kSettle, 0, false},
+                                              {"match3", false, true, 60000, 0, false},
+                                              {"village_group", true, false, 100, 0, false},
+                                              {"village_group", false, false, 100, 0, false},
+                                              {"village_group", false, false, kSettle - 1, 0, false},
+                                              {"village_group", false, false, 1, 1, false},
+                                              {"match3", false, true, 60000, 1, false},
+                                          });
 }
 
 }  // namespace

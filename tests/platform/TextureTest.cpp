@@ -81,6 +81,50 @@ TEST_F(TextureTest, UploadIsReadBackInBlueGreenRedAlphaOrder) {
               (std::vector<std::uint8_t>{10, 20, 30}));
 }
 
+// A rectangle's alphas, rows packed, from a texture only the device holds: read through the
+// device's alpha plane (into the result itself, the rows then moved to its front), and again
+// once the plane is kept; a rectangle reaching out of the texture reads nothing.
+TEST_F(TextureTest, AlphasOfAnyRectangleOfATextureOnlyTheDeviceHolds) {
+    constexpr int W = 7, H = 5;
+    Texture* texture = Core::CreateTexture(W, H);
+    ASSERT_NE(texture, nullptr);
+    std::vector<std::uint8_t> rgba(std::size_t(W * H * 4));
+    auto alphaAt = [](int x, int y) { return std::uint8_t(1 + x + 10 * y); };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t* p = &rgba[std::size_t((y * W + x) * 4)];
+            p[0] = std::uint8_t(40 * x), p[1] = std::uint8_t(50 * y), p[2] = 7, p[3] = alphaAt(x, y);
+        }
+    Core::UploadTexturePixels(texture, 0, 0, W, H, rgba.data());
+    ASSERT_TRUE(texture->gpu->pixels.empty());
+    struct Rect {
+        int x, y, w, h;
+    };
+    const Rect rects[] = {{0, 0, W, H}, {2, 1, 3, 2}, {4, 0, 3, H}, {0, 4, W, 1}, {6, 4, 1, 1}, {1, 3, 5, 2}, {0, 1, 1, 4}};
+    for (const char* stage : {"read back", "kept plane"}) {
+        if (std::string(stage) == "kept plane") {
+            Core::MakeAlphaPlane(texture);
+            ASSERT_EQ(texture->gpu->alpha.size(), std::size_t(W * H));
+        } else {
+            ASSERT_TRUE(texture->gpu->alpha.empty());
+        }
+        for (const Rect& r : rects) {
+            std::vector<std::uint8_t> alpha{9, 9, 9};
+            ASSERT_TRUE(Core::ReadTextureAlphas(texture, r.x, r.y, r.w, r.h, alpha)) << stage;
+            ASSERT_EQ(alpha.size(), std::size_t(r.w * r.h)) << stage << " " << r.x << "," << r.y;
+            for (int row = 0; row < r.h; ++row)
+                for (int column = 0; column < r.w; ++column)
+                    EXPECT_EQ(alpha[std::size_t(row * r.w + column)], alphaAt(r.x + column, r.y + row))
+                        << stage << ": rectangle " << r.x << "," << r.y << " " << r.w << "x" << r.h << " at " << column
+                        << "," << row;
+        }
+        std::vector<std::uint8_t> alpha{9};
+        EXPECT_FALSE(Core::ReadTextureAlphas(texture, 5, 0, 3, 1, alpha)) << stage;
+        EXPECT_TRUE(alpha.empty()) << stage;
+    }
+    Core::DestroyTexture(texture);
+}
+
 TEST_F(TextureTest, UploadOverhangingTheTextureIsClippedAndAPartReadsItsRowLength) {
     Texture* texture = Core::CreateTexture(4, 4);
     ASSERT_NE(texture, nullptr);

@@ -120,6 +120,8 @@ int StoreMadeAhead(double budgetMs);
 // long as it is open, so the game holds it over the start's screens, whose pictures the main
 // thread waits for or stores a few a frame, and lets it open with the first picture after.
 void HoldStoringWorker(bool hold);
+// Whether the storing worker is held (tests).
+bool StoringWorkerHeld();
 // Whether the storing worker is open (tests).
 bool StoringWorkerOpen();
 bool IsDeferred(const Texture* texture);

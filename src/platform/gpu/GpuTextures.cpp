@@ -673,6 +673,8 @@ int StoreMadeAhead(double budgetMs) {
 
 void HoldStoringWorker(bool hold) { g_StorerHeld = hold; }
 
+bool StoringWorkerHeld() { return g_StorerHeld; }
+
 bool StoringWorkerOpen() { return TheStorer(false) != nullptr; }
 
 bool IsDeferred(const Texture* texture) { return texture && texture->source; }
