@@ -1,11 +1,13 @@
 #include "core/LayersController.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/FrameProfile.h"
 #include "core/Geometry.h"
 #include "core/LayerList.h"
+#include "core/LayerPicture.h"
 #include "core/Log.h"
 #include "core/Texture.h"
 #include "core/TransitionEffects.h"
@@ -48,6 +50,12 @@ std::vector<Texture*> GroupPictures(const std::string& group) {
     for (const auto& layer : Core::GetLayersByGroup(group))
         if (!LayersController::HasLayer(layer->GetName())) CollectPictures(*layer, pictures);
     return pictures;
+}
+
+// The pictures of the runs of layers drawn through one (Core::LayerPicture), bottom first.
+std::vector<std::unique_ptr<Core::LayerPicture>>& LayerPictures() {
+    static auto* pictures = new std::vector<std::unique_ptr<Core::LayerPicture>>();
+    return *pictures;
 }
 
 void SortLayerStack() {
@@ -231,10 +239,28 @@ void Update(float dt) {
 
 void Render() {
     const auto layers = g_LayerStack;
-    for (const auto& layer : layers) {
-        Core::FrameProfile::Span span("layer draw", layer->GetName());
-        layer->Render();
+    // Each run of neighbouring layers drawn through a picture has one, the k-th run the k-th.
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < layers.size();) {
+        if (!layers[i]->IsDrawnThroughPicture()) {
+            Core::FrameProfile::Span span("layer draw", layers[i]->GetName());
+            layers[i]->Render();
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < layers.size() && layers[end]->IsDrawnThroughPicture()) ++end;
+        if (LayerPictures().size() <= runs) LayerPictures().push_back(std::make_unique<Core::LayerPicture>());
+        LayerPictures()[runs++]->Draw([&] {
+            for (std::size_t k = i; k < end; ++k) {
+                Core::FrameProfile::Span span("layer draw", layers[k]->GetName());
+                layers[k]->Render();
+            }
+        });
+        i = end;
     }
+    // The pictures of runs no longer shown are freed.
+    LayerPictures().resize(runs);
     if (!g_Transitions.empty() && g_Transitions.front()->effect) g_Transitions.front()->effect->Render();
 }
 
@@ -278,6 +304,9 @@ void DispatchMouseWheel(float dx, float dy) {
     }
 }
 
-void ClearLayers() { g_LayerStack.clear(); }
+void ClearLayers() {
+    g_LayerStack.clear();
+    LayerPictures().clear();
+}
 
 }  // namespace LayersController

@@ -5,6 +5,9 @@
 // differ, and only that rectangle goes to the window (see Gpu::Present); the pixels are
 // those of drawing every frame whole.
 
+#include <array>
+#include <vector>
+
 struct Texture;
 
 namespace Core {
@@ -23,6 +26,10 @@ bool IsPartialRedrawOn();
 void KeepRenderTargetFrames(Texture* target);
 // Pixels the kept target's last frame drew again (diagnostics and tests).
 long long GetLastTargetRedrawnPixels(const Texture* target);
+// A few apart rectangles (x0, y0, x1, y1 in texels, rows from the top) holding every texel
+// the kept target's last frame drew; outside them it holds its clear colour. Empty when it
+// drew nothing or keeps no frames.
+std::vector<std::array<int, 4>> GetKeptTargetDrawnBoxes(Texture* target);
 // Pixels of the window the last frame changed and showed (diagnostics and tests).
 long long GetLastShownPixels();
 

@@ -860,6 +860,31 @@ long long LastTargetRedrawnPixels(const Texture* target) {
     return kept ? kept->lastDrawn : 0;
 }
 
+std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
+    KeptTarget* kept = FindKept(target);
+    if (!kept) return {};
+    FinishTargetFrame(*kept);
+    const FrameRecord& r = kept->previous;
+    std::vector<Box> boxes;
+    for (const Command& c : r.commands) {
+        if (c.clear) continue;
+        if (c.mode != GL_TRIANGLES) {
+            AddBox(boxes, c.box);
+            continue;
+        }
+        // Each triangle's place: a batch's sprites lie apart (the labels of one font).
+        for (long t = 0; t + 3 <= c.count; t += 3) {
+            BatchVertex v[3];
+            for (long k = 0; k < 3; ++k)
+                v[k] = r.vertices[c.firstVertex + (c.indexed ? r.indices[c.firstIndex + unsigned(t + k)] : unsigned(t + k))];
+            int box[4];
+            BoundVertices(c, v, 3, box);
+            AddBox(boxes, box);
+        }
+    }
+    return {boxes.begin(), boxes.end()};
+}
+
 std::vector<Texture*> KeptTargets() {
     std::vector<Texture*> targets;
     for (const auto& kept : g_State.kept) targets.push_back(kept->texture);
