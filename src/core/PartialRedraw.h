@@ -26,9 +26,9 @@ bool IsPartialRedrawOn();
 void KeepRenderTargetFrames(Texture* target);
 // Pixels the kept target's last frame drew again (diagnostics and tests).
 long long GetLastTargetRedrawnPixels(const Texture* target);
-// A few apart rectangles (x0, y0, x1, y1 in texels, rows from the top) holding every texel
-// the kept target's last frame drew; outside them it holds its clear colour. Empty when it
-// drew nothing or keeps no frames.
+// A few rectangles that do not overlap (x0, y0, x1, y1 in texels, rows from the top) holding
+// every texel the kept target's last frame drew; outside them it holds its clear colour.
+// Empty when it drew nothing or keeps no frames.
 std::vector<std::array<int, 4>> GetKeptTargetDrawnBoxes(Texture* target);
 // Pixels of the window the last frame changed and showed (diagnostics and tests).
 long long GetLastShownPixels();

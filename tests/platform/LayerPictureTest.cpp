@@ -23,7 +23,7 @@ namespace {
 
 class LayerPictureTest : public GpuTest {
 protected:
-    static constexpr int kW = 160, kH = 120;
+    static constexpr int kW = 320, kH = 240;
 
     void SetUp() override {
         ASSERT_TRUE(OpenTestDevice(kW, kH));
@@ -60,7 +60,8 @@ protected:
         Draw({{x0, 0, 0, 0xff204060u, 0, 0}, {x1, 0, 0, 0xffa0c020u, 1, 0}, {x1, kH, 0, 0xff60ff80u, 1, 1},
               {x0, 0, 0, 0xff204060u, 0, 0}, {x1, kH, 0, 0xff60ff80u, 1, 1}, {x0, kH, 0, 0xff802010u, 0, 1}});
     }
-    // The interface: a translucent bar along the top, a row of sprites scaled from the sheet
+    // The interface: a translucent bar along the top and one down the left edge (crossing in
+    // the corner), a row of sprites scaled from the sheet
     // at places off whole pixels (some translucent) and, in the same draw, a badge in the far
     // corner, a counter whose place follows `count` (its colour added to its texels), and an
     // additive glow. `between` runs between the sprites and the counter.
@@ -68,6 +69,7 @@ protected:
         Core::SetTexture(nullptr);
         Core::SetBlendMode(Core::BlendAlpha);
         Draw(Quad(0, 0, kW, 16, 0xa0c0c0c0u));
+        Draw(Quad(0, 0, 14, kH, 0x80a06040u));
         Core::SetTexture(m_Sheet);
         std::vector<Core::BatchVertex> v;
         for (int x = 0; x < 10; ++x) {
@@ -75,7 +77,7 @@ protected:
             const auto q = Quad(x0, 18.6f, x0 + 11.36f, 29.96f, x % 3 ? 0xffffffffu : 0x90ffffffu);
             v.insert(v.end(), q.begin(), q.end());
         }
-        const auto badge = Quad(136.2f, 96.7f, 152.4f, 112.9f, 0xffffffffu);
+        const auto badge = Quad(286.2f, 206.7f, 302.4f, 222.9f, 0xffffffffu);
         v.insert(v.end(), badge.begin(), badge.end());
         Draw(v);
         if (between) between();
@@ -140,8 +142,9 @@ constexpr int kRounding = 3;
 // drawn whole once, then only where the counter moved (and not at all while only the screen
 // scrolls); the window changes only there when the screen stands still. Every frame equals its
 // whole redraw, window and picture; the picture's texels lie inside the boxes it goes on the
-// window by, which are apart (the badge far from the bar) and cover well under half of it,
-// each drawn by the program the software rasteriser shades in fixed point.
+// window by, which do not overlap (the two bars cross, the badge lies far from them) and
+// cover well under a quarter of it, each drawn by the program the software rasteriser shades
+// in fixed point.
 TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
     if (!Core::IsPartialRedrawOn()) GTEST_SKIP() << "the display offers no copy of part of the back buffer";
     enum Redrawn { kWhole, kNone, kPart };
@@ -164,10 +167,17 @@ TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
         if (step.picture == kNone) EXPECT_EQ(redrawn, 0);
         if (step.picture == kPart) EXPECT_TRUE(redrawn > 0 && redrawn < all / 8) << redrawn;
         const auto boxes = Core::GetKeptTargetDrawnBoxes(picture);
-        EXPECT_GE(boxes.size(), 2u);
+        EXPECT_GE(boxes.size(), 3u);
         long long covered = 0;
-        for (const auto& b : boxes) covered += (long long)(b[2] - b[0]) * (b[3] - b[1]);
-        EXPECT_LT(covered, all / 2);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const auto& b = boxes[i];
+            covered += (long long)(b[2] - b[0]) * (b[3] - b[1]);
+            for (std::size_t j = 0; j < i; ++j) {
+                const auto& o = boxes[j];
+                EXPECT_FALSE(b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3]) << "boxes " << j << " and " << i << " overlap";
+            }
+        }
+        EXPECT_LT(covered, all / 4);
         if (step.scroll != scroll) {
             // The whole window was drawn again: the picture in one texel draw per box.
             EXPECT_EQ(Gpu::TexelDraws() - texel, boxes.size());

@@ -882,7 +882,29 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
             AddBox(boxes, box);
         }
     }
-    return {boxes.begin(), boxes.end()};
+    // Apart boxes may still overlap (two bands that cross): each keeps what the ones before it
+    // leave, up to four pieces around each of them, so that every texel lies in one box.
+    std::vector<std::array<int, 4>> once;
+    for (const Box& b : boxes) {
+        std::vector<Box> pieces{b};
+        for (const std::array<int, 4>& d : once) {
+            std::vector<Box> left;
+            for (const Box& p : pieces) {
+                if (!Touches(p.data(), d.data())) {
+                    left.push_back(p);
+                    continue;
+                }
+                const int y0 = std::max(p[1], d[1]), y1 = std::min(p[3], d[3]);
+                if (p[1] < d[1]) left.push_back({p[0], p[1], p[2], d[1]});
+                if (d[3] < p[3]) left.push_back({p[0], d[3], p[2], p[3]});
+                if (p[0] < d[0]) left.push_back({p[0], y0, d[0], y1});
+                if (d[2] < p[2]) left.push_back({d[2], y0, p[2], y1});
+            }
+            pieces.swap(left);
+        }
+        once.insert(once.end(), pieces.begin(), pieces.end());
+    }
+    return once;
 }
 
 std::vector<Texture*> KeptTargets() {
