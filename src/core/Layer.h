@@ -54,12 +54,6 @@ public:
     const std::string& GetScript() const { return m_ScriptFile; }
     const std::string& GetGroup() const { return m_Group; }
     int GetRenderOrder() const { return m_RenderOrder; }
-    // Drawn through a kept picture with the layers next to it that are too (Core::LayerPicture,
-    // where the window's frame is kept): a layer that mostly stands still over a moving
-    // screen and draws no multiplying or translucent copying blend. Layer files set it with
-    // picture="kept".
-    bool IsDrawnThroughPicture() const { return m_ThroughPicture; }
-    void SetDrawnThroughPicture(bool on) { m_ThroughPicture = on; }
 
     // The layer module's function of that name, null when there is no module or no such
     // function. Lookups in the built module are cached, misses included; without a module
@@ -71,7 +65,6 @@ private:
     ScriptFunctionCache m_ScriptFunctions;  // entry points of the module named after the layer
     std::string m_Group;
     int m_RenderOrder = 0;
-    bool m_ThroughPicture = false;
 };
 
 }  // namespace Core

@@ -18,10 +18,19 @@
 // a translucent copy (BlendCopy) would not: layers drawn so are not drawn through a picture.
 
 #include <functional>
+#include <string>
 
 struct Texture;
 
 namespace Core {
+
+// Whether the layer of that name is drawn through a picture with its neighbours that are too
+// (where the window's frame is kept): a layer that mostly stands still over a moving screen
+// and draws no multiplying or translucent copying blend. Layer files set it with
+// picture="kept" (LoadLayers); the layer stack's drawing (LayersController::Render) gives each
+// run of neighbouring such layers one picture.
+bool IsDrawnThroughPicture(const std::string& layer);
+void SetDrawnThroughPicture(const std::string& layer, bool on);
 
 class LayerPicture {
 public:

@@ -6,6 +6,7 @@
 // those of drawing every frame whole.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 struct Texture;
@@ -30,6 +31,9 @@ long long GetLastTargetRedrawnPixels(const Texture* target);
 // every texel the kept target's last frame drew; outside them it holds its clear colour.
 // Empty when it drew nothing or keeps no frames.
 std::vector<std::array<int, 4>> GetKeptTargetDrawnBoxes(Texture* target);
+// Scenes opened on another target than the one before (the window or a render target),
+// since start-up: a draw that went into a target of its own meanwhile shows as a change.
+std::uint64_t GetRenderTargetChoices();
 // Pixels of the window the last frame changed and showed (diagnostics and tests).
 long long GetLastShownPixels();
 

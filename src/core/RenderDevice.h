@@ -146,9 +146,6 @@ unsigned GetBatchedIndexCount();
 const std::uint16_t* GetBatchedIndices();
 // Draw calls issued to the device since start-up (a flush of an empty batch issues none).
 std::uint64_t GetDrawCallCount();
-// Scenes opened on another target than the one before (the window or a render target),
-// since start-up.
-std::uint64_t GetRenderTargetChoices();
 // Reads pixels of the current target, rows from the top, bytes R, G, B, A.
 bool ReadRenderPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba);
 

@@ -11,6 +11,7 @@
 #include <stb/stb_image_write.h>
 
 #include "core/Geometry.h"
+#include "core/LayerPicture.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
@@ -327,8 +328,8 @@ TEST_F(LayersControllerTest, NeighbouringLayersMarkedKeptShareAPictureInTheirPla
     ASSERT_TRUE(OpenTestDevice(kW, kH));
     LoadLayers(R"(<Layer name="a" renderOrder="1" picture="kept"/><Layer name="b" renderOrder="2" picture="kept"/>)"
                R"(<Layer name="c" renderOrder="3"/><Layer name="d" renderOrder="4" picture="kept"/>)");
-    EXPECT_TRUE(Core::GetLayer("a")->IsDrawnThroughPicture());
-    EXPECT_FALSE(Core::GetLayer("c")->IsDrawnThroughPicture());
+    EXPECT_TRUE(Core::IsDrawnThroughPicture("a"));
+    EXPECT_FALSE(Core::IsDrawnThroughPicture("c"));
     // Red under translucent green; opaque blue over their right half; translucent white over
     // the blue's lower half.
     Core::GetLayer("a")->AttachNode(std::make_shared<Patch>(4, 4, 40, 30, 0xffc02010u));
