@@ -12,6 +12,7 @@
 
 #include "core/Geometry.h"
 #include "core/LayerPicture.h"
+#include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
@@ -364,7 +365,9 @@ TEST_F(LayersControllerTest, NeighbouringLayersMarkedKeptShareAPictureInTheirPla
     frame();
     frame();
     const auto through = shown();
-    if (Core::IsPartialRedrawOn()) EXPECT_EQ(Gpu::KeptTargets().size(), 2u);
+    if (Core::IsPartialRedrawOn()) {
+        EXPECT_EQ(Gpu::KeptTargets().size(), 2u);
+    }
     // The blue covers the red and green below it and shows itself alone; the white lies
     // over the blue.
     EXPECT_EQ(pixel(through, 30, 12), (std::vector<int>{0x10, 0x30, 0xd0}));
@@ -377,7 +380,9 @@ TEST_F(LayersControllerTest, NeighbouringLayersMarkedKeptShareAPictureInTheirPla
     EXPECT_LE(most, 2) << "the layers through their pictures against the layers drawn straight";
     pop_layer("d");
     frame();
-    if (Core::IsPartialRedrawOn()) EXPECT_EQ(Gpu::KeptTargets().size(), 1u);
+    if (Core::IsPartialRedrawOn()) {
+        EXPECT_EQ(Gpu::KeptTargets().size(), 1u);
+    }
     EXPECT_EQ(pixel(shown(), 30, 30), (std::vector<int>{0x10, 0x30, 0xd0}));
     pop_layer("a");
     pop_layer("b");

@@ -163,9 +163,15 @@ TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
         Texture* picture = m_Layers.GetTexture();
         ASSERT_NE(picture, nullptr);
         const long long redrawn = Core::GetLastTargetRedrawnPixels(picture);
-        if (step.picture == kWhole) EXPECT_EQ(redrawn, all);
-        if (step.picture == kNone) EXPECT_EQ(redrawn, 0);
-        if (step.picture == kPart) EXPECT_TRUE(redrawn > 0 && redrawn < all / 8) << redrawn;
+        if (step.picture == kWhole) {
+            EXPECT_EQ(redrawn, all);
+        }
+        if (step.picture == kNone) {
+            EXPECT_EQ(redrawn, 0);
+        }
+        if (step.picture == kPart) {
+            EXPECT_TRUE(redrawn > 0 && redrawn < all / 8) << redrawn;
+        }
         const auto boxes = Core::GetKeptTargetDrawnBoxes(picture);
         EXPECT_GE(boxes.size(), 3u);
         long long covered = 0;
