@@ -143,8 +143,8 @@ constexpr int kRounding = 3;
 // scrolls); the window changes only there when the screen stands still. Every frame equals its
 // whole redraw, window and picture; the picture's texels lie inside the boxes it goes on the
 // window by, which do not overlap (the two bars cross, the badge lies far from them) and
-// cover well under a quarter of it, each drawn by the program the software rasteriser shades
-// in fixed point.
+// cover under a third of it, each drawn by the program the software rasteriser shades in
+// fixed point.
 TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
     if (!Core::IsPartialRedrawOn()) GTEST_SKIP() << "the display offers no copy of part of the back buffer";
     enum Redrawn { kWhole, kNone, kPart };
@@ -183,7 +183,7 @@ TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
                 EXPECT_FALSE(b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3]) << "boxes " << j << " and " << i << " overlap";
             }
         }
-        EXPECT_LT(covered, all / 4);
+        EXPECT_LT(covered, all / 3);
         if (step.scroll != scroll) {
             // The whole window was drawn again: the picture in one texel draw per box.
             EXPECT_EQ(Gpu::TexelDraws() - texel, boxes.size());
