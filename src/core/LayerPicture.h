@@ -32,6 +32,8 @@ namespace Core {
 bool IsDrawnThroughPicture(const std::string& layer);
 void SetDrawnThroughPicture(const std::string& layer, bool on);
 
+struct WindowPixels;
+
 class LayerPicture {
 public:
     LayerPicture() = default;
@@ -45,6 +47,9 @@ public:
     // another target (the picture's frame is then broken off: this picture is given up and
     // every later `draw` goes straight on the window).
     void Draw(const std::function<void()>& draw);
+    // Makes the picture for the window's viewport now, where the window's frame is kept (a
+    // screen about to show the layers: its first frame then stores nothing of that size).
+    void Prepare();
     // Frees the picture (the layers left the screen); the next Draw makes it again.
     void Release();
     // The render target, or null (tests).
@@ -53,6 +58,9 @@ public:
     bool IsGivenUp() const { return m_GivenUp; }
 
 private:
+    // Makes (or keeps) the picture at the size of the window's viewport; false without one.
+    bool Fit(const WindowPixels& window);
+
     Texture* m_Target = nullptr;
     bool m_GivenUp = false;
 };

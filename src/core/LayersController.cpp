@@ -147,6 +147,22 @@ bool HasLayer(const std::string& name) {
 
 void MakeGroupPicturesAhead(const std::string& group) {
     for (Texture* picture : GroupPictures(group)) Core::MakeTextureAhead(picture);
+    // The pictures its runs of layers are drawn through (a window's size each), made before
+    // the screen shows: its first frames store nothing that large.
+    auto layers = Core::GetLayersByGroup(group);
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const auto& a, const auto& b) { return a->GetRenderOrder() < b->GetRenderOrder(); });
+    std::size_t runs = 0;
+    bool inRun = false;
+    for (const auto& layer : layers) {
+        const bool through = Core::IsDrawnThroughPicture(layer->GetName());
+        runs += through && !inRun;
+        inRun = through;
+    }
+    for (std::size_t k = 0; k < runs; ++k) {
+        if (LayerPictures().size() <= k) LayerPictures().push_back(std::make_unique<Core::LayerPicture>());
+        LayerPictures()[k]->Prepare();
+    }
 }
 
 void MakeGroupPicturesNow(const std::string& group) { Core::MakeTexturesNow(GroupPictures(group)); }
@@ -266,8 +282,9 @@ void Render() {
         });
         i = end;
     }
-    // The pictures of runs no longer shown are freed.
-    LayerPictures().resize(runs);
+    // The pictures of runs no longer shown are freed (not while a screen switches: those
+    // made for the screen coming are kept).
+    if (g_Transitions.empty()) LayerPictures().resize(std::min(LayerPictures().size(), runs));
     if (!g_Transitions.empty() && g_Transitions.front()->effect) g_Transitions.front()->effect->Render();
 }
 
@@ -364,6 +381,24 @@ void PutTexelsOnWindow(Texture* texture, const std::array<int, 4>& texels, glm::
 
 LayerPicture::~LayerPicture() { Release(); }
 
+bool LayerPicture::Fit(const WindowPixels& window) {
+    const int* port = window.viewport;
+    if (port[2] <= 0 || port[3] <= 0) return false;
+    // A picture of another size, or one released with every texture when the device closed.
+    if (m_Target && (!m_Target->gpu || m_Target->width != port[2] || m_Target->height != port[3])) Release();
+    if (!m_Target) {
+        m_Target = CreateRenderTarget(port[2], port[3]);
+        if (!m_Target) return false;
+        m_Target->filter = 0;
+        KeepRenderTargetFrames(m_Target);
+    }
+    return true;
+}
+
+void LayerPicture::Prepare() {
+    if (!m_GivenUp && IsPartialRedrawOn()) Fit(GetWindowPixels());
+}
+
 void LayerPicture::Release() {
     if (m_Target) DestroyRenderTarget(m_Target);
     m_Target = nullptr;
@@ -377,20 +412,9 @@ void LayerPicture::Draw(const std::function<void()>& draw) {
     }
     const WindowPixels window = GetWindowPixels();
     const int* port = window.viewport;
-    if (port[2] <= 0 || port[3] <= 0 || !(window.scale.x > 0.0f) || !(window.scale.y > 0.0f)) {
+    if (!(window.scale.x > 0.0f) || !(window.scale.y > 0.0f) || !Fit(window)) {
         draw();
         return;
-    }
-    // A picture of another size, or one released with every texture when the device closed.
-    if (m_Target && (!m_Target->gpu || m_Target->width != port[2] || m_Target->height != port[3])) Release();
-    if (!m_Target) {
-        m_Target = CreateRenderTarget(port[2], port[3]);
-        if (!m_Target) {
-            draw();
-            return;
-        }
-        m_Target->filter = 0;
-        KeepRenderTargetFrames(m_Target);
     }
     // The layers' projection and view as they are on the window: the picture is the window's
     // viewport, so each layout unit lands on the texel of the pixel it would land on.
