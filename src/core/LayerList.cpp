@@ -6,6 +6,7 @@
 #include <rapidxml.hpp>
 
 #include "core/Layer.h"
+#include "core/LayerPicture.h"
 #include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "core/Resources.h"
@@ -33,6 +34,7 @@ void LoadLayer(rapidxml::xml_node<>* element, const std::string& path) {
     }
     const int renderOrder = Core::ParseLeadingInt(Core::XmlAttr(element, "renderOrder"));
     auto layer = std::make_shared<Core::CLayer>(name, Core::XmlAttr(element, "group"), renderOrder);
+    Core::SetDrawnThroughPicture(name, Core::XmlAttr(element, "picture") == "kept");
     if (rapidxml::xml_node<>* objects = element->first_node("Objects")) {
         for (rapidxml::xml_node<>* c = objects->first_node(); c; c = c->next_sibling()) {
             if (c->type() != rapidxml::node_element) continue;

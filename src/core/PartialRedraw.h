@@ -5,6 +5,10 @@
 // differ, and only that rectangle goes to the window (see Gpu::Present); the pixels are
 // those of drawing every frame whole.
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 struct Texture;
 
 namespace Core {
@@ -23,6 +27,13 @@ bool IsPartialRedrawOn();
 void KeepRenderTargetFrames(Texture* target);
 // Pixels the kept target's last frame drew again (diagnostics and tests).
 long long GetLastTargetRedrawnPixels(const Texture* target);
+// A few rectangles that do not overlap (x0, y0, x1, y1 in texels, rows from the top) holding
+// every texel the kept target's last frame drew; outside them it holds its clear colour.
+// Empty when it drew nothing or keeps no frames.
+std::vector<std::array<int, 4>> GetKeptTargetDrawnBoxes(Texture* target);
+// Scenes opened on another target than the one before (the window or a render target),
+// since start-up: a draw that went into a target of its own meanwhile shows as a change.
+std::uint64_t GetRenderTargetChoices();
 // Pixels of the window the last frame changed and showed (diagnostics and tests).
 long long GetLastShownPixels();
 

@@ -34,6 +34,7 @@ struct DeviceState {
     bool batching = true;  // false: every call is drawn on its own
     int blendMode = BlendAlpha;
     std::uint64_t drawCalls = 0;
+    std::uint64_t targetChoices = 0;  // scenes opened on another target than the one before
     // The window's viewport as fractions of its size (a letterbox in fullscreen); set again
     // whenever the window becomes the target.
     float viewport[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -209,6 +210,7 @@ bool BeginRender(Texture* target) {
     if (!s.open) return false;
     if (target && !target->renderTarget) return false;
     if (target != s.target) {
+        ++s.targetChoices;
         if (!Gpu::SetRenderTarget(target ? target->gpu : nullptr, s.params.width,
                                   s.params.height)) {
             LogPrint("Can't set render target\n");
@@ -339,6 +341,12 @@ void KeepRenderTargetFrames(Texture* target) {
 
 long long GetLastTargetRedrawnPixels(const Texture* target) {
     return target ? Gpu::LastTargetRedrawnPixels(target->gpu) : 0;
+}
+
+std::vector<std::array<int, 4>> GetKeptTargetDrawnBoxes(Texture* target) {
+    if (!target || !target->renderTarget) return {};
+    FlushBatch();
+    return Gpu::KeptTargetDrawnBoxes(target->gpu);
 }
 
 void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
@@ -583,6 +591,8 @@ int GetRenderHeight() { return State().params.height; }
 unsigned GetBatchedVertexCount() { return State().vertexCount; }
 unsigned GetBatchedIndexCount() { return State().indexCount; }
 const std::uint16_t* GetBatchedIndices() { return State().indices; }
+std::uint64_t GetRenderTargetChoices() { return State().targetChoices; }
+
 std::uint64_t GetDrawCallCount() { return State().drawCalls; }
 
 bool ReadRenderPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {

@@ -2,12 +2,17 @@
 
 #include "LayerTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <stb/stb_image_write.h>
 
 #include "core/Geometry.h"
+#include "core/LayerPicture.h"
+#include "core/PartialRedraw.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
@@ -294,6 +299,97 @@ TEST_F(LayersControllerTest, EnteringLayersPicturesAreMadeBeforeTheSwitch) {
     LayersController::ClearLayers();
     Core::ClearLayerRegistry();
     for (const std::string& path : paths) free_texture(path);
+    Core::ShutdownRenderDevice();
+}
+
+// A quad of one colour over a rectangle of the window (layout units are its pixels).
+class Patch : public Core::CNode {
+public:
+    Patch(float x0, float y0, float x1, float y1, std::uint32_t argb)
+        : CNode("patch"), x0_(x0), y0_(y0), x1_(x1), y1_(y1), argb_(argb) {}
+    void Render() override {
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::SetViewTransform(glm::mat4(1.0f));
+        Core::DrawQuad({x0_, y0_, 0, argb_, 0, 0}, {x1_, y0_, 0, argb_, 1, 0}, {x1_, y1_, 0, argb_, 1, 1},
+                       {x0_, y1_, 0, argb_, 0, 1});
+    }
+
+private:
+    float x0_, y0_, x1_, y1_;
+    std::uint32_t argb_;
+};
+
+// Layers marked picture="kept" are drawn through a picture, each run of neighbours through
+// one, in their place among the others: a plain layer between two runs covers the one below
+// and is covered by the one above, as when every layer is drawn straight. A run that leaves
+// the stack frees its picture.
+TEST_F(LayersControllerTest, NeighbouringLayersMarkedKeptShareAPictureInTheirPlace) {
+    constexpr int kW = 64, kH = 36;
+    ASSERT_TRUE(OpenTestDevice(kW, kH));
+    LoadLayers(R"(<Layer name="a" renderOrder="1" picture="kept"/><Layer name="b" renderOrder="2" picture="kept"/>)"
+               R"(<Layer name="c" renderOrder="3"/><Layer name="d" renderOrder="4" picture="kept"/>)");
+    EXPECT_TRUE(Core::IsDrawnThroughPicture("a"));
+    EXPECT_FALSE(Core::IsDrawnThroughPicture("c"));
+    // Red under translucent green; opaque blue over their right half; translucent white over
+    // the blue's lower half.
+    Core::GetLayer("a")->AttachNode(std::make_shared<Patch>(4, 4, 40, 30, 0xffc02010u));
+    Core::GetLayer("b")->AttachNode(std::make_shared<Patch>(8, 8, 44, 26, 0x8020e040u));
+    Core::GetLayer("c")->AttachNode(std::make_shared<Patch>(24, 2, 60, 34, 0xff1030d0u));
+    Core::GetLayer("d")->AttachNode(std::make_shared<Patch>(20, 18, 62, 34, 0x60ffffffu));
+    for (const char* name : {"a", "b", "c", "d"}) push_layer(name);
+    auto frame = [&] {
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        Core::SetProjectionTransform(glm::ortho(0.0f, float(kW), float(kH), 0.0f, -100.0f, 100.0f) *
+                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+        Core::SetViewTransform(glm::mat4(1.0f));
+        Core::ClearRender(0, 0, 0, 255);
+        LayersController::Render();
+        Core::EndRender();
+        Core::PresentFrame();
+    };
+    auto shown = [&] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kW, kH, rgba));
+        return rgba;
+    };
+    auto pixel = [&](const std::vector<std::uint8_t>& rgba, int x, int y) {
+        const std::uint8_t* p = rgba.data() + (std::size_t(y) * kW + std::size_t(x)) * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    Core::SetPartialRedraw(false);
+    frame();
+    const auto straight = shown();
+    EXPECT_EQ(Gpu::KeptTargets().size(), 0u);
+    Core::SetPartialRedraw(true);
+    frame();
+    frame();
+    const auto through = shown();
+    if (Core::IsPartialRedrawOn()) {
+        EXPECT_EQ(Gpu::KeptTargets().size(), 2u);
+    }
+    // The blue covers the red and green below it and shows itself alone; the white lies
+    // over the blue.
+    EXPECT_EQ(pixel(through, 30, 12), (std::vector<int>{0x10, 0x30, 0xd0}));
+    const auto below = pixel(through, 12, 12), over = pixel(through, 30, 30);
+    EXPECT_TRUE(below[0] > 0x40 && below[1] > 0x60 && below[2] < 0x30) << "green over red";
+    EXPECT_TRUE(over[0] > 0x50 && over[1] > 0x70 && over[2] > 0xd0) << "white over blue";
+    int most = 0;
+    for (std::size_t i = 0; i < through.size(); ++i)
+        if (i % 4 != 3) most = std::max(most, std::abs(int(through[i]) - int(straight[i])));
+    EXPECT_LE(most, 2) << "the layers through their pictures against the layers drawn straight";
+    pop_layer("d");
+    frame();
+    if (Core::IsPartialRedrawOn()) {
+        EXPECT_EQ(Gpu::KeptTargets().size(), 1u);
+    }
+    EXPECT_EQ(pixel(shown(), 30, 30), (std::vector<int>{0x10, 0x30, 0xd0}));
+    pop_layer("a");
+    pop_layer("b");
+    frame();
+    EXPECT_EQ(Gpu::KeptTargets().size(), 0u);
+    LayersController::ClearLayers();
+    Core::ClearLayerRegistry();
     Core::ShutdownRenderDevice();
 }
 

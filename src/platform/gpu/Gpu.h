@@ -9,6 +9,7 @@
 // Pixel centres follow the engine's convention (pixel (i, j) has its centre at window
 // coordinate (i, j), rows from the top), so a sprite placed on whole pixels is sharp.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -298,6 +299,12 @@ void KeepTargetFrames(Texture* target, bool on);
 bool FindTargetOpaque(Texture* target);
 // Pixels the kept target's last frame drew again (its whole size when drawn whole).
 long long LastTargetRedrawnPixels(const Texture* target);
+// Boxes holding every texel the kept target's last frame drew (its clears aside): rectangles
+// that do not overlap, x0, y0, x1, y1 in texels, rows from the top, made of the cells of 16
+// texels a side that some triangle's place (with a margin of two texels for the rasteriser's
+// rounding) reaches into. Outside them the target holds its clear colour. Empty for a target
+// that is not kept or drew nothing.
+std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target);
 // Tests: the kept target's pixels as its last frame left them (`partial`), then that frame's
 // record drawn again whole into it (`whole`); rows as stored, bytes R, G, B, A. False (both
 // empty) when it cannot be drawn again as it was (not kept, no frame drawn, drawn without

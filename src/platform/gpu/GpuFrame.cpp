@@ -860,6 +860,72 @@ long long LastTargetRedrawnPixels(const Texture* target) {
     return kept ? kept->lastDrawn : 0;
 }
 
+std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
+    KeptTarget* kept = FindKept(target);
+    if (!kept) return {};
+    FinishTargetFrame(*kept);
+    const FrameRecord& r = kept->previous;
+    // Cells of this many texels a side that some draw reaches into, then their runs along
+    // each row of cells, a run joining the box above it when that spans the same cells: boxes
+    // that do not overlap and follow the drawn places to within a cell (joining boxes by how
+    // near they lie would let a long band grow along a row of small sprites beside it).
+    constexpr int kCell = 16;
+    const int w = target->width, h = target->height;
+    const int columns = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+    std::vector<char> cells(std::size_t(columns) * std::size_t(rows), 0);
+    auto mark = [&](const int* box) {
+        const int x0 = std::clamp(box[0], 0, w), y0 = std::clamp(box[1], 0, h);
+        const int x1 = std::clamp(box[2], 0, w), y1 = std::clamp(box[3], 0, h);
+        if (x0 >= x1 || y0 >= y1) return;
+        for (int cy = y0 / kCell; cy <= (y1 - 1) / kCell; ++cy)
+            std::fill_n(cells.begin() + std::ptrdiff_t(cy) * columns + x0 / kCell, (x1 - 1) / kCell - x0 / kCell + 1, 1);
+    };
+    for (const Command& c : r.commands) {
+        if (c.clear) continue;
+        if (c.mode != GL_TRIANGLES) {
+            mark(c.box);
+            continue;
+        }
+        // Each triangle's place: a batch's sprites lie apart (the labels of one font).
+        for (long t = 0; t + 3 <= c.count; t += 3) {
+            BatchVertex v[3];
+            for (long k = 0; k < 3; ++k)
+                v[k] = r.vertices[c.firstVertex + (c.indexed ? r.indices[c.firstIndex + unsigned(t + k)] : unsigned(t + k))];
+            int box[4];
+            BoundVertices(c, v, 3, box);
+            mark(box);
+        }
+    }
+    std::vector<std::array<int, 4>> boxes;  // in cells until the end
+    std::vector<std::size_t> above, here;   // boxes ending at the row before, at this row
+    for (int cy = 0; cy < rows; ++cy) {
+        here.clear();
+        for (int cx = 0; cx < columns;) {
+            if (!cells[std::size_t(cy) * std::size_t(columns) + std::size_t(cx)]) {
+                ++cx;
+                continue;
+            }
+            int end = cx;
+            while (end < columns && cells[std::size_t(cy) * std::size_t(columns) + std::size_t(end)]) ++end;
+            const auto same = std::find_if(above.begin(), above.end(), [&](std::size_t i) {
+                return boxes[i][0] == cx && boxes[i][2] == end;
+            });
+            if (same != above.end()) {
+                boxes[*same][3] = cy + 1;
+                here.push_back(*same);
+            } else {
+                here.push_back(boxes.size());
+                boxes.push_back({cx, cy, end, cy + 1});
+            }
+            cx = end;
+        }
+        above.swap(here);
+    }
+    for (auto& b : boxes)
+        b = {b[0] * kCell, b[1] * kCell, std::min(b[2] * kCell, w), std::min(b[3] * kCell, h)};
+    return boxes;
+}
+
 std::vector<Texture*> KeptTargets() {
     std::vector<Texture*> targets;
     for (const auto& kept : g_State.kept) targets.push_back(kept->texture);

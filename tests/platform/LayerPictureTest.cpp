@@ -1,0 +1,257 @@
+// Layers drawn through a kept picture (Core::LayerPicture): an interface of translucent,
+// scaled, coloured and additive draws over a screen that scrolls below it. The window shows
+// what the interface drawn straight on it shows (within the rounding of the picture's 8-bit
+// premultiplied colours), every frame equals its whole redraw (the window's and the
+// picture's), the picture is drawn again only where the interface changed, and it goes on the
+// window in a few texel-for-pixel draws over the places the interface covers.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "GpuFixture.h"
+#include "core/LayerPicture.h"
+#include "core/PartialRedraw.h"
+#include "core/Texture.h"
+#include "platform/gpu/Gpu.h"
+
+namespace {
+
+class LayerPictureTest : public GpuTest {
+protected:
+    static constexpr int kW = 320, kH = 240;
+
+    void SetUp() override {
+        ASSERT_TRUE(OpenTestDevice(kW, kH));
+        m_Sheet = Core::CreateTexture(8, 8);
+        ASSERT_NE(m_Sheet, nullptr);
+        std::uint8_t bgra[8 * 8 * 4];
+        for (int i = 0; i < 64; ++i) {
+            bgra[i * 4 + 0] = std::uint8_t(i * 37);
+            bgra[i * 4 + 1] = std::uint8_t(255 - i * 11);
+            bgra[i * 4 + 2] = std::uint8_t(i * 4);
+            bgra[i * 4 + 3] = (i % 9 == 4) ? 0 : (i % 5 == 0 ? 120 : 255);
+        }
+        Core::UploadTexturePixels(m_Sheet, 0, 0, 8, 8, bgra);
+    }
+    void TearDown() override {
+        m_Layers.Release();
+        GpuTest::TearDown();
+    }
+
+    static glm::mat4 Pixels() {
+        return glm::ortho(0.0f, float(kW), float(kH), 0.0f, -100.0f, 100.0f) *
+               glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f));
+    }
+    static void Draw(const std::vector<Core::BatchVertex>& v) {
+        Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimTriangleList);
+    }
+
+    // The screen below the interface: a gradient of coloured vertices `scroll` pixels along,
+    // so that every pixel of it changes as it scrolls.
+    static void Screen(int scroll) {
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAlpha);
+        const float x0 = -float(scroll), x1 = float(2 * kW - scroll);
+        Draw({{x0, 0, 0, 0xff204060u, 0, 0}, {x1, 0, 0, 0xffa0c020u, 1, 0}, {x1, kH, 0, 0xff60ff80u, 1, 1},
+              {x0, 0, 0, 0xff204060u, 0, 0}, {x1, kH, 0, 0xff60ff80u, 1, 1}, {x0, kH, 0, 0xff802010u, 0, 1}});
+    }
+    // The interface: a translucent bar along the top and one down the left edge (crossing in
+    // the corner), a row of sprites scaled from the sheet
+    // at places off whole pixels (some translucent) and, in the same draw, a badge in the far
+    // corner, a counter whose place follows `count` (its colour added to its texels), and an
+    // additive glow. `between` runs between the sprites and the counter.
+    void Interface(int count, const std::function<void()>& between = {}) {
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Draw(Quad(0, 0, kW, 16, 0xa0c0c0c0u));
+        Draw(Quad(0, 0, 14, kH, 0x80a06040u));
+        Core::SetTexture(m_Sheet);
+        std::vector<Core::BatchVertex> v;
+        for (int x = 0; x < 10; ++x) {
+            const float x0 = 4.3f + float(x) * 12.07f;
+            const auto q = Quad(x0, 18.6f, x0 + 11.36f, 29.96f, x % 3 ? 0xffffffffu : 0x90ffffffu);
+            v.insert(v.end(), q.begin(), q.end());
+        }
+        const auto badge = Quad(286.2f, 206.7f, 302.4f, 222.9f, 0xffffffffu);
+        v.insert(v.end(), badge.begin(), badge.end());
+        Draw(v);
+        if (between) between();
+        Core::SetBlendMode(Core::BlendAddColor);
+        const float at = 60.5f + 9.0f * float(count);
+        Draw(Quad(at, 34.3f, at + 14.2f, 48.5f, 0xc0302010u));
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAdd);
+        Draw(Quad(120.3f, 4.6f, 150.9f, 26.2f, 0x80ff8040u));
+        Core::SetBlendMode(Core::BlendAlpha);
+    }
+    // One frame: the screen, then the interface through the picture; shown.
+    void Frame(int scroll, int count, const std::function<void()>& between = {}) {
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        Core::SetProjectionTransform(Pixels());
+        Core::SetViewTransform(glm::mat4(1.0f));
+        Core::ClearRender(10, 20, 30, 255);
+        Screen(scroll);
+        m_Layers.Draw([&] { Interface(count, between); });
+        Core::EndRender();
+        Core::PresentFrame();
+    }
+    // The same frame with the interface drawn straight on the window, every draw made at once.
+    std::vector<std::uint8_t> Straight(int scroll, int count, const std::function<void()>& between = {}) {
+        const bool partial = Core::IsPartialRedrawOn();
+        Core::SetPartialRedraw(false);
+        EXPECT_TRUE(Core::BeginRender(nullptr));
+        Core::SetProjectionTransform(Pixels());
+        Core::SetViewTransform(glm::mat4(1.0f));
+        Core::ClearRender(10, 20, 30, 255);
+        Screen(scroll);
+        Interface(count, between);
+        Core::EndRender();
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kW, kH, rgba));
+        Core::SetPartialRedraw(partial);
+        return rgba;
+    }
+    static std::vector<std::uint8_t> Shown() {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kW, kH, rgba));
+        return rgba;
+    }
+    // The largest difference of a colour channel between two pictures of the window.
+    static int MostApart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        EXPECT_EQ(a.size(), b.size());
+        int most = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (i % 4 != 3) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+        return most;
+    }
+
+    Texture* m_Sheet = nullptr;
+    Core::LayerPicture m_Layers;
+};
+
+// Premultiplied 8-bit colours in the picture, then the picture's blend over the screen: a few
+// steps of rounding per channel against blending each draw straight onto the window.
+constexpr int kRounding = 3;
+
+// The screen scrolls under the interface; the counter moves now and then. The picture is
+// drawn whole once, then only where the counter moved (and not at all while only the screen
+// scrolls); the window changes only there when the screen stands still. Every frame equals its
+// whole redraw, window and picture; the picture's texels lie inside the boxes it goes on the
+// window by, which do not overlap (the two bars cross, the badge lies far from them) and
+// cover under a third of it, each drawn by the program the software rasteriser shades in
+// fixed point.
+TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
+    if (!Core::IsPartialRedrawOn()) GTEST_SKIP() << "the display offers no copy of part of the back buffer";
+    enum Redrawn { kWhole, kNone, kPart };
+    struct Step {
+        int scroll, count;
+        Redrawn picture;
+    };
+    const Step steps[] = {{0, 0, kWhole}, {0, 0, kNone}, {3, 0, kNone}, {7, 0, kNone},
+                          {7, 1, kPart},  {12, 1, kNone}, {12, 3, kPart}, {19, 3, kNone}};
+    const long long all = (long long)kW * kH;
+    int scroll = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "scroll " << step.scroll << ", count " << step.count);
+        const auto texel = Gpu::TexelDraws();
+        Frame(step.scroll, step.count);
+        Texture* picture = m_Layers.GetTexture();
+        ASSERT_NE(picture, nullptr);
+        const long long redrawn = Core::GetLastTargetRedrawnPixels(picture);
+        if (step.picture == kWhole) {
+            EXPECT_EQ(redrawn, all);
+        }
+        if (step.picture == kNone) {
+            EXPECT_EQ(redrawn, 0);
+        }
+        if (step.picture == kPart) {
+            EXPECT_TRUE(redrawn > 0 && redrawn < all / 8) << redrawn;
+        }
+        const auto boxes = Core::GetKeptTargetDrawnBoxes(picture);
+        EXPECT_GE(boxes.size(), 3u);
+        long long covered = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const auto& b = boxes[i];
+            covered += (long long)(b[2] - b[0]) * (b[3] - b[1]);
+            for (std::size_t j = 0; j < i; ++j) {
+                const auto& o = boxes[j];
+                EXPECT_FALSE(b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3]) << "boxes " << j << " and " << i << " overlap";
+            }
+        }
+        EXPECT_LT(covered, all / 3);
+        if (step.scroll != scroll) {
+            // The whole window was drawn again: the picture in one texel draw per box.
+            EXPECT_EQ(Gpu::TexelDraws() - texel, boxes.size());
+        } else if (step.picture == kPart) {
+            EXPECT_GT(Core::GetLastShownPixels(), 0);
+            EXPECT_LT(Core::GetLastShownPixels(), all / 8);
+        }
+        scroll = step.scroll;
+
+        std::vector<std::uint8_t> parts, whole, texels, texelsWhole;
+        int w = 0, h = 0;
+        if (&step != steps) {
+            EXPECT_TRUE(Gpu::RedrawShownFrameWhole(parts, whole, w, h));
+            EXPECT_TRUE(parts == whole) << "the window differs from its whole redraw";
+        }
+        EXPECT_TRUE(Gpu::RedrawTargetFrameWhole(picture->gpu, texels, texelsWhole));
+        EXPECT_TRUE(texels == texelsWhole) << "the picture differs from its whole redraw";
+        ASSERT_EQ(texels.size(), std::size_t(all) * 4);
+        int outside = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const std::uint8_t* t = texels.data() + (std::size_t(y) * kW + std::size_t(x)) * 4;
+                if (!(t[0] | t[1] | t[2] | t[3])) continue;
+                const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const std::array<int, 4>& b) {
+                    return x >= b[0] && x < b[2] && y >= b[1] && y < b[3];
+                });
+                outside += !inside;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "texels of the picture that no box puts on the window";
+        EXPECT_LE(MostApart(Shown(), Straight(step.scroll, step.count)), kRounding);
+        // The straight frame left the window's frame; the next one is swapped and drawn whole.
+        Frame(step.scroll, step.count);
+        Frame(step.scroll, step.count);
+    }
+}
+
+// A draw that opens a scene on another target in the middle of the layers breaks the
+// picture's kept frame off: that frame still shows as drawn straight, and from the next one on
+// the layers go straight on the window, with no picture.
+TEST_F(LayerPictureTest, ADrawIntoAnotherTargetGivesThePictureUp) {
+    if (!Core::IsPartialRedrawOn()) GTEST_SKIP() << "the display offers no copy of part of the back buffer";
+    Texture* other = Core::CreateRenderTarget(16, 16);
+    ASSERT_NE(other, nullptr);
+    auto into = [&] {
+        Core::RenderInto(other, [] {
+            Core::SetTexture(nullptr);
+            Core::ClearRender(0, 0, 0, 0);
+        });
+    };
+    Frame(0, 0, into);
+    EXPECT_TRUE(m_Layers.IsGivenUp());
+    EXPECT_LE(MostApart(Shown(), Straight(0, 0, into)), kRounding);
+    Frame(0, 0, into);
+    Frame(5, 2, into);
+    EXPECT_EQ(m_Layers.GetTexture(), nullptr);
+    EXPECT_EQ(MostApart(Shown(), Straight(5, 2, into)), 0);
+    Core::DestroyRenderTarget(other);
+}
+
+// Where the window's frame is not kept, the layers go straight on the window.
+TEST_F(LayerPictureTest, WithoutAKeptFrameTheLayersGoStraightOnTheWindow) {
+    Core::SetPartialRedraw(false);
+    Frame(4, 1);
+    EXPECT_EQ(m_Layers.GetTexture(), nullptr);
+    const auto shown = Shown();
+    EXPECT_EQ(MostApart(shown, Straight(4, 1)), 0);
+    Core::SetPartialRedraw(true);
+}
+
+}  // namespace
