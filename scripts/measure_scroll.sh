@@ -78,7 +78,7 @@ cc -O2 -shared -fPIC -o "$TMP/framecount.so" "$TMP/framecount.c" -ldl
 # One run: binary, level. Prints "cpu N% fps F load L".
 run() {
   local bin=$1 level=$2 run=$TMP/run.$RANDOM display=""
-  mkdir -p "$run/home" "$run/data"
+  mkdir -p "$run/home" "$run/data" "$run/xdg" && chmod 700 "$run/xdg"
   for n in $(seq 150 250); do [ -e /tmp/.X$n-lock ] || { display=$n; break; }; done
   Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
   local xvfb=$!
@@ -86,7 +86,7 @@ run() {
   DISPLAY=":$display" openbox --sm-disable >/dev/null 2>&1 &
   local wm=$!
   sleep 1
-  (cd "$BUILD/game" && HOME="$run/home" XDG_DATA_HOME="$run/data" SDL_AUDIODRIVER=dummy DISPLAY=":$display" \
+  (cd "$BUILD/game" && HOME="$run/home" XDG_DATA_HOME="$run/data" XDG_RUNTIME_DIR="$run/xdg" SDL_AUDIODRIVER=dummy DISPLAY=":$display" \
      FRAMECOUNT_OUT="$run/frames.txt" LD_PRELOAD="$TMP/framecount.so" exec "$bin" "level=$level" >"$run/game.log" 2>&1) &
   local game=$! win=""
   export DISPLAY=":$display"
