@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/RenderDevice.h"
+#include "core/Texture.h"
 
 // Opens the render device on a test window of that size, without vsync.
 inline bool OpenTestDevice(int width, int height) {
@@ -45,6 +46,22 @@ protected:
     static void DrawQuad(float x0, float y0, float x1, float y1, std::uint32_t argb) {
         const auto v = Quad(x0, y0, x1, y1, argb);
         Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimTriangleList);
+    }
+
+    // An 8 by 8 sheet of varied colours, some texels clear and some translucent, for sprites
+    // scaled and filtered from it.
+    static Texture* MakeVariedSheet() {
+        Texture* sheet = Core::CreateTexture(8, 8);
+        if (!sheet) return nullptr;
+        std::uint8_t bgra[8 * 8 * 4];
+        for (int i = 0; i < 64; ++i) {
+            bgra[i * 4 + 0] = std::uint8_t(i * 37);
+            bgra[i * 4 + 1] = std::uint8_t(255 - i * 11);
+            bgra[i * 4 + 2] = std::uint8_t(i * 4);
+            bgra[i * 4 + 3] = (i % 9 == 4) ? 0 : (i % 5 == 0 ? 120 : 255);
+        }
+        Core::UploadTexturePixels(sheet, 0, 0, 8, 8, bgra);
+        return sheet;
     }
 
     // R, G, B, A of one window pixel.

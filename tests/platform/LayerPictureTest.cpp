@@ -27,16 +27,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(OpenTestDevice(kW, kH));
-        m_Sheet = Core::CreateTexture(8, 8);
+        m_Sheet = MakeVariedSheet();
         ASSERT_NE(m_Sheet, nullptr);
-        std::uint8_t bgra[8 * 8 * 4];
-        for (int i = 0; i < 64; ++i) {
-            bgra[i * 4 + 0] = std::uint8_t(i * 37);
-            bgra[i * 4 + 1] = std::uint8_t(255 - i * 11);
-            bgra[i * 4 + 2] = std::uint8_t(i * 4);
-            bgra[i * 4 + 3] = (i % 9 == 4) ? 0 : (i % 5 == 0 ? 120 : 255);
-        }
-        Core::UploadTexturePixels(m_Sheet, 0, 0, 8, 8, bgra);
     }
     void TearDown() override {
         m_Layers.Release();
