@@ -60,6 +60,8 @@ public:
 private:
     // Makes (or keeps) the picture at the size of the window's viewport; false without one.
     bool Fit(const WindowPixels& window);
+    // Makes the drawing states the layers' draws into the picture use (a new picture).
+    void MakeDrawingStatesAhead();
 
     Texture* m_Target = nullptr;
     bool m_GivenUp = false;

@@ -396,7 +396,60 @@ bool LayerPicture::Fit(const WindowPixels& window) {
 }
 
 void LayerPicture::Prepare() {
-    if (!m_GivenUp && IsPartialRedrawOn()) Fit(GetWindowPixels());
+    if (m_GivenUp || !IsPartialRedrawOn()) return;
+    const bool made = !m_Target;
+    if (Fit(GetWindowPixels()) && made) MakeDrawingStatesAhead();
+}
+
+void LayerPicture::MakeDrawingStatesAhead() {
+    // The driver makes its code for a drawing state at the state's first draw; a state first
+    // met in play costs that frame tens of milliseconds. The layers drawn into the picture
+    // draw into a target what they drew on the window before: white text and masks (one
+    // channel), grey pictures (two) and coloured ones (four), at sizes of powers of two or
+    // not, plain or tinted, blended, added or premultiplied; and the picture's clear of a box.
+    // Each such state is drawn once here, under an empty scissor, while the screen is being
+    // switched to.
+    struct Sample {
+        int width, height;
+        std::uint8_t r, g, b;
+    };
+    constexpr Sample kSamples[] = {{4, 4, 255, 255, 255}, {3, 5, 255, 255, 255}, {4, 4, 128, 128, 128},
+                                   {3, 5, 128, 128, 128}, {4, 4, 200, 120, 40},  {3, 5, 200, 120, 40}};
+    constexpr std::uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+    std::vector<Texture*> textures;
+    for (const Sample& sample : kSamples) {
+        std::vector<std::uint8_t> rgba(std::size_t(sample.width * sample.height) * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = sample.r;
+            rgba[i + 1] = sample.g;
+            rgba[i + 2] = sample.b;
+            rgba[i + 3] = std::uint8_t(i * 13);
+        }
+        if (Texture* texture = CreateTexture(sample.width, sample.height, rgba.data())) textures.push_back(texture);
+    }
+    Core::MakeDrawingStatesAhead(
+        [&] {
+            RenderInto(m_Target, [&] {
+                ClearRender(0, 0, 0, 0);  // as a frame of the picture clears the boxes it draws again
+                for (Texture* texture : textures) {
+                    SetTexture(texture);
+                    for (const std::uint32_t color : {0xFFFFFFFFu, 0x80FFC080u}) {
+                        const BatchVertex v[4] = {{0.3f, 0.3f, 0.0f, color, 0.0f, 0.0f},
+                                                  {9.7f, 0.3f, 0.0f, color, 1.0f, 0.0f},
+                                                  {9.7f, 9.7f, 0.0f, color, 1.0f, 1.0f},
+                                                  {0.3f, 9.7f, 0.0f, color, 0.0f, 1.0f}};
+                        for (const int blend : {BlendAlpha, BlendAddColor, BlendAdd, BlendPremultiplied}) {
+                            SetBlendMode(blend);
+                            DrawPrimitives(v, 4, kQuad, 6, PrimIndexedTriangleList);
+                        }
+                    }
+                }
+                SetBlendMode(BlendAlpha);
+                SetTexture(nullptr);
+            });
+        },
+        false);
+    for (Texture* texture : textures) DestroyTexture(texture);
 }
 
 void LayerPicture::Release() {

@@ -236,6 +236,48 @@ TEST_F(LayerPictureTest, ADrawIntoAnotherTargetGivesThePictureUp) {
     Core::DestroyRenderTarget(other);
 }
 
+// A picture made for a screen about to show its layers makes, then, the drawing states their
+// draws into it use (the driver makes its code for a state at the state's first draw: tens of
+// milliseconds): white text of one channel, a grey picture of two, tinted, blended and added,
+// first drawn frames later, and the picture's clear of the box they change, meet no state the
+// driver has not made.
+TEST_F(LayerPictureTest, APreparedPictureHasMadeTheStatesItsLayersDrawIntoIt) {
+    if (!Core::IsPartialRedrawOn()) GTEST_SKIP() << "the display offers no copy of part of the back buffer";
+    Gpu::SetDrawingStatesCounted(true);  // from the first draw of the device
+    auto plain = [](int width, int height, std::uint8_t grey) {
+        std::vector<std::uint8_t> rgba(std::size_t(width * height) * 4, grey);
+        for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = std::uint8_t(i * 7);
+        return Core::CreateTexture(width, height, rgba.data());
+    };
+    Texture* ink = plain(20, 12, 255);   // a font's page: its alpha alone
+    Texture* stone = plain(16, 16, 128);  // grey and alpha
+    ASSERT_NE(ink, nullptr);
+    ASSERT_NE(stone, nullptr);
+    m_Layers.Prepare();
+    ASSERT_NE(m_Layers.GetTexture(), nullptr);
+    Frame(0, 0);
+    Frame(2, 1);
+    const std::size_t made = Gpu::DrawingStatesUsed();
+    EXPECT_GT(made, 0u);
+    auto words = [&] {
+        for (Texture* texture : {ink, stone}) {
+            Core::SetTexture(texture);
+            for (const int blend : {Core::BlendAlpha, Core::BlendAddColor, Core::BlendAdd})
+                for (const std::uint32_t color : {0xffffffffu, 0xc0ffe0a0u}) {
+                    Core::SetBlendMode(blend);
+                    Draw(Quad(30.5f, 60.2f, 62.1f, 68.7f, color));
+                }
+        }
+        Core::SetBlendMode(Core::BlendAlpha);
+    };
+    Frame(4, 2, words);
+    EXPECT_EQ(Gpu::DrawingStatesUsed(), made);
+    EXPECT_LE(MostApart(Shown(), Straight(4, 2, words)), kRounding);
+    Gpu::SetDrawingStatesCounted(false);
+    Core::DestroyTexture(ink);
+    Core::DestroyTexture(stone);
+}
+
 // Where the window's frame is not kept, the layers go straight on the window.
 TEST_F(LayerPictureTest, WithoutAKeptFrameTheLayersGoStraightOnTheWindow) {
     Core::SetPartialRedraw(false);
