@@ -473,24 +473,22 @@ void LayerPicture::Draw(const std::function<void()>& draw) {
     // viewport, so each layout unit lands on the texel of the pixel it would land on.
     const glm::mat4 projection = GetProjectionTransform();
     const glm::mat4 view = GetViewTransform();
-    EndRender();
-    if (!BeginRender(m_Target)) {
-        BeginRender(nullptr);
+    bool brokenOff = false;
+    const bool drawn = RenderInto(m_Target, [&] {
+        SetProjectionTransform(projection);
+        SetViewTransform(view);
+        ClearRender(0, 0, 0, 0);
+        const std::uint64_t choices = GetRenderTargetChoices();
+        draw();
+        // A draw that opened another target broke the picture's frame off there: what it drew
+        // after that went straight into the picture, outside the kept frame. This frame still
+        // shows right; the later ones draw the layers on the window.
+        brokenOff = GetRenderTargetChoices() != choices || GetRenderTarget() != m_Target;
+    });
+    if (!drawn) {
         draw();
         return;
     }
-    SetProjectionTransform(projection);
-    SetViewTransform(view);
-    ClearRender(0, 0, 0, 0);
-    const std::uint64_t choices = GetRenderTargetChoices();
-    draw();
-    // A draw that opened another target broke the picture's frame off there: what it drew
-    // after that went straight into the picture, outside the kept frame. This frame still
-    // shows right; the later ones draw the layers on the window.
-    const bool brokenOff = GetRenderTargetChoices() != choices || GetRenderTarget() != m_Target;
-    EndRender();
-    BeginRender(nullptr);
-    SetProjectionTransform(projection);
     int blend = GetBlendMode();
     Texture* texture = GetCurrentTexture();
     SetTexture(m_Target);
