@@ -8,6 +8,8 @@
 
 #include <GL/glcorearb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +253,118 @@ TEST_F(FixedPointPath, EveryDrawShowsThePixelsOfTheGeneralPath) {
         }
         EXPECT_EQ(differ, 0) << c.name << ": up to " << most << " apart from the general path";
         EXPECT_TRUE(pixels[i] == plain[i]) << c.name << ": not the plain programs' pixels";
+    }
+}
+
+// A texel draw's span along s, widened so that the rasteriser's 16.16 step comes out exactly
+// one texel (its float difference times the width lies within the bounds), still samples at
+// every pixel centre the texel it did, for textures of the sizes the game draws texel for
+// pixel, spans of one texel to a whole row, from any texel, mirrored or not.
+TEST(TexelSpans, AWidenedSpanStepsOneTexelAndEveryPixelKeepsItsTexel) {
+    const int widths[] = {24, 608, 1024, 1920, 1940, 2048, 2304, 2400};
+    int checked = 0;
+    for (int width : widths) {
+        for (int first : {0, 1, 7, 192, 333, width / 2 - 1}) {
+            for (int texels : {1, 3, 16, 64, 97, 600, 1920, width - first}) {
+                if (first < 0 || texels <= 0 || first + texels > width) continue;
+                for (bool mirrored : {false, true}) {
+                    const float a = float(first) / float(width), b = float(first + texels) / float(width);
+                    const float start = mirrored ? b : a, end = mirrored ? a : b;
+                    const float widened = Gpu::WidenedTexelSpanEnd(start, end, width);
+                    const double span = double(widened) - double(start);
+                    ASSERT_EQ(span > 0.0, !mirrored) << width << " " << first << " " << texels;
+                    const double growth = double(std::fabs(widened - start)) * width / texels - 1.0;
+                    // A span of a few texels has too few floats between its bounds to land in them.
+                    if (texels >= 64) {
+                        EXPECT_GE(growth, Gpu::kTexelSpanGrowth[0]) << width << " " << first << " " << texels;
+                        EXPECT_LE(growth, Gpu::kTexelSpanGrowth[1]) << width << " " << first << " " << texels;
+                    }
+                    EXPECT_LT(std::fabs(growth) * texels, 0.02) << width << " " << first << " " << texels;
+                    for (int i = 0; i < texels; ++i) {
+                        const double s = double(start) + span * (i + 0.5) / texels;
+                        const int want = mirrored ? first + texels - 1 - i : first + i;
+                        ASSERT_EQ(int(std::floor(s * width)), want) << width << " " << first << " " << texels;
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 300);
+}
+
+// Rows of opaque texels drawn texel for pixel from wide textures of odd and even widths, at
+// texels off their corner, straight and mirrored, on the window and into a kept render target,
+// copied and premultiplied: every pixel is its own texel.
+class WideTexelRows : public GpuTest {
+protected:
+    static constexpr int kWidth = 640, kHeight = 48;
+    void SetUp() override {
+        ASSERT_TRUE(OpenTestDevice(kWidth, kHeight));
+        Core::SetProjectionTransform(glm::ortho(0.0f, float(kWidth), float(kHeight), 0.0f, -100.0f, 100.0f) *
+                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+    }
+};
+
+TEST_F(WideTexelRows, EveryPixelShowsItsOwnTexel) {
+    Core::SetPartialRedraw(false);
+    struct Row {
+        int width, height, u, v;  // texture size, texel on the quad's corner
+        bool mirrored, target;
+        int blend;
+    };
+    const Row rows[] = {
+        {1920, 64, 0, 0, false, false, Core::BlendCopy},
+        {1920, 64, 333, 5, false, false, Core::BlendPremultiplied},
+        {2304, 40, 192, 1, false, true, Core::BlendPremultiplied},
+        {2400, 40, 1001, 0, false, false, Core::BlendAlpha},
+        {1940, 48, 7, 0, true, false, Core::BlendPremultiplied},
+        {608, 48, 0, 2, false, true, Core::BlendAlpha},
+    };
+    for (const Row& r : rows) {
+        const auto rgba = SeededTexels(r.width, r.height, std::uint32_t(r.width + r.u), true);
+        const auto png = EncodePng(r.width, r.height, rgba);
+        Texture* texture = Core::CreateTextureFromImage(png.data(), int(png.size()));
+        ASSERT_TRUE(texture);
+        Texture* target = r.target ? Core::CreateRenderTarget(kWidth, kHeight) : nullptr;
+        if (target) Core::KeepRenderTargetFrames(target);
+        const int w = std::min(kWidth, r.width - r.u), h = std::min(kHeight, r.height - r.v);
+        const float u0 = float(r.u) / float(r.width), u1 = float(r.u + w) / float(r.width);
+        const float v0 = float(r.v) / float(r.height), v1 = float(r.v + h) / float(r.height);
+        const float ua = r.mirrored ? u1 : u0, ub = r.mirrored ? u0 : u1;
+        const std::vector<Core::BatchVertex> quad = {{0, 0, 0, kOpaqueWhite, ua, v0},
+                                                     {float(w), 0, 0, kOpaqueWhite, ub, v0},
+                                                     {float(w), float(h), 0, kOpaqueWhite, ub, v1},
+                                                     {0, 0, 0, kOpaqueWhite, ua, v0},
+                                                     {float(w), float(h), 0, kOpaqueWhite, ub, v1},
+                                                     {0, float(h), 0, kOpaqueWhite, ua, v1}};
+        const auto texelDraws = Gpu::TexelDraws();
+        ASSERT_TRUE(Core::BeginRender(target));
+        Core::ClearRender(0, 0, 0, 255);
+        Core::SetTexture(texture);
+        Core::SetBlendMode(r.blend);
+        Core::DrawPrimitives(quad.data(), unsigned(quad.size()), nullptr, 0, Core::PrimTriangleList);
+        Core::EndRender();
+        std::vector<std::uint8_t> got;
+        ASSERT_TRUE(Core::ReadRenderPixels(0, 0, w, h, got));
+        EXPECT_GT(Gpu::TexelDraws(), texelDraws) << r.width;
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int tx = r.u + (r.mirrored ? w - 1 - x : x), ty = r.v + y;
+                const std::uint8_t* want = rgba.data() + (std::size_t(ty) * std::size_t(r.width) + std::size_t(tx)) * 4;
+                const std::uint8_t* have = got.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+                wrong += want[0] != have[0] || want[1] != have[1] || want[2] != have[2];
+            }
+        EXPECT_EQ(wrong, 0) << r.width << " wide from texel " << r.u << (r.target ? ", into a target" : "");
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAlpha);
+        Core::DestroyTexture(texture);
+        if (target) {
+            ASSERT_TRUE(Core::BeginRender(nullptr));
+            Core::EndRender();
+            Core::DestroyRenderTarget(target);
+        }
     }
 }
 

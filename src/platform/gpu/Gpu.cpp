@@ -715,6 +715,47 @@ bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const st
     return true;
 }
 
+float WidenedTexelSpanEnd(float start, float end, int width) {
+    const double span = double(end) - double(start);
+    const double texels = std::round(std::fabs(span) * double(width));
+    if (texels < 1.0 || width <= 0) return end;
+    // The rasteriser's step comes from the float difference of the two coordinates (and the
+    // quad's place, whose rounding moves it by a few millionths more or less): aim at the
+    // middle of the 16.16 step of exactly 1, then move by whole floats into the bounds.
+    const auto growth = [&](float e) { return double(std::fabs(e - start)) * double(width) / texels - 1.0; };
+    const float outward = span > 0.0 ? HUGE_VALF : -HUGE_VALF;
+    float e = float(double(start) + span * (1.0 + 0.5 * (kTexelSpanGrowth[0] + kTexelSpanGrowth[1])));
+    for (int i = 0; i < 64 && growth(e) < kTexelSpanGrowth[0]; ++i) e = std::nextafter(e, outward);
+    for (int i = 0; i < 64 && growth(e) > kTexelSpanGrowth[1]; ++i) e = std::nextafter(e, -outward);
+    return e;
+}
+
+// A texel draw's vertices with the span along s of each quad (a b c, a c d, checked by
+// SamplesTexelCentres: u runs along the window's x) widened as WidenedTexelSpanEnd tells,
+// in `out`; a quad sharing a corner with another keeps its span (widening one would narrow
+// the other's).
+const BatchVertex* WidenTexelSpans(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices,
+                                   std::vector<BatchVertex>& out, std::vector<std::uint8_t>& uses) {
+    out.assign(vertices, vertices + c.vertexCount);
+    uses.assign(c.vertexCount, 0);
+    for (long q = 0; q + 6 <= c.count; q += 6)
+        for (int k : {0, 1, 2, 5})
+            if (indices[q + k] < c.vertexCount) uses[indices[q + k]] = std::uint8_t(std::min(uses[indices[q + k]] + 1, 2));
+    for (long q = 0; q + 6 <= c.count; q += 6) {
+        const std::uint16_t* g = indices + q;
+        const std::uint16_t corner[4] = {g[0], g[1], g[2], g[5]};
+        bool own = true;
+        for (std::uint16_t k : corner) own = own && k < c.vertexCount && uses[k] == 1;
+        // Corner c lies across from corner a: its s is the far edge's.
+        const float start = out[g[0]].u, end = own ? out[g[2]].u : start;
+        if (end == start) continue;
+        const float widened = WidenedTexelSpanEnd(start, end, c.texture->width);
+        for (std::uint16_t k : corner)
+            if (out[k].u == end) out[k].u = widened;
+    }
+    return out.data();
+}
+
 // Indices of one short draw: a multiple of six, its vertices within the driver's buffer for
 // coloured vertices (16 quads, 64 vertices).
 constexpr unsigned kQuadRunIndices = 96;
@@ -854,6 +895,7 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
     const bool copied = WritesTexels(program, c);
     s.copiedDraws += copied;
     s.texelDraws += program == kTexelProgram;
+    if (program == kTexelProgram) vertices = WidenTexelSpans(c, vertices, indices, s.texelVertices, s.cornerUses);
     ApplyProgram(program);
     // Filtered, a draw that samples texel centres reads the nearest texel instead of four.
     const bool nearest = centres && c.filter == GL_LINEAR;

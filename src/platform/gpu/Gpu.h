@@ -251,6 +251,17 @@ void SetSamplingShortcuts(bool on);
 std::uint64_t CopiedDraws();
 std::uint64_t NearestDraws();
 std::uint64_t TexelDraws();
+// The software rasteriser's fixed-point path reads a row of texels drawn one to a pixel as a
+// straight copy only when its step along s (the texture's width times ds/dx, in floats, cut
+// to 16.16 fixed point) comes out exactly 1; from coordinates such as x / width it comes out
+// a step short about as often as not, and every texel is then fetched on its own. So a texel
+// draw's quads have their span along s widened by a few millionths: the texture coordinate to
+// put at the far edge in place of `end`, for a span of whole texels from `start` across a
+// texture `width` texels wide (mirrored or not), such that the float difference of the two
+// times `width` over the texels lies between 1 + kTexelSpanGrowth[0] and 1 + [1]. Every pixel
+// centre still samples its own texel a hundredth of a texel or less from its centre.
+float WidenedTexelSpanEnd(float start, float end, int width);
+inline constexpr double kTexelSpanGrowth[2] = {3.5e-6, 11.5e-6};
 
 // Shows the window's frame. Partial redraw (on by default where the swap does not wait for
 // the display and the X server offers GLX_MESA_copy_sub_buffer, as Xvfb's does): the back

@@ -144,6 +144,8 @@ struct State {
     unsigned indexBufferCapacity = 0;  // indices the index buffer holds (twice a batch's)
     bool quadRuns = false;             // batches drawn in quad runs (see LayOutQuadRuns)
     std::vector<std::uint16_t> quadRunIndices;  // a batch's indices laid out in quad runs
+    std::vector<BatchVertex> texelVertices;     // a texel draw's vertices, spans widened (WidenTexelSpans)
+    std::vector<std::uint8_t> cornerUses;       // quads each of its vertices is a corner of
     std::uint64_t driverDraws = 0;     // the driver's draw calls since Open
     bool shortcuts = true;             // SetSamplingShortcuts
     std::uint64_t copiedDraws = 0;     // draws made by the copy program since Open
