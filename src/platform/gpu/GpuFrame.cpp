@@ -826,6 +826,7 @@ void FinishTargetFrame(KeptTarget& kept) {
     kept.previousValid = drawn;
     kept.lastDrawn = 0;
     for (const Box& b : changed) kept.lastDrawn += Area(b);
+    if (!changed.empty() || kept.previous.commands.empty()) kept.drawnBoxesKnown = false;
     if (changed.empty()) return;
     KeptTarget::Change change;
     change.from = kept.texture->version;
@@ -864,6 +865,7 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
     KeptTarget* kept = FindKept(target);
     if (!kept) return {};
     FinishTargetFrame(*kept);
+    if (kept->drawnBoxesKnown) return kept->drawnBoxes;
     const FrameRecord& r = kept->previous;
     // Cells of this many texels a side that some draw reaches into, then their runs along
     // each row of cells, a run joining the box above it when that spans the same cells: boxes
@@ -923,6 +925,8 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
     }
     for (auto& b : boxes)
         b = {b[0] * kCell, b[1] * kCell, std::min(b[2] * kCell, w), std::min(b[3] * kCell, h)};
+    kept->drawnBoxes = boxes;
+    kept->drawnBoxesKnown = true;
     return boxes;
 }
 

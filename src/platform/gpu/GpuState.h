@@ -90,6 +90,12 @@ struct KeptTarget {
         std::vector<Box> boxes;
     };
     std::vector<Change> changes;
+    // KeptTargetDrawnBoxes' finding for the frame its pixels hold, kept for as long as the
+    // frames after it change none of its pixels: their draws then reach the same cells (a
+    // draw that moved, grew or went away changes pixels; one that changed beneath a later
+    // opaque draw stays inside that draw's cells).
+    std::vector<std::array<int, 4>> drawnBoxes;
+    bool drawnBoxesKnown = false;
 };
 
 // What the GL context is set to (so that states are set only when they change).
