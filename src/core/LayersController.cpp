@@ -409,24 +409,7 @@ void LayerPicture::MakeDrawingStatesAhead() {
     // not, plain or tinted, blended, added or premultiplied; and the picture's clear of a box.
     // Each such state is drawn once here, under an empty scissor, while the screen is being
     // switched to.
-    struct Sample {
-        int width, height;
-        std::uint8_t r, g, b;
-    };
-    constexpr Sample kSamples[] = {{4, 4, 255, 255, 255}, {3, 5, 255, 255, 255}, {4, 4, 128, 128, 128},
-                                   {3, 5, 128, 128, 128}, {4, 4, 200, 120, 40},  {3, 5, 200, 120, 40}};
-    constexpr std::uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-    std::vector<Texture*> textures;
-    for (const Sample& sample : kSamples) {
-        std::vector<std::uint8_t> rgba(std::size_t(sample.width * sample.height) * 4);
-        for (std::size_t i = 0; i < rgba.size(); i += 4) {
-            rgba[i] = sample.r;
-            rgba[i + 1] = sample.g;
-            rgba[i + 2] = sample.b;
-            rgba[i + 3] = std::uint8_t(i * 13);
-        }
-        if (Texture* texture = CreateTexture(sample.width, sample.height, rgba.data())) textures.push_back(texture);
-    }
+    const std::vector<Texture*>& textures = StatesAheadSampleTextures();
     Core::MakeDrawingStatesAhead(
         [&] {
             RenderInto(m_Target, [&] {
@@ -434,13 +417,9 @@ void LayerPicture::MakeDrawingStatesAhead() {
                 for (Texture* texture : textures) {
                     SetTexture(texture);
                     for (const std::uint32_t color : {0xFFFFFFFFu, 0x80FFC080u}) {
-                        const BatchVertex v[4] = {{0.3f, 0.3f, 0.0f, color, 0.0f, 0.0f},
-                                                  {9.7f, 0.3f, 0.0f, color, 1.0f, 0.0f},
-                                                  {9.7f, 9.7f, 0.0f, color, 1.0f, 1.0f},
-                                                  {0.3f, 9.7f, 0.0f, color, 0.0f, 1.0f}};
                         for (const int blend : {BlendAlpha, BlendAddColor, BlendAdd, BlendPremultiplied}) {
                             SetBlendMode(blend);
-                            DrawPrimitives(v, 4, kQuad, 6, PrimIndexedTriangleList);
+                            DrawStatesAheadQuad(color, 1.0f);
                         }
                     }
                 }
@@ -449,7 +428,6 @@ void LayerPicture::MakeDrawingStatesAhead() {
             });
         },
         false);
-    for (Texture* texture : textures) DestroyTexture(texture);
 }
 
 void LayerPicture::Release() {

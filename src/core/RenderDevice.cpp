@@ -45,6 +45,8 @@ struct DeviceState {
     glm::mat4 matrix{1.0f};
     int viewportWidth = 1;
     int viewportHeight = 1;
+    // StatesAheadSampleTextures: made at its first call, released with the device.
+    std::vector<Texture*> statesAheadSamples;
 };
 
 // Built on first use (nothing global is built before main).
@@ -296,6 +298,42 @@ void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTe
 
 void MakeDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures) {
     StatesAhead(draw, makeTextures, true);
+}
+
+void DrawStatesAheadQuad(std::uint32_t color, float reach) {
+    static constexpr std::uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+    const BatchVertex v[4] = {{0.3f, 0.3f, 0.0f, color, 0.0f, 0.0f},
+                              {9.7f, 0.3f, 0.0f, color, reach, 0.0f},
+                              {9.7f, 9.7f, 0.0f, color, reach, reach},
+                              {0.3f, 9.7f, 0.0f, color, 0.0f, reach}};
+    DrawPrimitives(v, 4, kQuad, 6, PrimIndexedTriangleList);
+}
+
+const std::vector<Texture*>& StatesAheadSampleTextures() {
+    std::vector<Texture*>& textures = State().statesAheadSamples;
+    // One destroyed meanwhile (its record emptied) has them made again.
+    if (std::all_of(textures.begin(), textures.end(), [](const Texture* t) { return t->gpu; }) &&
+        (!textures.empty() || !State().open))
+        return textures;
+    for (Texture* texture : textures) DestroyTexture(texture);
+    textures.clear();
+    struct Sample {
+        int width, height;
+        std::uint8_t r, g, b;
+    };
+    constexpr Sample kSamples[] = {{4, 4, 255, 255, 255}, {3, 5, 255, 255, 255}, {4, 4, 128, 128, 128},
+                                   {3, 5, 128, 128, 128}, {4, 4, 200, 120, 40},  {3, 5, 200, 120, 40}};
+    for (const Sample& sample : kSamples) {
+        std::vector<std::uint8_t> rgba(std::size_t(sample.width * sample.height) * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = sample.r;
+            rgba[i + 1] = sample.g;
+            rgba[i + 2] = sample.b;
+            rgba[i + 3] = std::uint8_t(i * 13);
+        }
+        if (Texture* texture = CreateTexture(sample.width, sample.height, rgba.data())) textures.push_back(texture);
+    }
+    return textures;
 }
 
 Texture* GetRenderTarget() { return State().target; }
@@ -563,6 +601,7 @@ int GetDisplayRefreshRate() {
 void ShutdownRenderDevice() {
     DeviceState& s = State();
     DestroyAllTextures();
+    s.statesAheadSamples.clear();
     Gpu::Close();
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;

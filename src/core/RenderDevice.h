@@ -91,6 +91,14 @@ void MakeWindowDrawingStatesAhead(const std::function<void()>& draw, bool makeTe
 // whole), so that no pixel a target holds changes. Inside a scene too: it is closed
 // meanwhile and opened again on its target, with its transforms.
 void MakeDrawingStatesAhead(const std::function<void()>& draw, bool makeTextures);
+// For the draws made ahead: one quad off the pixel grid, as scaled and moved sprites lie
+// (from 0.3 to 9.7 along both axes), in `color`, its texture coordinates from 0 to `reach`
+// along both; drawn with the current texture and blend mode.
+void DrawStatesAheadQuad(std::uint32_t color, float reach);
+// Small textures of the kinds the layers' draws read, for the draws made ahead: white (one
+// channel), grey (two) and coloured (four), each at a size of powers of two and at one not,
+// their alpha varied. Made at the first call and kept until the device closes.
+const std::vector<Texture*>& StatesAheadSampleTextures();
 
 // A scene is open (between BeginRender and EndRender), and the target it draws into (null
 // for the window).

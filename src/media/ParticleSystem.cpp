@@ -136,13 +136,9 @@ void DrawParticleStatesAhead() {
     // Scaled and off the pixel grid, as particles lie: filtered, coloured and half transparent,
     // or opaque white (other states of the driver's).
     for (const std::uint32_t color : {0x80FFC080u, 0xFFFFFFFFu}) {
-        const BatchVertex v[4] = {{0.3f, 0.3f, 0.0f, color, 0.0f, 0.0f},
-                                  {9.7f, 0.3f, 0.0f, color, 0.5f, 0.0f},
-                                  {9.7f, 9.7f, 0.0f, color, 0.5f, 0.5f},
-                                  {0.3f, 9.7f, 0.0f, color, 0.0f, 0.5f}};
         for (const bool additive : {false, true}) {
             SetBlendMode(CParticleDrawer::Intensity(additive));
-            DrawPrimitives(v, 4, kQuadIndices, 6, PrimIndexedTriangleList);
+            DrawStatesAheadQuad(color, 0.5f);
         }
     }
     SetBlendMode(BlendAlpha);

@@ -213,6 +213,85 @@ TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
     }
 }
 
+// The boxes a kept target's frame drew, kept from frame to frame, are those a target that
+// drew only that frame finds: after frames that change nothing in it (the same interface
+// again, or the same twice asked for), after one whose change stays inside the cells drawn
+// before, and after frames that move, add or take away a draw (when the boxes change too).
+TEST_F(LayerPictureTest, TheDrawnBoxesOfEachFrameAreThoseFoundAfresh) {
+    if (!Core::IsPartialRedrawOn()) GTEST_SKIP() << "the display offers no copy of part of the back buffer";
+    using Boxes = std::vector<std::array<int, 4>>;
+    // The interface drawn into `target` (kept, of the window's size) as the picture draws it.
+    auto drawn = [&](Texture* target, int count, const std::function<void()>& between) {
+        EXPECT_TRUE(Core::RenderInto(target, [&] {
+            Core::SetProjectionTransform(Pixels());
+            Core::SetViewTransform(glm::mat4(1.0f));
+            Core::ClearRender(0, 0, 0, 0);
+            Interface(count, between);
+        }));
+        return Core::GetKeptTargetDrawnBoxes(target);
+    };
+    auto afresh = [&](int count, const std::function<void()>& between) {
+        Texture* fresh = Core::CreateRenderTarget(kW, kH);
+        EXPECT_NE(fresh, nullptr);
+        if (!fresh) return Boxes{};
+        Core::KeepRenderTargetFrames(fresh);
+        const Boxes boxes = drawn(fresh, count, between);
+        Core::DestroyRenderTarget(fresh);
+        return boxes;
+    };
+    // A sprite far from the rest of the interface, and one inside the top bar's cells in
+    // another colour (a change of pixels that reaches no other cell).
+    const auto apart = [this] {
+        Core::SetTexture(m_Sheet);
+        Draw(Quad(200.4f, 150.2f, 211.8f, 161.6f, 0xffffffffu));
+    };
+    const auto inBar = [](std::uint32_t color) {
+        return [color] {
+            Core::SetTexture(nullptr);
+            Draw(Quad(180.0f, 4.0f, 190.0f, 10.0f, color));
+        };
+    };
+    enum Boxed { kFirst, kSame, kOther };
+    struct Step {
+        const char* what;
+        int count;
+        std::function<void()> between;
+        Boxed boxes;
+    };
+    const Step steps[] = {
+        {"first", 0, {}, kFirst},
+        {"unchanged", 0, {}, kSame},
+        {"unchanged again", 0, {}, kSame},
+        {"counter moved", 3, {}, kOther},
+        {"unchanged after the move", 3, {}, kSame},
+        {"a sprite added apart", 3, apart, kOther},
+        {"unchanged with the sprite", 3, apart, kSame},
+        {"the sprite taken away", 3, {}, kOther},
+        {"a quad added inside the bar", 3, inBar(0xff2040ffu), kSame},
+        {"its colour changed", 3, inBar(0xffff4020u), kSame},
+        {"the counter back", 0, inBar(0xffff4020u), kOther},
+    };
+    Texture* kept = Core::CreateRenderTarget(kW, kH);
+    ASSERT_NE(kept, nullptr);
+    Core::KeepRenderTargetFrames(kept);
+    Boxes before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const Boxes boxes = drawn(kept, step.count, step.between);
+        EXPECT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes, afresh(step.count, step.between));
+        EXPECT_EQ(Core::GetKeptTargetDrawnBoxes(kept), boxes) << "asked for again with no frame between";
+        if (step.boxes == kSame) {
+            EXPECT_EQ(boxes, before);
+        }
+        if (step.boxes == kOther) {
+            EXPECT_NE(boxes, before);
+        }
+        before = boxes;
+    }
+    Core::DestroyRenderTarget(kept);
+}
+
 // A draw that opens a scene on another target in the middle of the layers breaks the
 // picture's kept frame off: that frame still shows as drawn straight, and from the next one on
 // the layers go straight on the window, with no picture.

@@ -314,7 +314,8 @@ long long LastTargetRedrawnPixels(const Texture* target);
 // that do not overlap, x0, y0, x1, y1 in texels, rows from the top, made of the cells of 16
 // texels a side that some triangle's place (with a margin of two texels for the rasteriser's
 // rounding) reaches into. Outside them the target holds its clear colour. Empty for a target
-// that is not kept or drew nothing.
+// that is not kept or drew nothing. Found again only after a frame that changed its pixels,
+// and then only for the draws that differ from those of the frame they were last found for.
 std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target);
 // Tests: the kept target's pixels as its last frame left them (`partial`), then that frame's
 // record drawn again whole into it (`whole`); rows as stored, bytes R, G, B, A. False (both

@@ -826,6 +826,7 @@ void FinishTargetFrame(KeptTarget& kept) {
     kept.previousValid = drawn;
     kept.lastDrawn = 0;
     for (const Box& b : changed) kept.lastDrawn += Area(b);
+    if (!changed.empty() || kept.previous.commands.empty()) kept.drawnBoxesKnown = false;
     if (changed.empty()) return;
     KeptTarget::Change change;
     change.from = kept.texture->version;
@@ -864,6 +865,7 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
     KeptTarget* kept = FindKept(target);
     if (!kept) return {};
     FinishTargetFrame(*kept);
+    if (kept->drawnBoxesKnown) return kept->drawnBoxes;
     const FrameRecord& r = kept->previous;
     // Cells of this many texels a side that some draw reaches into, then their runs along
     // each row of cells, a run joining the box above it when that spans the same cells: boxes
@@ -872,18 +874,34 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
     constexpr int kCell = 16;
     const int w = target->width, h = target->height;
     const int columns = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
-    std::vector<char> cells(std::size_t(columns) * std::size_t(rows), 0);
-    auto mark = [&](const int* box) {
+    // The cells each command reaches: those of the frame the boxes were last found for where
+    // the command there is the same (an interface whose few animated draws change each frame
+    // walks only their triangles).
+    const FrameRecord& before = kept->drawnFrom;
+    std::vector<std::array<int, 4>> reached;
+    std::vector<std::size_t> starts;
+    reached.reserve(kept->drawnCells.size());
+    starts.reserve(r.commands.size() + 1);
+    auto reach = [&](const int* box) {
         const int x0 = std::clamp(box[0], 0, w), y0 = std::clamp(box[1], 0, h);
         const int x1 = std::clamp(box[2], 0, w), y1 = std::clamp(box[3], 0, h);
         if (x0 >= x1 || y0 >= y1) return;
-        for (int cy = y0 / kCell; cy <= (y1 - 1) / kCell; ++cy)
-            std::fill_n(cells.begin() + std::ptrdiff_t(cy) * columns + x0 / kCell, (x1 - 1) / kCell - x0 / kCell + 1, 1);
+        const std::array<int, 4> cells{x0 / kCell, y0 / kCell, (x1 - 1) / kCell + 1, (y1 - 1) / kCell + 1};
+        // A batch's neighbouring sprites often reach the same cells.
+        if (reached.size() > starts.back() && reached.back() == cells) return;
+        reached.push_back(cells);
     };
-    for (const Command& c : r.commands) {
+    for (std::size_t i = 0; i < r.commands.size(); ++i) {
+        starts.push_back(reached.size());
+        const Command& c = r.commands[i];
         if (c.clear) continue;
+        if (i + 1 < kept->drawnCellsStart.size() && SameCommand(c, r, before.commands[i], before)) {
+            reached.insert(reached.end(), kept->drawnCells.begin() + std::ptrdiff_t(kept->drawnCellsStart[i]),
+                           kept->drawnCells.begin() + std::ptrdiff_t(kept->drawnCellsStart[i + 1]));
+            continue;
+        }
         if (c.mode != GL_TRIANGLES) {
-            mark(c.box);
+            reach(c.box);
             continue;
         }
         // Each triangle's place: a batch's sprites lie apart (the labels of one font).
@@ -893,9 +911,20 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
                 v[k] = r.vertices[c.firstVertex + (c.indexed ? r.indices[c.firstIndex + unsigned(t + k)] : unsigned(t + k))];
             int box[4];
             BoundVertices(c, v, 3, box);
-            mark(box);
+            reach(box);
         }
     }
+    starts.push_back(reached.size());
+    kept->drawnBoxesKnown = true;
+    kept->drawnFrom = r;
+    kept->drawnCellsStart = std::move(starts);
+    // The same cells reached (a sprite that moves inside them): the same boxes.
+    if (reached == kept->drawnCells) return kept->drawnBoxes;
+    kept->drawnCells = std::move(reached);
+    std::vector<char> cells(std::size_t(columns) * std::size_t(rows), 0);
+    for (const auto& b : kept->drawnCells)
+        for (int cy = b[1]; cy < b[3]; ++cy)
+            std::fill_n(cells.begin() + std::ptrdiff_t(cy) * columns + b[0], b[2] - b[0], 1);
     std::vector<std::array<int, 4>> boxes;  // in cells until the end
     std::vector<std::size_t> above, here;   // boxes ending at the row before, at this row
     for (int cy = 0; cy < rows; ++cy) {
@@ -923,6 +952,7 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
     }
     for (auto& b : boxes)
         b = {b[0] * kCell, b[1] * kCell, std::min(b[2] * kCell, w), std::min(b[3] * kCell, h)};
+    kept->drawnBoxes = boxes;
     return boxes;
 }
 

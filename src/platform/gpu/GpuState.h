@@ -90,6 +90,18 @@ struct KeptTarget {
         std::vector<Box> boxes;
     };
     std::vector<Change> changes;
+    // KeptTargetDrawnBoxes' finding for the frame its pixels hold, kept for as long as the
+    // frames after it change none of its pixels: their draws then reach the same cells (a
+    // draw that moved, grew or went away changes pixels; one that changed beneath a later
+    // opaque draw stays inside that draw's cells).
+    std::vector<std::array<int, 4>> drawnBoxes;
+    bool drawnBoxesKnown = false;
+    // For finding a later frame's: the frame they were found for, and the cells (x0, y0, x1,
+    // y1, in cells) each of its commands reaches, those of command i from drawnCellsStart[i]
+    // on; a command the same at the same place in the later frame reaches the same cells.
+    FrameRecord drawnFrom;
+    std::vector<std::array<int, 4>> drawnCells;
+    std::vector<std::size_t> drawnCellsStart;
 };
 
 // What the GL context is set to (so that states are set only when they change).
