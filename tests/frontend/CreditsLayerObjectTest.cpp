@@ -3,6 +3,7 @@
 // (never two), the end in the village with stand-in layers, and the credits with too few
 // pictures.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +67,8 @@ class CreditsTest : public ::testing::Test {
     RegisterFrontendControlFactories();
     Reset();
     dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_credits_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("stonerow_credits_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {

@@ -6,6 +6,7 @@
 // cover clear 0.5 s later with the next cycle 0.5 s in. A layer file without a child that a
 // demonstration needs is reported once and leaves that demonstration still.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,7 +122,8 @@ class HelpDemoTest : public ::testing::Test {
     Core::SeedRand(1234);
     oldDir_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_helpdemos_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("stonerow_helpdemos_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     MakeAtlas(dir_, CHField::kCellsAtlas, R"(<sprite n="tile_1_0" x="0" y="0" w="84" h="84"/>

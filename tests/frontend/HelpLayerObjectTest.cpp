@@ -5,6 +5,7 @@
 // reported and left out. A test demonstration built from the shared steps cycles on a hidden
 // page while the help is open, pauses while it is closed, and restarts with its cover.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,7 +108,8 @@ class HelpTest : public ::testing::Test {
     HelpDemo::RegisterHelpAnimation<TestDemo>("HelpAnimation_Test");
     Reset();
     dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_help_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("stonerow_help_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     TestDemo::playTimes = &plays_;
     TestDemo::coverAtPlay = &coverAtPlay_;
