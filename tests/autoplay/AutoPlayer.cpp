@@ -32,6 +32,7 @@
 #include "core/RenderDevice.h"
 #include "e2e/VillageRoad.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/os/Clock.h"
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
 #include "e2e/solvers/MoveWaterReplay.h"
@@ -307,6 +308,19 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
         Add("waited for pictures made on workers", textures.waitMs, 0);
         Add("textures released (processor)", textures.releaseMs, 0);
         Add("heap trimmed (processor)", textures.trimMs, 0);
+        // The showing's phases (inside "present"), with the pages they touched fresh.
+        const Gpu::PresentWork present = Gpu::TakePresentWork();
+        const auto phase = [](const char* what, const Gpu::PresentPhase& p) {
+            Add(what, p.cpuMs, 0, p.faults > 0 ? std::to_string(p.faults) + " page faults" : std::string());
+        };
+        phase("kept targets drawn (processor)", present.targets);
+        phase("held draws drawn (processor)", present.draws);
+        phase("window swapped or copied (processor)", present.show);
+        // The main thread's page faults since the pass before (the player's own work between
+        // passes included).
+        const long faults = Os::ThreadPageFaults();
+        Core::FrameProfile::Count("page faults", int(faults - faultsBefore_));
+        faultsBefore_ = faults;
         // The frame's batches, and the draws the driver got for them (a batch drawn again in
         // each box of a partial redraw that it touches, in quad runs on the software rasteriser).
         const std::uint64_t batches = Core::GetDrawCallCount(), driverDraws = Gpu::DriverDrawCount();
@@ -350,6 +364,10 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
 }
 
 void AutoPlayer::WriteLongFrame(double wallMs, double threadMs, bool build) {
+    // The pass's span on the monotonic clock (as `perf record --clockid monotonic` stamps its
+    // samples) and the main thread's id, to pick a profile's samples of this frame.
+    const double endS =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     std::vector<Core::FrameProfile::Entry> entries = Core::FrameProfile::Entries();
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
     std::ofstream out(longFramesPath_, std::ios::app);
@@ -357,7 +375,11 @@ void AutoPlayer::WriteLongFrame(double wallMs, double threadMs, bool build) {
     std::snprintf(head, sizeof head, "%.1f ms (main thread's processor %.1f ms), %s %d, %.2f s in: ", wallMs, threadMs,
                   inLevel_ ? "level" : "before level", level_, passSeconds_ - levelStart_);
     out << head << step_ << " (top layer " << game_.TopLayer() << ")" << (build ? ", the level's build" : "")
-        << ", " << Core::GetLastShownPixels() << " pixels shown\n ";
+        << ", " << Core::GetLastShownPixels() << " pixels shown\n";
+    char when[96];
+    std::snprintf(when, sizeof when, "  clock %.6f to %.6f s, thread %ld\n ", endS - wallMs / 1000.0, endS,
+                  long(gettid()));
+    out << when;
     char item[48];
     for (const auto& e : entries) {
         if (e.ms < 0.2) continue;

@@ -148,6 +148,21 @@ struct TextureWork {
 };
 // The work since the last call, which empties it.
 TextureWork TakeTextureWork();
+// Where the showing of frames (Present) spent the main thread's time, while the driver's
+// calls are timed (SetDriverCallTiming), since the last TakePresentWork: the kept targets'
+// frames drawn, the window's held draws, and the window's swap or copy of its changed boxes;
+// each phase's wall time, processor time and page faults (a fresh page touched).
+struct PresentPhase {
+    double ms = 0.0;
+    double cpuMs = 0.0;
+    long faults = 0;
+};
+struct PresentWork {
+    PresentPhase targets;
+    PresentPhase draws;
+    PresentPhase show;
+};
+PresentWork TakePresentWork();
 // The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE); 0 without a device.
 int MaxTextureSize();
 void ReleaseTexture(Texture* texture);
