@@ -1,6 +1,18 @@
 #include "match3/board/Cell.h"
 
+#include <memory>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define STONEROW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define STONEROW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define STONEROW_POISON(p, n) ((void)(p), (void)(n))
+#define STONEROW_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "app/Constants.h"
 #include "core/ActionRandom.h"
@@ -33,7 +45,61 @@ void UpdateEffect(std::shared_ptr<CEmitter>& effect, float dt) {
     if (effect->IsFinished()) effect.reset();
 }
 
+// The blocks cells are made in, and the free places in them, most recently freed last.
+struct CellPool {
+    static constexpr std::size_t kCellsPerBlock = 1024;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    std::vector<void*> free;
+    std::size_t alive = 0;
+};
+
+// Never destroyed: cells held by other static objects may go after it at the program's end.
+CellPool& Pool() {
+    static CellPool* pool = new CellPool;
+    return *pool;
+}
+
 }  // namespace
+
+void* Cell::operator new(std::size_t size) {
+    // A class derived from Cell (none is) would be larger than a place.
+    if (size != sizeof(Cell)) return ::operator new(size);
+    CellPool& pool = Pool();
+    if (pool.free.empty()) {
+        // Places of a cell's size and alignment, handed out from the block's end backwards
+        // so that the first made comes first.
+        constexpr std::size_t kPlace = (sizeof(Cell) + alignof(Cell) - 1) / alignof(Cell) * alignof(Cell);
+        static_assert(alignof(Cell) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks are aligned as new aligns");
+        pool.blocks.push_back(std::make_unique<unsigned char[]>(kPlace * CellPool::kCellsPerBlock));
+        unsigned char* block = pool.blocks.back().get();
+        pool.free.reserve(pool.blocks.size() * CellPool::kCellsPerBlock);
+        for (std::size_t i = CellPool::kCellsPerBlock; i-- > 0;) pool.free.push_back(block + i * kPlace);
+        // A free place is poisoned for the address sanitizer, as freed heap memory is.
+        STONEROW_POISON(block, kPlace * CellPool::kCellsPerBlock);
+    }
+    void* place = pool.free.back();
+    pool.free.pop_back();
+    ++pool.alive;
+    STONEROW_UNPOISON(place, sizeof(Cell));
+    return place;
+}
+
+void Cell::operator delete(void* cell, std::size_t size) noexcept {
+    if (!cell) return;
+    if (size != sizeof(Cell)) {
+        ::operator delete(cell);
+        return;
+    }
+    CellPool& pool = Pool();
+    --pool.alive;
+    STONEROW_POISON(cell, sizeof(Cell));
+    // Room for every place was reserved with its block.
+    pool.free.push_back(cell);
+}
+
+std::size_t Cell::PooledCellsAlive() { return Pool().alive; }
+
+std::size_t Cell::PooledCellsHeld() { return Pool().blocks.size() * CellPool::kCellsPerBlock; }
 
 Cell::Cell(int x, int y) {
     Reset();
