@@ -180,6 +180,11 @@ const std::uint8_t* AlphaPlane(Texture* texture);
 // Reads a plain texture's alphas back from the device into `alpha` (width * height bytes)
 // without keeping them. False for a render target or without a device texture.
 bool ReadAlphaPlane(Texture* texture, std::uint8_t* alpha);
+// Reads the alphas of a rectangle of a plain texture (rows from the texture's first, packed:
+// width * height bytes) from the device, through a frame buffer, touching no memory of the
+// texture's size. False for a render target, a rectangle not wholly inside, or without a
+// device texture.
+bool ReadAlphaRect(Texture* texture, int x, int y, int width, int height, std::uint8_t* alpha);
 // Reads the device texture (a render target's frame buffer, or a plain texture) into the
 // full CPU copy, which it allocates.
 void DownloadTexture(Texture* texture);
