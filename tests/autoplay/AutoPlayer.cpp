@@ -195,9 +195,9 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
             << "# each drawing state at its first use: where, the processor time of the driver's call, what "
             << "the player did, the state\n";
         std::ofstream(longFramesPath_, std::ios::trunc)
-            << "# frames over " << kLongFrameMs << " ms: where, the wall time, what the player did; the time "
-            << "spans of the frame (ms, nested: a layer's update holds its board's strategies), the counts of "
-            << "what happened, and the game's log lines of the frame\n";
+            << "# frames over " << kLongFrameMs << " ms, and the pass that tore the level's board down: where, "
+            << "the wall time, what the player did; the time spans of the frame (ms, nested: a layer's update "
+            << "holds its board's strategies), the counts of what happened, and the game's log lines of the frame\n";
     }
     // The puzzles an obstacle or a chest can open, each played by its solver through clicks.
     const auto open10 = [](GameSession& g, const std::string&) { return solvers::PlayOpenPuzzle10(g); };
@@ -353,7 +353,10 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
             buildMs_ = wallMs;
         else
             frameMs_.push_back(wallMs);
-        if (everyFrame_ && wallMs > kLongFrameMs) WriteLongFrame(wallMs, threadMs, build);
+        // The pass that tore the level's board down is written whatever its time, as the
+        // level's last frame of play: its teardown's cost is seen in every run.
+        const bool teardown = Core::FrameProfile::Find("board dropped") != nullptr;
+        if (everyFrame_ && (wallMs > kLongFrameMs || teardown)) WriteLongFrame(wallMs, threadMs, build);
         // Watched by a person: the game's clock runs no faster than the wall clock.
         if (realTime_ && wallMs < double(ms)) SDL_Delay(Uint32(double(ms) - wallMs));
     }
