@@ -45,11 +45,15 @@ void UpdateEffect(std::shared_ptr<CEmitter>& effect, float dt) {
     if (effect->IsFinished()) effect.reset();
 }
 
-// The blocks cells are made in, and the free places in them, most recently freed last.
+// The blocks cells are made in. A free place holds the next free place in its first bytes,
+// the most recently freed first: handing a cell back writes only into its own place, which
+// its destructor has just read (a list of its own, mostly untouched until the level's end,
+// cost that frame its fresh pages).
 struct CellPool {
     static constexpr std::size_t kCellsPerBlock = 1024;
+    static constexpr std::size_t kPlace = (sizeof(Cell) + alignof(Cell) - 1) / alignof(Cell) * alignof(Cell);
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
-    std::vector<void*> free;
+    void* free = nullptr;
     std::size_t alive = 0;
 };
 
@@ -59,28 +63,32 @@ CellPool& Pool() {
     return *pool;
 }
 
+void*& NextFree(void* place) { return *static_cast<void**>(place); }
+
 }  // namespace
 
 void* Cell::operator new(std::size_t size) {
     // A class derived from Cell (none is) would be larger than a place.
     if (size != sizeof(Cell)) return ::operator new(size);
+    static_assert(alignof(Cell) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks are aligned as new aligns");
+    static_assert(sizeof(Cell) >= sizeof(void*), "a free place holds the next one");
     CellPool& pool = Pool();
-    if (pool.free.empty()) {
-        // Places of a cell's size and alignment, handed out from the block's end backwards
-        // so that the first made comes first.
-        constexpr std::size_t kPlace = (sizeof(Cell) + alignof(Cell) - 1) / alignof(Cell) * alignof(Cell);
-        static_assert(alignof(Cell) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks are aligned as new aligns");
-        pool.blocks.push_back(std::make_unique<unsigned char[]>(kPlace * CellPool::kCellsPerBlock));
+    if (!pool.free) {
+        // Linked so that the block's places are handed out in order.
+        pool.blocks.emplace_back(new unsigned char[CellPool::kPlace * CellPool::kCellsPerBlock]);
         unsigned char* block = pool.blocks.back().get();
-        pool.free.reserve(pool.blocks.size() * CellPool::kCellsPerBlock);
-        for (std::size_t i = CellPool::kCellsPerBlock; i-- > 0;) pool.free.push_back(block + i * kPlace);
+        for (std::size_t i = CellPool::kCellsPerBlock; i-- > 0;) {
+            void* place = block + i * CellPool::kPlace;
+            NextFree(place) = pool.free;
+            pool.free = place;
+        }
         // A free place is poisoned for the address sanitizer, as freed heap memory is.
-        STONEROW_POISON(block, kPlace * CellPool::kCellsPerBlock);
+        STONEROW_POISON(block, CellPool::kPlace * CellPool::kCellsPerBlock);
     }
-    void* place = pool.free.back();
-    pool.free.pop_back();
-    ++pool.alive;
+    void* place = pool.free;
     STONEROW_UNPOISON(place, sizeof(Cell));
+    pool.free = NextFree(place);
+    ++pool.alive;
     return place;
 }
 
@@ -92,9 +100,9 @@ void Cell::operator delete(void* cell, std::size_t size) noexcept {
     }
     CellPool& pool = Pool();
     --pool.alive;
+    NextFree(cell) = pool.free;
+    pool.free = cell;
     STONEROW_POISON(cell, sizeof(Cell));
-    // Room for every place was reserved with its block.
-    pool.free.push_back(cell);
 }
 
 std::size_t Cell::PooledCellsAlive() { return Pool().alive; }
