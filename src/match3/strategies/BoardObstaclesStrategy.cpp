@@ -32,16 +32,14 @@ CBoardObstaclesStrategy::~CBoardObstaclesStrategy() {
     m_Worker.ClearActions();
     m_EyeWorker.ClearActions();
     // Cells of a torn-down board may still point at a cross-faded picture: let go of them
-    // before the pictures go. Only the places given one are looked at (the cell there now, if
-    // the table still has one): walking the table's 40,000 cells, untouched since the build,
-    // cost the frame of the summary's "Continue" up to 14.5 ms.
+    // before the pictures go. Looked up in a set: the table's 40,000 cells each compared with
+    // every picture made cost the frame of the summary's "Continue" 11 to 14 ms.
     auto& field = GetGameField();
     std::unordered_set<const Core::Geometry*> made;
     made.reserve(m_MadeGeometries.size());
     for (const auto& geometry : m_MadeGeometries) made.insert(geometry.get());
-    if (!made.empty() && !field.cells.empty()) {
-        for (const glm::ivec2& place : m_MadeGeometryCells) {
-            Cell* cell = FindGridCell(place.x, place.y);
+    if (!made.empty()) {
+        for (const auto& cell : field.cells) {
             if (!cell) continue;
             if (cell->geometryTransition && made.count(cell->geometryTransition->newGeometry))
                 cell->geometryTransition.reset();

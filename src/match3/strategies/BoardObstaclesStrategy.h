@@ -146,8 +146,6 @@ private:
     std::unordered_map<std::string, Core::TextureSlot*> m_SheetTable;
     std::set<int> m_Transitioning;
     std::vector<std::unique_ptr<Core::Geometry, Core::GeometryRelease>> m_MadeGeometries;
-    // The places of the cells given a made picture (the only cells that can point at one).
-    std::vector<glm::ivec2> m_MadeGeometryCells;
     std::shared_ptr<Core::CControl> m_EyeButton;
     CActionWorker m_EyeWorker;
     std::map<int, int> m_RememberedLevels;

@@ -110,10 +110,8 @@ void CBoardObstaclesStrategy::StartCellTransition(int id, CMatchBoard& board) {
         if (cell->geometryTransition && cell->geometryTransition->looping) EndBlink(*cell);
         if (sheet == m_SheetTable.end()) continue;
         // The cleared sheet has the closed one's layout: the tile's window picks the cleared picture.
-        if (auto made = StartSheetCrossFade(*cell, sheet->second, kTransitionPhase)) {
+        if (auto made = StartSheetCrossFade(*cell, sheet->second, kTransitionPhase))
             m_MadeGeometries.push_back(std::move(made));
-            m_MadeGeometryCells.push_back(cell->boardPos);
-        }
     }
 }
 
