@@ -348,13 +348,20 @@ const Font::GlyphInk& Font::InkOf(unsigned code) {
         y0 = std::min(y0, std::max(0L, gy)), y1 = std::max(y1, gy + span.endRow);
         spans.push_back(span);
     }
+    // A band of rows at a time through one small buffer: the glyphs' rectangle is about the
+    // whole page, whose size in fresh memory cost its frame a page fault a page.
+    constexpr long kBandRows = 32;
     std::vector<std::uint8_t> alpha;
-    if (!spans.empty() && ReadTextureAlphas(texture, int(x0), int(y0), int(x1 - x0), int(y1 - y0), alpha)) {
-        const long pitch = x1 - x0;
+    const long pitch = x1 - x0;
+    for (long by = y0; !spans.empty() && by < y1; by += kBandRows) {
+        const long bandRows = std::min(kBandRows, y1 - by);
+        if (!ReadTextureAlphas(texture, int(x0), int(by), int(pitch), int(bandRows), alpha)) break;
         for (const Span& s : spans) {
             GlyphInk& ink = *s.ink;
-            for (long r = std::max(0L, -s.y); r < s.endRow; ++r) {
-                const std::uint8_t* row = alpha.data() + (s.y + r - y0) * pitch;
+            // The glyph's rows inside the band, in order.
+            const long from = std::max({0L, -s.y, by - s.y}), to = std::min(s.endRow, by + bandRows - s.y);
+            for (long r = from; r < to; ++r) {
+                const std::uint8_t* row = alpha.data() + (s.y + r - by) * pitch;
                 auto inked = [&](long c) { return row[s.x + c - x0] > kInkAlpha; };
                 long leftmost = s.begin;
                 while (leftmost < s.end && !inked(leftmost)) ++leftmost;

@@ -438,20 +438,11 @@ bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
         } else if (gpu->alpha.size() == count) {
             copy(gpu->alpha.data(), std::size_t(gpu->width), 1);
         } else {
-            // Read into the result itself, then the rectangle's rows moved to its front (each
-            // row lands at or before where it was read): a second buffer of the picture's size
-            // cost a frame its fresh pages (17 to 25 ms for a font page of 1.7 MB on the shared
+            // Only the rectangle, through the device: a buffer of the picture's size cost a
+            // frame its fresh pages (17 to 25 ms for a font page of 1.7 MB on the shared
             // machine).
-            alpha.resize(count);
-            if (Gpu::ReadAlphaPlane(gpu, alpha.data())) {
-                const std::size_t pitch = std::size_t(gpu->width);
-                for (int row = 0; row < height; ++row)
-                    std::memmove(alpha.data() + std::size_t(row) * w,
-                                 alpha.data() + std::size_t(y + row) * pitch + std::size_t(x), w);
-                alpha.resize(w * std::size_t(height));
-            } else {
-                alpha.clear();
-            }
+            alpha.resize(w * std::size_t(height));
+            if (!Gpu::ReadAlphaRect(gpu, x, y, width, height, alpha.data())) alpha.clear();
         }
         return !alpha.empty();
     }

@@ -32,6 +32,7 @@
 #include "core/RenderDevice.h"
 #include "e2e/VillageRoad.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/os/Clock.h"
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
 #include "e2e/solvers/MoveWaterReplay.h"
@@ -194,9 +195,9 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
             << "# each drawing state at its first use: where, the processor time of the driver's call, what "
             << "the player did, the state\n";
         std::ofstream(longFramesPath_, std::ios::trunc)
-            << "# frames over " << kLongFrameMs << " ms: where, the wall time, what the player did; the time "
-            << "spans of the frame (ms, nested: a layer's update holds its board's strategies), the counts of "
-            << "what happened, and the game's log lines of the frame\n";
+            << "# frames over " << kLongFrameMs << " ms, and the pass that tore the level's board down: where, "
+            << "the wall time, what the player did; the time spans of the frame (ms, nested: a layer's update "
+            << "holds its board's strategies), the counts of what happened, and the game's log lines of the frame\n";
     }
     // The puzzles an obstacle or a chest can open, each played by its solver through clicks.
     const auto open10 = [](GameSession& g, const std::string&) { return solvers::PlayOpenPuzzle10(g); };
@@ -307,6 +308,19 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
         Add("waited for pictures made on workers", textures.waitMs, 0);
         Add("textures released (processor)", textures.releaseMs, 0);
         Add("heap trimmed (processor)", textures.trimMs, 0);
+        // The showing's phases (inside "present"), with the pages they touched fresh.
+        const Gpu::PresentWork present = Gpu::TakePresentWork();
+        const auto phase = [](const char* what, const Gpu::PresentPhase& p) {
+            Add(what, p.cpuMs, 0, p.faults > 0 ? std::to_string(p.faults) + " page faults" : std::string());
+        };
+        phase("kept targets drawn (processor)", present.targets);
+        phase("held draws drawn (processor)", present.draws);
+        phase("window swapped or copied (processor)", present.show);
+        // The main thread's page faults since the pass before (the player's own work between
+        // passes included).
+        const long faults = Os::ThreadPageFaults();
+        Core::FrameProfile::Count("page faults", int(faults - faultsBefore_));
+        faultsBefore_ = faults;
         // The frame's batches, and the draws the driver got for them (a batch drawn again in
         // each box of a partial redraw that it touches, in quad runs on the software rasteriser).
         const std::uint64_t batches = Core::GetDrawCallCount(), driverDraws = Gpu::DriverDrawCount();
@@ -339,7 +353,10 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
             buildMs_ = wallMs;
         else
             frameMs_.push_back(wallMs);
-        if (everyFrame_ && wallMs > kLongFrameMs) WriteLongFrame(wallMs, threadMs, build);
+        // The pass that tore the level's board down is written whatever its time, as the
+        // level's last frame of play: its teardown's cost is seen in every run.
+        const bool teardown = Core::FrameProfile::Find("board dropped") != nullptr;
+        if (everyFrame_ && (wallMs > kLongFrameMs || teardown)) WriteLongFrame(wallMs, threadMs, build);
         // Watched by a person: the game's clock runs no faster than the wall clock.
         if (realTime_ && wallMs < double(ms)) SDL_Delay(Uint32(double(ms) - wallMs));
     }
@@ -350,6 +367,10 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
 }
 
 void AutoPlayer::WriteLongFrame(double wallMs, double threadMs, bool build) {
+    // The pass's span on the monotonic clock (as `perf record --clockid monotonic` stamps its
+    // samples) and the main thread's id, to pick a profile's samples of this frame.
+    const double endS =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     std::vector<Core::FrameProfile::Entry> entries = Core::FrameProfile::Entries();
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
     std::ofstream out(longFramesPath_, std::ios::app);
@@ -357,7 +378,11 @@ void AutoPlayer::WriteLongFrame(double wallMs, double threadMs, bool build) {
     std::snprintf(head, sizeof head, "%.1f ms (main thread's processor %.1f ms), %s %d, %.2f s in: ", wallMs, threadMs,
                   inLevel_ ? "level" : "before level", level_, passSeconds_ - levelStart_);
     out << head << step_ << " (top layer " << game_.TopLayer() << ")" << (build ? ", the level's build" : "")
-        << ", " << Core::GetLastShownPixels() << " pixels shown\n ";
+        << ", " << Core::GetLastShownPixels() << " pixels shown\n";
+    char when[96];
+    std::snprintf(when, sizeof when, "  clock %.6f to %.6f s, thread %ld\n ", endS - wallMs / 1000.0, endS,
+                  long(gettid()));
+    out << when;
     char item[48];
     for (const auto& e : entries) {
         if (e.ms < 0.2) continue;

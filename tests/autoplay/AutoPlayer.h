@@ -176,6 +176,7 @@ private:
     double passSeconds_ = 0.0;  // game time of every pass the session ran
     double levelStart_ = 0.0;   // passSeconds_ when the level began
     long long logOffset_ = 0;   // the log's length before the pass
+    long faultsBefore_ = 0;     // the main thread's page faults at the pass before
     std::string longFramesPath_;
     std::string statesPath_;  // drawing_states.txt
     std::uint64_t batchesBefore_ = 0;      // the render device's batches drawn before the pass

@@ -164,6 +164,36 @@ TEST_F(FontTest, AutoKerningFollowsTheInk) {
     EXPECT_TRUE(page->gpu->alpha.empty());
 }
 
+// The page's alphas are read a band of rows at a time: glyphs of 80 rows, whose ink that
+// decides the kerning lies past the first band (a foot at rows 60 to 79, strokes across the
+// bands' edges at rows 32 and 64, ink in the last band only), kern as the short glyphs of the
+// same shapes do.
+bool TallL(int c, int r) { return r < 60 ? c == 2 : c == 8; }
+bool TallD(int c, int r) { return c == 3 && r >= 20 && r < 60; }
+bool LowA(int c, int r) { return c == 7 && r >= 70; }
+bool LowB(int c, int r) { return c == 3 && r >= 60; }
+bool CrossingA(int c, int r) { return c == 7 && r >= 30 && r < 66; }
+
+TEST_F(FontTest, KerningOfTallGlyphsReadsEveryBandOfThePage) {
+    BitmapFontSpec desc = KerningFont(0);
+    desc.fontHeight = 80;
+    desc.glyphs = {{'L', 10, TallL}, {'D', 10, TallD}, {'A', 10, LowA}, {'B', 10, LowB}, {'C', 10, CrossingA}};
+    auto font = Bitmap("tall", desc);
+    ASSERT_EQ(font->GetTexture()->texture->levelHeight, 128);
+    struct Case {
+        unsigned left, right;
+        int kerning;
+    } cases[] = {
+        {'L', 'D', -4},  // the foot, rows 60 to 79, keeps the D away
+        {'A', 'B', -5},  // ink in the last band only
+        {'C', 'B', -5},  // a stroke across the band's edge at row 64 meets the B there
+        {'C', 'D', -5},  // across the edge at row 32
+        {'B', 'A', -13}, // the other way round: 1 + 10 - (20 - 3 + 7)
+        {'D', 'A', 0},   // no row inked in both
+    };
+    for (const Case& c : cases) EXPECT_EQ(font->GetKerning(c.left, c.right), c.kerning) << char(c.left) << char(c.right);
+}
+
 TEST_F(FontTest, LeftOverlayLetsTheRightGlyphTuckIn) {
     auto font = Bitmap("kern", KerningFont(4));
     // The right glyph's ink lies beside the L's stem only; the overlay of 4 lets it move

@@ -2,6 +2,7 @@
 // shake animations, which layers show, and where each transform puts a sprite's corner.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 
@@ -52,6 +53,35 @@ TEST_F(CellTable, LookupsFindTheCellInsideAndNothingOutsideOrBeforeTheFirstLevel
 
     Match::ClearGameField();
     EXPECT_EQ(Match::GetGridCell(0, 0), nullptr);
+}
+
+// The cells of a board are handed back to their blocks at its end, and the next board is
+// made in the same places: no block more, every cell in a place of its own.
+TEST_F(CellTable, ANewBoardsCellsTakeThePlacesTheLastBoardLeft) {
+    Match::CreateGridCells();
+    const std::size_t held = Cell::PooledCellsHeld();
+    EXPECT_GE(held, static_cast<std::size_t>(Match::kGridCellCount));
+    EXPECT_EQ(Cell::PooledCellsAlive(), static_cast<std::size_t>(Match::kGridCellCount));
+    std::set<const Cell*> first;
+    for (const auto& cell : Match::GetGameField().cells) first.insert(cell.get());
+    EXPECT_EQ(first.size(), static_cast<std::size_t>(Match::kGridCellCount));
+
+    Match::ClearGameField();
+    EXPECT_EQ(Cell::PooledCellsAlive(), 0u);
+    Match::CreateGridCells();
+    EXPECT_EQ(Cell::PooledCellsHeld(), held);
+    std::set<const Cell*> second;
+    for (const auto& cell : Match::GetGameField().cells) {
+        second.insert(cell.get());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell.get()) % alignof(Cell), 0u);
+    }
+    EXPECT_EQ(second, first);
+    // A cell made alone comes from the blocks too, and goes back to them.
+    auto extra = std::make_unique<Cell>(3, 4);
+    EXPECT_EQ(extra->boardPos, glm::ivec2(3, 4));
+    EXPECT_EQ(Cell::PooledCellsAlive(), static_cast<std::size_t>(Match::kGridCellCount) + 1);
+    extra.reset();
+    EXPECT_EQ(Cell::PooledCellsAlive(), static_cast<std::size_t>(Match::kGridCellCount));
 }
 
 TEST_F(CellTable, EveryCellHasItsOwnKey) {

@@ -81,9 +81,9 @@ TEST_F(TextureTest, UploadIsReadBackInBlueGreenRedAlphaOrder) {
               (std::vector<std::uint8_t>{10, 20, 30}));
 }
 
-// A rectangle's alphas, rows packed, from a texture only the device holds: read through the
-// device's alpha plane (into the result itself, the rows then moved to its front), and again
-// once the plane is kept; a rectangle reaching out of the texture reads nothing.
+// A rectangle's alphas, rows packed, from a texture only the device holds: read from the
+// device, only the rectangle, and again once the plane is kept; a rectangle reaching out of
+// the texture reads nothing.
 TEST_F(TextureTest, AlphasOfAnyRectangleOfATextureOnlyTheDeviceHolds) {
     constexpr int W = 7, H = 5;
     Texture* texture = Core::CreateTexture(W, H);

@@ -1,6 +1,18 @@
 #include "match3/board/Cell.h"
 
+#include <memory>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define STONEROW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define STONEROW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define STONEROW_POISON(p, n) ((void)(p), (void)(n))
+#define STONEROW_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "app/Constants.h"
 #include "core/ActionRandom.h"
@@ -33,7 +45,69 @@ void UpdateEffect(std::shared_ptr<CEmitter>& effect, float dt) {
     if (effect->IsFinished()) effect.reset();
 }
 
+// The blocks cells are made in. A free place holds the next free place in its first bytes,
+// the most recently freed first: handing a cell back writes only into its own place, which
+// its destructor has just read (a list of its own, mostly untouched until the level's end,
+// cost that frame its fresh pages).
+struct CellPool {
+    static constexpr std::size_t kCellsPerBlock = 1024;
+    static constexpr std::size_t kPlace = (sizeof(Cell) + alignof(Cell) - 1) / alignof(Cell) * alignof(Cell);
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    void* free = nullptr;
+    std::size_t alive = 0;
+};
+
+// Never destroyed: cells held by other static objects may go after it at the program's end.
+CellPool& Pool() {
+    static CellPool* pool = new CellPool;
+    return *pool;
+}
+
+void*& NextFree(void* place) { return *static_cast<void**>(place); }
+
 }  // namespace
+
+void* Cell::operator new(std::size_t size) {
+    // A class derived from Cell (none is) would be larger than a place.
+    if (size != sizeof(Cell)) return ::operator new(size);
+    static_assert(alignof(Cell) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks are aligned as new aligns");
+    static_assert(sizeof(Cell) >= sizeof(void*), "a free place holds the next one");
+    CellPool& pool = Pool();
+    if (!pool.free) {
+        // Linked so that the block's places are handed out in order.
+        pool.blocks.emplace_back(new unsigned char[CellPool::kPlace * CellPool::kCellsPerBlock]);
+        unsigned char* block = pool.blocks.back().get();
+        for (std::size_t i = CellPool::kCellsPerBlock; i-- > 0;) {
+            void* place = block + i * CellPool::kPlace;
+            NextFree(place) = pool.free;
+            pool.free = place;
+        }
+        // A free place is poisoned for the address sanitizer, as freed heap memory is.
+        STONEROW_POISON(block, CellPool::kPlace * CellPool::kCellsPerBlock);
+    }
+    void* place = pool.free;
+    STONEROW_UNPOISON(place, sizeof(Cell));
+    pool.free = NextFree(place);
+    ++pool.alive;
+    return place;
+}
+
+void Cell::operator delete(void* cell, std::size_t size) noexcept {
+    if (!cell) return;
+    if (size != sizeof(Cell)) {
+        ::operator delete(cell);
+        return;
+    }
+    CellPool& pool = Pool();
+    --pool.alive;
+    NextFree(cell) = pool.free;
+    pool.free = cell;
+    STONEROW_POISON(cell, sizeof(Cell));
+}
+
+std::size_t Cell::PooledCellsAlive() { return Pool().alive; }
+
+std::size_t Cell::PooledCellsHeld() { return Pool().blocks.size() * CellPool::kCellsPerBlock; }
 
 Cell::Cell(int x, int y) {
     Reset();

@@ -9,6 +9,7 @@
 // moving the sprite's centre onto the origin: half a cell for pictures and chips, half a
 // tile (the 84-unit ground sprite overlaps its neighbours) for the ground.
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <vector>
@@ -121,6 +122,14 @@ struct Cell {
     ~Cell();
     Cell(const Cell&) = delete;
     Cell& operator=(const Cell&) = delete;
+    // Cells live in blocks of their own (main thread only), kept for the next board: a
+    // board's 40,000 cells handed back to the heap one by one at its end cost that frame
+    // 12 to 31 ms of the heap's own bookkeeping.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* cell, std::size_t size) noexcept;
+    // Cells alive, and cells the blocks hold (alive or free), for tests.
+    static std::size_t PooledCellsAlive();
+    static std::size_t PooledCellsHeld();
 
     // Every field back to its default (boardPos (0, 0)); owned records and effects dropped.
     void Reset();

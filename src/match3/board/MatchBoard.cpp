@@ -84,6 +84,7 @@ CMatchBoard::~CMatchBoard() {
 void CMatchBoard::TearDown() {
     if (m_TornDown) return;
     m_TornDown = true;
+    Core::FrameProfile::Span span("board teardown");
     ReleasePicture();
     RemovePowerUpCursor();
     // Power-ups finish before the notifier is emptied: their Finish queues the removal of
@@ -95,9 +96,16 @@ void CMatchBoard::TearDown() {
     m_HoveredCell = nullptr;
     m_SelectedCell = nullptr;
     m_SwapPair.clear();
-    // Strategies go while the cells they point into still exist.
-    m_Strategies.clear();
-    ClearGameField();
+    {
+        // Strategies go while the cells they point into still exist.
+        Core::FrameProfile::Span part("board teardown part", "strategies");
+        m_Strategies.clear();
+    }
+    {
+        Core::FrameProfile::Span part("board teardown part", "cells");
+        ClearGameField();
+    }
+    Core::FrameProfile::Span part("board teardown part", "sprites and nodes");
     for (auto& list : m_TileSprites) list.clear();
     m_ChipSprites.clear();
     m_ChronicleRuneSprites.clear();

@@ -132,6 +132,7 @@ void MatchLayerObject::DropBoard() {
     if (!m_DecodedSounds.empty()) g_GameSound().ReleaseSounds(m_DecodedSounds);
     m_DecodedSounds.clear();
     if (!m_Board) return;
+    Core::FrameProfile::Span span("board dropped");
     m_Board->TearDown();
     m_Board.reset();
 }

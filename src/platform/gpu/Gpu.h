@@ -148,6 +148,21 @@ struct TextureWork {
 };
 // The work since the last call, which empties it.
 TextureWork TakeTextureWork();
+// Where the showing of frames (Present) spent the main thread's time, while the driver's
+// calls are timed (SetDriverCallTiming), since the last TakePresentWork: the kept targets'
+// frames drawn, the window's held draws, and the window's swap or copy of its changed boxes;
+// each phase's wall time, processor time and page faults (a fresh page touched).
+struct PresentPhase {
+    double ms = 0.0;
+    double cpuMs = 0.0;
+    long faults = 0;
+};
+struct PresentWork {
+    PresentPhase targets;
+    PresentPhase draws;
+    PresentPhase show;
+};
+PresentWork TakePresentWork();
 // The largest texture side the driver takes (GL_MAX_TEXTURE_SIZE); 0 without a device.
 int MaxTextureSize();
 void ReleaseTexture(Texture* texture);
@@ -165,6 +180,11 @@ const std::uint8_t* AlphaPlane(Texture* texture);
 // Reads a plain texture's alphas back from the device into `alpha` (width * height bytes)
 // without keeping them. False for a render target or without a device texture.
 bool ReadAlphaPlane(Texture* texture, std::uint8_t* alpha);
+// Reads the alphas of a rectangle of a plain texture (rows from the texture's first, packed:
+// width * height bytes) from the device, through a frame buffer, touching no memory of the
+// texture's size. False for a render target, a rectangle not wholly inside, or without a
+// device texture.
+bool ReadAlphaRect(Texture* texture, int x, int y, int width, int height, std::uint8_t* alpha);
 // Reads the device texture (a render target's frame buffer, or a plain texture) into the
 // full CPU copy, which it allocates.
 void DownloadTexture(Texture* texture);

@@ -1050,14 +1050,47 @@ void Clear(float r, float g, float b, float a) {
     if (s.target) s.target->version = NextVersion();
 }
 
+// Adds the work from its making to its end to a phase of the showing, while calls are timed.
+class PhaseTimer {
+public:
+    explicit PhaseTimer(PresentPhase& phase) : phase_(g_State.slowCallMs > 0.0 ? &phase : nullptr) {
+        if (!phase_) return;
+        start_ = std::chrono::steady_clock::now();
+        cpu_ = Os::ThreadCpuMs();
+        faults_ = Os::ThreadPageFaults();
+    }
+    ~PhaseTimer() {
+        if (!phase_) return;
+        phase_->ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+        phase_->cpuMs += Os::ThreadCpuMs() - cpu_;
+        phase_->faults += Os::ThreadPageFaults() - faults_;
+    }
+    PhaseTimer(const PhaseTimer&) = delete;
+    PhaseTimer& operator=(const PhaseTimer&) = delete;
+
+private:
+    PresentPhase* phase_;
+    std::chrono::steady_clock::time_point start_;
+    double cpu_ = 0.0;
+    long faults_ = 0;
+};
+
 void ShowFrame(SDL_Window* window) {
     State& s = g_State;
-    FinishTargetFrames();
+    {
+        PhaseTimer timer(s.present.targets);
+        FinishTargetFrames();
+    }
     if (!s.partialRedraw) {
+        PhaseTimer timer(s.present.show);
         SDL_GL_SwapWindow(window);
         return;
     }
-    DrawHeldCommands();
+    {
+        PhaseTimer timer(s.present.draws);
+        DrawHeldCommands();
+    }
+    PhaseTimer timer(s.present.show);
     const bool swap = s.swapNext || !DrawableHasFrameSize();
     if (swap) {
         SDL_GL_SwapWindow(window);
@@ -1094,6 +1127,12 @@ void Present(SDL_Window* window) {
 }
 
 unsigned HeapTrims() { return g_State.heapTrims; }
+
+PresentWork TakePresentWork() {
+    const PresentWork work = g_State.present;
+    g_State.present = PresentWork{};
+    return work;
+}
 
 void ShowWholeFrame() {
     g_State.swapNext = true;

@@ -212,6 +212,7 @@ struct State {
     std::vector<std::uint32_t> statesUsed;
     bool statesCounted = false;  // SetDrawingStatesCounted
     double slowCallMs = 0.0;  // above 0: driver calls are timed (and their states counted)
+    PresentWork present;      // while timed, since TakePresentWork
     std::vector<DriverCall> slowCalls;
 };
 

@@ -797,6 +797,30 @@ bool ReadAlphaPlane(Texture* texture, std::uint8_t* alpha) {
     return true;
 }
 
+bool ReadAlphaRect(Texture* texture, int x, int y, int width, int height, std::uint8_t* alpha) {
+    if (!g_State.context || !texture || texture->framebuffer) return false;
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || width > texture->width - x || height > texture->height - y)
+        return false;
+    MakeTexture(texture);
+    if (!texture->id) return false;
+    WorkTimer timer(g_Work.readBackMs);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->id, 0);
+    const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        // The channel that holds alpha, as the device stores it (before the swizzle).
+        const GLenum channel = texture->channels == 1 ? GL_RED : texture->channels == 2 ? GL_GREEN : GL_ALPHA;
+        glReadPixels(x, y, width, height, channel, GL_UNSIGNED_BYTE, alpha);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    g_State.applied.framebuffer = ~0u;
+    return complete;
+}
+
 const std::uint8_t* AlphaPlane(Texture* texture) {
     if (!g_State.context || !texture || texture->framebuffer) return nullptr;
     MakeTexture(texture);
