@@ -104,8 +104,6 @@ void CButton::CancelPress() {
   ApplyState();
 }
 
-bool CButton::IsEnabledInTree() const { return m_Enabled && AreAncestorsEnabled(); }
-
 bool CButton::AreAncestorsEnabled() const { return AreAncestorControlsEnabled(*this); }
 
 void CButton::Render() {

@@ -59,8 +59,6 @@ class CButton : public CControl {
  protected:
   // Ends a press without a click: pressed cleared, Down back to Normal.
   void CancelPress();
-  // The button and every control above it are enabled.
-  bool IsEnabledInTree() const;
   // Every control above the button is enabled (a release can reach it).
   bool AreAncestorsEnabled() const;
 

@@ -91,11 +91,6 @@ void CResourcesPanel::VanishPackPicture(const std::shared_ptr<Core::CNode>& node
 
 void CResourcesPanel::FlyResourceToCounter(const std::shared_ptr<Core::CNode>& item, int) { VanishPackPicture(item); }
 
-glm::vec2 CResourcesPanel::KindTarget(int chipKind) {
-    if (chipKind < 1 || chipKind > 5) return glm::vec2(0.0f);
-    return kRibbonKinds[chipKind - 1].target;
-}
-
 void CResourcesPanel::FlyChipToCounter(const glm::vec2& start, int chipKind) {
     if (chipKind < 1 || chipKind > 5) return;
     const RibbonKind& kind = kRibbonKinds[chipKind - 1];

@@ -69,8 +69,6 @@ public:
     void ReceiveMessage(const Message& message) override;
 
     const std::list<std::unique_ptr<CDeformLoft>>& GetRibbons() const { return m_Ribbons; }
-    // The fixed target and colour of a ribbon kind 1, 2, 3 or 5.
-    static glm::vec2 KindTarget(int chipKind);
 
 private:
     bool HitsBack(const glm::ivec2& position);

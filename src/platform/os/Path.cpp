@@ -78,17 +78,6 @@ std::string ResolvePath(const std::string& path) {
 
 bool PathExists(const std::string& path) { return Exists(ResolvePath(path)); }
 
-std::FILE* OpenFile(const std::string& path, const char* mode) {
-  const bool writing = mode && (mode[0] == 'w' || mode[0] == 'a');
-  if (!writing) return std::fopen(ResolvePath(path).c_str(), mode);
-  const std::string p = Normalise(path);
-  const size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return std::fopen(ResolvePath(p).c_str(), mode);
-  const std::string dir = ResolvePath(p.substr(0, slash));
-  const std::string full = dir + "/" + p.substr(slash + 1);
-  return std::fopen(ResolvePath(full).c_str(), mode);
-}
-
 ReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& out) {
   out.clear();
   // Non-blocking, so that opening a named pipe does not wait for a writer.

@@ -17,10 +17,6 @@ std::string ResolvePath(const std::string& path);
 // True when the resolved path names an existing file or folder.
 bool PathExists(const std::string& path);
 
-// fopen through the resolver. For writing modes the folder part is resolved and the file
-// name is kept as given.
-std::FILE* OpenFile(const std::string& path, const char* mode);
-
 // Largest file any reader takes; readers of one kind of file pass a smaller bound. Content
 // files are outside input (players edit and share them): each kind is read only up to a
 // sane bound.
