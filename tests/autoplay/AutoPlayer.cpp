@@ -876,13 +876,14 @@ bool AutoPlayer::SolvePuzzle() {
     // The kind the host opened, whichever obstacle or chest asked for it.
     const std::string type = OpenPuzzleType();
     if (type.empty()) return Fail("the puzzle's host shows no puzzle");
-    puzzlesMet_.push_back(type);
     for (auto& [name, solver] : solvers_)
         if (name == type) {
             SetStep("solving the puzzle " + type);
             if (!solver(game_, type)) return Fail("the solver could not solve the puzzle");
-            return WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f,
-                           "back from the puzzle " + type);
+            if (!WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f, "back from the puzzle " + type))
+                return false;
+            puzzlesSolved_.push_back(type);
+            return true;
         }
     return Fail("no solver for the puzzle " + type);
 }

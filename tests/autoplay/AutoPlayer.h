@@ -114,8 +114,9 @@ public:
     // The figures as lines of text ("level swaps power-ups seconds frames median p95 p99 worst
     // long build").
     void WriteFigures(const std::string& fileName) const;
-    // The puzzles opened on the board so far (minigame type names, in order).
-    const std::vector<std::string>& PuzzlesMet() const { return puzzlesMet_; }
+    // The puzzles solved on the board so far, opened by obstacles and chests (minigame type
+    // names, in order).
+    const std::vector<std::string>& PuzzlesSolved() const { return puzzlesSolved_; }
     // Log lines seen so far that name a missing picture, sound, atlas or file.
     std::vector<std::string> MissingFileLines() const;
 
@@ -197,7 +198,7 @@ private:
     int powerUps_ = 0;
     int powerUpsRefusedUntil_ = 0;
     std::map<int, int> chestsTried_;  // rests on each chest (x * 10000 + y) in this level
-    std::vector<std::string> puzzlesMet_;
+    std::vector<std::string> puzzlesSolved_;
     std::vector<std::pair<std::string, PuzzleSolver>> solvers_;
     std::vector<int> cardsRefused_;
     std::vector<glm::ivec4> fruitless_;
