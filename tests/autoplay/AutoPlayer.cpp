@@ -213,7 +213,8 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
       random_(seed),
       outDir_(std::move(outDir)),
       everyFrame_(EveryFrameWanted()),
-      realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr) {
+      realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr),
+      shotsDir_(std::getenv("STONEROW_AUTOPLAY_SHOTS") ? std::getenv("STONEROW_AUTOPLAY_SHOTS") : "") {
     game_.SetPassObserver(
         [this](std::uint32_t ms, bool drawn, double wallMs, double threadMs) { OnPass(ms, drawn, wallMs, threadMs); });
     if (everyFrame_) {
@@ -851,6 +852,7 @@ bool AutoPlayer::AnswerObstacleCard() {
     const std::string puzzle = data.required == "Minigame" ? data.minigame : "";
     const int id = data.id;
     const Frame before = DrawnFrame();
+    if (!shotsDir_.empty() && !puzzle.empty()) WriteShot("card_" + data.type + ".png", before);
     Click(unlock);
     if (!puzzle.empty()) {
         if (!WaitFor([] { return LayersController::HasLayer("minigame_layer") && g_Transitions.empty(); }, 5.0f,
@@ -876,6 +878,13 @@ bool AutoPlayer::SolvePuzzle() {
     // The kind the host opened, whichever obstacle or chest asked for it.
     const std::string type = OpenPuzzleType();
     if (type.empty()) return Fail("the puzzle's host shows no puzzle");
+    if (!shotsDir_.empty() && shotKinds_.insert(type).second) {
+        // For the docs (scripts/screenshot.sh, "puzzles"): each kind once, as it stands with
+        // its instructions closed.
+        if (!solvers::ClosePuzzleInstructions(game_)) return Fail("the instructions of " + type + " do not close");
+        if (!Step(500)) return false;
+        WriteShot("puzzle_" + type.substr(4) + ".png", DrawnFrame());
+    }
     for (auto& [name, solver] : solvers_)
         if (name == type) {
             SetStep("solving the puzzle " + type);
@@ -886,6 +895,13 @@ bool AutoPlayer::SolvePuzzle() {
             return true;
         }
     return Fail("no solver for the puzzle " + type);
+}
+
+void AutoPlayer::WriteShot(const std::string& name, const Frame& frame) const {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string file = shotsDir_ + "/" + lower;
+    if (frame.width > 0) stbi_write_png(file.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
 }
 
 bool AutoPlayer::TryChest(CMatchBoard& board) {
