@@ -901,7 +901,11 @@ void AutoPlayer::WriteShot(const std::string& name, const Frame& frame) const {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     const std::string file = shotsDir_ + "/" + lower;
-    if (frame.width > 0) stbi_write_png(file.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+    // Without the alpha channel, which the window's frame holds opaque anyway.
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(std::size_t(frame.width) * std::size_t(frame.height) * 3);
+    for (std::size_t i = 0; i + 3 < frame.rgba.size(); i += 4) rgb.insert(rgb.end(), &frame.rgba[i], &frame.rgba[i] + 3);
+    if (frame.width > 0) stbi_write_png(file.c_str(), frame.width, frame.height, 3, rgb.data(), frame.width * 3);
 }
 
 bool AutoPlayer::TryChest(CMatchBoard& board) {
