@@ -251,7 +251,8 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         const std::vector<std::string>& solved = player.PuzzlesSolved();
         for (const char* kind : {"MGT_Glyphs", "MGT_Lockpicking", "MGT_Castle", "MGT_LightCave", "MGT_MoveWater",
                                  "MGT_RaftBuilder", "MGT_BridgeBuilder"})
-            EXPECT_NE(std::find(solved.begin(), solved.end(), kind), solved.end()) << "no level of the road asked for " << kind;
+            EXPECT_TRUE(std::find(solved.begin(), solved.end(), kind) != solved.end())
+                << "the road solved no puzzle " << kind << " on the board";
         // The end: the village once more (the last tribute), the outro, "The End", the credits.
         player.SetLevel(kLastLevel + 1);
         ASSERT_TRUE(VillageChores(player)) << player.Failure();
