@@ -76,6 +76,15 @@
 #   scripts/screenshot.sh output.png hidden level=4  as "title", "Start" on the level's card,
 #                                                then the Down arrow six times: the view
 #                                                over the cavern under the fields, its banners
+#   scripts/screenshot.sh folder puzzles         the seven puzzles as the auto-player opens them
+#                                                from the board on levels 4 to 7 (its level
+#                                                tests, run by tests_autoplay of STONEROW_BUILD,
+#                                                default build/test, with STONEROW_AUTOPLAY_SHOTS):
+#                                                the folder receives puzzle_<kind>.png (each
+#                                                kind once, its instructions closed) and
+#                                                card_<obstacle>.png (the obstacle's card on the
+#                                                board before its button is pressed), 1366 by
+#                                                768 as the test harness draws
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -96,7 +105,22 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow|vein|chest|hidden) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary, glow, vein, chest or hidden)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow|vein|chest|hidden|puzzles) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary, glow, vein, chest, hidden or puzzles)" >&2; exit 2 ;; esac
+
+if [ "$SCREEN" = puzzles ]; then
+  TESTS=$(realpath -m "${STONEROW_BUILD:-build/test}")
+  cmake --build "$TESTS" --target tests_autoplay content gamedata
+  mkdir -p "$OUT"
+  PLAYS=$(mktemp -d)
+  trap 'rm -rf "$PLAYS"' EXIT
+  filter=""
+  for level in 4 5 6 7; do filter="$filter${filter:+:}Level/AutoPlayLevels.WinsTheLevel/$level"; done
+  (cd "$TESTS" && STONEROW_AUTOPLAY_SHOTS="$OUT" STONEROW_AUTOPLAY_OUT="$PLAYS" SDL_AUDIODRIVER=dummy \
+     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" xvfb-run -a -s "-screen 0 1920x1080x24" \
+     ./tests_autoplay --gtest_filter="$filter")
+  echo "Wrote the puzzles' pictures into $OUT"
+  exit 0
+fi
 
 source scripts/shot_prepare.sh
 mkdir -p "$(dirname "$OUT")"

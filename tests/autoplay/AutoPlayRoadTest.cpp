@@ -5,6 +5,7 @@
 // comes back to the village with the game finished. Once per fixed seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -246,6 +247,12 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
             player.Click(E2E::kToQuarryButton);
             ASSERT_TRUE(player.PlayLevel(level, E2E::SwapBudget(level))) << player.Failure();
         }
+        // Every kind of puzzle stood in the way somewhere on the road and was solved there.
+        const std::vector<std::string>& solved = player.PuzzlesSolved();
+        for (const char* kind : {"MGT_Glyphs", "MGT_Lockpicking", "MGT_Castle", "MGT_LightCave", "MGT_MoveWater",
+                                 "MGT_RaftBuilder", "MGT_BridgeBuilder"})
+            EXPECT_TRUE(std::find(solved.begin(), solved.end(), kind) != solved.end())
+                << "the road solved no puzzle " << kind << " on the board";
         // The end: the village once more (the last tribute), the outro, "The End", the credits.
         player.SetLevel(kLastLevel + 1);
         ASSERT_TRUE(VillageChores(player)) << player.Failure();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -71,6 +72,7 @@ constexpr std::uint32_t kDrawEveryMs = 5000;
 // cell of a swap, 32 ms after the first).
 constexpr std::uint32_t kFreshFrameMs = 50;
 constexpr double kStuckOnLayer = 40.0;  // game seconds on one layer over the board
+constexpr int kChestTries = 3;          // rests on a chest whose popup does not open
 
 // Power-ups the player aims at a cell (bomb, lightning, tornado, morning star).
 bool AimedPowerUp(int type) { return type == 1 || type == 3 || type == 6 || type == 7; }
@@ -160,6 +162,35 @@ void LogToStdout(void*, int, SDL_LogPriority, const char* message) {
     std::fflush(stdout);
 }
 
+// The kind of the puzzle open in the host, by the name the obstacles and chests use; empty
+// when none is open.
+std::string OpenPuzzleType() {
+    const auto host = solvers::OpenPuzzleHost();
+    if (!host || !host->GetCore()) return {};
+    static const char* const kNames[] = {"MGT_Castle",      "MGT_Glyphs",        "MGT_MoveWater",  "MGT_AccessArea",
+                                         "MGT_LightCave",   "MGT_RaftBuilder",   "MGT_BridgeBuilder", "MGT_Lockpicking"};
+    const int type = host->GetMinigameType();
+    return type >= 0 && type < int(std::size(kNames)) ? kNames[type] : std::string();
+}
+
+// A lock is dealt at random and a deal can leave no pair: the attempt is lost and the host
+// deals the same level again after its caption, which the player then picks anew.
+bool PickLock(GameSession& game) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (solvers::ReplayLockpicking(game)) return true;
+        const auto host = solvers::OpenPuzzleHost();
+        if (!host || host->IsWon()) return host && host->IsWon();
+        // The lost caption, then the new deal taking the pointer.
+        if (!game.RunUntil([] {
+                const auto h = solvers::OpenPuzzleHost();
+                return h && !h->IsBusy() && h->GetCore() && h->GetCore()->GetOutcomeState() == CMiniGameCore::Running;
+            }, 6.0f))
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string AutoPlayOutputFolder(const std::string& name) {
@@ -182,7 +213,8 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
       random_(seed),
       outDir_(std::move(outDir)),
       everyFrame_(EveryFrameWanted()),
-      realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr) {
+      realTime_(std::getenv("STONEROW_AUTOPLAY_REALTIME") != nullptr),
+      shotsDir_(std::getenv("STONEROW_AUTOPLAY_SHOTS") ? std::getenv("STONEROW_AUTOPLAY_SHOTS") : "") {
     game_.SetPassObserver(
         [this](std::uint32_t ms, bool drawn, double wallMs, double threadMs) { OnPass(ms, drawn, wallMs, threadMs); });
     if (everyFrame_) {
@@ -203,7 +235,7 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
     const auto open10 = [](GameSession& g, const std::string&) { return solvers::PlayOpenPuzzle10(g); };
     for (const char* type : {"MGT_Glyphs", "MGT_Castle", "MGT_LightCave"}) AddSolver(type, open10);
     AddSolver("MGT_BridgeBuilder", [](GameSession& g, const std::string&) { return solvers::ReplayBridge(g); });
-    AddSolver("MGT_Lockpicking", [](GameSession& g, const std::string&) { return solvers::ReplayLockpicking(g); });
+    AddSolver("MGT_Lockpicking", [](GameSession& g, const std::string&) { return PickLock(g); });
     AddSolver("MGT_MoveWater", [](GameSession& g, const std::string&) { return solvers::ReplayMoveWater(g); });
     AddSolver("MGT_RaftBuilder", [](GameSession& g, const std::string&) { return solvers::ReplayRaft(g); });
 }
@@ -820,6 +852,7 @@ bool AutoPlayer::AnswerObstacleCard() {
     const std::string puzzle = data.required == "Minigame" ? data.minigame : "";
     const int id = data.id;
     const Frame before = DrawnFrame();
+    if (!shotsDir_.empty() && !puzzle.empty()) WriteShot("card_" + data.type + ".png", before);
     Click(unlock);
     if (!puzzle.empty()) {
         if (!WaitFor([] { return LayersController::HasLayer("minigame_layer") && g_Transitions.empty(); }, 5.0f,
@@ -842,45 +875,74 @@ bool AutoPlayer::AnswerObstacleCard() {
 }
 
 bool AutoPlayer::SolvePuzzle() {
-    std::string type;
-    for (int id = 1; id <= 8; ++id)
-        if (const ObstacleUnlockingData* r = Match::FindObstacle(id); r && !r->opened && r->required == "Minigame") {
-            type = r->minigame;
-            break;
-        }
+    // The kind the host opened, whichever obstacle or chest asked for it.
+    const std::string type = OpenPuzzleType();
+    if (type.empty()) return Fail("the puzzle's host shows no puzzle");
+    if (!shotsDir_.empty() && shotKinds_.insert(type).second) {
+        // For the docs (scripts/screenshot.sh, "puzzles"): each kind once, as it stands with
+        // its instructions closed.
+        if (!solvers::ClosePuzzleInstructions(game_)) return Fail("the instructions of " + type + " do not close");
+        if (!Step(500)) return false;
+        WriteShot("puzzle_" + type.substr(4) + ".png", DrawnFrame());
+    }
     for (auto& [name, solver] : solvers_)
         if (name == type) {
             SetStep("solving the puzzle " + type);
             if (!solver(game_, type)) return Fail("the solver could not solve the puzzle");
-            return WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f,
-                           "back from the puzzle " + type);
+            if (!WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f, "back from the puzzle " + type))
+                return false;
+            puzzlesSolved_.push_back(type);
+            return true;
         }
     return Fail("no solver for the puzzle " + type);
 }
 
+void AutoPlayer::WriteShot(const std::string& name, const Frame& frame) const {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string file = shotsDir_ + "/" + lower;
+    // Without the alpha channel, which the window's frame holds opaque anyway.
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(std::size_t(frame.width) * std::size_t(frame.height) * 3);
+    for (std::size_t i = 0; i + 3 < frame.rgba.size(); i += 4) rgb.insert(rgb.end(), &frame.rgba[i], &frame.rgba[i] + 3);
+    if (frame.width > 0) stbi_write_png(file.c_str(), frame.width, frame.height, 3, rgb.data(), frame.width * 3);
+}
+
 bool AutoPlayer::TryChest(CMatchBoard& board) {
-    if (Match::GetGameField().treasureChestKeysAvailable <= 0) return false;
+    const bool keyWaits = Match::GetGameField().treasureChestKeysAvailable > 0;
     for (const auto& chest : Match::GetGameField().treasureChests) {
-        if (!chest || chest->opened || chest->puzzle != 0 || keysUsedOn_ == chest->x * 10000 + chest->y) continue;
+        // A key chest when a found key waits; a puzzle chest whenever it is seen.
+        const bool puzzle = chest && chest->puzzle != 0;
+        const int key = chest ? chest->x * 10000 + chest->y : 0;
+        if (!chest || chest->opened || (!puzzle && !keyWaits) || chestsTried_[key] >= kChestTries) continue;
         Cell* c = board.GetCell(chest->x, chest->y);
         if (!c || !board.IsCellInOpenView(c, 1)) continue;
-        SetStep("the key chest at " + std::to_string(chest->x) + "," + std::to_string(chest->y));
+        const std::string where = std::to_string(chest->x) + "," + std::to_string(chest->y);
+        SetStep(std::string(puzzle ? "the puzzle chest at " : "the key chest at ") + where);
         MoveTo(CellOnScreen(board, {chest->x, chest->y}));
         bool opened = false;
         for (int i = 0; i < 15 && !opened; ++i) {
             if (!Step(100)) return false;
             opened = LayersController::HasLayer("TreasureChestPopup");
         }
-        keysUsedOn_ = chest->x * 10000 + chest->y;
+        // A popup that did not open is tried again a few times; one that opened, never.
+        chestsTried_[key] = opened ? kChestTries : chestsTried_[key] + 1;
         if (!opened) return false;
         for (int i = 0; i < 5; ++i)
             if (!Step(100)) return false;
-        const glm::ivec2 key = NodeCentre("TreasureChestPopup", "KeyBtn");
-        if (key.x < 0) return false;
-        MoveTo(key);
-        Click(key);
+        const glm::ivec2 button = NodeCentre("TreasureChestPopup", puzzle ? "PickBtn" : "KeyBtn");
+        if (button.x < 0) return false;
+        MoveTo(button);
+        Click(button);
         const Match::TreasureChest* opening = chest.get();
-        return WaitFor([opening] { return opening->opened; }, 6.0f, "the key opening the chest");
+        if (puzzle) {
+            if (!WaitFor([] { return LayersController::HasLayer("minigame_layer") && g_Transitions.empty(); }, 5.0f,
+                         "opening the lock of the puzzle chest at " + where))
+                return false;
+            if (!SolvePuzzle()) return false;
+        }
+        return WaitFor([opening] { return opening->opened; }, 6.0f,
+                       puzzle ? "the picked lock opening the chest" : "the key opening the chest");
     }
     return false;
 }
@@ -980,6 +1042,7 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     powerUps_ = 0;
     powerUpsRefusedUntil_ = 0;
     cardsRefused_.clear();
+    chestsTried_.clear();
     fruitless_.clear();
     frameMs_.clear();
     levelStart_ = passSeconds_;

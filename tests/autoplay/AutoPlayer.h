@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,9 @@ public:
     // The figures as lines of text ("level swaps power-ups seconds frames median p95 p99 worst
     // long build").
     void WriteFigures(const std::string& fileName) const;
+    // The puzzles solved on the board so far, opened by obstacles and chests (minigame type
+    // names, in order).
+    const std::vector<std::string>& PuzzlesSolved() const { return puzzlesSolved_; }
     // Log lines seen so far that name a missing picture, sound, atlas or file.
     std::vector<std::string> MissingFileLines() const;
 
@@ -147,6 +152,8 @@ private:
     bool TryChest(Match::CMatchBoard& board);
     bool AnswerObstacleCard();
     bool SolvePuzzle();
+    // Writes a frame as PNG into the shots folder, named in lower case.
+    void WriteShot(const std::string& name, const Frame& frame) const;
     bool FinishSummary();
     glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, glm::ivec2 cell) const;
     // The unchanged-screen and log checks, on a frame just drawn.
@@ -193,7 +200,12 @@ private:
     int swaps_ = 0;
     int powerUps_ = 0;
     int powerUpsRefusedUntil_ = 0;
-    int keysUsedOn_ = 0;
+    std::map<int, int> chestsTried_;  // rests on each chest (x * 10000 + y) in this level
+    std::vector<std::string> puzzlesSolved_;
+    // STONEROW_AUTOPLAY_SHOTS: a folder that receives a picture of each kind of puzzle as it
+    // opens from the board (puzzle_<kind>.png) and of the card that opened it (card_<type>.png).
+    std::string shotsDir_;
+    std::set<std::string> shotKinds_;
     std::vector<std::pair<std::string, PuzzleSolver>> solvers_;
     std::vector<int> cardsRefused_;
     std::vector<glm::ivec4> fruitless_;

@@ -32,6 +32,8 @@ const fs::path kGame = STONEROW_GAME_DIR;
 constexpr int kFlowLevels = 7;         // the levels the road from the village plays, 1..7
 constexpr int kPuzzleLevelCap = 8;     // the glyph and lockpicking counters stop at 8
 constexpr int kMatchSounds = 8;        // the board's match series "match_create_1".."_8"
+const std::string kGlyphLevels = "Data/MinigameLevels/Glyphs_";
+const std::string kLockLevels = "Data/MinigameLevels/Lockpicking_";
 // How far from the starting point a first move must lie to be inside the resting view
 // (the view less the two cells on each side that the move search leaves out).
 constexpr int kViewColumns = 6, kViewRows = 4;
@@ -51,6 +53,11 @@ Requirement RequirementOf(const std::string& type, const std::string& action) {
     if (type == "lians") return {"OB_Blade", "", ""};
     if (type == "cave") return {"OB_Torch", "", ""};
     if (type == "gate") return {"", "", "Data/MinigameLevels/Glyphs_"};
+    if (type == "tower") return {"", "", "Data/MinigameLevels/Castle_"};
+    if (type == "cavern") return {"", "", "Data/MinigameLevels/LightCave_"};
+    if (type == "watermill") return {"", "", "Data/MinigameLevels/MoveWater_"};
+    if (type == "river") return {"", "", "Data/MinigameLevels/RaftBuilder_"};
+    if (type == "ravine") return {"", "", "Data/MinigameLevels/BridgeBuilder_"};
     if (type == "rockpile") return action == "Resource" ? Requirement{"", "wood", ""} : Requirement{"OB_Pickaxe", "gold", ""};
     return {};
 }
@@ -401,11 +408,13 @@ TEST(ShippedContent, WhatTheLevelsAndTheBoardNameShips) {
             const std::string who = Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type;
             need("audio/ob_unlock_" + obstacle.type + ".ogg", who + " (its unlock sound)");
             need("art/match3/ui/ob_backgrounds/ob_pop_" + obstacle.type + ".jpg", who + " (its card's picture)");
+            // The glyph levels run to the counter's cap; the levels the other puzzles ask for on
+            // the road are checked by the road's own walk (below).
             const Requirement req = RequirementOf(obstacle.type, obstacle.action);
-            if (!req.puzzle.empty()) needPuzzles(req.puzzle, who);
+            if (req.puzzle == kGlyphLevels) needPuzzles(req.puzzle, who);
         }
         for (const Chest& chest : map.chests)
-            if (chest.type == "Puzzle") needPuzzles("Data/MinigameLevels/Lockpicking_", Where(map, chest.x, chest.y) + "puzzle chest");
+            if (chest.type == "Puzzle") needPuzzles(kLockLevels, Where(map, chest.x, chest.y) + "puzzle chest");
     }
     for (int n = 1; n <= kMatchSounds; ++n) need("audio/match_create_" + std::to_string(n) + ".ogg", "the board's match sound");
 
@@ -423,6 +432,45 @@ TEST(ShippedContent, WhatTheLevelsAndTheBoardNameShips) {
     }
     std::sort(failures.begin(), failures.end());
     failures.erase(std::unique(failures.begin(), failures.end()), failures.end());
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// The road from the village (levels 1 to 7 in turn) meets every kind of puzzle, each behind
+// an obstacle or in a puzzle chest; a kind met again asks its next level (the profile counts
+// each kind's solved puzzles), and every level it asks for ships.
+TEST(ShippedContent, TheRoadMeetsEveryPuzzleKindAndEachLevelItAsksShips) {
+    const std::vector<std::string> kinds = {kGlyphLevels,
+                                            kLockLevels,
+                                            "Data/MinigameLevels/Castle_",
+                                            "Data/MinigameLevels/LightCave_",
+                                            "Data/MinigameLevels/MoveWater_",
+                                            "Data/MinigameLevels/RaftBuilder_",
+                                            "Data/MinigameLevels/BridgeBuilder_"};
+    std::map<std::string, int> met;
+    std::vector<std::string> failures;
+    auto ask = [&](const std::string& prefix, int level, const std::string& who) {
+        const std::string file = prefix + std::to_string(std::min(level, kPuzzleLevelCap));
+        if (!Ships(file)) failures.push_back(who + ": asks for " + file + ", which does not ship");
+    };
+    for (int n = 1; n <= kFlowLevels; ++n) {
+        LevelMap map;
+        if (!ReadLevel(kGame / ("data/levels/level_" + std::to_string(n) + ".tmx"), map)) continue;
+        // An obstacle's puzzle level is read as the board is built: the obstacles of one kind
+        // in one level ask the same level, the next level of the road the one after.
+        std::map<std::string, int> solvedHere;
+        for (const auto& [id, obstacle] : map.obstacles) {
+            const Requirement req = RequirementOf(obstacle.type, obstacle.action);
+            if (req.puzzle.empty() || obstacle.cells.empty()) continue;
+            ask(req.puzzle, met[req.puzzle], Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type);
+            ++solvedHere[req.puzzle];
+        }
+        for (const auto& [prefix, count] : solvedHere) met[prefix] += count;
+        // A chest's lock is dealt at the level the profile holds when its popup opens it.
+        for (const Chest& chest : map.chests)
+            if (chest.type == "Puzzle") ask(kLockLevels, met[kLockLevels]++, Where(map, chest.x, chest.y) + "puzzle chest");
+    }
+    for (const std::string& kind : kinds)
+        if (!met.count(kind)) failures.push_back("no level of the road opens a puzzle of " + kind + "*");
     EXPECT_TRUE(failures.empty()) << Report(failures);
 }
 

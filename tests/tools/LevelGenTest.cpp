@@ -122,6 +122,34 @@ TEST(LevelGen, PlacedObstaclesBringTheirTilesetsAndMirrorLeftToRight) {
     EXPECT_EQ(*loader.GetTileSets().at(2)->tileProperties.at(121).Find("ObstacleType"), "gate");
 }
 
+TEST(LevelGen, ThePuzzleObstaclesStandOnTheSecondSheetBesideAndBelowTheGate) {
+    Scratch scratch;
+    WriteText(scratch.Path("level.txt"), "layer Main-0\n...\n...\n...\nlayer Obstacle-1\nplace ravine 0 0\n");
+    const auto r = RunTool(STONEROW_LEVELGEN, {scratch.Path("level.txt"), scratch.Path("level.tmx")}, scratch);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    TMXLoader loader;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(loader.Open(scratch.Path("level.tmx")));
+    testing::internal::GetCapturedStdout();
+    // Sheet 2 is 8 tiles across and 9 down; the ravine is columns 3-5 of its rows 6-8.
+    const TileSetData& sheet2 = *loader.GetTileSets().at(2);
+    EXPECT_EQ(sheet2.imageHeight, 9 * 76);
+    EXPECT_EQ(sheet2.rows, 9);
+    EXPECT_EQ(loader.GetLayers().at(1).rows[2], (std::vector<std::uint32_t>{121 + 8 * 8 + 3, 121 + 8 * 8 + 4, 121 + 8 * 8 + 5}));
+    const struct {
+        int column, row;
+        const char* type;
+    } blocks[] = {{3, 0, "tower"}, {0, 3, "cavern"}, {3, 3, "watermill"}, {0, 6, "river"}, {3, 6, "ravine"}};
+    for (const auto& b : blocks)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                const TiledProperties& tile = sheet2.tileProperties.at(121u + std::uint32_t((b.row + j) * 8 + b.column + i));
+                EXPECT_EQ(*tile.Find("ObstacleType"), b.type) << b.type << " " << i << "," << j;
+                // Only the middle tile stays empty once the obstacle opens.
+                EXPECT_EQ(tile.Find("OpenOnRepair") == nullptr, i == 1 && j == 1) << b.type << " " << i << "," << j;
+            }
+}
+
 TEST(LevelGen, AnUnknownObstacleOrOneOutsideTheMapStopsTheBuild) {
     Scratch scratch;
     struct Case {

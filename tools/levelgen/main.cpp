@@ -10,7 +10,8 @@
 //   layerproperty NAME VALUE a property of the layer begun last ("LayerName" "Obstacle",
 //                            "PutItem_1" "OB_Axe"); the value is the rest of the line
 //   place TYPE X Y [mirrored] puts the tiles of an obstacle (forest, lians, cave, rockpile,
-//                            gate) into the layer begun last with its top left cell at (X, Y);
+//                            gate, tower, cavern, watermill, river, ravine) into the layer
+//                            begun last with its top left cell at (X, Y);
 //                            "mirrored" flips it left to right (the tiles in reverse order,
 //                            each with Tiled's horizontal flip). A layer may hold placements
 //                            only: its grid is then empty, the size of the first layer.
@@ -42,7 +43,7 @@
 // tileset embedded with its per-tile properties ("chip_type", and the game's own "kind",
 // "ground", "glowing") and its image named relative to the map, layers as base64 of
 // zlib-compressed ids. A map with placements also embeds the two obstacle tilesets
-// (art/match3/board/obstacles_sheet_{1,2}.png, 8 by 8 tiles, first ids 57 and 121), whose
+// (art/match3/board/obstacles_sheet_{1,2}.png, 8 by 8 and 8 by 9 tiles, first ids 57 and 121), whose
 // tiles carry "kind" "obstacle" and "ObstacleType", the tiles of a block's rim "OpenOnRepair" too
 // (its inner tiles stay empty once it opens). Fails (exit 1, naming the
 // file and line) on an unknown character, rows of unequal length, an unknown obstacle type, a
@@ -100,9 +101,14 @@ constexpr ObstacleBlock kObstacles[] = {{"forest", 1, 0, 0, 4, 3},
                                         {"lians", 1, 4, 0, 4, 3},
                                         {"cave", 1, 0, 3, 4, 3},
                                         {"rockpile", 1, 4, 3, 4, 3},
-                                        {"gate", 2, 0, 0, 3, 3}};
+                                        {"gate", 2, 0, 0, 3, 3},
+                                        {"tower", 2, 3, 0, 3, 3},
+                                        {"cavern", 2, 0, 3, 3, 3},
+                                        {"watermill", 2, 3, 3, 3, 3},
+                                        {"river", 2, 0, 6, 3, 3},
+                                        {"ravine", 2, 3, 6, 3, 3}};
 constexpr int kSheetColumns = 8;
-constexpr int kSheetRows = 8;
+constexpr int kSheetRows[] = {0, 8, 9};
 constexpr std::uint32_t kSheetFirstGid[] = {0, 57, 121};
 
 struct Placement {
@@ -366,9 +372,9 @@ void WriteMap(const Level& level, const std::string& target) {
     for (int sheet = 1; level.obstacles && sheet <= 2; ++sheet) {
         out << " <tileset firstgid=\"" << kSheetFirstGid[sheet] << "\" name=\"obstacles_" << sheet
             << "\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile << "\" tilecount=\""
-            << kSheetColumns * kSheetRows << "\" columns=\"" << kSheetColumns << "\">\n";
+            << kSheetColumns * kSheetRows[sheet] << "\" columns=\"" << kSheetColumns << "\">\n";
         out << "  <image source=\"../../art/match3/board/obstacles_sheet_" << sheet << ".png\" width=\""
-            << kSheetColumns * kTile << "\" height=\"" << kSheetRows * kTile << "\"/>\n";
+            << kSheetColumns * kTile << "\" height=\"" << kSheetRows[sheet] * kTile << "\"/>\n";
         for (const ObstacleBlock& b : kObstacles) {
             if (b.sheet != sheet) continue;
             for (int j = 0; j < b.height; ++j)
