@@ -76,19 +76,22 @@ void LevelsSixAndSevenLeadToTheLastTributeAndTheOutro() {
   user.CurrentLevel = 6;
   user.IntroState = 1;
   user.TributesCount = last;
-  // The runes of the six levels before; the debug win frees no stone, so the last level's
-  // runes are given below, as its stones would have given them.
+  // The runes of the five levels before; the debug win credits a level's runes as its last
+  // stone does: two for level 6, one for level 7.
+  int needed = 0;
   for (const TributeRequiredItem& r : g_GameDatabase().Tributes.back().RequiredItems)
-    if (r.ItemId == "ChronicleRune") user.ChronicleRunes = r.Count - 1;
+    if (r.ItemId == "ChronicleRune") needed = r.Count;
+  user.ChronicleRunes = needed - 3;
   ASSERT_TRUE(game.ToMainMenu());
   ASSERT_TRUE(E2E::EnterVillage(game));
 
   EXPECT_EQ(PlayAndWin(game), glm::ivec2(36, 26));  // level 6's map
   EXPECT_EQ(user.CurrentLevel, 7);
+  EXPECT_EQ(user.ChronicleRunes, needed - 1);
 
   EXPECT_EQ(PlayAndWin(game), glm::ivec2(28, 16));  // level 7's map
   EXPECT_EQ(user.CurrentLevel, 8);
-  user.ChronicleRunes += 1;
+  EXPECT_EQ(user.ChronicleRunes, needed);
   // The village opens the last tribute by itself; "Send" plays the outro.
   ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("village_dialogs_tribute"); }, 10.0f));
   EXPECT_FALSE(user.GameComplete);
