@@ -503,10 +503,12 @@ std::vector<std::pair<std::string, std::string>> SourceFiles() {
         if (ext != ".cpp" && ext != ".h") continue;
         std::ifstream in(entry.path());
         std::string body, line;
-        // Comments name example paths ("art/N/N.xml"): only code is read.
+        // Comments name example paths ("art/N/N.xml"): only code is read, and of it only the
+        // lines with a literal.
         while (std::getline(in, line)) {
             const size_t first = line.find_first_not_of(" \t");
-            if (first != std::string::npos && line.compare(first, 2, "//") != 0) body += line + "\n";
+            if (first != std::string::npos && line.compare(first, 2, "//") != 0 && line.find('"') != std::string::npos)
+                body += line + "\n";
         }
         files.emplace_back(fs::relative(entry.path(), src).string(), body);
     }
@@ -515,8 +517,8 @@ std::vector<std::pair<std::string, std::string>> SourceFiles() {
 }
 
 // Every picture, atlas, effect and sound that the C++ code names ships: a path literal under
-// art/, audio/ or effects/, and a sound the code plays by its name (a literal, or a constant
-// of the same file or its header).
+// art/, audio/ or effects/, a sound the code plays and a particle effect it makes by name (a
+// literal, or a constant of the same file or its header).
 TEST(ShippedContent, WhatTheCodeNamesShips) {
     const auto files = SourceFiles();
     ASSERT_FALSE(files.empty());
@@ -524,6 +526,8 @@ TEST(ShippedContent, WhatTheCodeNamesShips) {
     const std::regex played(R"re((?:PlaySound|PlaySoundByName|StopSound|IsSoundPlaying)\(\s*"([^"{}]+)"\s*[,)])re");
     const std::regex playedConstant(R"re((?:PlaySound|PlaySoundByName|StopSound|IsSoundPlaying)\(\s*(k\w+)\s*[,)])re");
     const std::regex constant(R"re(\b(k\w+)(?:\[\])?\s*=\s*"([^"]*)")re");
+    const std::regex effect(R"re(CEmitter::Create\(\s*"([^"{}]+)"\s*[,)])re");
+    const std::regex effectConstant(R"re(CEmitter::Create\(\s*(k\w+)\s*[,)])re");
     std::map<std::string, std::map<std::string, std::string>> constants;  // file stem -> name -> text
     for (const auto& [file, body] : files) {
         const std::string stem = fs::path(file).replace_extension().string();
@@ -545,6 +549,12 @@ TEST(ShippedContent, WhatTheCodeNamesShips) {
         for (auto it = std::sregex_iterator(body.begin(), body.end(), playedConstant); it != std::sregex_iterator(); ++it) {
             const auto found = mine.find((*it)[1]);
             if (found != mine.end()) need("audio/" + found->second + ".ogg", file);
+        }
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), effect); it != std::sregex_iterator(); ++it)
+            need("effects/" + std::string((*it)[1]) + ".ptc", file);
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), effectConstant); it != std::sregex_iterator(); ++it) {
+            const auto found = mine.find((*it)[1]);
+            if (found != mine.end()) need("effects/" + found->second + ".ptc", file);
         }
     }
     EXPECT_GT(named, 40u) << "the scan found almost nothing: the sources moved?";
