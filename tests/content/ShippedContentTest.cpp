@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include "app/DataStream.h"
 #include "app/GameDatabase.h"
@@ -22,6 +24,7 @@
 #include "app/Setting.h"
 #include "app/UserSetting.h"
 #include "core/Random.h"
+#include "match3/strategies/BoardMoveStrategy.h"
 #include "media/TMXLoader.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +72,7 @@ struct MapCell {
     int area = 0;       // the area of the ground (for obstacles, veins and chests: under it)
     int obstacle = -1;  // the obstacle whose tile covers it
     int gem = 0;        // a set gem 1..5 (glowing ones count as their gem)
+    bool ground = false;  // an open cell on dirt, grass or sand: an item may hide under it
 };
 
 struct Obstacle {
@@ -153,6 +157,7 @@ bool ReadLevel(const fs::path& path, LevelMap& map) {
                     cell = MapCell{*kind == "play" ? Kind::Play : Kind::Crate, area, -1, 0};
                     const std::string* chip = tile.Find("chip_type");
                     if (chip && *chip != "random_chip") cell.gem = std::atoi(chip->c_str());
+                    cell.ground = *kind == "play" && tile.Find("ground") != nullptr;
                 } else if (*kind == "rune") {
                     cell = MapCell{Kind::Rune, area, -1, 0};
                     map.runes.emplace_back(x, y);
@@ -493,6 +498,195 @@ TEST(ShippedContent, WhatTheScriptsAndLayersNameShips) {
             for (const std::string& path : QuotedAfter(body, "path=\"")) {
                 const bool image = path.size() > 4 && (path.ends_with(".png") || path.ends_with(".jpg"));
                 if (image && !Ships(path)) failures.push_back(file + ": the picture " + path + " does not ship");
+            }
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// ---- what plays on a rune stone, what the code names, how the sounds sound, where items hide
+
+// A rune stone is sealed by ring tiles on its open neighbours and freed when the last breaks:
+// a stone with no open neighbour that play reaches has no ring, and the first ring tile broken
+// anywhere on the map frees it for nothing.
+TEST(ShippedContent, EveryRuneStoneHasARingCellThatPlayReaches) {
+    std::vector<std::string> failures;
+    for (const fs::path& path : LevelMaps()) {
+        LevelMap map;
+        if (!ReadLevel(path, map)) continue;
+        std::vector<std::string> obstacles;  // reported by the level test
+        const std::set<int> open = OpenAreas(map, obstacles);
+        for (const auto& [x, y] : map.runes) {
+            int ring = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const MapCell* n = map.Find(x + dx, y + dy);
+                    if ((dx || dy) && n && n->kind == Kind::Play && open.count(n->area)) ++ring;
+                }
+            if (ring == 0)
+                failures.push_back(Where(map, x, y) + "the rune stone has no ring cell that play reaches, so it is freed for nothing");
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// The jump map's hint waits for its cell to come into view on its level: the cell must lie
+// in that level's map.
+TEST(ShippedContent, TheJumpHintsCellLiesInItsLevelsMap) {
+    const int level = Match::CBoardMoveStrategy::kJumpHintLevel;
+    const int x = Match::CBoardMoveStrategy::kJumpHintColumn, y = Match::CBoardMoveStrategy::kJumpHintRow;
+    LevelMap map;
+    ASSERT_TRUE(ReadLevel(kGame / ("data/levels/level_" + std::to_string(level) + ".tmx"), map));
+    const MapCell* cell = map.Find(x, y);
+    ASSERT_NE(cell, nullptr) << Where(map, x, y) << "outside the " << map.width << " by " << map.height << " map";
+    EXPECT_NE(cell->kind, Kind::None) << Where(map, x, y) << "no cell of the level";
+}
+
+// The game's sources, read as text.
+std::vector<std::pair<std::string, std::string>> SourceFiles() {
+    const fs::path src = fs::path(STONEROW_TEST_DATA).parent_path().parent_path() / "src";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        std::string body, line;
+        // Comments name example paths ("art/N/N.xml"): only code is read, and of it only the
+        // lines with a literal.
+        while (std::getline(in, line)) {
+            const size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.compare(first, 2, "//") != 0 && line.find('"') != std::string::npos)
+                body += line + "\n";
+        }
+        files.emplace_back(fs::relative(entry.path(), src).string(), body);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every picture, atlas, effect and sound that the C++ code names ships: a path literal under
+// art/, audio/ or effects/, a sound the code plays and a particle effect it makes by name (a
+// literal, or a constant of the same file or its header).
+TEST(ShippedContent, WhatTheCodeNamesShips) {
+    const auto files = SourceFiles();
+    ASSERT_FALSE(files.empty());
+    const std::regex path(R"re("((?:art|audio|effects)/[^"{}*%]+\.(?:png|jpg|xml|ogg|ptc|txt))")re");
+    const std::regex played(R"re((?:PlaySound|PlaySoundByName|StopSound|IsSoundPlaying)\(\s*"([^"{}]+)"\s*[,)])re");
+    const std::regex playedConstant(R"re((?:PlaySound|PlaySoundByName|StopSound|IsSoundPlaying)\(\s*(k\w+)\s*[,)])re");
+    const std::regex constant(R"re(\b(k\w+)(?:\[\])?\s*=\s*"([^"]*)")re");
+    const std::regex effect(R"re(CEmitter::Create\(\s*"([^"{}]+)"\s*[,)])re");
+    const std::regex effectConstant(R"re(CEmitter::Create\(\s*(k\w+)\s*[,)])re");
+    std::map<std::string, std::map<std::string, std::string>> constants;  // file stem -> name -> text
+    for (const auto& [file, body] : files) {
+        const std::string stem = fs::path(file).replace_extension().string();
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), constant); it != std::sregex_iterator(); ++it)
+            constants[stem][(*it)[1]] = (*it)[2];
+    }
+    std::vector<std::string> failures;
+    size_t named = 0;
+    auto need = [&](const std::string& rel, const std::string& file) {
+        ++named;
+        if (!Ships(rel)) failures.push_back("src/" + file + ": " + rel + " does not ship");
+    };
+    for (const auto& [file, body] : files) {
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), path); it != std::sregex_iterator(); ++it)
+            need((*it)[1], file);
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), played); it != std::sregex_iterator(); ++it)
+            need("audio/" + std::string((*it)[1]) + ".ogg", file);
+        const auto& mine = constants[fs::path(file).replace_extension().string()];
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), playedConstant); it != std::sregex_iterator(); ++it) {
+            const auto found = mine.find((*it)[1]);
+            if (found != mine.end()) need("audio/" + found->second + ".ogg", file);
+        }
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), effect); it != std::sregex_iterator(); ++it)
+            need("effects/" + std::string((*it)[1]) + ".ptc", file);
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), effectConstant); it != std::sregex_iterator(); ++it) {
+            const auto found = mine.find((*it)[1]);
+            if (found != mine.end()) need("effects/" + found->second + ".ptc", file);
+        }
+    }
+    EXPECT_GT(named, 40u) << "the scan found almost nothing: the sources moved?";
+    std::sort(failures.begin(), failures.end());
+    failures.erase(std::unique(failures.begin(), failures.end()), failures.end());
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// Every shipped sound is heard as made: not silent (a peak under 2 % of full scale) and not
+// clipped (more than 1 in 2000 samples beyond full scale, which the mixer cuts off).
+TEST(ShippedContent, EveryShippedSoundIsNeitherSilentNorClipped) {
+    constexpr float kSilentPeak = 0.02f;
+    constexpr double kClippedShare = 1.0 / 2000.0;
+    std::vector<std::string> failures;
+    size_t sounds = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kGame / "audio")) {
+        if (entry.path().extension() != ".ogg") continue;
+        ++sounds;
+        const std::string rel = fs::relative(entry.path(), kGame).string();
+        OggVorbis_File file;
+        if (ov_fopen(entry.path().c_str(), &file) != 0) {
+            failures.push_back(rel + ": does not decode");
+            continue;
+        }
+        float peak = 0.0f;
+        size_t samples = 0, beyond = 0;
+        int section = 0;
+        for (;;) {
+            float** pcm = nullptr;
+            const long frames = ov_read_float(&file, &pcm, 4096, &section);
+            if (frames <= 0) break;
+            const int channels = ov_info(&file, -1)->channels;
+            for (int c = 0; c < channels; ++c)
+                for (long i = 0; i < frames; ++i) {
+                    const float v = std::abs(pcm[c][i]);
+                    peak = std::max(peak, v);
+                    if (v > 1.0f) ++beyond;
+                    ++samples;
+                }
+        }
+        ov_clear(&file);
+        if (samples == 0 || peak < kSilentPeak)
+            failures.push_back(rel + ": silent (peak " + std::to_string(peak) + ")");
+        else if (static_cast<double>(beyond) > kClippedShare * static_cast<double>(samples))
+            failures.push_back(rel + ": clipped (" + std::to_string(beyond) + " of " + std::to_string(samples) +
+                               " samples beyond full scale)");
+    }
+    EXPECT_GT(sounds, 50u);
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// Every item the level hides (the map's item layers, a chest's key among them, and the item
+// an obstacle asks for, which goes to the area in front of it) needs ground of its area to
+// hide under: an open cell on dirt, grass or sand outside the rune stones' rings. Each item
+// placed takes the cells around it from the rest, so the area holds room for all of them
+// whatever the draw: 9 cells per item but the last.
+TEST(ShippedContent, EveryHiddenItemHasGroundToHideUnder) {
+    std::vector<std::string> failures;
+    for (const fs::path& path : LevelMaps()) {
+        LevelMap map;
+        if (!ReadLevel(path, map)) continue;
+        std::map<int, std::vector<std::string>> items = map.hiddenItems;
+        for (const auto& [id, obstacle] : map.obstacles) {
+            const Requirement need = RequirementOf(obstacle.type, obstacle.action);
+            if (!need.item.empty() && obstacle.action.empty()) items[id <= 1 ? 0 : id - 1].push_back(need.item);
+        }
+        for (const auto& [area, names] : items) {
+            int ground = 0;
+            for (int y = 0; y < map.height; ++y)
+                for (int x = 0; x < map.width; ++x) {
+                    const MapCell& cell = map.At(x, y);
+                    if (cell.kind != Kind::Play || !cell.ground || cell.area != area) continue;
+                    const bool onRing = std::any_of(map.runes.begin(), map.runes.end(), [&](const auto& rune) {
+                        return std::abs(rune.first - x) <= 1 && std::abs(rune.second - y) <= 1;
+                    });
+                    if (!onRing) ++ground;
+                }
+            const int needed = 9 * (static_cast<int>(names.size()) - 1) + 1;
+            if (ground < needed) {
+                std::string list;
+                for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+                failures.push_back(map.name + ": area " + std::to_string(area) + " hides " + list + " under " +
+                                   std::to_string(ground) + " ground cells; " + std::to_string(needed) +
+                                   " are needed for every item to find one");
             }
         }
     }

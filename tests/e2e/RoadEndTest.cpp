@@ -16,6 +16,7 @@
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
+#include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "story/cutscenes/CutPlayer.h"
 #include "story/dialogs/DialogsLayerObject.h"
@@ -32,6 +33,9 @@ class RoadEnd : public ::testing::Test {
 constexpr glm::ivec2 kModeStart{960, 620};       // the mode selector's "Start"
 constexpr glm::ivec2 kContinueButton{960, 810};  // the level summary's "Continue"
 constexpr glm::ivec2 kSendButton{960, 715};      // the tribute popup's "Send"
+
+// The rune stones of the level played last.
+int g_LevelRunes = 0;
 
 // From the village into the current level, through the mode selector, to play; then the
 // debug win and the summary's "Continue" back to the village. The map played is returned.
@@ -57,6 +61,7 @@ glm::ivec2 PlayAndWin(E2E::GameSession& game) {
         return board && board->GetState() == Match::GBS_Normal;
       },
       12.0f));
+  g_LevelRunes = Match::GetGameField().runeStonesInLevel;
   game.PressKey(SDLK_F2);
   EXPECT_TRUE(game.RunUntil([&] { return game.TopLayer() == "LevelSatisticPopup"; }, 6.0f));
   game.Click(kContinueButton);  // the first click finishes the summary's counting
@@ -76,19 +81,25 @@ void LevelsSixAndSevenLeadToTheLastTributeAndTheOutro() {
   user.CurrentLevel = 6;
   user.IntroState = 1;
   user.TributesCount = last;
-  // The runes of the six levels before; the debug win frees no stone, so the last level's
-  // runes are given below, as its stones would have given them.
+  // The runes of the levels before, one short of the last tribute; the debug win credits a
+  // level's runes as its last stone does.
+  int needed = 0;
   for (const TributeRequiredItem& r : g_GameDatabase().Tributes.back().RequiredItems)
-    if (r.ItemId == "ChronicleRune") user.ChronicleRunes = r.Count - 1;
+    if (r.ItemId == "ChronicleRune") needed = r.Count;
+  user.ChronicleRunes = needed - 1;
   ASSERT_TRUE(game.ToMainMenu());
   ASSERT_TRUE(E2E::EnterVillage(game));
 
   EXPECT_EQ(PlayAndWin(game), glm::ivec2(36, 26));  // level 6's map
   EXPECT_EQ(user.CurrentLevel, 7);
+  EXPECT_GT(g_LevelRunes, 0);
+  EXPECT_EQ(user.ChronicleRunes, needed - 1 + g_LevelRunes);
+  const int afterSix = user.ChronicleRunes;
 
   EXPECT_EQ(PlayAndWin(game), glm::ivec2(28, 16));  // level 7's map
   EXPECT_EQ(user.CurrentLevel, 8);
-  user.ChronicleRunes += 1;
+  EXPECT_GT(g_LevelRunes, 0);
+  EXPECT_EQ(user.ChronicleRunes, afterSix + g_LevelRunes);
   // The village opens the last tribute by itself; "Send" plays the outro.
   ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("village_dialogs_tribute"); }, 10.0f));
   EXPECT_FALSE(user.GameComplete);

@@ -399,10 +399,14 @@ TEST_F(BoardMoveTest, HintsPointAtTheFirstUnseenTutorialInView) {
     setting.SetTutorialShowed("Tutorial_24");
     EXPECT_TRUE(refresh().empty());
 
-    // Level 4's spot (28, 22): only the tutorial, no point, once the cell is 3 inside the view.
-    setting.User().GetCurrentLevel() = 4;
+    // Level 4's spot: only the tutorial, no point, once the cell is 3 inside the view (the
+    // window reaches 8 rows below the centre row).
+    setting.User().GetCurrentLevel() = CBoardMoveStrategy::kJumpHintLevel;
+    const int column = CBoardMoveStrategy::kJumpHintColumn, row = CBoardMoveStrategy::kJumpHintRow;
+    glm::vec2 o = CentreOn(column, row - 6);
+    board->SetOffset(o.x, o.y);
     EXPECT_TRUE(refresh().empty());
-    const glm::vec2 o = CentreOn(26, 19);
+    o = CentreOn(column, row - 5);
     board->SetOffset(o.x, o.y);
     EXPECT_EQ(refresh(), std::vector<std::string>{"ShowTutorial:Tutorial_23"});
 }
@@ -439,6 +443,46 @@ TEST_F(BoardMoveTest, ObstaclesInViewThenChestsInViewComeBeforeTheRunes) {
     EXPECT_EQ(refresh(), (std::vector<std::string>{"SetX:1596.000000", "SetY:1216.000000", "ShowTutorial:Tutorial_5"}));
     field.obstacles.clear();
     field.treasureChests.clear();
+}
+
+// An opened obstacle blocks nothing: the camera points at the closed ones only.
+TEST_F(BoardMoveTest, AnOpenedObstacleGetsNoHint) {
+    Match::GameField& field = Match::GetGameField();
+    field.resourceVeins.clear();
+    field.treasureChests.clear();
+    for (const auto& [id, centre] : std::vector<std::pair<int, glm::ivec2>>{{1, {20, 14}}, {2, {17, 12}}}) {
+        auto record = std::make_shared<ObstacleUnlockingData>();
+        record->id = id;
+        record->centreX = centre.x;
+        record->centreY = centre.y;
+        record->opened = id == 1;
+        field.obstacles[id] = record;
+    }
+    Init();
+    tutorials->messages.clear();
+    board->SetBoardValue(Match::BVT_RefreshBoardPos, 0, 0.0f, {0, 0});
+    EXPECT_EQ(Hints(), (std::vector<std::string>{"SetX:1292.000000", "SetY:988.000000", "ShowTutorial:Tutorial_17"}));
+    field.obstacles[2]->opened = true;
+    tutorials->messages.clear();
+    board->SetBoardValue(Match::BVT_RefreshBoardPos, 0, 0.0f, {0, 0});
+    EXPECT_TRUE(Hints().empty());
+    field.obstacles.clear();
+}
+
+// The tutorial layer forgets what came before the level's start, and the chests and veins
+// are read after the camera's Init: the first frame places the hints again, once, with the
+// view at rest.
+TEST_F(BoardMoveTest, TheFirstFrameOfALevelPlacesItsHintsWithTheViewAtRest) {
+    Match::GetGameField().treasureChests.clear();
+    Init();
+    Match::GetGameField().resourceVeins = {{18, 14}};  // read by a later strategy's Init
+    tutorials->messages.clear();
+    Frames(1);
+    EXPECT_EQ(Hints(), (std::vector<std::string>{"SetX:1368.000000", "SetY:1064.000000", "ShowTutorial:Tutorial_24"}));
+    tutorials->messages.clear();
+    Frames(30);
+    EXPECT_TRUE(Hints().empty());
+    Match::GetGameField().resourceVeins.clear();
 }
 
 TEST_F(BoardMoveTest, OnLevelThreeTheLastRuneGetsItsOwnHint) {

@@ -118,6 +118,7 @@ void CBoardMoveStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap
         if (countRunes) m_RunesLeft = static_cast<int>(m_RunePositions.size());
     }
     UpdateViewCentre(board);
+    m_HintsPending = true;
 }
 
 void CBoardMoveStrategy::OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2& pos) {
@@ -169,6 +170,12 @@ void CBoardMoveStrategy::Publish(CMatchBoard& board) {
 void CBoardMoveStrategy::Update(CMatchBoard& board, const float& dt) {
     UpdateActions(dt);
     Publish(board);
+    // Init runs before the chests and veins are read and before the tutorial layer hears of
+    // the new level, which forgets what was posted before; the first frame has both.
+    if (m_HintsPending && !m_Flying) {
+        m_HintsPending = false;
+        PlaceHints(board);
+    }
     if (!m_Flying) {
         Drift(board, dt);
         return;
@@ -334,7 +341,7 @@ void CBoardMoveStrategy::PlaceHints(CMatchBoard& board) {
     if (!setting.IsTutorialShowed("Tutorial_17")) {
         bool posted = false;
         for (const auto& [id, record] : GetGameField().obstacles) {
-            if (!record) continue;
+            if (!record || record->opened) continue;
             const Cell* cell = GetGridCell(record->centreX, record->centreY + 1);
             if (!board.IsCellInOpenView(cell, 0)) continue;
             PostHint(cell->GetPixelPosition(), "Tutorial_17");
@@ -371,8 +378,8 @@ void CBoardMoveStrategy::PlaceHints(CMatchBoard& board) {
             return;
         }
     }
-    if (level == 4 && !setting.IsTutorialShowed("Tutorial_23")) {
-        if (board.IsCellInView(GetGridCell(28, 22), 3)) {
+    if (level == kJumpHintLevel && !setting.IsTutorialShowed("Tutorial_23")) {
+        if (board.IsCellInView(GetGridCell(kJumpHintColumn, kJumpHintRow), 3)) {
             if (auto layer = Core::GetLayer(kTutorialsLayer)) layer->PostMessage(Message("ShowTutorial", "Tutorial_23"));
             return;
         }

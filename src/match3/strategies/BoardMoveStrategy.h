@@ -13,7 +13,10 @@
 //     placed in board pixels follow it), the cell under the layout centre is reported as
 //     BVT_ViewCenter and the board's view window is set around it.
 //   - Tutorial hints: while not flying, every view recomputation points "tutorials_layer" at
-//     the first rune, vein or level-4 spot in view whose tutorial the profile has not seen.
+//     the first closed obstacle, chest, rune, vein or level-4 spot in view whose tutorial the
+//     profile has not seen; an opened obstacle gets none. The first frame of a level places
+//     them once too (the whole level is built by then), so a level that starts with one in
+//     view shows it while the view is still.
 
 #include <memory>
 #include <vector>
@@ -29,6 +32,12 @@ class CBoardMoveStrategy : public IBoardStrategy, public CActionWorker {
 public:
     static constexpr float kFlightDuration = 1.5f;
     static constexpr float kDefaultFlightZoom = 0.8f;
+    // The jump map's hint ("Tutorial_23") comes on this level once this cell is 3 cells
+    // inside the view: the top row of the cavern under the level's fields, which a jump
+    // across the mini-map reaches.
+    static constexpr int kJumpHintLevel = 4;
+    static constexpr int kJumpHintColumn = 11;
+    static constexpr int kJumpHintRow = 14;
 
     void OnMatch(CMatchBoard& board, int kind, glm::ivec2 pos, const CellList& cells) override;
     void Update(CMatchBoard& board, const float& dt) override;
@@ -87,6 +96,7 @@ private:
     std::vector<glm::ivec2> m_RunePositions;
     glm::vec2 m_LastZoomedOffset{0.0f, 0.0f};
     int m_RunesLeft = 999;
+    bool m_HintsPending = false;  // the level's first frame places the hints
     // The board's pause when the running flight began (kept across a second flight).
     int m_PauseBeforeFlight = 0;
 };

@@ -169,6 +169,8 @@ void CBoardObstaclesStrategy::Init(CMatchBoard& board, const std::shared_ptr<Til
         }
         record->lockMarker = UiSprite("obLockedButton.png");
         record->lockMarker->SetPosition(CellPixels(record->centreX, record->centreY));
+        // Hidden with the obstacle until its area opens: a closed area gives nothing away.
+        record->lockMarker->SetVisible(false);
         board.GetTopNode()->attach_node(record->lockMarker);
     }
 
@@ -208,6 +210,7 @@ void CBoardObstaclesStrategy::ActivateArea(CMatchBoard& board, int area) {
                 if (cell->areaIndex == area) cell->visible = true;
             }
         ObstacleUnlockingData* record = FindObstacle(id);
+        if (record && record->lockMarker) record->lockMarker->SetVisible(true);
         // A second activation of a closed obstacle keeps the effect it has.
         if (!record || record->opened || record->ambientEffect) continue;
         auto effect = CEmitter::Create(record->type);

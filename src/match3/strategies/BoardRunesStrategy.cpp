@@ -59,6 +59,8 @@ void CBoardRunesStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
     Setting& setting = g_Setting();
     setting.User().Lists[IdList::LevelRunes].clear();
     m_Runes.clear();
+    m_LevelRuneNumbers.clear();
+    m_RunesCredited = false;
     const glm::ivec2 size = board.GetMapSize();
     for (int x = 0; x < size.x; ++x)
         for (int y = 0; y < size.y; ++y)
@@ -87,6 +89,7 @@ void CBoardRunesStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
         m = glm::scale(m, glm::vec3(fit, fit, 1.0f));
         rune->chipMatrix = glm::translate(m, glm::vec3(-picture.x / 2.0f, -picture.y / 2.0f, 0.0f));
         BuildRing(board, *rune);
+        m_LevelRuneNumbers.push_back(static_cast<int16_t>(rune->chipType));
     }
     GetGameField().runeStonesInLevel = static_cast<int>(m_Runes.size());
     if (auto panel = GetRunesPanel()) panel->ClearRunes();
@@ -213,7 +216,6 @@ void CBoardRunesStrategy::FreeRune(CMatchBoard& board, Cell* rune) {
     CMatchBoard* at = &board;
     AddParallelAction(DoWait(kRemoveDelay))->AddNext(DoExecute([this, at, rune] { RemoveRune(*at, rune); }));
     AddParallelAction(DoWait(kRefreshDelay))->AddNext(DoExecute([at] { at->Refresh(RF_Settle); }));
-    setting.User().Lists[IdList::LevelRunes].push_back(static_cast<int16_t>(rune->chipType));
     rune->cellType = CT_Normal;
     rune->chipScale = {1.0f, 1.0f};
     rune->chipType = 0;
@@ -225,6 +227,12 @@ void CBoardRunesStrategy::FreeRune(CMatchBoard& board, Cell* rune) {
 void CBoardRunesStrategy::RemoveRune(CMatchBoard& board, Cell* rune) {
     m_Runes.erase(std::remove(m_Runes.begin(), m_Runes.end(), rune), m_Runes.end());
     if (m_Runes.empty()) board.SetBoardValue(BVT_AllRunesCollected, 0, 0.0f, {0, 0});
+}
+
+void CBoardRunesStrategy::CreditLevelRunes() {
+    if (m_RunesCredited) return;
+    m_RunesCredited = true;
+    g_Setting().User().Lists[IdList::LevelRunes] = m_LevelRuneNumbers;
 }
 
 void CBoardRunesStrategy::AddMarker(const Cell& rune) {
@@ -247,6 +255,9 @@ void CBoardRunesStrategy::OnBoardValue(CMatchBoard& board, int type, int, float 
             break;
         case BVT_UninitMap:
             m_CompassTarget = nullptr;
+            break;
+        case BVT_AllRunesCollected:
+            CreditLevelRunes();
             break;
         case BVT_MapRevealed:
             for (const Cell* rune : m_Runes) AddMarker(*rune);

@@ -13,6 +13,10 @@
 //   its mini-map marker goes, its chronicle rune is given (BVT_ItemGet, value -666), the stone
 //   breaks (a tile action) and the cell becomes an ordinary playable cell; two seconds later it
 //   leaves the list, and when the list is empty BVT_AllRunesCollected (33) follows.
+// The level's chronicle runes are credited when the level is won (BVT_AllRunesCollected, from
+// the last stone or the debug win): the profile's list of the level's runes then holds one
+// number per stone of the level, freed or not. A level left or lost before that credits none,
+// so a replay hands out its runes again and they still count once.
 // Every stone whose ring is clear is freed in the same check, so none stays sealed with no
 // tile left to break. The last stone (no other entry of the list still a stone) also grants
 // the mode selector's level reward (not in relaxed mode), locks the board
@@ -23,6 +27,7 @@
 // board moved 40 pixels or a stone was freed, and spins while a stone is in view. Every stone
 // gets a "MiniMapRune" marker on the mini-map once it has been seen or the map is revealed.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,8 +96,11 @@ private:
     static void TrimCell(Cell* cell, bool rightNeighbour);
     void RemoveRune(CMatchBoard& board, Cell* rune);
     void AddMarker(const Cell& rune);
+    void CreditLevelRunes();
 
     std::vector<Cell*> m_Runes;
+    std::vector<int16_t> m_LevelRuneNumbers;  // every stone's number, in list order
+    bool m_RunesCredited = false;
     Cell* m_CompassTarget = nullptr;
     glm::vec2 m_LastOffset{0.0f, 0.0f};
     std::shared_ptr<Core::CNode> m_Arrow;

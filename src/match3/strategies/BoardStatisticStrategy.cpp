@@ -114,10 +114,7 @@ std::vector<int> CBoardStatisticStrategy::CountedItems() {
 
 void CBoardStatisticStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&) {
     GetGameField().groundTilesInLevel = CountGroundTiles(board);
-    m_StartResources.clear();
-    const std::vector<int32_t>& resources = g_Setting().User().Resources;
-    for (int type = 0; type < 3; ++type)
-        m_StartResources.push_back(type < static_cast<int>(resources.size()) ? resources[static_cast<std::size_t>(type)] : 0);
+    m_Gathered.assign(3, 0);
 }
 
 void CBoardStatisticStrategy::Update(CMatchBoard&, const float& dt) {
@@ -125,10 +122,15 @@ void CBoardStatisticStrategy::Update(CMatchBoard&, const float& dt) {
     m_PanelWorker.UpdateActions(dt);
 }
 
-void CBoardStatisticStrategy::OnBoardValue(CMatchBoard& board, int type, int, float, const glm::ivec2&) {
+void CBoardStatisticStrategy::OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2&) {
     switch (type) {
         case BVT_TreasureChestOpened:
             ++GetGameField().treasureChestsOpened;
+            break;
+        case BVT_ResourcesChanged:
+            // Payments (obstacles, a continue) spend from the profile, not from the gathering.
+            if (id >= 0 && id < static_cast<int>(m_Gathered.size()) && value > 0.0f)
+                m_Gathered[static_cast<std::size_t>(id)] += static_cast<int>(value);
             break;
         case BVT_AllRunesCollected:
             ShowSummary(board);
@@ -169,11 +171,8 @@ void CBoardStatisticStrategy::ShowSummary(CMatchBoard& board) {
         }
     AddAction(DoWait(0.3f));
 
-    const std::vector<int32_t>& resources = g_Setting().User().Resources;
     for (int type = 0; type < 3; ++type) {
-        const int now = type < static_cast<int>(resources.size()) ? resources[static_cast<std::size_t>(type)] : 0;
-        const int start = type < static_cast<int>(m_StartResources.size()) ? m_StartResources[static_cast<std::size_t>(type)] : 0;
-        const int gain = now - start;
+        const int gain = type < static_cast<int>(m_Gathered.size()) ? m_Gathered[static_cast<std::size_t>(type)] : 0;
         m_Gains.push_back(gain);
         auto label = PopupText(ResourceName(type));
         SetText(label, L"0");

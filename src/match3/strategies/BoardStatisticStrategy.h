@@ -3,12 +3,13 @@
 // list (after the interface, before the runes), made anew with every level
 // (Match::MakeBoardStatisticStrategy).
 //
-// Init counts the ground cells (tile type above 1, crates aside) and notes the player's
-// resources. BVT_TreasureChestOpened counts the opened chests.
+// Init counts the ground cells (tile type above 1, crates aside). BVT_ResourcesChanged adds
+// every gain to the level's gathered resources (what is paid out is not taken off them), and
+// BVT_TreasureChestOpened counts the opened chests.
 // BVT_AllRunesCollected (33) fills the summary, the layer "LevelSatisticPopup", and sets
 // GBS_Win (the match layer object then opens it): the popup is reset, then one chain on the
 // counting worker counts, each step after the one before: a 0.3 s wait, the resources gained
-// ("RT_Gold", "RT_Wood", "RT_Rock"), the chests opened ("statTreasure"), the ground cleared
+// ("RT_Gold", "RT_Wood", "RT_Rock": what the level gathered), the chests opened ("statTreasure"), the ground cleared
 // ("statTiles"), the items collected ("statItems", with the collected-items panel
 // "extraPanel" sliding out), the share of the map seen ("statMap", counted even at 0) and the
 // bonus goal's outcome ("statBonus": a tick and a random resource reward, or a cross). A line
@@ -68,7 +69,7 @@ private:
     void QueueCount(const std::shared_ptr<Core::CText>& label, int end, const std::wstring& format);
 
     CActionWorker m_PanelWorker;
-    std::vector<int> m_StartResources;
+    std::vector<int> m_Gathered;  // gold, wood, rock gained in the level
     std::vector<int> m_Gains;
     bool m_ItemsPending = true;
     bool m_Counting = false;

@@ -267,6 +267,10 @@ void CBoardVeinsStrategy::DepleteVein(ResourceVein& vein, CMatchBoard& board) {
             PlaceOwnLayer(*cell);
         }
     }
+    // Once the rubble has shown with its popup, the worked-out ground is board again.
+    ResourceVein* v = &vein;
+    CMatchBoard* at = &board;
+    m_Worker.AddParallelAction(DoWait(kDepletedFadeWait + kFadeTime))->AddNext(DoExecute([v, at] { OpenVeinGround(*v, *at); }));
     if (auto popup = CreateXmlAnim("ResourceDepletedPopup")) {
         popup->SetPosition(CellPixels(anchor.x, anchor.y));
         popup->SetOpacity(1.0f);
@@ -280,6 +284,18 @@ void CBoardVeinsStrategy::DepleteVein(ResourceVein& vein, CMatchBoard& board) {
             ->AddNext(DoOpacity(node, kFadeTime, DoLine(node->GetOpacity(), 0.0f), false))
             ->AddNext(DoExecute([this, b, node] { RemovePopup(*b, node); }));
     }
+}
+
+void CBoardVeinsStrategy::OpenVeinGround(ResourceVein& vein, CMatchBoard& board) {
+    for (Cell* cell : vein.cells) {
+        if (cell->ownLayer) cell->ownLayer->shown = false;
+        cell->cellType = CT_Normal;
+        cell->enabled = true;
+        cell->locked = false;
+        cell->chipType = 0;
+    }
+    // Gems fall into the empty cells and play goes on there.
+    board.Refresh(RF_Settle);
 }
 
 void CBoardVeinsStrategy::RemovePopup(CMatchBoard& board, const std::shared_ptr<Core::CNode>& popup) {

@@ -16,7 +16,8 @@
 // a trail flies to the vein at once, the yield ("+n" popup, sound, shake) comes 0.4 s later
 // and the resources strategy pays it 0.7 s after that (BVT_AddResource). A vein holds 50
 // units, 62 with village upgrade 7; 1.5 s after the match that empties it, it crumbles into
-// its exhausted picture. The shake draws a new offset every frame and ends at rest.
+// its exhausted picture; when its "depleted" popup has gone (1.7 s) the picture goes and its
+// cells become ordinary empty cells that gems fall into, so play goes on over the ground. The shake draws a new offset every frame and ends at rest.
 // Mini-map markers: an explored anchor (BVT_CellExplored) and, on BVT_MapRevealed, every
 // vein with units left.
 
@@ -79,6 +80,8 @@ public:
     ResourceVein* FindVeinOfCell(const Cell* cell);
     void YieldResources(int count, ResourceVein& vein);
     void DepleteVein(ResourceVein& vein, CMatchBoard& board);
+    // The exhausted vein's cells become empty ordinary cells without its picture.
+    static void OpenVeinGround(ResourceVein& vein, CMatchBoard& board);
     void RemovePopup(CMatchBoard& board, const std::shared_ptr<Core::CNode>& popup);
     void AddVeinMarker(const Cell* cell, int kind);
 

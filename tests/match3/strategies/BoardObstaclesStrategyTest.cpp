@@ -405,6 +405,20 @@ TEST_F(ObstaclesTest, ObstaclesShowInTheirAreaAndASecondActivationKeepsTheEffect
     EXPECT_TRUE(board->GetCell(11, 3)->visible);
 }
 
+// A closed area gives nothing away: the padlock over an obstacle in it (drawn on the board's
+// top node, over whatever lies there) shows only once its area opens, with the obstacle.
+TEST_F(ObstaclesTest, ThePadlockOfAnObstacleInAClosedAreaShowsOnlyWhenTheAreaOpens) {
+    BuildUsual();
+    const ObstacleUnlockingData* forest = FindObstacle(1);
+    const ObstacleUnlockingData* cave = FindObstacle(2);
+    ASSERT_TRUE(forest->lockMarker && cave->lockMarker);
+    EXPECT_TRUE(forest->lockMarker->IsVisible());
+    EXPECT_FALSE(cave->lockMarker->IsVisible()) << "the cave's padlock shows over its closed area";
+    strategy->ActivateArea(*board, 1);
+    EXPECT_TRUE(cave->lockMarker->IsVisible());
+    EXPECT_TRUE(forest->lockMarker->IsVisible());
+}
+
 TEST_F(ObstaclesTest, AnObstacleWhoseArea0CellsAreAllAccessibleWaitsForItsOtherArea) {
     std::vector<std::string> rows = ForestRows();
     for (int y = 2; y <= 4; ++y) rows[y].replace(4, 3, "AAA");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/GameDatabase.h"
+#include "app/Items.h"
 #include "app/Setting.h"
 #include "core/LayerList.h"
 #include "core/ObjectTemplates.h"
@@ -272,7 +273,8 @@ TEST_F(RunesTest, TheLastStoneFreedGrantsTheRewardLocksAndEndsTheLevelTwoSeconds
         EXPECT_EQ(stone->cellType, Match::CT_Normal);
         EXPECT_TRUE(stone->enabled);
         EXPECT_EQ(stone->chipType, 0);
-        EXPECT_EQ(g_Setting().User().Lists[IdList::LevelRunes], std::vector<int16_t>{5});
+        // Its chronicle rune counts once the level is won.
+        EXPECT_TRUE(g_Setting().User().Lists[IdList::LevelRunes].empty());
         // The stone breaks as a tile; its own tile's report frees nothing more.
         board->UpdateActions(0.05f);
         EXPECT_EQ(stone->tileType, Match::TT_Normal_2);
@@ -282,6 +284,7 @@ TEST_F(RunesTest, TheLastStoneFreedGrantsTheRewardLocksAndEndsTheLevelTwoSeconds
         Step(0.2f);
         EXPECT_EQ(Heard(Match::BVT_AllRunesCollected).size(), 1u);
         EXPECT_TRUE(runes->GetRunes().empty());
+        EXPECT_EQ(g_Setting().User().Lists[IdList::LevelRunes], std::vector<int16_t>{5});
         Step(3.0f);
         EXPECT_EQ(Heard(Match::BVT_AllRunesCollected).size(), 1u);
         EXPECT_EQ(Heard(Match::BVT_ItemGet).size(), 1u);
@@ -387,6 +390,45 @@ TEST_F(RunesTest, TheCompassPointsAtTheNearestStoneAndSpinsWhileOneIsInView) {
     board->SetOffset(-230.0f, 0.0f);
     runes->Update(*board, 0.0f);
     EXPECT_TRUE(runes->IsRuneInView());
+}
+
+TEST_F(RunesTest, ALevelLeftBeforeItsWinCreditsNoRunesAndItsReplayCountsEachStoneOnce) {
+    g_Setting().User().CurrentLevel = 3;
+    g_Setting().User().ChronicleRunes = 4;
+    auto play = [&](bool win) {
+        NewBoard();
+        Open(0, 0, 14, 8);
+        Stone(3, 3);
+        Stone(9, 3);
+        Init();
+        BreakRing(3, 3);
+        if (win) BreakRing(9, 3);
+        Step(2.1f);
+        if (!win) board->SetBoardValue(Match::BVT_UninitMap, 0, 0.0f, {0, 0});  // "Menu"
+        UpdateInventoryItems();  // the village takes in what the level gave
+    };
+    play(false);
+    EXPECT_EQ(g_Setting().User().ChronicleRunes, 4) << "a stone freed in a level left by the menu counted";
+    play(false);
+    EXPECT_EQ(g_Setting().User().ChronicleRunes, 4);
+    play(true);
+    EXPECT_EQ(g_Setting().User().ChronicleRunes, 6);
+}
+
+TEST_F(RunesTest, TheDebugWinCreditsEveryStoneOfTheLevel) {
+    g_Setting().User().CurrentLevel = 3;
+    Open(0, 0, 20, 8);
+    for (int x : {3, 9, 15}) Stone(x, 3);
+    Init();
+    std::vector<int16_t> numbers;
+    for (const Cell* stone : runes->GetRunes()) numbers.push_back(static_cast<int16_t>(stone->chipType));
+    BreakRing(3, 3);  // one freed in play, two still sealed
+    // The debug key's road: the board locked, then the level won at once.
+    board->SetBoardValue(Match::BVT_AllRunesCollected, 0, 0.0f, {0, 0});
+    EXPECT_EQ(g_Setting().User().Lists[IdList::LevelRunes], numbers);
+    // Heard again (the last stone's own end after the key), it credits nothing more.
+    board->SetBoardValue(Match::BVT_AllRunesCollected, 0, 0.0f, {0, 0});
+    EXPECT_EQ(g_Setting().User().Lists[IdList::LevelRunes], numbers);
 }
 
 }  // namespace

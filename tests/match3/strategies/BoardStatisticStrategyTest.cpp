@@ -125,6 +125,9 @@ protected:
     // Feather found (the key, a pack and an obstacle item do not count).
     void Play() {
         g_Setting().User().Resources = {15, 20, 33};
+        // As the resources strategy reports what it pays.
+        board->SetBoardValue(Match::BVT_ResourcesChanged, 0, 5.0f, {0, 0});
+        board->SetBoardValue(Match::BVT_ResourcesChanged, 2, 3.0f, {0, 0});
         board->SetBoardValue(Match::BVT_TreasureChestOpened, 0, 0.0f, {0, 0});
         for (int x = 0; x < 4; ++x) board->GetCell(x, 0)->tileType = Match::TT_Normal_2;
         g_Setting().User().Lists[IdList::LevelItems] = {10, 64, 7, 23, 67};
@@ -313,6 +316,23 @@ TEST(SetNumberAction, CountsToTheEndAndShowsItWhenCutShort) {
     over->Update(2.0f);
     EXPECT_TRUE(over->IsFinished());
     EXPECT_EQ(label->GetText(), L"5");
+}
+
+// What the level gathered, whatever it paid: 12 wood gathered and 30 paid for an obstacle
+// count 12, and gold spent on a continue takes nothing off the gold gathered.
+TEST_F(SummaryTest, TheResourcesLineCountsWhatTheLevelGatheredNotWhatWasLeft) {
+    const std::vector<std::pair<int, float>> changes = {{1, 0.0f}, {1, 6.0f}, {0, 20.0f}, {1, -30.0f},
+                                                        {1, 6.0f}, {0, -200.0f}, {2, 9.0f}};
+    for (const auto& [kind, amount] : changes) {
+        g_Setting().User().Resources[static_cast<std::size_t>(kind)] += static_cast<int>(amount);
+        board->SetBoardValue(Match::BVT_ResourcesChanged, kind, amount, {0, 0});
+    }
+    board->SetBoardValue(Match::BVT_AllRunesCollected, 0, 0.0f, {0, 0});
+    EXPECT_EQ(stats->GetGains(), (std::vector<int>{20, 12, 9}));
+    board->SetBoardValue(Match::BVT_BoardMouseDown, 0, 0.0f, {0, 0});
+    EXPECT_EQ(Text("RT_Gold"), L"20");
+    EXPECT_EQ(Text("RT_Wood"), L"12");
+    EXPECT_EQ(Text("RT_Rock"), L"9");
 }
 
 }  // namespace

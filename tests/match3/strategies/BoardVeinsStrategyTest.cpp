@@ -10,6 +10,7 @@
 
 #include "core/Random.h"
 #include "core/WideString.h"
+#include "match3/board/DefaultMatchStrategy.h"
 #include "match3/strategies/VeinsChestsTestSupport.h"
 #include "ui/Text.h"
 
@@ -264,6 +265,28 @@ TEST_F(VeinsTest, AVeinTheMapGetsWrongIsLeftOutWithALineForTheDesigner) {
         EXPECT_TRUE(Match::GetGameField().resourceVeins.empty());
         EXPECT_NE(Core::WideToUtf8(board->levelDesignErrorText).find(c.line + "\n"), std::string::npos)
             << Core::WideToUtf8(board->levelDesignErrorText);
+    }
+}
+
+// The worked-out vein is board again: once its rubble has shown, its picture goes and its
+// cells take gems from the field above; matches go on there.
+TEST_F(VeinsTest, AnExhaustedVeinLeavesCellsThatTakeGems) {
+    board->SetMatchStrategy(Match::MakeDefaultMatchStrategy());
+    BuildVein(10, 5);
+    board->SetViewWindow(0, 0, kW - 1, kH - 1);
+    board->SetState(Match::GBS_Normal);
+    for (int i = 0; i < 17; ++i) Match({{9, 5}});
+    ASSERT_EQ(Vein().amount, 0);
+    Step(3.0f);
+    ASSERT_EQ(Vein().cells.front()->ownLayer->geometry, Vein().depletedGeometries.front());
+    Step(3.0f);
+    for (const Cell* cell : Vein().cells) {
+        SCOPED_TRACE(std::to_string(cell->boardPos.x) + "," + std::to_string(cell->boardPos.y));
+        EXPECT_EQ(cell->cellType, Match::CT_Normal);
+        EXPECT_TRUE(cell->enabled);
+        EXPECT_FALSE(cell->locked);
+        EXPECT_TRUE(cell->HasChip());
+        EXPECT_FALSE(cell->ownLayer && cell->ownLayer->shown) << "the rubble lies over the gems";
     }
 }
 
