@@ -222,11 +222,9 @@ TEST_F(TributePopup, TributesSentInOneVisitEachUnlockTheirUpgradeAfterTheNextLev
   EXPECT_EQ(State(1), 0);
   EXPECT_TRUE(List()->GetChildAs<CUpgradeButton>("UpgradeBtn_Gate")->IsVisible());
   EXPECT_TRUE(List()->GetChildAs<CUpgradeButton>("UpgradeBtn_Trees")->IsVisible());
-  // One celebration after the other: the second banner comes once the first has gone.
-  Run(0.6f);
+  // One celebration for both.
+  Run(5.0f);
   EXPECT_EQ(Effects()->GetChildren().size(), 1u);
-  Run(4.0f);
-  EXPECT_EQ(Effects()->GetChildren().size(), 2u);
   testing::internal::GetCapturedStdout();
 }
 

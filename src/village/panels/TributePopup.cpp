@@ -34,10 +34,6 @@ std::shared_ptr<Core::CControl> UpgradesPanelControl() {
   return ui ? ui->GetControl("upgradesPanel") : nullptr;
 }
 
-// One celebration's length (the banner in, shown, out and the strip held open), so that the
-// next one starts after it.
-constexpr float kCelebrationSeconds = 4.0f;
-
 }  // namespace
 
 CTributePopup::CTributePopup(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {}
@@ -158,8 +154,9 @@ void CTributePopup::CheckNewUpgrade() {
   UserSetting& user = g_Setting().User();
   if (user.TributesCount - 1 <= 3 || user.CurrentLevel - user.TributeAchivedlevel < 1) return;
   // Every tribute sent pays with its upgrade: those sent together in one visit (all of them
-  // before the level just won) are unlocked together, each with its own celebration in turn.
-  float delay = 0.5f;
+  // before the level just won) are unlocked together, with one celebration that points at the
+  // last of them.
+  int celebrated = -1;
   for (int i = 4; i < user.TributesCount; ++i) {
     const TributeRecord* tribute = g_GameDatabase().FindTribute(i);
     if (tribute == nullptr) continue;
@@ -168,12 +165,13 @@ void CTributePopup::CheckNewUpgrade() {
     if (n < 0 || n >= static_cast<int>(table.size()) || table[static_cast<size_t>(n)] >= 0) continue;
     Core::LogSdl("Unlock tribute: index = %d", i);
     UnlockUpgrade(n);
-    if (std::shared_ptr<CActionWorker> worker = getVillageWorker()) {
-      auto wait = MakeWaitAction(delay);
-      wait->AddNext(MakeExecuteAction([i] { ShowUpgradeUnlocked(i); }));
-      worker->AddParallelAction(wait);
-    }
-    delay += kCelebrationSeconds;
+    celebrated = i;
+  }
+  if (celebrated < 0) return;
+  if (std::shared_ptr<CActionWorker> worker = getVillageWorker()) {
+    auto wait = MakeWaitAction(0.5f);
+    wait->AddNext(MakeExecuteAction([celebrated] { ShowUpgradeUnlocked(celebrated); }));
+    worker->AddParallelAction(wait);
   }
 }
 
