@@ -76,10 +76,12 @@ void LevelsSixAndSevenLeadToTheLastTributeAndTheOutro() {
   user.CurrentLevel = 6;
   user.IntroState = 1;
   user.TributesCount = last;
-  // The runes of the six levels before; the debug win frees no stone, so the last level's
-  // runes are given below, as its stones would have given them.
-  for (const TributeRequiredItem& r : g_GameDatabase().Tributes.back().RequiredItems)
+  // What the last tribute asks but the last level's rune: the debug win frees no stone, so
+  // that rune is given below, as its stone would have given it.
+  for (const TributeRequiredItem& r : g_GameDatabase().Tributes.back().RequiredItems) {
     if (r.ItemId == "ChronicleRune") user.ChronicleRunes = r.Count - 1;
+    else GivePlayerItems(r.ItemId, r.Count);
+  }
   ASSERT_TRUE(game.ToMainMenu());
   ASSERT_TRUE(E2E::EnterVillage(game));
 
