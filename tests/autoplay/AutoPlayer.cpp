@@ -819,6 +819,8 @@ bool AutoPlayer::AnswerObstacleCard() {
     }
     const std::string puzzle = data.required == "Minigame" ? data.minigame : "";
     const int id = data.id;
+    if ((data.required == "Resource" || data.required == "Item+Resource") && data.resourceType >= 0 && data.resourceType <= 2)
+        resourcesPaid_[std::size_t(data.resourceType)] += data.resourceCount;
     const Frame before = DrawnFrame();
     Click(unlock);
     if (!puzzle.empty()) {
@@ -852,6 +854,7 @@ bool AutoPlayer::SolvePuzzle() {
         if (name == type) {
             SetStep("solving the puzzle " + type);
             if (!solver(game_, type)) return Fail("the solver could not solve the puzzle");
+            ++puzzlesSolved_[type];
             return WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f,
                            "back from the puzzle " + type);
         }

@@ -13,8 +13,10 @@
 // The run is repeatable from its seed: the game's random source is seeded with it when a
 // level is entered, and the player's own choices between equal moves come from it.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,6 +112,10 @@ public:
     void SetLevel(int level) { level_ = level; }
 
     const std::vector<LevelFigures>& Figures() const { return figures_; }
+    // The puzzles solved so far, by kind ("MGT_Glyphs", ...).
+    const std::map<std::string, int>& PuzzlesSolved() const { return puzzlesSolved_; }
+    // Gold, wood and rock paid to open obstacles so far.
+    const std::array<int, 3>& ResourcesPaid() const { return resourcesPaid_; }
     // The figures as lines of text ("level swaps power-ups seconds frames median p95 p99 worst
     // long build").
     void WriteFigures(const std::string& fileName) const;
@@ -195,6 +201,8 @@ private:
     int powerUpsRefusedUntil_ = 0;
     int keysUsedOn_ = 0;
     std::vector<std::pair<std::string, PuzzleSolver>> solvers_;
+    std::map<std::string, int> puzzlesSolved_;
+    std::array<int, 3> resourcesPaid_{};
     std::vector<int> cardsRefused_;
     std::vector<glm::ivec4> fruitless_;
     glm::ivec4 lastSwap_{-1};
