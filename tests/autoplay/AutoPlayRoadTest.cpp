@@ -33,6 +33,7 @@
 #include "village/panels/UpgradeButton.h"
 #include "village/panels/UpgradesPanel.h"
 #include "village/scene/UpgradesBoard.h"
+#include "village/scene/VillageScene.h"
 
 namespace {
 
@@ -449,6 +450,18 @@ void ANewStartAfterTheEnd(unsigned fallbackSeed, const std::string& name) {
     player.Click(E2E::kTitlePlayButton);
     ASSERT_TRUE(BackInTheVillage(player)) << player.Failure();
     EXPECT_GT(g_Setting().User().CurrentLevel, kLastLevel);
+    // The village stands rebuilt, as the outro shows it: every upgrade's look is up.
+    const std::shared_ptr<Core::CNode> scene = get_scene();
+    ASSERT_NE(scene, nullptr);
+    for (const UpgradeRecord& r : g_GameDatabase().Upgrades) {
+        int looks = 0;
+        for (const auto& node : scene->GetChildren())
+            if (node->GetName().starts_with("Upgrade_" + r.Name)) {
+                ++looks;
+                EXPECT_GT(node->GetOpacity(), 0.9f) << node->GetName() << " is not shown after the end";
+            }
+        EXPECT_GT(looks, 0) << r.Name << " has no look in the village";
+    }
     EXPECT_TRUE(player.MissingFileLines().empty());
     game.Shutdown();
 }
