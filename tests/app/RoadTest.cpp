@@ -1,84 +1,30 @@
-// The road through the game as the shipped game database and level maps make it: a new player
-// who wins the seven levels one after another, pays each tribute as soon as it is held (one a
-// visit, as the unlock after the next level counts only the last tribute sent) and then builds
-// the cheapest upgrade the village offers while it is affordable, sends the last tribute (the
-// outro) right after the last level and not before, and builds upgrades on the way.
-//
-// A level's yield is the estimate docs/gameplay.md ("The road") explains: of each resource one
-// unit per 40 open cells of its map, at least 3 and at most 12 (a winning player matches gems of
-// all five colours, and on a large map does not walk every cell); one chronicle rune per rune
-// stone (freeing them all is what wins a level); nothing from veins, resource packs, quests or
-// the timed mode's reward. Every obstacle that asks for resources is paid on its level; when the
-// stock falls short the player plays on until it is there.
+// The road through the game as the auto-player played it, held against the shipped game
+// database. The auto-player's road (tests/autoplay, both seeds) writes every village visit to
+// visits.txt: what the player held on arriving, what was bought or sent, what stayed on offer,
+// what was left. Those files are kept in tests/data/road/ (docs/gameplay.md "The road" shows
+// them), and this test replays them at today's prices: every purchase paid from what was held,
+// at the price the database asks now; every upgrade bought was on offer (the starting four or
+// one a tribute sent at an earlier visit unlocked); the tributes sent in order, the last right
+// after the last level; and the pacing the auto-player's road asserts. A price changed without
+// playing the road again fails here, naming what no longer fits.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <fstream>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "SettingTestUtil.h"
+#include "app/DataStream.h"
 #include "app/Items.h"
 #include "app/UserSetting.h"
-#include "app/DataStream.h"
+#include "autoplay/RoadPacing.h"
 
 namespace {
 
 constexpr int kLevels = 7;
-constexpr int kCellsPerUnit = 40;
-constexpr int kMinYield = 3, kMaxYield = 12;
-constexpr int kRockPileWood = 30;  // data/scripts/obstaclepopup.script: a "Resource" rock pile
-constexpr int kRockPileGold = 50;  // and one opened with the pick
 
-struct LevelYield {
-  int openCells = 0;
-  int runes = 0;
-  std::array<int, 3> paid{};  // gold, wood, rock the level's obstacles ask for
-  int Each() const { return std::clamp((openCells + kCellsPerUnit / 2) / kCellsPerUnit, kMinYield, kMaxYield); }
-};
-
-// Reads a level's source (content/levels/level_N.txt, tools/levelgen's format): the open cells
-// and rune stones of the layers "Main-*" and "New-*", and the rock piles of its obstacles.
-LevelYield ReadLevel(int level) {
-  const std::string path = std::string(STONEROW_TEST_DATA) + "/../../content/levels/level_" + std::to_string(level) + ".txt";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  LevelYield y;
-  std::string line, layer, unlock;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string first;
-    words >> first;
-    if (first == "layer") {
-      words >> layer;
-      unlock.clear();
-    } else if (first == "layerproperty") {
-      std::string name;
-      words >> name;
-      if (name == "UnlockAction") words >> unlock;
-    } else if (first == "place") {
-      std::string type;
-      words >> type;
-      if (type == "rockpile") {
-        if (unlock == "Resource") y.paid[1] += kRockPileWood;
-        else y.paid[0] += kRockPileGold;
-      }
-    } else if (first != "property" && first != "vein" && first != "chest" &&
-               (layer.starts_with("Main") || layer.starts_with("New"))) {
-      for (char c : line) {
-        if (std::string_view(".DGS12345abcdeR").find(c) != std::string_view::npos) ++y.openCells;
-        if (c == 'R') ++y.runes;
-      }
-    }
-  }
-  return y;
-}
-
-class Road : public PersistTest {
+class Road : public PersistTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     PersistTest::SetUp();
@@ -90,75 +36,92 @@ class Road : public PersistTest {
     Setting& s = g_Setting();
     ASSERT_TRUE(s.AddUser(L"Wren", false));
     s.CurrentUserName = L"Wren";
+    const std::string path = std::string(STONEROW_TEST_DATA) + "/road/visits_seed_" + std::to_string(GetParam()) + ".txt";
+    visits = road::ReadVisits(path);
+    ASSERT_EQ(visits.size(), static_cast<size_t>(kLevels + 1)) << path;
   }
   UserSetting& User() { return g_Setting().User(); }
 
-  // The cheapest upgrade the village offers (unlocked, not built) that the stock pays for.
-  const UpgradeRecord* AffordableUpgrade() {
-    const UpgradeRecord* best = nullptr;
-    auto sum = [](const UpgradeRecord& u) { return u.Costs[0] + u.Costs[1] + u.Costs[2]; };
-    for (const UpgradeRecord& u : g_GameDatabase().Upgrades) {
-      if (User().ListEntry(IdList::Upgrades, u.Index, -1) != 0) continue;
-      bool enough = true;
-      for (int k = 0; k < 3; ++k) enough = enough && User().Resources[static_cast<size_t>(k)] >= u.Costs[static_cast<size_t>(k)];
-      if (enough && (!best || sum(u) < sum(*best))) best = &u;
-    }
-    return best;
+  static road::Price TributePrice(const TributeRecord& t) {
+    road::Price p{};
+    for (const TributeRequiredItem& r : t.RequiredItems)
+      for (const auto& [kind, name] : {std::pair{0, "RP_gold"}, {1, "RP_wood"}, {2, "RP_stone"}})
+        if (r.ItemId.find(name) != std::string::npos) p[static_cast<size_t>(kind)] += r.Count;
+    return p;
   }
+  // Today's price of what a figure names: an upgrade, or "tribute-<index>".
+  bool PriceOf(const std::string& name, road::Price& price) {
+    if (name.starts_with("tribute-")) {
+      const TributeRecord* t = g_GameDatabase().FindTribute(std::stoi(name.substr(8)));
+      if (t) price = TributePrice(*t);
+      return t != nullptr;
+    }
+    for (const UpgradeRecord& u : g_GameDatabase().Upgrades)
+      if (u.Name == name) {
+        price = {u.Costs[0], u.Costs[1], u.Costs[2]};
+        return true;
+      }
+    return false;
+  }
+  const UpgradeRecord* Upgrade(const std::string& name) {
+    for (const UpgradeRecord& u : g_GameDatabase().Upgrades)
+      if (u.Name == name) return &u;
+    return nullptr;
+  }
+
+  std::vector<road::Visit> visits;
 };
 
-TEST_F(Road, ANewPlayerWhoWinsEveryLevelBuildsOnTheWayAndEndsRightAfterTheLast) {
+TEST_P(Road, TheMeasuredRoadPaysItsWayAtTodaysPricesAndKeepsItsPace) {
   const auto& tributes = g_GameDatabase().Tributes;
-  ASSERT_GT(tributes.size(), static_cast<size_t>(User().TributesCount));
   const int last = static_cast<int>(tributes.size()) - 1;
-  int runes = 0;
-  std::vector<int> bought, paidAfter;
-  for (int level = 1; level <= kLevels; ++level) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const LevelYield y = ReadLevel(level);
-    ASSERT_GT(y.runes, 0);
-    runes += y.runes;
-    for (size_t k = 0; k < 3; ++k) {
-      int& held = User().Resources[k];
-      held = std::max(held + y.Each(), y.paid[k]) - y.paid[k];
-    }
-    GivePlayerItems("ChronicleRune", y.runes);
-    User().CurrentLevel = level + 1;
-
-    // Back in the village: the upgrade the last tribute paid for, after one more level.
-    const int sent = User().TributesCount - 1;
-    if (sent > 3 && User().CurrentLevel - User().TributeAchivedlevel >= 1) {
-      const int n = tributes[static_cast<size_t>(sent)].Number;
-      if (User().ListEntry(IdList::Upgrades, n, 0) < 0) User().Lists[IdList::Upgrades][static_cast<size_t>(n)] = 0;
-    }
-    if (!User().GameComplete && IsAllTributesCollected()) {
-      EXPECT_EQ(User().TributesCount == last, level == kLevels) << "the last tribute is ready after level " << level;
-      for (const TributeRequiredItem& r : tributes[static_cast<size_t>(User().TributesCount)].RequiredItems)
-        EXPECT_EQ(TakePlayerItems(r.ItemId, r.Count), r.Count) << r.ItemId;
-      paidAfter.push_back(level);
-      if (User().TributesCount == last) {
-        User().GameComplete = true;
-      } else {
-        ++User().TributesCount;
-        User().TributeAchivedlevel = User().CurrentLevel;
+  std::set<int> offered;  // upgrade indexes on offer: the new player's four, then the tributes'
+  for (const UpgradeRecord& u : g_GameDatabase().Upgrades)
+    if (User().ListEntry(IdList::Upgrades, u.Index, -1) == 0) offered.insert(u.Index);
+  int nextTribute = User().TributesCount, built = 0;
+  std::vector<int> sentAt;  // the upgrade each tribute sent pays with, unlocked after a level
+  for (const road::Visit& v : visits) {
+    SCOPED_TRACE("visit " + std::to_string(v.number));
+    for (int n : sentAt) offered.insert(n);
+    sentAt.clear();
+    road::Price held = v.arrived;
+    held[0] += v.questGold;
+    for (const road::Purchase& p : v.bought) {
+      road::Price price = p.price;
+      if (!p.name.starts_with("quest-")) {
+        ASSERT_TRUE(PriceOf(p.name, price)) << p.name << " is in the figures but not in the game database";
+        EXPECT_EQ(road::FormatPrice(price), road::FormatPrice(p.price)) << p.name << "'s price changed since the road was played";
+      }
+      for (size_t k = 0; k < 3; ++k) {
+        EXPECT_GE(held[k], price[k]) << p.name << " was bought with " << road::FormatPrice(held);
+        held[k] -= price[k];
+      }
+      if (p.name.starts_with("tribute-")) {
+        const int index = std::stoi(p.name.substr(8));
+        EXPECT_EQ(index, nextTribute) << "tributes are sent in order";
+        EXPECT_EQ(index == last, v.number == kLevels + 1) << "the last tribute ends the road right after the last level";
+        nextTribute = index + 1;
+        if (index != last) sentAt.push_back(tributes[static_cast<size_t>(index)].Number);
+      } else if (const UpgradeRecord* u = Upgrade(p.name)) {
+        EXPECT_TRUE(offered.count(u->Index)) << p.name << " was bought before anything offered it";
+        offered.erase(u->Index);
+        ++built;
       }
     }
-    while (const UpgradeRecord* u = AffordableUpgrade()) {
-      for (size_t k = 0; k < 3; ++k) User().Resources[k] -= u->Costs[k];
-      User().Lists[IdList::Upgrades][static_cast<size_t>(u->Index)] = 1;
-      bought.push_back(level);
+    EXPECT_EQ(road::FormatPrice(held), road::FormatPrice(v.left)) << "what was left is what was held less what was spent";
+    // Nothing left on offer could have been had: the player went on only when it could not.
+    for (const road::Purchase& p : v.wanting) {
+      road::Price price{};
+      ASSERT_TRUE(PriceOf(p.name, price)) << p.name;
+      const bool affordable = v.left[0] >= price[0] && v.left[1] >= price[1] && v.left[2] >= price[2];
+      EXPECT_TRUE(!affordable || p.name.starts_with("tribute-")) << p.name << " was on offer and affordable on leaving";
     }
-    for (int held : User().Resources) EXPECT_GE(held, 0);
   }
-  // The ending comes right after the last level: every tribute from the first a new game asks
-  // for was sent, the last one after level 7.
-  EXPECT_TRUE(User().GameComplete);
-  EXPECT_EQ(paidAfter.size(), tributes.size() - 4);
-  EXPECT_EQ(paidAfter.empty() ? 0 : paidAfter.back(), kLevels);
-  EXPECT_GT(runes, 0);
-  // Upgrades along the way: the first before the middle of the road, three or more in all.
-  ASSERT_GE(bought.size(), 3u);
-  EXPECT_LE(bought.front(), 3);
+  EXPECT_EQ(nextTribute, last + 1) << "the road ends with the last tribute sent";
+  for (const std::string& problem : road::PacingProblems(visits, built, static_cast<int>(g_GameDatabase().Upgrades.size()), false))
+    ADD_FAILURE() << problem;
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSeeds, Road, ::testing::Values(1, 2));
 
 }  // namespace

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "app/GameDatabase.h"
+#include "app/Items.h"
+#include "app/QuestsData.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
 #include "core/Layer.h"
@@ -20,12 +25,15 @@
 #include "e2e/VillageRoad.h"
 #include "autoplay/AutoPlayBudget.h"
 #include "autoplay/AutoPlayer.h"
+#include "autoplay/RoadPacing.h"
 #include "frontend/SplashLayerObject.h"
 #include "ui/Button.h"
 #include "ui/Layout1D.h"
 #include "village/panels/QuestPanel.h"
 #include "village/panels/UpgradeButton.h"
 #include "village/panels/UpgradesPanel.h"
+#include "village/scene/UpgradesBoard.h"
+#include "village/scene/VillageScene.h"
 
 namespace {
 
@@ -38,6 +46,7 @@ constexpr glm::ivec2 kOptionsButton{960, 625};  // on the title
 constexpr glm::ivec2 kFullscreenBox{1080, 340};
 constexpr glm::ivec2 kOptionsBack{960, 845};
 constexpr int kLastLevel = 7;
+constexpr int kStripShown = 8;  // the cards the upgrades strip shows at once (village_ui.script)
 
 class AutoPlayRoad : public ::testing::Test {
 protected:
@@ -84,6 +93,9 @@ glm::ivec2 CentreOf(Core::CNode& node) {
 // The last tribute sent, the outro has begun (or its credits roll).
 bool TheEndHasBegun() { return g_CurrentGroup == "cut_group" || g_CurrentGroup == "credits_group"; }
 
+// Tribute popups answered so far (the village opens one by itself after every level).
+int g_TributePopupsAnswered = 0;
+
 // Waits for the village with nothing over it for two seconds (a new-upgrade message comes a
 // moment after a dialog has gone), answering what comes first (dialogs, the new-upgrade
 // message, a tribute popup); true as well once the end has begun.
@@ -109,7 +121,8 @@ bool BackInTheVillage(E2E::AutoPlayer& player) {
         } else if (top == "village_tribute" && g_Transitions.empty()) {
             // Opened by a story dialog's end or by a level won: sent when it can be, else closed.
             const glm::ivec2 send = E2E::AutoPlayer::NodeCentre(top, "SendBtn");
-            player.SetStep("the tribute after a dialog");
+            player.SetStep("the tribute after a dialog or a level");
+            ++g_TributePopupsAnswered;
             player.Click(send.x >= 0 ? send : kBesideThePopup);
             if (!player.Step(500)) return false;
         } else if (!player.Step(200)) {
@@ -119,11 +132,111 @@ bool BackInTheVillage(E2E::AutoPlayer& player) {
     return player.Fail("the village did not come back (top layer " + game.TopLayer() + ")");
 }
 
-// In the village: quests turned in, the tribute sent and upgrades built while they can be paid.
-// The last tribute sent, the end begins: the chores stop there.
-bool VillageChores(E2E::AutoPlayer& player) {
+road::Price Held() {
+    const std::vector<int32_t>& r = g_Setting().User().Resources;
+    return {r[0], r[1], r[2]};
+}
+
+// What a tribute asks in gold, wood and rock (runes and items aside).
+road::Price ResourcePrice(const std::vector<std::pair<std::string, int>>& required) {
+    road::Price p{};
+    for (const auto& [item, count] : required)
+        for (const auto& [kind, name] : {std::pair{0, "RP_gold"}, {1, "RP_wood"}, {2, "RP_stone"}})
+            if (item.find(name) != std::string::npos) p[size_t(kind)] += count;
+    return p;
+}
+
+road::Price TributePrice(int index) {
+    std::vector<std::pair<std::string, int>> required;
+    if (const TributeRecord* t = g_GameDatabase().FindTribute(index))
+        for (const TributeRequiredItem& r : t->RequiredItems) required.emplace_back(r.ItemId, r.Count);
+    return ResourcePrice(required);
+}
+
+// A visit as it goes: the profile's tributes and upgrades as last seen, so that what the
+// player's clicks sent or built is noted whichever popup took them.
+struct VisitLog {
+    road::Visit visit;
+    int tributes = 0;
+    bool complete = false;
+    std::vector<int16_t> upgrades;
+
+    void Start(int number) {
+        visit = road::Visit{};
+        visit.number = number;
+        visit.arrived = Held();
+        See();
+    }
+    void See() {
+        const UserSetting& u = g_Setting().User();
+        tributes = u.TributesCount;
+        complete = u.GameComplete;
+        upgrades = u.Lists.count(IdList::Upgrades) ? u.Lists.at(IdList::Upgrades) : std::vector<int16_t>{};
+    }
+    // Notes the tributes sent and the upgrades built since it last looked.
+    void Note() {
+        const UserSetting& u = g_Setting().User();
+        for (int i = tributes; i < u.TributesCount; ++i) visit.bought.push_back({"tribute-" + std::to_string(i), TributePrice(i)});
+        if (u.GameComplete && !complete)
+            visit.bought.push_back({"tribute-" + std::to_string(u.TributesCount), TributePrice(u.TributesCount)});
+        for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
+            if (u.ListEntry(IdList::Upgrades, r.Index, -1) == 1 && (size_t(r.Index) >= upgrades.size() || upgrades[size_t(r.Index)] != 1))
+                visit.bought.push_back({r.Name, {r.Costs[0], r.Costs[1], r.Costs[2]}});
+        See();
+    }
+    // Leaving: what stays on offer (upgrades unlocked and not built, the next tribute).
+    void Leave() {
+        Note();
+        const UserSetting& u = g_Setting().User();
+        for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
+            if (u.ListEntry(IdList::Upgrades, r.Index, -1) == 0) visit.wanting.push_back({r.Name, {r.Costs[0], r.Costs[1], r.Costs[2]}});
+        if (!u.GameComplete)
+            visit.wanting.push_back({"tribute-" + std::to_string(u.TributesCount), TributePrice(u.TributesCount)});
+        visit.left = Held();
+        visit.runes = u.ChronicleRunes;
+    }
+};
+
+// Everything the current tribute asks for is held (read without touching the tip's counter).
+bool TributeReady() {
+    const UserSetting& u = g_Setting().User();
+    const TributeRecord* t = g_GameDatabase().FindTribute(u.TributesCount);
+    if (u.GameComplete || t == nullptr) return false;
+    return std::all_of(t->RequiredItems.begin(), t->RequiredItems.end(), [](const TributeRequiredItem& r) { return HasRequiredItem(r); });
+}
+
+// The cheapest card of the upgrades strip, on offer (unlocked, not built) and paid for by
+// what is held, or none. Cards outside the strip's window count too: the arrows bring them in.
+std::shared_ptr<CUpgradeButton> CheapestAffordableCard(Core::CLayout1D& list) {
+    std::shared_ptr<CUpgradeButton> card;
+    int cheapest = 0;
+    for (const auto& element : list.GetElements()) {
+        auto c = std::dynamic_pointer_cast<CUpgradeButton>(element.node);
+        const UpgradeRecord* r = c ? FindUpgradeRecord(c->GetUpgradeName()) : nullptr;
+        if (!r || g_Setting().User().ListEntry(IdList::Upgrades, r->Index, -1) != 0 || !c->CanAfford() || !c->GetBuyButton())
+            continue;
+        const int price = r->Costs[0] + r->Costs[1] + r->Costs[2];
+        if (!card || price < cheapest) card = c, cheapest = price;
+    }
+    return card;
+}
+
+// In the village: quests turned in, the tributes sent while they can be, and upgrades built,
+// the cheapest first, while they can be paid. The last tribute sent, the end begins: the chores
+// stop there. `log` notes the visit.
+bool VillageChores(E2E::AutoPlayer& player, VisitLog& log) {
+    const int popupsBefore = g_TributePopupsAnswered;
     if (!BackInTheVillage(player)) return false;
     if (TheEndHasBegun()) return true;
+    // After a level the village tells the next tribute by itself: its popup comes once the
+    // village has been the screen for a moment.
+    if (log.visit.number >= 2 && g_TributePopupsAnswered == popupsBefore) {
+        if (!player.WaitFor([] { return E2E::GroupSettled("village_dialogs_tribute"); }, 15.0f,
+                            "the tribute popup the village opens after a level"))
+            return false;
+        if (!BackInTheVillage(player)) return false;
+        if (TheEndHasBegun()) return true;
+    }
     // Quests: a complete one is turned in by its tab.
     for (int round = 0; round < 5; ++round) {
         auto container = VillageUi()->GetChild("QuestsContainer");
@@ -132,6 +245,8 @@ bool VillageChores(E2E::AutoPlayer& player) {
             if (auto panel = std::dynamic_pointer_cast<CQuestPanel>(child); panel && panel->IsComplete()) complete = panel;
         if (!complete || !complete->GetChild("tab")) break;
         player.SetStep("turning in quest " + std::to_string(complete->GetQuestId()));
+        log.Note();
+        const QuestRecord quest = g_Setting().GetQuestsData()->FindQuest(complete->GetQuestId());
         player.Click(CentreOf(*complete->GetChild("tab")));
         // The quest's ending may tell its story first, and other popups may come meanwhile:
         // they are answered.
@@ -145,40 +260,67 @@ bool VillageChores(E2E::AutoPlayer& player) {
         // A popup that came with the click took it: the tab is clicked again.
         if (complete->GetParent() != nullptr && !TheEndHasBegun() && round == 4)
             return player.Fail("the quest's reward did not come");
+        if (complete->GetParent() == nullptr) {
+            log.visit.questGold += quest.Reward;
+            std::vector<std::pair<std::string, int>> taken;
+            for (const QuestRequiredItem& r : quest.RequiredItems) taken.emplace_back(r.ItemId, r.Count);
+            if (road::Total(ResourcePrice(taken)) > 0)
+                log.visit.bought.push_back({"quest-" + std::to_string(quest.QuestId), ResourcePrice(taken)});
+        }
+        log.Note();
         if (!BackInTheVillage(player)) return false;
         if (TheEndHasBegun()) return true;
     }
-    // The tribute: sent when everything it asks for is held.
-    player.SetStep("the tribute sign");
-    player.Click(kTributeSign);
-    if (!player.WaitFor([] { return E2E::GroupSettled("village_dialogs_tribute"); }, 4.0f, "the tribute popup"))
-        return false;
-    const glm::ivec2 send = E2E::AutoPlayer::NodeCentre("village_tribute", "SendBtn");
-    player.SetStep(send.x >= 0 ? "sending the tribute" : "closing the tribute");
-    player.Click(send.x >= 0 ? send : kBesideThePopup);
-    if (!BackInTheVillage(player)) return false;
-    if (TheEndHasBegun()) return true;
-    // Upgrades: every card that can be paid, one after another.
-    for (int round = 0; round < 30; ++round) {
+    // Tributes first, each sent when everything it asks for is held (what they unlock comes
+    // only after the next level), then the cheapest upgrade that can be paid; again until
+    // neither can be had.
+    int missedClicks = 0;
+    for (int round = 0; round < 90; ++round) {
+        const int tributesBefore = g_Setting().User().TributesCount;
+        if (TributeReady()) {
+            player.SetStep("the tribute sign");
+            player.Click(kTributeSign);
+            if (!player.WaitFor([] { return E2E::GroupSettled("village_dialogs_tribute"); }, 4.0f, "the tribute popup"))
+                return false;
+            const glm::ivec2 send = E2E::AutoPlayer::NodeCentre("village_tribute", "SendBtn");
+            player.SetStep(send.x >= 0 ? "sending the tribute" : "closing the tribute");
+            player.Click(send.x >= 0 ? send : kBesideThePopup);
+            if (!BackInTheVillage(player)) return false;
+            log.Note();
+            if (TheEndHasBegun()) return true;
+            if (g_Setting().User().TributesCount == tributesBefore)
+                return player.Fail("the tribute was ready but the popup did not send it");
+            continue;
+        }
         auto strip = VillageUi()->GetChildAs<CUpgradesPanel>("upgradesPanel");
         auto list = strip ? strip->GetChildAs<Core::CLayout1D>("upgradesPanelList") : nullptr;
         if (!list) break;
         player.SetStep("the upgrades strip");
         player.MoveTo(kStripBack);
         if (!player.Step(800)) return false;
-        std::shared_ptr<CUpgradeButton> card;
-        for (const auto& child : list->GetChildren())
-            if (auto c = std::dynamic_pointer_cast<CUpgradeButton>(child);
-                c && c->IsVisible() && c->CanAfford() && c->GetBuyButton() && c->GetBuyButton()->IsVisible() &&
-                c->GetBuyButton()->GetEnable())
-                card = c;
+        std::shared_ptr<CUpgradeButton> card = CheapestAffordableCard(*list);
         if (!card) break;
+        // Cards beyond the strip's window are brought into it with its arrows.
+        const auto& elements = list->GetElements();
+        const int index = int(std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.node == card; }) -
+                              elements.begin());
+        for (int i = 0; i < 40; ++i) {
+            const int first = list->GetFirstElementId();
+            if (index >= first && index < first + kStripShown) break;
+            player.SetStep("scrolling the strip to " + card->GetUpgradeName());
+            player.Click(E2E::AutoPlayer::NodeCentre("village_ui", index < first ? "StripLeft" : "StripRight"));
+            if (!player.Step(300)) return false;
+        }
         player.SetStep("building " + card->GetUpgradeName());
         if (auto picture = card->GetChild(card->GetUpgradeName())) player.MoveTo(CentreOf(*picture));
         if (!player.Step(500)) return false;
         player.Click(CentreOf(*card->GetBuyButton()));
         if (!BackInTheVillage(player)) return false;
+        log.Note();
         if (TheEndHasBegun()) return true;
+        const UpgradeRecord* built = FindUpgradeRecord(card->GetUpgradeName());
+        if (built && g_Setting().User().ListEntry(IdList::Upgrades, built->Index, -1) != 1 && ++missedClicks >= 3)
+            return player.Fail("\"Build\" on " + card->GetUpgradeName() + " did not build it");
     }
     player.MoveTo(kMiddle);
     return player.Step(500);
@@ -235,9 +377,28 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup != "cut_group"; }, 240.0f, "the intro cut scene's end"))
             << player.Failure();
 
+        // Every visit noted on leaving it (visits.txt, a line each, written as the road goes).
+        std::vector<road::Visit> visits;
+        VisitLog log;
+        std::map<std::string, int> puzzlesBefore;
+        std::array<int, 3> paidBefore{};
+        std::filesystem::remove(out + "/visits.txt");
+        auto visit = [&](int number) {
+            log.Start(number);
+            for (const auto& [kind, count] : player.PuzzlesSolved())
+                if (count > puzzlesBefore[kind]) log.visit.puzzles[kind] = count - puzzlesBefore[kind];
+            puzzlesBefore = player.PuzzlesSolved();
+            for (size_t k = 0; k < 3; ++k) log.visit.obstacles[k] = player.ResourcesPaid()[k] - paidBefore[k];
+            paidBefore = player.ResourcesPaid();
+            const bool done = VillageChores(player, log);
+            log.Leave();
+            visits.push_back(log.visit);
+            std::ofstream(out + "/visits.txt", std::ios::app) << road::Format(log.visit) << "\n";
+            return done;
+        };
         for (int level = 1; level <= kLastLevel && !player.Failed(); ++level) {
             player.SetLevel(level);
-            ASSERT_TRUE(VillageChores(player)) << player.Failure();
+            ASSERT_TRUE(visit(level)) << player.Failure();
             ASSERT_EQ(g_Setting().User().CurrentLevel, level)
                 << "the village sends the player to level " << g_Setting().User().CurrentLevel;
             // Each level plays from a seed of its own: the passes before it (dialogs whose
@@ -248,14 +409,25 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
             ASSERT_TRUE(player.PlayLevel(level, E2E::SwapBudget(level))) << player.Failure();
         }
         // Every kind of puzzle stood in the way somewhere on the road and was solved there.
-        const std::vector<std::string>& solved = player.PuzzlesSolved();
+        const std::map<std::string, int>& solved = player.PuzzlesSolved();
         for (const char* kind : {"MGT_Glyphs", "MGT_Lockpicking", "MGT_Castle", "MGT_LightCave", "MGT_MoveWater",
                                  "MGT_RaftBuilder", "MGT_BridgeBuilder"})
-            EXPECT_TRUE(std::find(solved.begin(), solved.end(), kind) != solved.end())
+            EXPECT_TRUE(solved.count(kind) == 1)
                 << "the road solved no puzzle " << kind << " on the board";
         // The end: the village once more (the last tribute), the outro, "The End", the credits.
         player.SetLevel(kLastLevel + 1);
-        ASSERT_TRUE(VillageChores(player)) << player.Failure();
+        ASSERT_TRUE(visit(kLastLevel + 1)) << player.Failure();
+        // The road's pacing: something bought or sent at every visit, something on offer until
+        // the end, every upgrade built by the end. The visits that left more unspent than the
+        // two cheapest things on offer cost go to pacing.txt beside the visits (the sequence
+        // row's, the packs' and the bonus goals' rewards come in lumps that one seed meets
+        // and the other not, so no fixed price list keeps both below that bar).
+        int built = 0;
+        for (const UpgradeRecord& r : g_GameDatabase().Upgrades) built += g_Setting().User().ListEntry(IdList::Upgrades, r.Index, -1) == 1;
+        const int upgrades = int(g_GameDatabase().Upgrades.size());
+        std::ofstream pacing(out + "/pacing.txt");
+        for (const std::string& line : road::PacingProblems(visits, built, upgrades)) pacing << line << "\n";
+        for (const std::string& problem : road::PacingProblems(visits, built, upgrades, false)) ADD_FAILURE() << problem;
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup == "cut_group"; }, 20.0f, "the outro cut scene"))
             << player.Failure();
         player.SetStep("the outro");
@@ -284,6 +456,18 @@ void ANewStartAfterTheEnd(unsigned fallbackSeed, const std::string& name) {
     player.Click(E2E::kTitlePlayButton);
     ASSERT_TRUE(BackInTheVillage(player)) << player.Failure();
     EXPECT_GT(g_Setting().User().CurrentLevel, kLastLevel);
+    // The village stands rebuilt, as the outro shows it: every upgrade's look is up.
+    const std::shared_ptr<Core::CNode> scene = get_scene();
+    ASSERT_NE(scene, nullptr);
+    for (const UpgradeRecord& r : g_GameDatabase().Upgrades) {
+        int looks = 0;
+        for (const auto& node : scene->GetChildren())
+            if (node->GetName().starts_with("Upgrade_" + r.Name)) {
+                ++looks;
+                EXPECT_GT(node->GetOpacity(), 0.9f) << node->GetName() << " is not shown after the end";
+            }
+        EXPECT_GT(looks, 0) << r.Name << " has no look in the village";
+    }
     EXPECT_TRUE(player.MissingFileLines().empty());
     game.Shutdown();
 }

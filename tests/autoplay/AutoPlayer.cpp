@@ -851,6 +851,8 @@ bool AutoPlayer::AnswerObstacleCard() {
     }
     const std::string puzzle = data.required == "Minigame" ? data.minigame : "";
     const int id = data.id;
+    if ((data.required == "Resource" || data.required == "Item+Resource") && data.resourceType >= 0 && data.resourceType <= 2)
+        resourcesPaid_[std::size_t(data.resourceType)] += data.resourceCount;
     const Frame before = DrawnFrame();
     if (!shotsDir_.empty() && !puzzle.empty()) WriteShot("card_" + data.type + ".png", before);
     Click(unlock);
@@ -889,10 +891,9 @@ bool AutoPlayer::SolvePuzzle() {
         if (name == type) {
             SetStep("solving the puzzle " + type);
             if (!solver(game_, type)) return Fail("the solver could not solve the puzzle");
-            if (!WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f, "back from the puzzle " + type))
-                return false;
-            puzzlesSolved_.push_back(type);
-            return true;
+            ++puzzlesSolved_[type];
+            return WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f,
+                           "back from the puzzle " + type);
         }
     return Fail("no solver for the puzzle " + type);
 }

@@ -13,10 +13,11 @@
 // The run is repeatable from its seed: the game's random source is seeded with it when a
 // level is entered, and the player's own choices between equal moves come from it.
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,12 +113,14 @@ public:
     void SetLevel(int level) { level_ = level; }
 
     const std::vector<LevelFigures>& Figures() const { return figures_; }
+    // The puzzles solved on the board so far, opened by obstacles and chests, by kind
+    // ("MGT_Glyphs", ...).
+    const std::map<std::string, int>& PuzzlesSolved() const { return puzzlesSolved_; }
+    // Gold, wood and rock paid to open obstacles so far.
+    const std::array<int, 3>& ResourcesPaid() const { return resourcesPaid_; }
     // The figures as lines of text ("level swaps power-ups seconds frames median p95 p99 worst
     // long build").
     void WriteFigures(const std::string& fileName) const;
-    // The puzzles solved on the board so far, opened by obstacles and chests (minigame type
-    // names, in order).
-    const std::vector<std::string>& PuzzlesSolved() const { return puzzlesSolved_; }
     // Log lines seen so far that name a missing picture, sound, atlas or file.
     std::vector<std::string> MissingFileLines() const;
 
@@ -201,12 +204,13 @@ private:
     int powerUps_ = 0;
     int powerUpsRefusedUntil_ = 0;
     std::map<int, int> chestsTried_;  // rests on each chest (x * 10000 + y) in this level
-    std::vector<std::string> puzzlesSolved_;
     // STONEROW_AUTOPLAY_SHOTS: a folder that receives a picture of each kind of puzzle as it
     // opens from the board (puzzle_<kind>.png) and of the card that opened it (card_<type>.png).
     std::string shotsDir_;
     std::set<std::string> shotKinds_;
     std::vector<std::pair<std::string, PuzzleSolver>> solvers_;
+    std::map<std::string, int> puzzlesSolved_;
+    std::array<int, 3> resourcesPaid_{};
     std::vector<int> cardsRefused_;
     std::vector<glm::ivec4> fruitless_;
     glm::ivec4 lastSwap_{-1};

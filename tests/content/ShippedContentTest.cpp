@@ -4,6 +4,7 @@
 // Every failure names the file or the level, the cell and the reason.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
+#include "autoplay/RoadPacing.h"
 #include "core/Random.h"
 #include "match3/strategies/BoardMoveStrategy.h"
 #include "media/TMXLoader.h"
@@ -694,3 +696,103 @@ TEST(ShippedContent, EveryHiddenItemHasGroundToHideUnder) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the road gathers by the end of each level, the lesser of the auto-player's two roads
+// (tests/data/road/, see tests/app/RoadTest.cpp), per resource; empty when they do not read.
+std::vector<road::Price> GatheredByTheEndOf() {
+    std::vector<road::Price> least;
+    for (int seed : {1, 2}) {
+        const std::vector<road::Visit> visits =
+            road::ReadVisits(std::string(STONEROW_TEST_DATA) + "/road/visits_seed_" + std::to_string(seed) + ".txt");
+        std::vector<road::Price> gathered = road::GatheredByLevel(visits);
+        for (size_t i = 1; i < gathered.size(); ++i)
+            for (size_t k = 0; k < 3; ++k) gathered[i][k] += gathered[i - 1][k];
+        if (least.empty()) {
+            least = gathered;
+            continue;
+        }
+        least.resize(std::min(least.size(), gathered.size()));
+        for (size_t i = 0; i < least.size(); ++i)
+            for (size_t k = 0; k < 3; ++k) least[i][k] = std::min(least[i][k], gathered[i][k]);
+    }
+    return least;
+}
+
+// The value of `const int NAME = <value>;` in a shipped script; -1 when it is not there.
+int ScriptConstant(const std::string& script, const std::string& name) {
+    std::ifstream in(kGame / script);
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = body.find("const int " + name + " = ");
+    return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + name.size() + 13);
+}
+
+}  // namespace
+
+// Every village upgrade can be had without debug keys: offered to a new player or unlocked by
+// a tribute of the road (each unlocking its own), and paid from what the road gathers; every
+// resource the tributes and upgrades ask together and every obstacle's price lie within what
+// the road gathers (by the end of the obstacle's level, for an obstacle).
+TEST(ShippedContent, EveryUpgradeIsReachedAndPaidAndNoPriceOutrunsTheRoad) {
+    std::vector<std::string> failures;
+    const GameDatabase& db = Database();
+    ASSERT_FALSE(db.Upgrades.empty());
+    Setting& setting = g_Setting();
+    setting.ResetUser(L"");
+    const UserSetting& fresh = setting.User();
+    std::map<int, std::string> unlockedBy;
+    for (const UpgradeRecord& u : db.Upgrades)
+        if (fresh.ListEntry(IdList::Upgrades, u.Index, -1) == 0) unlockedBy[u.Index] = "the new player's offer";
+    const int last = static_cast<int>(db.Tributes.size()) - 1;
+    for (int i = fresh.TributesCount; i < last; ++i) {
+        const int n = db.Tributes[static_cast<size_t>(i)].Number;
+        const std::string who = "tribute " + std::to_string(i);
+        if (unlockedBy.count(n))
+            failures.push_back(who + " unlocks upgrade " + std::to_string(n) + ", which " + unlockedBy[n] + " already gives");
+        else
+            unlockedBy[n] = who;
+    }
+    const std::vector<road::Price> gathered = GatheredByTheEndOf();
+    ASSERT_EQ(gathered.size(), static_cast<size_t>(kFlowLevels)) << "the road's figures in tests/data/road/ do not read";
+    const road::Price road = gathered.back();
+    static const char* const kKinds[] = {"gold", "wood", "rock"};
+    road::Price asked{};
+    for (const UpgradeRecord& u : db.Upgrades) {
+        if (!unlockedBy.count(u.Index)) failures.push_back("upgrade " + u.Name + " is neither offered to a new player nor unlocked by a tribute");
+        for (size_t k = 0; k < 3; ++k) {
+            asked[k] += u.Costs[k];
+            if (u.Costs[k] > road[k])
+                failures.push_back("upgrade " + u.Name + " asks " + std::to_string(u.Costs[k]) + " " + kKinds[k] + "; the road gathers " +
+                                   std::to_string(road[k]));
+        }
+    }
+    for (int i = fresh.TributesCount; i <= last; ++i)
+        for (const TributeRequiredItem& r : db.Tributes[static_cast<size_t>(i)].RequiredItems)
+            for (size_t k = 0; k < 3; ++k)
+                if (r.ItemId.find(std::array{"RP_gold", "RP_wood", "RP_stone"}[k]) != std::string::npos) asked[k] += r.Count;
+    for (size_t k = 0; k < 3; ++k)
+        if (asked[k] > road[k])
+            failures.push_back("the tributes and upgrades ask " + std::to_string(asked[k]) + " " + kKinds[k] + " together; the road gathers " +
+                               std::to_string(road[k]));
+    // The rock piles' prices, as the obstacle popup's script sets them.
+    const std::map<std::string, int> price = {{"gold", ScriptConstant("data/scripts/obstaclepopup.script", "ROCKPILE_GOLD")},
+                                              {"wood", ScriptConstant("data/scripts/obstaclepopup.script", "ROCKPILE_WOOD")}};
+    for (const auto& [kind, count] : price) EXPECT_GT(count, 0) << "the rock pile's price in " << kind << " does not read";
+    for (const fs::path& path : LevelMaps()) {
+        LevelMap map;
+        const int level = std::atoi(path.stem().string().c_str() + 6);
+        if (level < 1 || level > kFlowLevels || !ReadLevel(path, map)) continue;
+        for (const auto& [id, obstacle] : map.obstacles) {
+            const Requirement need = RequirementOf(obstacle.type, obstacle.action);
+            if (need.resource.empty() || obstacle.cells.empty()) continue;
+            const size_t k = need.resource == "gold" ? 0 : need.resource == "wood" ? 1 : 2;
+            const int by = gathered[static_cast<size_t>(level - 1)][k];
+            const int asks = price.count(need.resource) ? price.at(need.resource) : 0;
+            if (asks > by)
+                failures.push_back(Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type + " asks " +
+                                   std::to_string(asks) + " " + need.resource + "; the road gathers " + std::to_string(by) + " by the end of the level");
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}

@@ -81,11 +81,13 @@ void LevelsSixAndSevenLeadToTheLastTributeAndTheOutro() {
   user.CurrentLevel = 6;
   user.IntroState = 1;
   user.TributesCount = last;
-  // The runes of the levels before, one short of the last tribute; the debug win credits a
-  // level's runes as its last stone does.
+  // The runes of the levels before, one short of the last tribute (the debug win credits a
+  // level's runes as its last stone does), and everything else the last tribute asks.
   int needed = 0;
-  for (const TributeRequiredItem& r : g_GameDatabase().Tributes.back().RequiredItems)
+  for (const TributeRequiredItem& r : g_GameDatabase().Tributes.back().RequiredItems) {
     if (r.ItemId == "ChronicleRune") needed = r.Count;
+    else GivePlayerItems(r.ItemId, r.Count);
+  }
   user.ChronicleRunes = needed - 1;
   ASSERT_TRUE(game.ToMainMenu());
   ASSERT_TRUE(E2E::EnterVillage(game));

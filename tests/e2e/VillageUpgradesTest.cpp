@@ -109,9 +109,10 @@ void APurchaseFromTheStrip() {
   for (const UpgradeRecord& u : g_GameDatabase().Upgrades)
     if (u.Name == "Springboard")
       for (size_t k = 0; k < 3; ++k) left[k] -= u.Costs[k];
-  EXPECT_LT(left[0], 500);
+  EXPECT_LT(left[0] + left[1] + left[2], 1500);  // it has a price
   EXPECT_EQ(user.Resources, left);
   EXPECT_EQ(Counter("RT_Gold"), left[0]);
+  EXPECT_EQ(Counter("RT_Rock"), left[2]);
   EXPECT_EQ(user.Lists[IdList::Upgrades][5], 1);
   EXPECT_TRUE(g_Setting().IsUpgradeBought(5));
   EXPECT_EQ(Ui()->GetChild("TopEffectsNode")->GetChildren().size(), 1u);
@@ -134,7 +135,7 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
   ASSERT_TRUE(E2E::EnterVillage(game));
   UserSetting& user = g_Setting().User();
   ASSERT_EQ(user.TributesCount, 4);
-  game.PressKey(SDLK_DELETE);  // tribute 4 (gold and rock) and quest 0 (two herbs) are held now
+  game.PressKey(SDLK_DELETE);  // tribute 4 (gold) and quest 0 (two herbs) are held now
   ASSERT_TRUE(game.Step());
   game.Click(kTributeSign);
   ASSERT_TRUE(game.RunUntil([] { return InGroup("village_dialogs_tribute"); }, 3.0f));
@@ -142,7 +143,7 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
   ASSERT_TRUE(game.RunUntil(InVillage, 3.0f));
   EXPECT_EQ(user.TributesCount, 5);
   EXPECT_EQ(user.TributeAchivedlevel, 1);
-  EXPECT_EQ(user.Resources[KX::RT_Rock], 0);  // the tribute's rock sent
+  EXPECT_EQ(user.Resources[KX::RT_Gold], 0);  // the tribute's gold sent
   EXPECT_EQ(CountHerbs(), 2);  // the quest's herbs kept
   EXPECT_EQ(user.Lists[IdList::Upgrades][0], -1);  // paid for after the next level
 

@@ -203,6 +203,31 @@ TEST_F(TributePopup, ASentTributeUnlocksItsUpgradeAfterOneMoreLevelWithACelebrat
   testing::internal::GetCapturedStdout();
 }
 
+TEST_F(TributePopup, TributesSentInOneVisitEachUnlockTheirUpgradeAfterTheNextLevel) {
+  // Tribute 5 pays with upgrade 2, tribute 6 with upgrade 1: both sent before the next level.
+  auto& table = g_Setting().User().Lists[IdList::Upgrades];
+  table[1] = -1;
+  table[2] = -1;
+  Panel()->ReceiveMessage(Message("RecreateUpgradeButtons", ""));
+  MakeReady();
+  popup->ReceiveMessage(Message("SendBtn", "press"));
+  GivePlayerItems("ChronicleRune", 1);
+  popup->ReceiveMessage(Message("SetTribute", ""));
+  popup->ReceiveMessage(Message("SendBtn", "press"));
+  ASSERT_EQ(user().TributesCount, 7);
+  testing::internal::CaptureStdout();
+  user().CurrentLevel = 4;
+  popup->ReceiveMessage(Message("CheckNewUpgrade", ""));
+  EXPECT_EQ(State(2), 0);
+  EXPECT_EQ(State(1), 0);
+  EXPECT_TRUE(List()->GetChildAs<CUpgradeButton>("UpgradeBtn_Gate")->IsVisible());
+  EXPECT_TRUE(List()->GetChildAs<CUpgradeButton>("UpgradeBtn_Trees")->IsVisible());
+  // One celebration for both.
+  Run(5.0f);
+  EXPECT_EQ(Effects()->GetChildren().size(), 1u);
+  testing::internal::GetCapturedStdout();
+}
+
 TEST_F(TributePopup, APressOutsideTheSheetAndTheButtonClosesAndGoesOn) {
   g_Transitions.clear();
   EXPECT_TRUE(popup->MouseDown({520, 220}, 1));

@@ -152,18 +152,25 @@ void CTributePopup::Close() { make_transition("village_dialogs_tribute", "villag
 
 void CTributePopup::CheckNewUpgrade() {
   UserSetting& user = g_Setting().User();
-  const int i = user.TributesCount - 1;
-  if (i <= 3 || user.CurrentLevel - user.TributeAchivedlevel < 1) return;
-  const TributeRecord* tribute = g_GameDatabase().FindTribute(i);
-  if (tribute == nullptr) return;
-  const int n = tribute->Number;
-  const auto& table = user.Lists[IdList::Upgrades];
-  if (n < 0 || n >= static_cast<int>(table.size()) || table[static_cast<size_t>(n)] >= 0) return;
-  Core::LogSdl("Unlock tribute: index = %d", i);
-  UnlockUpgrade(n);
+  if (user.TributesCount - 1 <= 3 || user.CurrentLevel - user.TributeAchivedlevel < 1) return;
+  // Every tribute sent pays with its upgrade: those sent together in one visit (all of them
+  // before the level just won) are unlocked together, with one celebration that points at the
+  // last of them.
+  int celebrated = -1;
+  for (int i = 4; i < user.TributesCount; ++i) {
+    const TributeRecord* tribute = g_GameDatabase().FindTribute(i);
+    if (tribute == nullptr) continue;
+    const int n = tribute->Number;
+    const auto& table = user.Lists[IdList::Upgrades];
+    if (n < 0 || n >= static_cast<int>(table.size()) || table[static_cast<size_t>(n)] >= 0) continue;
+    Core::LogSdl("Unlock tribute: index = %d", i);
+    UnlockUpgrade(n);
+    celebrated = i;
+  }
+  if (celebrated < 0) return;
   if (std::shared_ptr<CActionWorker> worker = getVillageWorker()) {
     auto wait = MakeWaitAction(0.5f);
-    wait->AddNext(MakeExecuteAction([i] { ShowUpgradeUnlocked(i); }));
+    wait->AddNext(MakeExecuteAction([celebrated] { ShowUpgradeUnlocked(celebrated); }));
     worker->AddParallelAction(wait);
   }
 }

@@ -13,9 +13,9 @@
 // reaching the last) and the popup closes; sending the last tribute of the table posts "ShowOutro"
 // to "village_layer" and sets GameComplete instead. Nothing is sent while something is missing or
 // once the game is complete. "CheckNewUpgrade" (on each return from a level) unlocks the
-// upgrade the last sent tribute paid for, once, when at least one level has been played since,
-// with a celebration ("NewUpgradeAchived" over the interface, the strip pointing at the new
-// button) on the village action runner.
+// upgrade of every sent tribute still locked, once, when at least one level has been played
+// since the last sending, with one celebration ("NewUpgradeAchived" over the interface, the
+// strip pointing at the last new button) on the village action runner.
 
 #include <memory>
 #include <string>

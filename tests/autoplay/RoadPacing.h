@@ -1,0 +1,169 @@
+// The village visits of a road through the game, as figures: what the player held on arriving,
+// what was bought or sent, what stayed on offer out of reach, what was left on leaving and the
+// puzzles solved in the level before. The auto-player writes them (visits.txt beside its
+// figures, one line a visit); the road's model in tests/app reads the ones kept from its runs.
+// `PacingProblems` is the pacing both hold the road to.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace road {
+
+using Price = std::array<int, 3>;  // gold, wood, rock
+
+inline int Total(const Price& p) { return p[0] + p[1] + p[2]; }
+
+struct Purchase {
+    std::string name;  // an upgrade's name, "tribute-<index>" or "quest-<id>" (what a quest took)
+    Price price{};
+};
+
+struct Visit {
+    int number = 0;  // 1 before the first level, n + 1 after level n
+    Price arrived{};
+    int runes = 0;      // chronicle runes held on leaving
+    int questGold = 0;  // gold the quests turned in paid
+    std::vector<Purchase> bought;   // in the order bought or sent
+    std::vector<Purchase> wanting;  // on offer on leaving, out of reach
+    Price left{};
+    std::map<std::string, int> puzzles;  // solved in the level before, by kind
+    Price obstacles{};                   // paid to open obstacles in the level before
+};
+
+inline std::string FormatPrice(const Price& p) {
+    return std::to_string(p[0]) + "/" + std::to_string(p[1]) + "/" + std::to_string(p[2]);
+}
+
+inline bool ParsePrice(const std::string& text, Price& p) {
+    char a = 0, b = 0;
+    std::istringstream in(text);
+    return static_cast<bool>(in >> p[0] >> a >> p[1] >> b >> p[2]) && a == '/' && b == '/';
+}
+
+// "visit 2 | arrived 104/41/51 | quest-gold 12 | bought Well:6/2/6 tribute-4:8/0/6 |
+//  wanting Garden:14/7/9 | left 20/5/3 runes 1 | obstacles 0/30/0 | puzzles MGT_Glyphs:1", on one
+// line.
+inline std::string Format(const Visit& v) {
+    auto list = [](const std::vector<Purchase>& items) {
+        std::string s;
+        for (const Purchase& p : items) s += " " + p.name + ":" + FormatPrice(p.price);
+        return s;
+    };
+    std::string line = "visit " + std::to_string(v.number) + " | arrived " + FormatPrice(v.arrived) + " | quest-gold " +
+                       std::to_string(v.questGold) + " | bought" + list(v.bought) + " | wanting" + list(v.wanting) +
+                       " | left " + FormatPrice(v.left) + " runes " + std::to_string(v.runes) + " | obstacles " +
+                       FormatPrice(v.obstacles) + " | puzzles";
+    for (const auto& [kind, count] : v.puzzles) line += " " + kind + ":" + std::to_string(count);
+    return line;
+}
+
+inline bool Parse(const std::string& line, Visit& v) {
+    v = Visit{};
+    std::istringstream in(line);
+    std::string section;
+    bool any = false;
+    while (std::getline(in, section, '|')) {
+        std::istringstream words(section);
+        std::string key, word;
+        words >> key;
+        if (key == "visit") {
+            any = static_cast<bool>(words >> v.number);
+        } else if (key == "arrived") {
+            if (!(words >> word) || !ParsePrice(word, v.arrived)) return false;
+        } else if (key == "quest-gold") {
+            words >> v.questGold;
+        } else if (key == "left") {
+            if (!(words >> word) || !ParsePrice(word, v.left) || !(words >> word >> v.runes)) return false;
+        } else if (key == "obstacles") {
+            if (!(words >> word) || !ParsePrice(word, v.obstacles)) return false;
+        } else if (key == "bought" || key == "wanting" || key == "puzzles") {
+            while (words >> word) {
+                const size_t colon = word.rfind(':');
+                if (colon == std::string::npos) return false;
+                const std::string name = word.substr(0, colon), value = word.substr(colon + 1);
+                if (key == "puzzles") {
+                    v.puzzles[name] = std::stoi(value);
+                    continue;
+                }
+                Purchase p{name, {}};
+                if (!ParsePrice(value, p.price)) return false;
+                (key == "bought" ? v.bought : v.wanting).push_back(p);
+            }
+        }
+    }
+    return any;
+}
+
+// The visits of a file of such lines (lines that do not parse are left out); empty when the
+// file cannot be read.
+inline std::vector<Visit> ReadVisits(const std::string& path) {
+    std::vector<Visit> visits;
+    std::ifstream in(path);
+    std::string line;
+    Visit v;
+    while (std::getline(in, line))
+        if (Parse(line, v)) visits.push_back(v);
+    return visits;
+}
+
+// The resources a road gathered in each level (the level n between visit n and visit n + 1: what
+// the player held on arriving less what was left on leaving the visit before, what the
+// level's obstacles took, and the quests' gold on coming back). Index 0 is the first level.
+inline std::vector<Price> GatheredByLevel(const std::vector<Visit>& visits) {
+    std::vector<Price> gathered;
+    for (size_t i = 0; i + 1 < visits.size(); ++i) {
+        Price g{};
+        for (size_t k = 0; k < 3; ++k) g[k] = visits[i + 1].arrived[k] - visits[i].left[k] + visits[i + 1].obstacles[k];
+        g[0] += visits[i + 1].questGold;
+        gathered.push_back(g);
+    }
+    return gathered;
+}
+
+// What the pacing asks of a road, as a list of faults (empty when it holds):
+// - at every visit after a level, at least one thing bought or sent (a quest turned in does
+//   not count);
+// - on leaving a visit, something still on offer (nothing left to offer only at the last);
+// - every upgrade built by the end (`upgradesBuilt` of `upgrades`);
+// - with `floods`, no hoard on leaving: the resources left (all three together) below the
+//   price of the two cheapest things still on offer that ask for resources (of the one, when
+//   one is left).
+inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits, int upgradesBuilt, int upgrades,
+                                               bool floods = true) {
+    std::vector<std::string> problems;
+    for (size_t i = 0; i < visits.size(); ++i) {
+        const Visit& v = visits[i];
+        const bool last = i + 1 == visits.size();
+        const std::string at = "visit " + std::to_string(v.number) + ": ";
+        const bool boughtOrSent = std::any_of(v.bought.begin(), v.bought.end(),
+                                              [](const Purchase& p) { return !p.name.starts_with("quest-"); });
+        if (v.number >= 2 && !boughtOrSent) problems.push_back(at + "nothing bought or sent");
+        if (v.wanting.empty()) {
+            if (!last) problems.push_back(at + "nothing left on offer before the end");
+            continue;
+        }
+        if (!floods) continue;
+        std::vector<int> prices;
+        for (const Purchase& p : v.wanting)
+            if (Total(p.price) > 0) prices.push_back(Total(p.price));
+        std::sort(prices.begin(), prices.end());
+        if (prices.size() > 2) prices.resize(2);
+        const int bar = std::accumulate(prices.begin(), prices.end(), 0);
+        if (!prices.empty() && Total(v.left) >= bar)
+            problems.push_back(at + "left with " + FormatPrice(v.left) + ", the two cheapest things on offer cost " +
+                               std::to_string(bar) + " together");
+    }
+    if (upgradesBuilt < upgrades)
+        problems.push_back(std::to_string(upgradesBuilt) + " of " + std::to_string(upgrades) + " upgrades built by the end");
+    return problems;
+}
+
+}  // namespace road
