@@ -58,10 +58,15 @@ first=$(sed 's/^[0-9]*://' "$FAILED_LOG" | sort)
 echo
 echo "Failed tests, run once more to see which fail again (seed $SEED):"
 echo "$first" | sed 's/^/  /'
+# The failed tests by their exact names (ctest leaves its list of failures as it was when a
+# run has none, so the list is read only after a run that failed).
+names=$(echo "$first" | sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd'|')
+rm -f "$FAILED_LOG"
 set +e
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)" --rerun-failed
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)" -R "^($names)\$"
+again_status=$?
 set -e
-again=$(if [ -s "$FAILED_LOG" ]; then sed 's/^[0-9]*://' "$FAILED_LOG" | sort; fi)
+again=$(if [ $again_status -ne 0 ] && [ -s "$FAILED_LOG" ]; then sed 's/^[0-9]*://' "$FAILED_LOG" | sort; fi)
 only_on_retry=$(comm -23 <(echo "$first") <(echo "$again") | sed '/^$/d')
 quarantined=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$ROOT/tests/quarantine.txt" | awk '{print $1}' | sort)
 echo
