@@ -201,7 +201,7 @@ bool GameDatabase::Load(Core::CDataInputStream& in, Setting::ProfileMap& profile
   std::wstring readName;
   if (!ReadTables(in, read) ||
       ReadProfileBlock(in, readProfiles, readName) != ProfileReadResult::Complete) {
-    Core::LogPrint("gamedata.bin is damaged\n");
+    Core::LogFault("gamedata.bin is damaged\n");
     Clear();
     return false;
   }

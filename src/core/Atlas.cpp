@@ -42,7 +42,7 @@ void load_atlas(const std::string& path) {
     std::string bytes;
     const Core::ContentRead read = Core::ReadContentFile(path, Core::kMaxTextFileBytes, bytes);
     if (read != Core::ContentRead::Ok) {
-        if (read == Core::ContentRead::Missing) Core::LogPrint("cannot open file %s\n", path.c_str());
+        if (read == Core::ContentRead::Missing) Core::LogFault("cannot open file %s\n", path.c_str());
         return;
     }
     std::vector<char> buffer(bytes.begin(), bytes.end());
@@ -54,7 +54,7 @@ Atlas* get_atlas(const std::string& path) {
     auto& atlases = Atlases();
     auto it = atlases.find(path);
     if (it != atlases.end()) return it->second.get();
-    Core::LogPrint("Can't find atlas : %s \n", path.c_str());
+    Core::LogFault("Can't find atlas : %s \n", path.c_str());
     return nullptr;
 }
 
@@ -70,13 +70,13 @@ std::unique_ptr<Atlas> ParseAtlas(const std::string& path, std::vector<char>& bu
     try {
         Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
-        LogPrint("Error parsing xml : %s \n", e.what());
+        LogFault("Error parsing xml : %s \n", e.what());
         return nullptr;
     }
     const rapidxml::xml_node<>* root = doc.first_node();
     while (root && root->type() != rapidxml::node_element) root = root->next_sibling();
     if (!root) {
-        LogPrint("Error parsing xml : %s \n", "no root element");
+        LogFault("Error parsing xml : %s \n", "no root element");
         return nullptr;
     }
 

@@ -43,7 +43,7 @@ bool LoadFont(Core::Font& font, const Core::FontListEntry& entry) {
             backend.loadBitmap(font);
         }
     } catch (const std::exception& e) {
-        Core::LogPrint("Can't load font %s : %s\n", entry.name.c_str(), e.what());
+        Core::LogFault("Can't load font %s : %s\n", entry.name.c_str(), e.what());
         return false;
     }
     return true;
@@ -86,7 +86,7 @@ void load_fonts(const std::string& path) {
     if (!Core::ReadXmlListFile(buffer, doc, path)) return;
     const rapidxml::xml_node<>* fileset = doc.first_node("fileset");
     if (!fileset) {
-        Core::LogPrint("Font list %s has no fileset element\n", path.c_str());
+        Core::LogFault("Font list %s has no fileset element\n", path.c_str());
         return;
     }
     const std::string basedir = Core::XmlAttr(fileset, "basedir");
@@ -103,7 +103,7 @@ void load_fonts(const std::string& path) {
             // A bitmap font whose description cannot be read is reported and left out, so
             // the texts that ask for it get no font instead of a broken one.
             if (!IsReadableFile(entry.file)) {
-                Core::LogPrint("cannot open file %s\n", entry.file.c_str());
+                Core::LogFault("cannot open file %s\n", entry.file.c_str());
                 continue;
             }
             Register(entry);

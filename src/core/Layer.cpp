@@ -101,7 +101,7 @@ void CLayer::InitScript() {
     const ScriptBuildResult result = BuildScriptModule(GetName(), path);
     if (result == ScriptBuildResult::SectionFailed) return;
     if (result == ScriptBuildResult::BuildFailed) {
-        LogPrint("can't build file %s\n", path.c_str());
+        LogFault("can't build file %s\n", path.c_str());
         return;
     }
     CallScriptFunction(FindScriptFunction(GetName(), "init_layer"));

@@ -62,7 +62,7 @@ bool LoadLayers(const std::string& path) {
     if (!ReadXmlListFile(buffer, doc, path)) return false;
     rapidxml::xml_node<>* root = doc.first_node("Layers");
     if (!root) {
-        LogPrint("Could not read %s : no Layers element\n", path.c_str());
+        LogFault("Could not read %s : no Layers element\n", path.c_str());
         return true;
     }
     const ScopedControlSource source(path);

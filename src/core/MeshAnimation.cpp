@@ -90,7 +90,7 @@ bool MeshAnimation::LoadFromMemory(const uint8_t* data, size_t size, const std::
     // Parsed into locals first: a damaged file adds nothing.
     ByteReader in(data, size);
     auto refuse = [&name](const char* why) {
-        LogPrint("Broken mesh file %s : %s\n", name.c_str(), why);
+        LogFault("Broken mesh file %s : %s\n", name.c_str(), why);
         return false;
     };
 

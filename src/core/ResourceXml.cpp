@@ -103,13 +103,13 @@ bool ReadXmlListFile(std::vector<char>& buffer, rapidxml::xml_document<>& doc, c
     try {
         ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
-        LogPrint("%s\n", e.what());
-        LogPrint("Could not read %s\n", path.c_str());
+        LogFault("%s\n", e.what());
+        LogFault("Could not read %s\n", path.c_str());
         doc.clear();  // a half-parsed document offers nothing
         return false;
     }
     if (!HasElement(doc)) {
-        LogPrint("Could not read %s : no element in it\n", path.c_str());
+        LogFault("Could not read %s : no element in it\n", path.c_str());
         return false;
     }
     return true;
@@ -118,15 +118,15 @@ bool ReadXmlListFile(std::vector<char>& buffer, rapidxml::xml_document<>& doc, c
 bool ReadXmlDataFile(std::string& text, rapidxml::xml_document<>& doc, const std::string& path) {
     const ContentRead read = ReadContentFile(path, kMaxTextFileBytes, text);
     if (read != ContentRead::Ok) {
-        if (read == ContentRead::Missing) LogPrint("cannot open file %s\n", path.c_str());
+        if (read == ContentRead::Missing) LogFault("cannot open file %s\n", path.c_str());
         return false;
     }
     text.push_back('\0');
     try {
         ParseXml(doc, text.data());
     } catch (const rapidxml::parse_error& e) {
-        LogPrint("Error parsing xml : %s \n", e.what());
-        LogPrint("Could not read %s\n", path.c_str());
+        LogFault("Error parsing xml : %s \n", e.what());
+        LogFault("Could not read %s\n", path.c_str());
         doc.clear();
         return false;
     }

@@ -10,10 +10,10 @@ ContentRead ReadContentFile(const std::string& path, std::size_t maxBytes, std::
         case Os::ReadStatus::Ok: return ContentRead::Ok;
         case Os::ReadStatus::Missing: return ContentRead::Missing;
         case Os::ReadStatus::NotRegular:
-            LogPrint("Refused file %s : not a regular file\n", path.c_str());
+            LogFault("Refused file %s : not a regular file\n", path.c_str());
             return ContentRead::Refused;
         case Os::ReadStatus::TooLarge:
-            LogPrint("Refused file %s : larger than %zu bytes\n", path.c_str(), maxBytes);
+            LogFault("Refused file %s : larger than %zu bytes\n", path.c_str(), maxBytes);
             return ContentRead::Refused;
     }
     return ContentRead::Missing;
@@ -23,7 +23,7 @@ bool ReadFileToBuffer(std::vector<char>& out, const std::string& path, std::size
     std::string bytes;
     const ContentRead read = ReadContentFile(path, maxBytes, bytes);
     if (read != ContentRead::Ok) {
-        if (read == ContentRead::Missing) LogPrint("Failed to open file : %s \n", path.c_str());
+        if (read == ContentRead::Missing) LogFault("Failed to open file : %s \n", path.c_str());
         return false;
     }
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -35,7 +35,7 @@ bool CheckContentPath(const std::string& base, const std::string& written, const
     const bool absoluteBase = !base.empty() && (base[0] == '/' || base[0] == '\\');
     const bool absoluteWritten = !written.empty() && (written[0] == '/' || written[0] == '\\');
     const bool inside = !absoluteWritten && (absoluteBase || Os::StaysInsideFolder(base + written));
-    if (!inside) LogPrint("Refused path %s in %s : outside the game folder\n", (base + written).c_str(), file.c_str());
+    if (!inside) LogFault("Refused path %s in %s : outside the game folder\n", (base + written).c_str(), file.c_str());
     return inside;
 }
 

@@ -144,7 +144,7 @@ std::vector<glm::vec2> GetFlyPathPoints(const std::string& name) {
   const bool found = lookup.source ? lookup.source(name, points) : ReadDatabaseFlyPath(name, points);
   if (!found) {
     points.clear();
-    if (lookup.reported.insert(name).second) Core::LogPrint("Can't find fly path : %s \n", name.c_str());
+    if (lookup.reported.insert(name).second) Core::LogFault("Can't find fly path : %s \n", name.c_str());
   }
   return points;
 }

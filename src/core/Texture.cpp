@@ -45,7 +45,7 @@ Texture* MakeTexture(int width, int height, bool renderTarget,
     texture->name = "Manual texture";
     texture->gpu = Gpu::CreateTexture(width, height, renderTarget, rgba, true);
     if (!texture->gpu) {
-        LogPrint("Can't create texture (%dx%d)\n", width, height);
+        LogFault("Can't create texture (%dx%d)\n", width, height);
         delete texture;
         return nullptr;
     }
@@ -127,7 +127,7 @@ std::string TextureRefusal(const std::string& path, const std::string& why) {
 bool CheckImageBeforeDecoding(const std::uint8_t* data, std::size_t length, const std::string& path) {
     const std::string why = ImageRefusal(data, length);
     if (why.empty()) return true;
-    LogPrint("%s", TextureRefusal(path, why).c_str());
+    LogFault("%s", TextureRefusal(path, why).c_str());
     return false;
 }
 
@@ -164,11 +164,11 @@ void DecodedImage::FreePixels::operator()(std::uint8_t* pixels) const { stbi_ima
 Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
     if (!image.fileFound) {
         if (path.find(".ttf") == std::string::npos)
-            LogPrint("Can't create texture (\"%s\") file does not exist.\n", path.c_str());
+            LogFault("Can't create texture (\"%s\") file does not exist.\n", path.c_str());
         return nullptr;
     }
     if (!image.rgba) {
-        LogPrint("%s", image.refusal.c_str());
+        LogFault("%s", image.refusal.c_str());
         return nullptr;
     }
     Texture* texture = MakeTexture(image.width, image.height, false, image.rgba.get());
@@ -234,7 +234,7 @@ Texture* OpenTextureFile(const std::string& path) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::string why = ImageRefusal(data, bytes.size());
     if (!why.empty()) {
-        LogPrint("%s", TextureRefusal(path, why).c_str());
+        LogFault("%s", TextureRefusal(path, why).c_str());
         return nullptr;
     }
     int width = 0, height = 0, channels = 0;
@@ -253,10 +253,10 @@ Texture* OpenTextureFile(const std::string& path) {
         }
         return made;
     };
-    Gpu::FailureReport report = [](const std::string& line) { LogPrint("%s", line.c_str()); };
+    Gpu::FailureReport report = [](const std::string& line) { LogFault("%s", line.c_str()); };
     Gpu::Texture* gpu = Gpu::CreateDeferredTexture(width, height, std::move(source), std::move(report));
     if (!gpu) {
-        LogPrint("Can't create texture (%dx%d)\n", width, height);
+        LogFault("Can't create texture (%dx%d)\n", width, height);
         return nullptr;
     }
     auto* texture = new Texture;

@@ -64,7 +64,7 @@ Core::TextureSlot* RegisterPath(const std::string& path) {
 void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& group,
                      const std::string& listPath) {
     if (!Core::XmlHasAttr(element, "path") || !Core::XmlHasAttr(element, "id")) {
-        Core::LogPrint("Can't load texture %s\n", Core::XmlToString(element).c_str());
+        Core::LogFault("Can't load texture %s\n", Core::XmlToString(element).c_str());
         return;
     }
     const std::string id = Core::XmlAttr(element, "id");
@@ -108,7 +108,7 @@ Core::TextureSlot* get_texture(const std::string& name) {
     auto& named = NamedTextures();
     auto it = named.find(name);
     if (it != named.end()) return it->second;
-    Core::LogPrint("Can't find texture : %s \n Loading ... Please fix it \n", name.c_str());
+    Core::LogFault("Can't find texture : %s \n Loading ... Please fix it \n", name.c_str());
     load_texture(name);
     return named[name];
 }
@@ -168,7 +168,7 @@ Surface GetSurface(const std::string& id) {
     auto& surfaces = Surfaces();
     auto it = surfaces.find(id);
     if (it != surfaces.end()) return it->second;
-    LogPrint("Can't find surface %s\n", id.c_str());
+    LogFault("Can't find surface %s\n", id.c_str());
     return {};
 }
 

@@ -114,8 +114,8 @@ void SplashLayerObject::LoadSplashList(const std::string& path) {
       Core::ParseXml(doc, buffer.data());
       parsed = true;
     } catch (const rapidxml::parse_error& e) {
-      Core::LogPrint("Error parsing xml : %s \n", e.what());
-      Core::LogPrint("Could not read %s\n", path.c_str());
+      Core::LogFault("Error parsing xml : %s \n", e.what());
+      Core::LogFault("Could not read %s\n", path.c_str());
     }
   }
   // A list that cannot be read is no list: the sequence hands over at once.

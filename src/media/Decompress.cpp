@@ -9,10 +9,10 @@
 void PrintZlibError(int code) {
     switch (code) {
         case Z_NEED_DICT:
-        case Z_DATA_ERROR: Core::LogPrint("Incorrect zlib compressed data! \n"); break;
-        case Z_VERSION_ERROR: Core::LogPrint("Incompatible zlib version! \n"); break;
-        case Z_MEM_ERROR: Core::LogPrint("Out of memory while (de)compressing data! \n"); break;
-        default: Core::LogPrint("Unknown error while (de)compressing data! \n"); break;
+        case Z_DATA_ERROR: Core::LogFault("Incorrect zlib compressed data! \n"); break;
+        case Z_VERSION_ERROR: Core::LogFault("Incompatible zlib version! \n"); break;
+        case Z_MEM_ERROR: Core::LogFault("Out of memory while (de)compressing data! \n"); break;
+        default: Core::LogFault("Unknown error while (de)compressing data! \n"); break;
     }
 }
 

@@ -309,7 +309,7 @@ int CGameSound::PlaySound(const std::string& name, bool repeat) {
     LogPrint("SOUND: Loading sound <%s>\n", name.c_str());
     chunk = LoadChunk(name);
     if (!chunk) {
-      LogPrint("SOUND ERROR: can't load sound <%s>\n", name.c_str());
+      LogFault("SOUND ERROR: can't load sound <%s>\n", name.c_str());
       return -1;
     }
     m_Chunks[name] = chunk;
@@ -330,7 +330,7 @@ int CGameSound::FadeInSound(const std::string& name, float fadeSeconds, bool rep
   if (!m_AudioAvailable) return -1;
   Mix_Chunk* chunk = FindOrLoadChunk(name, 2);
   if (!chunk) {
-    LogPrint("!== GAME SOUND ERROR: Can't load sound from file <%s>", name.c_str());
+    LogFault("!== GAME SOUND ERROR: Can't load sound from file <%s>", name.c_str());
     return -1;
   }
   const int channel = NextEffectChannel();

@@ -50,7 +50,7 @@ Particles::ParticleImage BindImage(const Particles::ParticleTypeDesc& type) {
     if (!atlas->texture) atlas->load();
     const TexturePart* part = atlas->get_part(type.image);
     if (!part) {
-        LogPrint("Can't find particle image %s in %s\n", type.image.c_str(), kParticleAtlasPath);
+        LogFault("Can't find particle image %s in %s\n", type.image.c_str(), kParticleAtlasPath);
         return {};
     }
     const Texture* t = atlas->texture ? atlas->texture->texture : nullptr;
@@ -103,7 +103,7 @@ void InitParticleSystem() {
     hooks.makeImage = &MakeImage;
     hooks.releaseImage = &ReleaseImage;
     hooks.seed = [] { return (std::uint32_t(Rand()) << 15 ^ std::uint32_t(Rand())) | 1u; };
-    hooks.report = [](const std::string& line) { LogPrint("%s\n", line.c_str()); };
+    hooks.report = [](const std::string& line) { LogFault("%s\n", line.c_str()); };
     // Loaded emitters play once (their owners choose looping) and keep their file's
     // position mode.
     manager.SetLoadModes({0, 2});

@@ -122,7 +122,7 @@ void TMXLoader::Clear() {
 }
 
 void TMXLoader::Fault(const std::string& message) {
-    Core::LogPrint("%s\n", message.c_str());
+    Core::LogFault("%s\n", message.c_str());
     if (m_Fault.empty()) m_Fault = message;
 }
 
@@ -141,7 +141,7 @@ bool TMXLoader::Open(const std::string& path) {
         Core::ParseXml(doc, text.data());
     } catch (const rapidxml::parse_error& e) {
         // The parser names no file; the next line does, as the other readers do.
-        Core::LogPrint("%s\n", e.what());
+        Core::LogFault("%s\n", e.what());
         Fault("Could not read " + path);
         m_Fault += std::string(": ") + e.what();
         return false;

@@ -91,13 +91,13 @@ void LoadTextFile(const std::string& path) {
     try {
         Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
-        LogPrint("Can't load text file %s : %s \n", path.c_str(), e.what());
+        LogFault("Can't load text file %s : %s \n", path.c_str(), e.what());
         return;
     }
     const rapidxml::xml_node<>* root = doc.first_node("TextDocument");
     const rapidxml::xml_node<>* texts = root ? root->first_node("texts") : nullptr;
     if (!texts) {
-        LogPrint("Can't load text file %s : no TextDocument/texts element \n", path.c_str());
+        LogFault("Can't load text file %s : no TextDocument/texts element \n", path.c_str());
         return;
     }
     TextGroups& db = Database();
@@ -134,7 +134,7 @@ void LoadTextFile(const std::string& path) {
             problem = ex.what();  // copied: the exception ends with this block
         }
         if (!problem.empty())
-            LogPrint("Can't load text file %s entry %d (ID \"%s\") : %s \n", path.c_str(), index, id.c_str(),
+            LogFault("Can't load text file %s entry %d (ID \"%s\") : %s \n", path.c_str(), index, id.c_str(),
                      problem.c_str());
     }
 }
@@ -150,13 +150,13 @@ void LoadTextList(const std::string& basePath) {
     try {
         Core::ParseXml(doc, buffer.data());
     } catch (const rapidxml::parse_error& e) {
-        LogPrint("Can't load text file %s : %s \n", listPath.c_str(), e.what());
+        LogFault("Can't load text file %s : %s \n", listPath.c_str(), e.what());
         return;
     }
     const rapidxml::xml_node<>* root = doc.first_node("FilesToLoadList");
     const rapidxml::xml_node<>* list = root ? root->first_node("TextList") : nullptr;
     if (!list) {
-        LogPrint("Can't load text file %s : no FilesToLoadList/TextList element \n", listPath.c_str());
+        LogFault("Can't load text file %s : no FilesToLoadList/TextList element \n", listPath.c_str());
         return;
     }
     for (const rapidxml::xml_node<>* n = list->first_node(); n; n = n->next_sibling()) {
@@ -165,7 +165,7 @@ void LoadTextList(const std::string& basePath) {
             continue;
         const std::string file(n->value(), n->value_size());
         if (file.empty()) {
-            LogPrint("Can't load text file %s : entry without a file name \n", listPath.c_str());
+            LogFault("Can't load text file %s : entry without a file name \n", listPath.c_str());
             continue;
         }
         if (CheckContentPath(basePath, file, listPath)) LoadTextFile(basePath + file);

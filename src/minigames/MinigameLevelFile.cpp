@@ -19,8 +19,8 @@ constexpr const char* kLevelElement = "Level";
 // A level file that does not give what its record needs: the parser's (or our) complaint,
 // then the file, as the list readers report theirs.
 void ReportBrokenLevel(const std::string& path, const std::string& what) {
-  Core::LogPrint("Error parsing xml : %s \n", what.c_str());
-  Core::LogPrint("Could not read %s\n", path.c_str());
+  Core::LogFault("Error parsing xml : %s \n", what.c_str());
+  Core::LogFault("Could not read %s\n", path.c_str());
 }
 
 // The element with its subtree; the parse has checked the nesting depth, which bounds the

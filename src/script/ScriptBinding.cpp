@@ -23,9 +23,9 @@ int CheckScriptRegistration(int result, const char* declaration, const char* typ
   }
   ++g_RefusedDeclarations;
   if (typeName != nullptr) {
-    LogSdl("Script declaration refused (%d): %s: %s", result, typeName, declaration ? declaration : "");
+    LogSdlFault("Script declaration refused (%d): %s: %s", result, typeName, declaration ? declaration : "");
   } else {
-    LogSdl("Script declaration refused (%d): %s", result, declaration ? declaration : "");
+    LogSdlFault("Script declaration refused (%d): %s", result, declaration ? declaration : "");
   }
   return result;
 }

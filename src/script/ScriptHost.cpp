@@ -221,7 +221,7 @@ bool RegisterScriptInterface() {
   if (g_ScriptEngine != nullptr) return true;
   g_ScriptEngine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
   if (g_ScriptEngine == nullptr) {
-    LogSdl("Failed to create the script engine");
+    LogSdlFault("Failed to create the script engine");
     return false;
   }
   g_ScriptEngine->SetFunctionUserDataCleanupCallback(&FreeArgPlan, kArgPlanTag);
@@ -254,8 +254,11 @@ void ShutdownScriptEngine() {
 }
 
 void ScriptMessageCallback(const asSMessageInfo* msg, void*) {
-  LogSdl("%s (%d, %d) : %s : %s\n", msg->section ? msg->section : "", msg->row, msg->col, MessageLevel(msg->type),
-         msg->message ? msg->message : "");
+  // An error line (any level but a warning or information) is a fault line.
+  const bool error = msg->type != asMSGTYPE_WARNING && msg->type != asMSGTYPE_INFORMATION;
+  auto* log = error ? &LogSdlFault : &LogSdl;
+  log("%s (%d, %d) : %s : %s\n", msg->section ? msg->section : "", msg->row, msg->col, MessageLevel(msg->type),
+      msg->message ? msg->message : "");
 }
 
 void ScriptExceptionCallback(asIScriptContext* ctx, void*) {
@@ -264,11 +267,11 @@ void ScriptExceptionCallback(asIScriptContext* ctx, void*) {
   const char* decl = fn ? fn->GetDeclaration(true, false, false) : nullptr;
   const char* module = fn ? fn->GetModuleName() : nullptr;
   const char* section = fn ? fn->GetScriptSectionName() : nullptr;
-  LogSdl("Desc: %s", desc ? desc : "");
-  LogSdl("Func: %s", decl ? decl : "");
-  LogSdl("Modl: %s", module ? module : "");
-  LogSdl("Sect: %s", section ? section : "");
-  LogSdl("Line: %d", ctx->GetExceptionLineNumber());
+  LogSdlFault("Desc: %s", desc ? desc : "");
+  LogSdlFault("Func: %s", decl ? decl : "");
+  LogSdlFault("Modl: %s", module ? module : "");
+  LogSdlFault("Sect: %s", section ? section : "");
+  LogSdlFault("Line: %d", ctx->GetExceptionLineNumber());
 }
 
 // ---- Modules ------------------------------------------------------------------------
@@ -386,7 +389,7 @@ bool LoadMainScript(const std::function<void()>& beforeSplash) {
   if (g_ScriptEngine == nullptr) RegisterScriptInterface();
   const std::string path = std::string(kScriptFolder) + "main.script";
   if (BuildScriptModule("GUI_Module", path) != ScriptBuildResult::Built) {
-    LogSdl("Failed to load main script");
+    LogSdlFault("Failed to load main script");
     return false;
   }
   if (beforeSplash) beforeSplash();

@@ -75,7 +75,7 @@ void LoadIncludedObjects(const std::shared_ptr<CNode>& parent, const std::string
     std::string text;
     const ContentRead read = ReadContentFile(path, kMaxTextFileBytes, text);
     if (read != ContentRead::Ok) {
-        if (read == ContentRead::Missing) LogPrint("cannot open file %s\n", path.c_str());
+        if (read == ContentRead::Missing) LogFault("cannot open file %s\n", path.c_str());
         return;
     }
     std::vector<char> buffer(text.begin(), text.end());
@@ -85,8 +85,8 @@ void LoadIncludedObjects(const std::shared_ptr<CNode>& parent, const std::string
     try {
         ParseXml(document, buffer.data());
     } catch (const rapidxml::parse_error& e) {
-        LogPrint("Error parsing xml : %s \n", e.what());
-        LogPrint("Could not read %s\n", path.c_str());
+        LogFault("Error parsing xml : %s \n", e.what());
+        LogFault("Could not read %s\n", path.c_str());
         return;
     }
     XmlNode* objects = document.first_node("Objects");

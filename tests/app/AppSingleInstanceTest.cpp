@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "TempFolder.h"
 
 extern char** environ;
 
@@ -41,9 +42,9 @@ int WaitFor(pid_t pid, int seconds) {
 
 TEST(AppSingleInstance, SecondCopyExitsAtOnceWhileTheFirstRuns) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    char folder[] = "/tmp/stonerow-instance-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("XDG_RUNTIME_DIR", folder, 1);
+    const std::string folder = TestPaths::MakeTempFolder("instance").string();
+    ASSERT_FALSE(folder.empty());
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -69,7 +70,7 @@ TEST(AppSingleInstance, SecondCopyExitsAtOnceWhileTheFirstRuns) {
     EXPECT_EQ(WaitFor(first, 60), 0);
     close(out[0]);
     std::remove((std::string(folder) + "/Stonerow").c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 }  // namespace

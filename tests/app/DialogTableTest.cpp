@@ -50,8 +50,8 @@ TEST_F(DialogTableTest, BadFilesAddNothingOrStopAtTheBadLine) {
   LoadDialogFile(Path("missing.xml"));
   LoadDialogFile("/dev/zero");
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Error parsing xml : unexpected end of data \nCould not read " + Path("broken.xml") +
-                "\ncannot open file " + Path("missing.xml") + "\nRefused file /dev/zero : not a regular file\n");
+            "[fault] Error parsing xml : unexpected end of data \n[fault] Could not read " + Path("broken.xml") +
+                "\n[fault] cannot open file " + Path("missing.xml") + "\n[fault] Refused file /dev/zero : not a regular file\n");
   WriteFile("other.xml", "<Something><Line id=\"A\" speaker=\"s\" LocalizedTextId=\"t\"/></Something>");
   LoadDialogFile(Path("other.xml"));
   EXPECT_TRUE(dialogs.empty());

@@ -13,6 +13,7 @@
 
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
+#include "TempFolder.h"
 
 // Bytes the allocator holds now: the sanitizer's count in a sanitizer build, else glibc's.
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
@@ -24,8 +25,7 @@ inline size_t AllocatedBytes() {
 class PersistTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/stonerow_persist_XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
+    dir_ = TestPaths::MakeTempFolder("persist").string();
     Setting& s = g_Setting();
     s.Profiles.clear();
     s.CurrentUserName.clear();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/DataStream.h"
+#include "TempFolder.h"
 
 using Core::CDataInputStream;
 using Core::CDataOutputStream;
@@ -142,8 +143,7 @@ TEST(StreamTest, SkipCountsTheReadThatMeetsTheEnd) {
 }
 
 TEST(StreamTest, Files) {
-  char tmpl[] = "/tmp/stonerow_stream_XXXXXX";
-  const std::string dir = ::mkdtemp(tmpl);
+  const std::string dir = TestPaths::MakeTempFolder("stream").string();
   const std::string path = dir + "/data.bin";
   {
     CDataInputStream in;

@@ -27,6 +27,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/Log.h"
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/PartialRedraw.h"
@@ -274,27 +275,18 @@ std::vector<std::string> AutoPlayer::LogLines() const {
 }
 
 std::vector<std::string> AutoPlayer::MissingFileLines() const {
-    static const char* const kMissing[] = {"missing",       "cannot open",     "can't find",
-                                           "can't load",    "sound error",     "not found",
-                                           "has no picture", "failed to open", "cannot be read",
-                                           "no resource icon"};
+    // The game marks every line that reports a missing file, a file that did not load or a
+    // script error.
     std::vector<std::string> found;
-    for (const std::string& line : LogLines()) {
-        std::string lower = line;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        for (const char* word : kMissing)
-            if (lower.find(word) != std::string::npos) {
-                found.push_back(line);
-                break;
-            }
-    }
+    for (const std::string& line : LogLines())
+        if (line.find(Core::kFaultMark) != std::string::npos) found.push_back(line);
     return found;
 }
 
 void AutoPlayer::CheckLog() {
     const std::vector<std::string> lines = MissingFileLines();
     for (std::size_t i = logChecked_; i < lines.size(); ++i)
-        ADD_FAILURE() << "level " << level_ << ", " << step_ << ": the log names a missing file: " << lines[i];
+        ADD_FAILURE() << "level " << level_ << ", " << step_ << ": the game reported a fault: " << lines[i];
     logChecked_ = std::max(logChecked_, lines.size());
 }
 

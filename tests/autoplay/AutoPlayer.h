@@ -121,7 +121,7 @@ public:
     // The figures as lines of text ("level swaps power-ups seconds frames median p95 p99 worst
     // long build").
     void WriteFigures(const std::string& fileName) const;
-    // Log lines seen so far that name a missing picture, sound, atlas or file.
+    // Log lines seen so far that report a fault (a missing file, a failed load, a script error).
     std::vector<std::string> MissingFileLines() const;
 
     GameSession& Game() { return game_; }

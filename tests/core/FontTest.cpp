@@ -417,7 +417,7 @@ TEST_F(TrueTypeTest, MissingFileInTheListIsReportedOnce) {
     load_fonts("fonts.xml");
     testing::internal::CaptureStdout();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(get_font("gone"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't load font gone : cannot open file ./fonts/gone.ttf\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[fault] Can't load font gone : cannot open file ./fonts/gone.ttf\n");
     Core::ClearFontRegistry();
     Core::SetFontBackend({});
 }
@@ -449,8 +449,8 @@ TEST_F(FontTest, RegistryCreatesAndLoadsFonts) {
     load_fonts("fonts.xml");
     EXPECT_EQ(get_font("Up"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Refused path " + dir_ + "/solid.xml in abs_fonts.xml : outside the game folder\n"
-              "Refused path ./../solid.xml in fonts.xml : outside the game folder\n");
+              "[fault] Refused path " + dir_ + "/solid.xml in abs_fonts.xml : outside the game folder\n"
+              "[fault] Refused path ./../solid.xml in fonts.xml : outside the game folder\n");
     std::shared_ptr<Core::Font> font = get_font("Solid");
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->IsLoaded());

@@ -20,6 +20,7 @@
 #include "core/RenderDevice.h"
 #include "core/TextureRegistry.h"
 #include "platform/GpuFixture.h"
+#include "TempFolder.h"
 
 namespace fonttest {
 
@@ -89,12 +90,7 @@ inline BitmapFontSpec SolidAsciiFont() {
 
 // A fresh folder under the temp folder, removed again by the fixture.
 inline std::string MakeTempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/stonerow_font_XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    return made ? std::string(made) : std::string();
+    return TestPaths::MakeTempFolder("font").string();
 }
 
 // The render device on a kSize x kSize window, one unit per pixel, pixel centres on whole

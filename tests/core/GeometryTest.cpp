@@ -468,7 +468,7 @@ TEST(MeshAnimationFile, MoreVerticesThanIndicesReachAreRefused) {
         const bool fits = vertices <= Core::kMaxMeshVertices;
         EXPECT_EQ(ok, fits) << vertices;
         EXPECT_EQ(anim.GetTracks().size(), fits ? size_t(vertices) : 0u);
-        EXPECT_EQ(out, fits ? "" : "Broken mesh file many.bin : more vertices than 16-bit indices reach\n");
+        EXPECT_EQ(out, fits ? "" : "[fault] Broken mesh file many.bin : more vertices than 16-bit indices reach\n");
     }
 }
 

@@ -131,7 +131,7 @@ TEST_F(LayerScriptTest, ScriptThatDoesNotBuildLeavesAPlainLayer) {
     WriteScript("bad.script", "void update(float dt) { undefined_call(); }");
     testing::internal::CaptureStdout();
     LoadLayers(R"(<Layer name="bad" script="bad.script"/>)");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("can't build file data/scripts/bad.script\n"),
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[fault] can't build file data/scripts/bad.script\n"),
               std::string::npos);
     auto probe = AddProbe("bad", true);
     push_layer("bad");

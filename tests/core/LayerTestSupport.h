@@ -17,6 +17,7 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "ui/ControlFactory.h"
+#include "TempFolder.h"
 
 namespace layertest {
 
@@ -61,9 +62,7 @@ class LayerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Core::RegisterControlFactories();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("stonerow_layers_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = TestPaths::MakeTempFolder("layers");
         std::filesystem::create_directories(dir_);
         Reset();
     }

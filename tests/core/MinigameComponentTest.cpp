@@ -14,6 +14,7 @@
 #include "core/Node.h"
 #include "core/MinigameComponent.h"
 #include "ui/Text.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ class RecordingComponent : public CMinigameComponent {
 
 // Writes an atlas file with one plain and one rotated 63 x 41 frame into a fresh folder.
 std::string WriteAtlas() {
-  char pattern[] = "/tmp/stonerow_component_XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  EXPECT_NE(dir, nullptr);
-  const std::string path = std::string(dir) + "/pieces_atlas.xml";
+  const std::string path = (TestPaths::MakeTempFolder("component") / "pieces_atlas.xml").string();
   std::ofstream(path) << "<TextureAtlas imagePath=\"pieces.png\" width=\"256\" height=\"256\">\n"
                          "  <sprite n=\"gem\" x=\"0\" y=\"0\" w=\"63\" h=\"41\"/>\n"
                          "  <sprite n=\"gem_r\" x=\"64\" y=\"0\" w=\"63\" h=\"41\" r=\"y\"/>\n"
@@ -97,7 +95,7 @@ TEST(MinigameComponent, MissingAtlasOrFrameLeavesTheComponentWithoutPicture) {
   testing::internal::CaptureStdout();
   component->SetAtlasImage("art/none_atlas.xml", "gem", Core::HTT::Texture);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "Can't find atlas : art/none_atlas.xml \n");
+  EXPECT_EQ(out, "[fault] Can't find atlas : art/none_atlas.xml \n");
   component->SetAtlasImage(path, "no_such_frame", Core::HTT::Texture);
   EXPECT_EQ(component->GetGeometry(), nullptr);
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());

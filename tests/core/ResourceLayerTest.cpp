@@ -94,9 +94,9 @@ TEST_F(ResourceLayers, LayerListFailures) {
     EXPECT_TRUE(load_layers("textures.xml"));  // no "Layers" element: nothing, but true
     EXPECT_FALSE(load_layers(empty));
     EXPECT_EQ(EndOutput(),
-              "Failed to open file : no_layers.xml \nunexpected end of data\nCould not read textures_broken.xml\n"
-              "Could not read textures.xml : no Layers element\n"
-              "Could not read " + empty + " : no element in it\n");
+              "[fault] Failed to open file : no_layers.xml \n[fault] unexpected end of data\n[fault] Could not read textures_broken.xml\n"
+              "[fault] Could not read textures.xml : no Layers element\n"
+              "[fault] Could not read " + empty + " : no element in it\n");
     EXPECT_EQ(Core::GetLayer("red"), nullptr);
     std::filesystem::remove(empty);
 }
@@ -123,10 +123,10 @@ TEST_F(ResourceLayers, ScriptsOutsideTheGameFolderDoNotRun) {
     EXPECT_TRUE(load_layers("layers.xml"));
     const std::string out = EndOutput();
     EXPECT_EQ(g_probeCalls, 1);  // only the script inside the game folder
-    EXPECT_NE(out.find("Refused path data/scripts/../../../evil.script in layers.xml : outside the game folder\n"),
+    EXPECT_NE(out.find("[fault] Refused path data/scripts/../../../evil.script in layers.xml : outside the game folder\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("Refused path data/scripts/" + (root / "evil.script").string() + " in layers.xml"),
+    EXPECT_NE(out.find("[fault] Refused path data/scripts/" + (root / "evil.script").string() + " in layers.xml"),
               std::string::npos)
         << out;
     ASSERT_NE(Core::GetLayer("up"), nullptr);

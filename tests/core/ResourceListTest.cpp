@@ -31,7 +31,7 @@ TEST_F(ResourceFiles, ReadFileToBufferAppendsTheFileAndAZero) {
 
     BeginOutput();
     EXPECT_FALSE(Core::ReadFileToBuffer(buffer, "no/such.xml"));
-    EXPECT_EQ(EndOutput(), "Failed to open file : no/such.xml \n");
+    EXPECT_EQ(EndOutput(), "[fault] Failed to open file : no/such.xml \n");
     EXPECT_EQ(buffer.size(), expected.size() + 1);
 }
 
@@ -97,9 +97,9 @@ TEST_F(ResourceFiles, AtlasFailuresAreReportedAndRegisterNothing) {
         const char* path;
         const char* output;
     } cases[] = {
-        {"atlas/missing.xml", "Parsing atlas : atlas/missing.xml \ncannot open file atlas/missing.xml\n"},
-        {"atlas/broken.xml", "Parsing atlas : atlas/broken.xml \nError parsing xml : unexpected end of data \n"},
-        {"atlas/empty.xml", "Parsing atlas : atlas/empty.xml \nError parsing xml : no root element \n"},
+        {"atlas/missing.xml", "Parsing atlas : atlas/missing.xml \n[fault] cannot open file atlas/missing.xml\n"},
+        {"atlas/broken.xml", "Parsing atlas : atlas/broken.xml \n[fault] Error parsing xml : unexpected end of data \n"},
+        {"atlas/empty.xml", "Parsing atlas : atlas/empty.xml \n[fault] Error parsing xml : no root element \n"},
     };
     for (const auto& c : cases) {
         BeginOutput();
@@ -108,7 +108,7 @@ TEST_F(ResourceFiles, AtlasFailuresAreReportedAndRegisterNothing) {
         EXPECT_FALSE(Core::IsAtlasLoaded(c.path));
         BeginOutput();
         EXPECT_EQ(get_atlas(c.path), nullptr);
-        EXPECT_EQ(EndOutput(), std::string("Can't find atlas : ") + c.path + " \n");
+        EXPECT_EQ(EndOutput(), std::string("[fault] Can't find atlas : ") + c.path + " \n");
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(ResourceFiles, FontListRegistersAndLoadsByKind) {
     Core::SetFontBackend(RecordingBackend(rec));
     BeginOutput();
     load_fonts("fonts.xml");
-    EXPECT_EQ(EndOutput(), "cannot open file fonts/missing.xml\n");
+    EXPECT_EQ(EndOutput(), "[fault] cannot open file fonts/missing.xml\n");
     // Only the preloaded entries load while the list is read, each with its own loader.
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"bitmap Title", "ttf Serif 24 4 1 1"}));
 
@@ -199,12 +199,12 @@ TEST_F(ResourceFiles, FontThatFailsToLoadIsReportedAndDropped) {
     BeginOutput();
     load_fonts("fonts.xml");
     const std::string out = EndOutput();
-    EXPECT_NE(out.find("Can't load font Title : cannot open file fonts/title.xml\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[fault] Can't load font Title : cannot open file fonts/title.xml\n"), std::string::npos) << out;
     EXPECT_EQ(Core::GetFontListEntry("Title"), nullptr);
 
     BeginOutput();
     EXPECT_EQ(get_font("Caption"), nullptr);
-    EXPECT_EQ(EndOutput(), "Can't load font Caption : cannot open file fonts/body.xml\n");
+    EXPECT_EQ(EndOutput(), "[fault] Can't load font Caption : cannot open file fonts/body.xml\n");
     EXPECT_EQ(Core::GetFontListEntry("Caption"), nullptr);
     EXPECT_NE(get_font("Serif"), nullptr);
     Core::SetFontBackend({});
@@ -219,10 +219,10 @@ TEST_F(ResourceFiles, FontListFailures) {
         const char* path;
         const char* output;
     } cases[] = {
-        {"nofonts.xml", "Failed to open file : nofonts.xml \n"},
-        {"atlas/sheet.xml", "Font list atlas/sheet.xml has no fileset element\n"},
-        {"atlas/broken.xml", "unexpected end of data\nCould not read atlas/broken.xml\n"},
-        {"atlas/sheet.png", "expected <\nCould not read atlas/sheet.png\n"},
+        {"nofonts.xml", "[fault] Failed to open file : nofonts.xml \n"},
+        {"atlas/sheet.xml", "[fault] Font list atlas/sheet.xml has no fileset element\n"},
+        {"atlas/broken.xml", "[fault] unexpected end of data\n[fault] Could not read atlas/broken.xml\n"},
+        {"atlas/sheet.png", "[fault] expected <\n[fault] Could not read atlas/sheet.png\n"},
     };
     for (const auto& c : cases) {
         load_fonts("fonts2.xml");
@@ -264,10 +264,10 @@ TEST_F(ResourceFiles, ListPathsOutsideTheGameFolderAreRefused) {
     Core::LoadTextList("");
     const std::string out = EndOutput();
     EXPECT_EQ(out,
-              "Refused path ../up.png in textures.xml : outside the game folder\n"
-              "Refused path /tmp/abs.png in textures.xml : outside the game folder\n"
-              "Refused path art/../../../page.png in art/a.xml : outside the game folder\n"
-              "Refused path ../outside.xml in data/textlist.xml : outside the game folder\n");
+              "[fault] Refused path ../up.png in textures.xml : outside the game folder\n"
+              "[fault] Refused path /tmp/abs.png in textures.xml : outside the game folder\n"
+              "[fault] Refused path art/../../../page.png in art/a.xml : outside the game folder\n"
+              "[fault] Refused path ../outside.xml in data/textlist.xml : outside the game folder\n");
     BeginOutput();
     EXPECT_EQ(Core::GetSurface("up").texture, nullptr);
     EndOutput();
@@ -303,7 +303,7 @@ TEST_F(ResourceFiles, ObjectTemplatesLastMatchWins) {
     // A document that does not parse, or has no "Objects", offers no templates.
     BeginOutput();
     Core::LoadObjectTemplates("atlas/broken.xml");
-    EXPECT_EQ(EndOutput(), "unexpected end of data\nCould not read atlas/broken.xml\n");
+    EXPECT_EQ(EndOutput(), "[fault] unexpected end of data\n[fault] Could not read atlas/broken.xml\n");
     EXPECT_EQ(CreateXmlAnim("Other"), nullptr);
     Core::LoadObjectTemplates("atlas/sheet.xml");
     EXPECT_EQ(CreateXmlAnim("Other"), nullptr);

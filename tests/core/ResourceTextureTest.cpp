@@ -45,7 +45,7 @@ bool ResourceTextures::deviceOpen_ = false;
 TEST_F(ResourceTextures, NameKeyedSlotsSurviveReleaseAndReload) {
     BeginOutput();
     Core::TextureSlot* slot = get_texture("img/red.png");
-    EXPECT_EQ(EndOutput(), "Can't find texture : img/red.png \n Loading ... Please fix it \n");
+    EXPECT_EQ(EndOutput(), "[fault] Can't find texture : img/red.png \n Loading ... Please fix it \n");
     ASSERT_NE(slot, nullptr);
     ASSERT_NE(slot->texture, nullptr);
     EXPECT_EQ(slot->texture->name, "img/red.png");
@@ -73,8 +73,8 @@ TEST_F(ResourceTextures, NameKeyedSlotsSurviveReleaseAndReload) {
     BeginOutput();
     Core::TextureSlot* missing = get_texture("img/none.png");
     EXPECT_EQ(EndOutput(),
-              "Can't find texture : img/none.png \n Loading ... Please fix it \n"
-              "Can't create texture (\"img/none.png\") file does not exist.\n");
+              "[fault] Can't find texture : img/none.png \n Loading ... Please fix it \n"
+              "[fault] Can't create texture (\"img/none.png\") file does not exist.\n");
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->texture, nullptr);
     BeginOutput();
@@ -115,9 +115,9 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
     EXPECT_TRUE(load_textures("textures.xml"));
     EXPECT_EQ(EndOutput(),
               "Duplicate texture id red\n"
-              "Can't load texture <texture path=\"img/red.png\"/>\n"
-              "Can't load texture <texture group=\"lonely\"/>\n"
-              "Can't load texture <texture id=\"nopath\"/>\n");
+              "[fault] Can't load texture <texture path=\"img/red.png\"/>\n"
+              "[fault] Can't load texture <texture group=\"lonely\"/>\n"
+              "[fault] Can't load texture <texture id=\"nopath\"/>\n");
 
     const struct {
         const char* id;
@@ -141,7 +141,7 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
     for (const char* id : {"ignored", "nopath", "RED"}) {
         BeginOutput();
         const Core::Surface s = Core::GetSurface(id);
-        EXPECT_EQ(EndOutput(), std::string("Can't find surface ") + id + "\n");
+        EXPECT_EQ(EndOutput(), std::string("[fault] Can't find surface ") + id + "\n");
         EXPECT_EQ(s.group, "");
         EXPECT_EQ(s.texture, nullptr);
     }
@@ -150,7 +150,7 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
     EXPECT_FALSE(load_textures("no_textures.xml"));
     EXPECT_FALSE(load_textures("textures_broken.xml"));
     EXPECT_EQ(EndOutput(),
-              "Failed to open file : no_textures.xml \nunexpected end of data\nCould not read textures_broken.xml\n");
+              "[fault] Failed to open file : no_textures.xml \n[fault] unexpected end of data\n[fault] Could not read textures_broken.xml\n");
     EXPECT_EQ(Core::GetSurface("a").texture, nullptr);
 }
 
@@ -185,7 +185,7 @@ TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
 
     BeginOutput();
     EXPECT_TRUE(load_textures(listPath));
-    EXPECT_EQ(EndOutput(), "Can't create texture (\"none.png\") file does not exist.\n"
+    EXPECT_EQ(EndOutput(), "[fault] Can't create texture (\"none.png\") file does not exist.\n"
                            "Duplicate texture id ahead2\n");
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);

@@ -12,6 +12,7 @@
 #include "core/Atlas.h"
 #include "core/LayerList.h"
 #include "core/ResourceXml.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ TEST(ResourceXml, NestingLimit) {
 }
 
 TEST(ResourceXml, DeeplyNestedListFilesAreRefusedNotParsed) {
-    const std::string dir = "/tmp/stonerow-resxml-" + std::to_string(::getpid());
-    ASSERT_EQ(::system(("mkdir -p " + dir).c_str()), 0);
+    const TestPaths::TempFolder folder("resxml");
+    const std::string dir = folder.String();
     const std::string path = dir + "/deep.xml";
     {
         const std::string deep = "<Layers>" + Nested(200000) + "</Layers>";
@@ -65,8 +66,8 @@ TEST(ResourceXml, DeeplyNestedListFilesAreRefusedNotParsed) {
     EXPECT_FALSE(Core::LoadLayers(path));
     load_atlas(path);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "elements nested too deeply\nCould not read " + path + "\nParsing atlas : " + path +
-                       " \nError parsing xml : elements nested too deeply \n");
+    EXPECT_EQ(out, "[fault] elements nested too deeply\n[fault] Could not read " + path + "\nParsing atlas : " + path +
+                       " \n[fault] Error parsing xml : elements nested too deeply \n");
     EXPECT_FALSE(Core::IsAtlasLoaded(path));
     std::remove(path.c_str());
     ::rmdir(dir.c_str());

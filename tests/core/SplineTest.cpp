@@ -146,7 +146,7 @@ TEST(FlyPaths, MissingNameIsReportedOnceAndNotAdded) {
   EXPECT_TRUE(GetFlyPathPoints("NoSuchPath").empty());
   EXPECT_TRUE(GetFlyPathPoints("NoSuchPath").empty());
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "Can't find fly path : NoSuchPath \n");
+  EXPECT_EQ(out, "[fault] Can't find fly path : NoSuchPath \n");
   EXPECT_EQ(table.size(), 1u);
 
   SetFlyPathSource(nullptr);

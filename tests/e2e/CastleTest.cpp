@@ -92,6 +92,8 @@ void NewPlayerSolvesTheGateLevel() {
 
 void LevelNineIsTheBuiltInLevel() {
     E2E::GameSession game(STONEROW_GAME_DIR);
+    // Level 9 ships no file: the game reports it and plays the built-in level.
+    game.ExpectFault("Failed to open file : Data//MinigameLevels//Castle_9");
     ASSERT_TRUE(game.Start());
     OpenCastle(game, 4);
     const auto core = Castle();

@@ -25,6 +25,7 @@
 #include "story/dialogs/DialogsOnScreen.h"
 #include "story/dialogs/DialogsViewer.h"
 #include "story/dialogs/PhraseCursor.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -167,9 +168,7 @@ TEST_F(Dialogs, ASeenDialogDoesNotComeAgainAfterARestart) {
   // scenario: the save folder is named once, by the first copy, and handed down.
   const char* inherited = std::getenv("STONEROW_E2E_DIALOG_SAVE");
   const std::string dir = inherited ? std::string(inherited)
-                                    : (std::filesystem::temp_directory_path() /
-                                       ("stonerow_dialog_save_" + std::to_string(::getpid())))
-                                          .string();
+                                    : TestPaths::MakeTempFolder("dialog_save").string();
   if (!inherited) setenv("STONEROW_E2E_DIALOG_SAVE", dir.c_str(), 1);
   std::filesystem::create_directories(dir);
   E2E_RUN_ISOLATED([dir] { PlayStoryDialogue(dir, true); });

@@ -400,11 +400,13 @@ struct BrokenFile {
     const char* expectedLog;   // the log names the file
     const char* expectedLog2;  // and says what went wrong (empty: nothing further)
     bool titleShown;       // the title screen is still shown
+    const char* alsoReported = "";  // a further fault line the damage brings (empty: none)
 };
 
 const BrokenFile kBrokenFiles[] = {
     {"MissingLayerList", "data/layers/menu.xml", true, "", "data/layers/menu.xml", "", false},
-    {"BrokenLayerList", "data/layers/menu.xml", false, "<Layers><Layer name=\"x\">", "data/layers/menu.xml", "", false},
+    {"BrokenLayerList", "data/layers/menu.xml", false, "<Layers><Layer name=\"x\">", "data/layers/menu.xml", "", false,
+     "unexpected end of data"},
     {"MissingMainScript", "data/scripts/main.script", true, "", "data/scripts/main.script",
      "Failed to load main script", false},
     {"BrokenMainScript", "data/scripts/main.script", false, "void showSplash( {", "data/scripts/main.script",
@@ -420,13 +422,14 @@ const BrokenFile kBrokenFiles[] = {
     {"DeviceAsPicture", "data/textures.xml", false,
      "<Textures><texture id=\"white_hole\" path=\"/dev/zero\"/><texture id=\"bg_title\""
      " path=\"art/backgrounds/title.png\"/><texture id=\"bg_second\" path=\"art/backgrounds/second.png\"/></Textures>",
-     "Refused path /dev/zero in data/textures.xml : outside the game folder", "", true},
+     "Refused path /dev/zero in data/textures.xml : outside the game folder", "", true,
+     "Can't find surface "},
     {"BrokenDialogs", "Data/Dialogs.xml", false, "<DIALOGSDataList><Line id=\"a\"", "Could not read Data/Dialogs.xml",
      "Error parsing xml", true},
     {"MissingWalkGrid", "data/levels/persgrid.tmx", true, "", "data/levels/persgrid.tmx",
      "Failed to open TMX(Tiled map) file", true},
     {"BrokenWalkGrid", "data/levels/persgrid.tmx", false, "<map width=", "data/levels/persgrid.tmx", "Could not read",
-     true},
+     true, "expected ' or \""},
     {"BrokenEffect", "effects/ButtonSparkle.ptc", false, "<Effects><Emitter name=\"ButtonSparkle\">",
      "effects/ButtonSparkle.ptc", "does not read", true},
 };
@@ -462,6 +465,10 @@ void BreakFileAndStart(const BrokenFile& c) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         E2E::GameSession game(dir);
+        // The damage is reported as a fault, named as below.
+        game.ExpectFault(c.expectedLog);
+        if (*c.expectedLog2) game.ExpectFault(c.expectedLog2);
+        if (*c.alsoReported) game.ExpectFault(c.alsoReported);
         const bool started = game.Start();
         // Past the splash pictures when the menu can come; else a while of the loop.
         const bool running = started && (c.titleShown ? game.ToMainMenu() : game.Run(0.3f));

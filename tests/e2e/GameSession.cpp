@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "core/FrameProfile.h"
 #include "core/Layer.h"
 #include "core/LayersController.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "platform/os/Clock.h"
 #include "core/RenderDevice.h"
@@ -30,6 +32,7 @@
 #include "core/LayerList.h"
 #include "script/ScriptInterface.h"
 #include "ui/ControlFactory.h"
+#include "TempFolder.h"
 
 namespace E2E {
 namespace {
@@ -67,11 +70,7 @@ int OnlySyntheticMouse(void*, SDL_Event* event) {
     }
 }
 
-std::string MakeTempFolder(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern;
-}
+std::string MakeTempFolder(const char* word) { return TestPaths::MakeTempFolder(word).string(); }
 
 }  // namespace
 
@@ -157,13 +156,29 @@ GameSession::GameSession(const std::string& gameDir, const std::string& saveDir)
     EXPECT_FALSE(error) << "cannot enter the game folder " << gameDir;
     // The profiles are read from and saved to a private folder.
     keepSaveDir_ = !saveDir.empty();
-    saveDir_ = keepSaveDir_ ? saveDir : MakeTempFolder("stonerow_e2e_save_");
+    saveDir_ = keepSaveDir_ ? saveDir : MakeTempFolder("e2e_save");
     setenv("XDG_DATA_HOME", saveDir_.c_str(), 1);
+    Core::SetFaultListener(&GameSession::HearFault, this);
+}
+
+void GameSession::HearFault(void* self, const char* line) {
+    auto* session = static_cast<GameSession*>(self);
+    session->faults_.push_back(line);
+    for (ExpectedFault& expected : session->expectedFaults_)
+        if (session->faults_.back().find(expected.text) != std::string::npos) expected.heard = true;
 }
 
 GameSession::~GameSession() {
     Shutdown();
     app_.reset();
+    Core::SetFaultListener(nullptr, nullptr);
+    for (const std::string& line : faults_) {
+        const bool expected = std::any_of(expectedFaults_.begin(), expectedFaults_.end(),
+                                          [&](const ExpectedFault& e) { return line.find(e.text) != std::string::npos; });
+        if (!expected) ADD_FAILURE() << "the game reported a fault: " << line;
+    }
+    for (const ExpectedFault& expected : expectedFaults_)
+        if (!expected.heard) ADD_FAILURE() << "no fault line holding \"" << expected.text << "\" came";
     if (!saveDir_.empty() && !keepSaveDir_) {
         std::error_code ignored;
         std::filesystem::remove_all(saveDir_, ignored);
@@ -383,7 +398,7 @@ std::string GameSession::TopLayer() const {
 }
 
 std::string CopyGameFolder() {
-    const std::string dir = MakeTempFolder("stonerow_e2e_game_");
+    const std::string dir = MakeTempFolder("e2e_game");
     std::error_code error;
     std::filesystem::copy(STONEROW_GAME_DIR, dir, std::filesystem::copy_options::recursive, error);
     EXPECT_FALSE(error) << "copying " << STONEROW_GAME_DIR << ": " << error.message();
@@ -399,7 +414,8 @@ ScriptExceptionLog::~ScriptExceptionLog() { SDL_LogSetOutputFunction(previous_, 
 
 void ScriptExceptionLog::Output(void* self, int category, SDL_LogPriority priority, const char* message) {
     auto* log = static_cast<ScriptExceptionLog*>(self);
-    const std::string line = message ? message : "";
+    std::string line = message ? message : "";
+    if (line.rfind(Core::kFaultMark, 0) == 0) line.erase(0, std::strlen(Core::kFaultMark));
     if (line.rfind("Desc: ", 0) == 0) {
         log->exceptions_.push_back(line.substr(6));
     } else if (line.rfind("Func: ", 0) == 0 && !log->exceptions_.empty() &&

@@ -133,6 +133,14 @@ public:
     // Layout point to window pixel through the viewport the shell uses.
     static glm::ivec2 LayoutToWindow(glm::ivec2 layout);
 
+    // Every fault line the game writes while the session lives (a missing file, a file that
+    // did not load, a script error: Core::LogFault) fails the test when the session ends,
+    // unless it holds a text given here: a test that damages a file expects its line, and
+    // fails when no line holding the text came.
+    void ExpectFault(const std::string& text) { expectedFaults_.push_back({text, false}); }
+    // The fault lines heard so far (with their mark).
+    const std::vector<std::string>& Faults() const { return faults_; }
+
 private:
     // One pass; `draw` false updates without drawing or showing the frame.
     bool Pass(std::uint32_t ms, bool draw);
@@ -147,6 +155,13 @@ private:
     bool shown_ = false;
     bool everyPassDrawn_ = false;
     PassObserver observer_;
+    static void HearFault(void* self, const char* line);
+    struct ExpectedFault {
+        std::string text;
+        bool heard;
+    };
+    std::vector<ExpectedFault> expectedFaults_;
+    std::vector<std::string> faults_;
 };
 
 // The script exceptions the game logs while it lives (the exception callback's "Desc: ..."

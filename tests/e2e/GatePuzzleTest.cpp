@@ -127,9 +127,8 @@ void TheGatePuzzleIsSeenSolvedByClicksAndOpensTheGate() {
     EXPECT_GT(puzzle.MeanDifference(onBoard, kGridX, kGridY, kGridSize, kGridSize), 20.0)
         << "the board still covers the puzzle";
 
-    // The picture the level hides, clicked cell by cell. An empty picture (a level without a
-    // file) has no numbers to agree with: one cell filled, and emptied again while the
-    // puzzle still runs.
+    // The picture the shipped level hides, clicked cell by cell (a level whose file did not
+    // load would be empty, and its missing file a fault line that fails the session).
     const CGlyphsData& picture = *glyphs->GetLevelData();
     std::vector<glm::ivec2> clicks;
     for (int row = 0; row < glyphs->GetHeight(); ++row)
@@ -137,8 +136,7 @@ void TheGatePuzzleIsSeenSolvedByClicksAndOpensTheGate() {
             if (picture.cells.size() > size_t(row * picture.width + column) &&
                 picture.cells[row * picture.width + column] == 1)
                 clicks.emplace_back(column, row);
-    const bool emptyPicture = clicks.empty();
-    if (emptyPicture) clicks = {{0, 0}, {0, 0}};
+    ASSERT_FALSE(clicks.empty()) << "the gate's level " << gate->minigameLevel << " shows an empty picture";
     const auto cellOnScreen = [](glm::ivec2 cell) { return kHost + glm::ivec2(CGlyphsCore::CellCentre(cell.x, cell.y)); };
     const glm::ivec2 first = cellOnScreen(clicks.front());
     game->Click(first);
@@ -147,7 +145,6 @@ void TheGatePuzzleIsSeenSolvedByClicksAndOpensTheGate() {
     EXPECT_GT(game->ReadFrame().MeanDifference(puzzle, first.x - 18, first.y - 18, 36, 36), 20.0)
         << "the clicked cell did not change on screen";
     for (size_t i = 1; i < clicks.size(); ++i) {
-        if (emptyPicture && E2E::PuzzleHost()->IsBusy()) break;
         ASSERT_FALSE(E2E::PuzzleHost()->IsBusy()) << "won before the picture was complete";
         game->Click(cellOnScreen(clicks[i]));
     }

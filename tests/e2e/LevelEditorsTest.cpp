@@ -122,6 +122,8 @@ void TheCastleCardIsSavedAndShown() {
     const std::string folder = E2E::CopyGameFolder();
     {
         E2E::GameSession game(folder);
+        // The editor opens a level that has no file yet.
+        game.ExpectFault("Failed to open file : Data//MinigameLevels//Castle_9");
         ASSERT_TRUE(game.Start());
         ToPuzzles(game);
         ASSERT_FALSE(std::filesystem::exists("Data/MinigameLevels/Castle_9"));
@@ -174,6 +176,9 @@ void TheOtherEditorsSaveWhatResetShows() {
     const std::string folder = E2E::CopyGameFolder();
     {
         E2E::GameSession game(folder);
+        // Each editor opens a level that has no file yet.
+        for (const char* level : {"MoveWater_9", "LightCave_9", "RaftBuilder_9"})
+            game.ExpectFault(std::string("Failed to open file : Data//MinigameLevels//") + level);
         ASSERT_TRUE(game.Start());
         ToPuzzles(game);
         game.Click(kEditLevels);

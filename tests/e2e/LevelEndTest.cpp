@@ -43,6 +43,7 @@
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsViewer.h"
 #include "story/dialogs/PhraseCursor.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -397,8 +398,7 @@ void WithSharedSaveFolder(const char* variable, const std::function<void(const s
     const char* inherited = std::getenv(variable);
     const std::string dir =
         inherited ? std::string(inherited)
-                  : (std::filesystem::temp_directory_path() / (std::string("stonerow_") + variable + "_" + std::to_string(::getpid())))
-                        .string();
+                  : TestPaths::MakeTempFolder(variable).string();
     if (!inherited) setenv(variable, dir.c_str(), 1);
     std::filesystem::create_directories(dir);
     run(dir);

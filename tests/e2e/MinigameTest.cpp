@@ -33,6 +33,7 @@
 #include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/glyphs/GlyphsData.h"
 #include "ui/Text.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -104,8 +105,7 @@ void AskToSkip(E2E::GameSession& game, const std::wstring& caption, bool single)
 std::string SharedSaveFolder() {
     // Set by the parent; the scenario processes inherit it.
     if (const char* dir = std::getenv("STONEROW_E2E_SHARED_SAVE")) return dir;
-    std::string pattern = (std::filesystem::temp_directory_path() / "stonerow_e2e_shared_XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string pattern = TestPaths::MakeTempFolder("e2e_shared").string();
     setenv("STONEROW_E2E_SHARED_SAVE", pattern.c_str(), 1);
     return pattern;
 }
@@ -205,6 +205,7 @@ void ResetCloseAndSkip() {
 void TheEditorSavesALevelThatPlayReads() {
     const std::string folder = E2E::CopyGameFolder();
     E2E::GameSession game(folder);
+    game.ExpectFault("MinigameLevels//Glyphs_4");
     ASSERT_TRUE(game.Start());
     // Without its file (taken out of this copy), level 4 is an empty 10 x 10 picture without
     // numbers.

@@ -30,6 +30,7 @@
 #include "ui/ChangeUserButton.h"
 #include "ui/ListBox.h"
 #include "ui/Text.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ class SharedSaveFolder {
     const char* inherited = std::getenv(variable);
     owner_ = inherited == nullptr;
     path = inherited ? std::string(inherited)
-                     : (std::filesystem::temp_directory_path() /
-                        (std::string("stonerow_players_") + std::to_string(::getpid())))
-                           .string();
+                     : TestPaths::MakeTempFolder("players").string();
     if (owner_) setenv(variable, path.c_str(), 1);
     std::filesystem::create_directories(path);
   }

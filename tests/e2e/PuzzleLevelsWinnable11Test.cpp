@@ -19,6 +19,7 @@
 #include "e2e/solvers/MoveWaterSolver.h"
 #include "e2e/solvers/RaftSolver.h"
 #include "match3/strategies/BoardTreasureChestStrategy.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -115,19 +116,14 @@ TEST(PuzzleLevelsWinnable, EveryRaftIsTied) {
 class UnwinnableLevel : public ::testing::Test {
 protected:
     std::string Write(const std::string& text) {
-        const fs::path path = fs::temp_directory_path() / ("solvers11_" + std::to_string(::getpid()) + "_" +
-                                                           std::to_string(count_++));
+        const fs::path path = folder_ / ("level_" + std::to_string(count_++));
         std::ofstream(path) << text;
-        written_.push_back(path);
         return path.string();
-    }
-    void TearDown() override {
-        for (const fs::path& path : written_) fs::remove(path);
     }
 
 private:
     int count_ = 0;
-    std::vector<fs::path> written_;
+    const TestPaths::TempFolder folder_{"solvers11"};
 };
 
 std::string WaterLevel(const std::vector<std::string>& items) {

@@ -17,6 +17,7 @@
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
 #include "ui/Text.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ void LinkEntries(const fs::path& from, const fs::path& to, const std::string& ex
 // The staged game with level 1's first zlib layer replaced by bytes that are no zlib stream.
 std::string GameWithDamagedLevelOne() {
     const fs::path game = fs::absolute(STONEROW_GAME_DIR);
-    std::string pattern = (fs::temp_directory_path() / "stonerow_e2e_damaged_XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string pattern = TestPaths::MakeTempFolder("e2e_damaged").string();
     const fs::path root = pattern;
     LinkEntries(game, root, "data");
     LinkEntries(game / "data", root / "data", "levels");
@@ -66,6 +66,9 @@ std::wstring LabelText(const char* name) {
 
 void ADamagedMapSendsThePlayerBack(const std::string& root) {
     E2E::GameSession game(root);
+    // The damaged map's fault lines name it.
+    game.ExpectFault("data/levels/level_1.tmx");
+    game.ExpectFault("Incorrect zlib compressed data!");
     ASSERT_TRUE(game.Start());
     E2E::UsePlayerProfile(false, false);
     g_Setting().SetTutorialShowed("StoryDialogue-1");

@@ -21,6 +21,7 @@
 #include "ui/ControlFactory.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -66,9 +67,7 @@ class CreditsTest : public ::testing::Test {
     Core::RegisterControlFactories();
     RegisterFrontendControlFactories();
     Reset();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_credits_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestPaths::MakeTempFolder("credits");
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {

@@ -36,6 +36,7 @@
 #include "ui/ButtonTestSupport.h"
 #include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -121,9 +122,7 @@ class HelpDemoTest : public ::testing::Test {
     RegisterFrontendControlFactories();
     Core::SeedRand(1234);
     oldDir_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_helpdemos_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestPaths::MakeTempFolder("helpdemos");
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     MakeAtlas(dir_, CHField::kCellsAtlas, R"(<sprite n="tile_1_0" x="0" y="0" w="84" h="84"/>

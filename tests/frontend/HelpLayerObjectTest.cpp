@@ -24,6 +24,7 @@
 #include "ui/ButtonTestSupport.h"
 #include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -107,9 +108,7 @@ class HelpTest : public ::testing::Test {
     RegisterFrontendControlFactories();
     HelpDemo::RegisterHelpAnimation<TestDemo>("HelpAnimation_Test");
     Reset();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_help_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestPaths::MakeTempFolder("help");
     std::filesystem::create_directories(dir_);
     TestDemo::playTimes = &plays_;
     TestDemo::coverAtPlay = &coverAtPlay_;

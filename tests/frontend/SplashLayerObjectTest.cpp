@@ -22,6 +22,7 @@
 #include "ui/ControlFactory.h"
 #include "ui/Text.h"
 #include "ui/UiTestSupport.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ class SplashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("stonerow_splash_" + std::to_string(::getpid()) + "_" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestPaths::MakeTempFolder("splash");
     std::filesystem::create_directories(dir_ / "data/splash");
     std::filesystem::current_path(dir_);
     RegisterFrontendControlFactories();

@@ -24,6 +24,7 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "platform/GpuFixture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
 
     static void SetUpTestSuite() {
         oldDir_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("stonerow_board_render_" + std::to_string(::getpid()));
+        dir_ = TestPaths::MakeTempFolder("board_render");
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
         std::vector<Part> cells = {{"tile_1_0", 84, 200, 0, 0},     {"tile_1_1", 84, 0, 200, 0},

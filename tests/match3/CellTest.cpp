@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -55,6 +57,37 @@ TEST_F(CellTable, LookupsFindTheCellInsideAndNothingOutsideOrBeforeTheFirstLevel
     EXPECT_EQ(Match::GetGridCell(0, 0), nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer the places a board's cells leave stay poisoned while the next
+// board is made in others: a cell kept past its board's end, or across a level's restart, is
+// reported when it is read, not found holding another board's live cell.
+TEST_F(CellTable, ANewBoardsCellsTakeNoPlaceTheLastBoardLeft) {
+    Match::CreateGridCells();
+    std::set<const Cell*> first;
+    for (const auto& cell : Match::GetGameField().cells) first.insert(cell.get());
+    Match::CreateGridCells();
+    EXPECT_EQ(Cell::PooledCellsAlive(), static_cast<std::size_t>(Match::kGridCellCount));
+    for (const auto& cell : Match::GetGameField().cells) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell.get()) % alignof(Cell), 0u);
+        if (first.count(cell.get())) {
+            ADD_FAILURE() << "cell " << cell->boardPos.x << "," << cell->boardPos.y << " took a place of the last board";
+            break;
+        }
+    }
+}
+
+using CellTableDeathTest = CellTable;
+
+TEST_F(CellTableDeathTest, ACellReadAfterItsBoardIsReported) {
+    const std::function<void()> ends[] = {[] { Match::ClearGameField(); }, [] { Match::CreateGridCells(); }};
+    for (const auto& end : ends) {
+        Match::CreateGridCells();
+        Cell* kept = Match::GetGridCell(12, 7);
+        end();
+        EXPECT_DEATH(std::printf("%d\n", *static_cast<volatile int*>(&kept->chipType)), "use-after-poison");
+    }
+}
+#else
 // The cells of a board are handed back to their blocks at its end, and the next board is
 // made in the same places: no block more, every cell in a place of its own.
 TEST_F(CellTable, ANewBoardsCellsTakeThePlacesTheLastBoardLeft) {
@@ -83,6 +116,7 @@ TEST_F(CellTable, ANewBoardsCellsTakeThePlacesTheLastBoardLeft) {
     extra.reset();
     EXPECT_EQ(Cell::PooledCellsAlive(), static_cast<std::size_t>(Match::kGridCellCount));
 }
+#endif
 
 TEST_F(CellTable, EveryCellHasItsOwnKey) {
     Match::CreateGridCells();

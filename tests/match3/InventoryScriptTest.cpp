@@ -129,7 +129,7 @@ TEST_F(InventoryScriptTest, AnEmptyHandleRaisesTheNullPointerException) {
         EXPECT_FALSE(Eval(std::string("MatchInventoryPanel p = MatchInventoryPanel(get_layer(\"match3_ui\").get_control(\"Runes\")); ") +
                           call + " return true;"))
             << call;
-        EXPECT_TRUE(log.Contains("Desc: Attempting to call member function of a null pointer")) << call;
+        EXPECT_TRUE(log.Contains("[fault] Desc: Attempting to call member function of a null pointer")) << call;
     }
 }
 

@@ -308,7 +308,7 @@ TEST_F(LevelBuildTest, DesignErrorsWithoutThePopupAreReportedAndTheLevelStarts) 
     strategy->error = L"No runes";
     board->AddStrategy(strategy);
     EXPECT_NE(Build(MakeMap(Map(1, 1, LevelTileset() + Layer("Main-0", Zlib({1})))))
-                  .find("Match board: level design errors, but the layer ErrorMessage or its texts are missing\n"),
+                  .find("[fault] Match board: level design errors, but the layer ErrorMessage or its texts are missing\n"),
               std::string::npos);
     EXPECT_TRUE(g_Transitions.empty());
     EXPECT_EQ(TutorialMessages(), (std::vector<std::string>{"StartMatch3:"}));

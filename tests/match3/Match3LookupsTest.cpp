@@ -15,6 +15,7 @@
 #include "core/Random.h"
 #include "match3/PowerUpTestSupport.h"
 #include "match3/board/Match3Lookups.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ protected:
     void SetUp() override {
         Lookups::SetUp();
         old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("stonerow_lookups_" + std::to_string(::getpid()));
+        dir_ = TestPaths::MakeTempFolder("lookups");
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
         poweruptest::RegisterMatch3UiAtlas();
@@ -143,8 +144,8 @@ TEST_F(AtlasLookups, IconsOfItemsAndResourcesKeepTheirScaleWhateverTheirFrame) {
     EXPECT_EQ(resource->GetScale(), glm::vec2(0.7f, 0.7f));
     EXPECT_FALSE(HasQuad(*noCut));
     EXPECT_FALSE(HasQuad(*noKind));
-    EXPECT_NE(out.find("No resource icon for resource type 2"), std::string::npos) << out;
-    EXPECT_NE(out.find("No resource icon for resource type 5"), std::string::npos) << out;
+    EXPECT_NE(out.find("[fault] No resource icon for resource type 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("[fault] No resource icon for resource type 5"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/GpuFixture.h"
 #include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class EmitterTest : public GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("emitter_" + std::to_string(::getpid()));
+        dir_ = TestPaths::MakeTempFolder("emitter");
         std::filesystem::create_directories(dir_ / "effects");
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);

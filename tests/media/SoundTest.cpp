@@ -61,7 +61,7 @@ TEST_F(SoundTest, AMissingSoundIsReportedAndNotCached) {
     EXPECT_EQ(sound.PlaySound("nothere", false), -1);
     const std::string out = GetCapturedStdout();
     EXPECT_THAT(out, HasSubstr("SOUND: Loading sound <nothere>\n"));
-    EXPECT_THAT(out, HasSubstr("SOUND ERROR: can't load sound <nothere>\n"));
+    EXPECT_THAT(out, HasSubstr("[fault] SOUND ERROR: can't load sound <nothere>\n"));
   }
   EXPECT_FALSE(sound.IsSoundCached("nothere"));
   EXPECT_FALSE(sound.PreloadSound("nothere"));
@@ -431,7 +431,7 @@ TEST_F(SoundTest, SoundsDecodedAheadPlayWithoutDecodingInTheFrame) {
   EXPECT_EQ(sound.FrameThreadDecodes(), 1);
   CaptureStdout();
   EXPECT_EQ(sound.PlaySound("nothere", false), -1);
-  EXPECT_THAT(GetCapturedStdout(), HasSubstr("SOUND ERROR: can't load sound <nothere>\n"));
+  EXPECT_THAT(GetCapturedStdout(), HasSubstr("[fault] SOUND ERROR: can't load sound <nothere>\n"));
 
   // Played straight after being asked for: queued, being decoded or done, it plays now, and
   // it was decoded once.

@@ -17,6 +17,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include "media/GameSound.h"
+#include "TempFolder.h"
 
 namespace soundtest {
 
@@ -142,9 +143,8 @@ class SoundFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ShutdownGameSound();
-    char pattern[] = "/tmp/stonerow_sound_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = TestPaths::MakeTempFolder("sound");
+    ASSERT_FALSE(dir_.empty());
     std::filesystem::create_directories(dir_ / "audio");
     oldDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);

@@ -13,6 +13,7 @@
 #include "TiledTestSupport.h"
 #include "media/Base64.h"
 #include "media/Decompress.h"
+#include "core/Log.h"
 
 namespace {
 
@@ -198,6 +199,19 @@ TEST(TMXLoader, EveryEncodingGivesTheSameIdsWithFlipFlagsKept) {
     }
 }
 
+// The lines as the game writes them: each a fault line, marked.
+std::string Marked(const std::string& lines) {
+    std::string marked;
+    size_t start = 0;
+    while (start < lines.size()) {
+        const size_t end = lines.find('\n', start);
+        const size_t next = end == std::string::npos ? lines.size() : end + 1;
+        marked += Core::kFaultMark + lines.substr(start, next - start);
+        start = next;
+    }
+    return marked;
+}
+
 // The loader's fault: the last line of what it said about the map, without the line break.
 std::string LastLine(const std::string& message) {
     if (message.empty()) return "";
@@ -248,7 +262,7 @@ TEST(TMXLoader, BrokenDataLeavesZerosAndSaysWhy) {
         if (const size_t p = message.find("MAP"); p != std::string::npos) message.replace(p, 3, path);
         int nonZero = 0;
         for (std::uint32_t id : c.ids) nonZero += id != 0;
-        EXPECT_EQ(out, message + "TMXLoader: layers-1, tilesets-1, not-empty tiles-" + std::to_string(nonZero) + "\n");
+        EXPECT_EQ(out, Marked(message) + "TMXLoader: layers-1, tilesets-1, not-empty tiles-" + std::to_string(nonZero) + "\n");
         // The damage is kept as the map's fault, naming the file.
         EXPECT_EQ(loader.GetFault(), LastLine(message));
         ASSERT_EQ(loader.GetLayers().size(), 1u);
@@ -283,7 +297,7 @@ TEST(TMXLoader, UnreadableAndImpossibleMapsAreRefusedEmpty) {
         EXPECT_FALSE(loader.Open(path));
         std::string message = c.message;
         if (const size_t p = message.find("MAP"); p != std::string::npos) message.replace(p, 3, path);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), Marked(message));
         EXPECT_EQ(loader.GetFault().rfind(LastLine(message), 0), 0u) << loader.GetFault();
         EXPECT_EQ(loader.GetWidth(), 0);
         EXPECT_TRUE(loader.GetLayers().empty());
@@ -294,13 +308,13 @@ TEST(TMXLoader, UnreadableAndImpossibleMapsAreRefusedEmpty) {
         TMXLoader loader;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(loader.Open(path));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open TMX(Tiled map) file <" + path + ">\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "[fault] Failed to open TMX(Tiled map) file <" + path + ">\n");
         EXPECT_EQ(loader.GetFault(), "Failed to open TMX(Tiled map) file <" + path + ">");
     }
     // A map of 4000 by 4000 in one layer is large but allowed.
     TMXLoader big;
     EXPECT_EQ(OpenCapturing(big, Map(4000, 4000, Tileset(1) + Layer("L", Zlib({3})))),
-              "TMXLoader: layer L in " + ScratchDir() + "/map.tmx holds 1 of 16000000 tiles\n"
+              "[fault] TMXLoader: layer L in " + ScratchDir() + "/map.tmx holds 1 of 16000000 tiles\n"
               "TMXLoader: layers-1, tilesets-1, not-empty tiles-1\n");
 }
 
@@ -339,7 +353,7 @@ TEST(TMXLoader, InflateStopsAtTheExpectedSize) {
     }
     testing::internal::CaptureStdout();
     EXPECT_EQ(Decompress::Inflate({1, 2, 3}, 8), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Incorrect zlib compressed data! \n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[fault] Incorrect zlib compressed data! \n");
 }
 
 TEST(TMXLoader, ZlibMessagesFollowTheResultCode) {
@@ -353,7 +367,7 @@ TEST(TMXLoader, ZlibMessagesFollowTheResultCode) {
     for (const auto& [code, message] : cases) {
         testing::internal::CaptureStdout();
         PrintZlibError(code);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), Core::kFaultMark + std::string(message));
     }
 }
 

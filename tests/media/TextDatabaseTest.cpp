@@ -73,7 +73,7 @@ TEST(TextDatabase, BadFilesAndEntriesAreReportedAndSkipped) {
     const std::string out = LoadCapturingOutput(kGame);
     // The broken file, the missing file and every bad entry are named; the rest loaded.
     EXPECT_NE(out.find("broken.xml"), std::string::npos) << out;
-    EXPECT_NE(out.find("Failed to open file : " + kGame + "data/texts/missing.xml"), std::string::npos) << out;
+    EXPECT_NE(out.find("[fault] Failed to open file : " + kGame + "data/texts/missing.xml"), std::string::npos) << out;
     EXPECT_NE(out.find("ui.xml entry 6 (ID \"UI.Bad\") : bad conversion"), std::string::npos) << out;
     EXPECT_NE(out.find("(ID \"UI.NoText\")"), std::string::npos) << out;
     EXPECT_NE(out.find("(ID \"NoPoint\")"), std::string::npos) << out;
@@ -91,7 +91,7 @@ TEST(TextDatabase, ReloadingReplacesEverything) {
     EXPECT_EQ(Core::GetTextById(L"UI."), L"UI.");
 
     const std::string out = LoadCapturingOutput(kOther + "nowhere/");
-    EXPECT_NE(out.find("Failed to open file : " + kOther + "nowhere/data/textlist.xml"), std::string::npos);
+    EXPECT_NE(out.find("[fault] Failed to open file : " + kOther + "nowhere/data/textlist.xml"), std::string::npos);
     EXPECT_EQ(Core::GetTextEntryCount(), 0u);
 }
 

@@ -24,6 +24,7 @@
 #include "ui/ControlFactory.h"
 #include "tools/ToolTestSupport.h"
 #include "ui/UiTestSupport.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -136,7 +137,8 @@ bool Rasterize(const fs::path& map, const fs::path& out) {
 // staged folder, so only the reading is checked here). The levels are written by levelgen
 // and checked staged, below.
 TEST(TiledContent, TheEditorReadsEveryMapSource) {
-    const fs::path out = fs::temp_directory_path() / ("stonerow_source_" + std::to_string(::getpid()) + ".png");
+    const TestPaths::TempFolder folder("source");
+    const fs::path out = folder / "source.png";
     int sources = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kContent / "data")) {
         if (entry.path().extension() != ".tmx") continue;
@@ -160,7 +162,8 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
         if (entry.path().extension() == ".txt")
             maps.push_back(kGame / "data/levels" / (entry.path().stem().string() + ".tmx"));
     ASSERT_GE(maps.size(), 7u);
-    const fs::path out = fs::temp_directory_path() / ("stonerow_raster_" + std::to_string(::getpid()) + ".png");
+    const TestPaths::TempFolder folder("raster");
+    const fs::path out = folder / "raster.png";
     for (const fs::path& map : maps) {
         SCOPED_TRACE(map.string());
         ASSERT_TRUE(fs::is_regular_file(map));

@@ -15,6 +15,7 @@
 
 #include "core/TextureRegistry.h"
 #include "media/Base64.h"
+#include "TempFolder.h"
 
 namespace tiledtest {
 
@@ -81,8 +82,7 @@ inline std::string Properties(const std::vector<std::pair<std::string, std::stri
 
 inline const std::string& ScratchDir() {
     static const std::string dir = [] {
-        char pattern[] = "/tmp/stonerow_tiled_XXXXXX";
-        return std::string(mkdtemp(pattern) ? pattern : "/tmp");
+        return TestPaths::MakeTempFolder("tiled").string();
     }();
     return dir;
 }

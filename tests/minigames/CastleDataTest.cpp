@@ -12,15 +12,15 @@
 
 #include "minigames/castle/CastleData.h"
 #include "minigames/castle/CastleRule.h"
+#include "TempFolder.h"
 
 namespace {
 
 class CastleLevelFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stonerow_castle_levels_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = TestPaths::MakeTempFolder("castle_levels");
+    ASSERT_FALSE(dir_.empty());
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     std::filesystem::create_directories("Data/MinigameLevels");

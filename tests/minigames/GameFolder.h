@@ -17,6 +17,7 @@
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
 #include "media/TextDatabase.h"
+#include "TempFolder.h"
 
 namespace minigametest {
 
@@ -31,8 +32,7 @@ class GameFolder {
   void Open(const std::string& prefix, std::initializer_list<const char*> atlases, GameFolderOptions options = {}) {
     namespace fs = std::filesystem;
     old_ = fs::current_path();
-    folder_ = fs::temp_directory_path() / ("stonerow_" + prefix + "_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = TestPaths::MakeTempFolder(prefix);
     fs::create_directories(folder_ / "Data/MinigameLevels");
     fs::create_directory_symlink(fs::path(STONEROW_GAME_DIR) / "art", folder_ / "art");
     if (options.effects) fs::create_directory_symlink(fs::path(STONEROW_GAME_DIR) / "effects", folder_ / "effects");

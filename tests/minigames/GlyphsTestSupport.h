@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/Atlas.h"
+#include "TempFolder.h"
 
 namespace glyphstest {
 
@@ -20,9 +21,7 @@ class GlyphsFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_glyphs_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestPaths::MakeTempFolder("glyphs");
     std::filesystem::create_directories(dir_ / "art/minigames");
     std::filesystem::create_directories(dir_ / "Data/MinigameLevels");
     std::ofstream(dir_ / "art/minigames/minigames_atlas.xml")

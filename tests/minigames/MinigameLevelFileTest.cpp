@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "minigames/MinigameLevelFile.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ using Attributes = std::vector<std::pair<std::string, int>>;
 class MinigameLevelFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stonerow_levels_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = TestPaths::MakeTempFolder("levels");
+    ASSERT_FALSE(dir_.empty());
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
@@ -160,28 +160,28 @@ TEST_F(MinigameLevelFileTest, RecordsKeepTheirNamesAndAttributesInOrder) {
   const std::string report = testing::internal::GetCapturedStdout();
   EXPECT_EQ(value, -1);
   EXPECT_EQ(report,
-            "Error parsing xml : no attribute \"x\" in \"Item\" \n"
-            "Could not read Data//MinigameLevels//Glyphs_1\n"
-            "Error parsing xml : no attribute \"width\" in \"Level\" \n"
-            "Could not read Data//MinigameLevels//Glyphs_1\n");
+            "[fault] Error parsing xml : no attribute \"x\" in \"Item\" \n"
+            "[fault] Could not read Data//MinigameLevels//Glyphs_1\n"
+            "[fault] Error parsing xml : no attribute \"width\" in \"Level\" \n"
+            "[fault] Could not read Data//MinigameLevels//Glyphs_1\n");
 }
 
 TEST_F(MinigameLevelFileTest, UnreadableFilesAreReportedWithTheirPathAndLeaveAnEmptyLevel) {
   struct Case {
     const char* name;
     std::string bytes;
-    const char* report;  // the first line, before "Could not read <path>"
+    const char* report;  // the first line, before "[fault] Could not read <path>"
   };
   std::string nested = "<Level>";
   for (int i = 0; i < 600; ++i) nested += "<a>";
   for (int i = 0; i < 600; ++i) nested += "</a>";
   nested += "</Level>";
   const std::vector<Case> cases = {
-      {"not well-formed", "<Level width=\"2\"><1/><0/>", "Error parsing xml : unexpected end of data \n"},
-      {"an unquoted attribute", "<Level width=2/>", "Error parsing xml : expected ' or \""},
-      {"no Level", "<level width=\"2\"><1/></level>", "Error parsing xml : no \"Level\" element \n"},
-      {"an empty file", "", "Error parsing xml : no \"Level\" element \n"},
-      {"nested beyond the depth limit", nested, "Error parsing xml : elements nested too deeply \n"},
+      {"not well-formed", "<Level width=\"2\"><1/><0/>", "[fault] Error parsing xml : unexpected end of data \n"},
+      {"an unquoted attribute", "<Level width=2/>", "[fault] Error parsing xml : expected ' or \""},
+      {"no Level", "<level width=\"2\"><1/></level>", "[fault] Error parsing xml : no \"Level\" element \n"},
+      {"an empty file", "", "[fault] Error parsing xml : no \"Level\" element \n"},
+      {"nested beyond the depth limit", nested, "[fault] Error parsing xml : elements nested too deeply \n"},
   };
   for (const Case& c : cases) {
     CMinigameLevelFile file;
@@ -189,7 +189,7 @@ TEST_F(MinigameLevelFileTest, UnreadableFilesAreReportedWithTheirPathAndLeaveAnE
     ASSERT_TRUE(ReadText(file, kSmallLevel, out));  // a good read first: a failure forgets it
     EXPECT_FALSE(ReadText(file, c.bytes, out)) << c.name;
     EXPECT_EQ(out.rfind(c.report, 0), 0u) << c.name << ": " << out;
-    EXPECT_NE(out.find("\nCould not read Data//MinigameLevels//Glyphs_1\n"), std::string::npos) << c.name << out;
+    EXPECT_NE(out.find("\n[fault] Could not read Data//MinigameLevels//Glyphs_1\n"), std::string::npos) << c.name << out;
     EXPECT_TRUE(file.GetRoot().attributes.empty()) << c.name;
     EXPECT_TRUE(file.GetChildren().empty()) << c.name;
   }
@@ -197,7 +197,7 @@ TEST_F(MinigameLevelFileTest, UnreadableFilesAreReportedWithTheirPathAndLeaveAnE
   CMinigameLevelFile file;
   testing::internal::CaptureStdout();
   EXPECT_FALSE(file.Read(GetMinigameLevelPath(kCastleLevelPrefix, 9)));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open file : Data//MinigameLevels//Castle_9 \n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[fault] Failed to open file : Data//MinigameLevels//Castle_9 \n");
 }
 
 TEST_F(MinigameLevelFileTest, ReaderFindsTheFileWithoutRegardToCase) {

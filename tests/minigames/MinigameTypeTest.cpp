@@ -10,6 +10,7 @@
 
 #include "media/TextDatabase.h"
 #include "minigames/MinigameType.h"
+#include "TempFolder.h"
 
 TEST(MinigameType, TheEightNamesGiveTheirNumbers) {
   const std::pair<const char*, int> names[] = {
@@ -29,9 +30,8 @@ TEST(MinigameType, NearMissesGiveNone) {
 }
 
 TEST(MinigameType, MinigameTextsComeFromTheirGroup) {
-  char pattern[] = "/tmp/stonerow_minigame_texts_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = TestPaths::MakeTempFolder("minigame_texts");
+  ASSERT_FALSE(dir.empty());
   std::filesystem::create_directories(dir / "data");
   std::ofstream(dir / "data/textlist.xml")
       << "<FilesToLoadList><TextList><File>data/texts.xml</File></TextList></FilesToLoadList>";

@@ -367,4 +367,20 @@ TEST_F(LayerPictureTest, WithoutAKeptFrameTheLayersGoStraightOnTheWindow) {
     Core::SetPartialRedraw(true);
 }
 
+// A window that offers no copy of part of its back buffer (the offscreen driver's is no X11
+// window) shows every frame whole, as above, and the log says so and why: the tests above
+// that need the copy skip there.
+TEST(WholeFramesDeathTest, AWindowWithoutACopyOfPartOfItsBackBufferShowsFramesWholeAndSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            const bool open = OpenTestDevice(64, 64);
+            const bool partial = open && Core::IsPartialRedrawOn();
+            if (open) Core::ShutdownRenderDevice();
+            std::exit(open && !partial ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "Every frame is shown whole: the window is not an X11 window");
+}
+
 }  // namespace

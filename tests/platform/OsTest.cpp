@@ -10,6 +10,7 @@
 
 #include "platform/os/SaveFolder.h"
 #include "platform/os/SingleInstance.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ TEST(SaveFolder, FollowsXdgThenHomeThenWorkingFolder) {
 }
 
 TEST(SingleInstance, SecondProcessSeesTheFirst) {
-    char pattern[] = "/tmp/stonerow-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    setenv("XDG_RUNTIME_DIR", pattern, 1);
+    const std::string pattern = TestPaths::MakeTempFolder("lock").string();
+    ASSERT_FALSE(pattern.empty());
+    setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
     ASSERT_EQ(pipe(toChild), 0);
@@ -63,18 +64,17 @@ TEST(SingleInstance, SecondProcessSeesTheFirst) {
     EXPECT_EQ(Os::TakeInstanceLock(), Os::InstanceLock::Taken);
     EXPECT_EQ(Os::TakeInstanceLock(), Os::InstanceLock::Taken);  // and stays ours
     std::remove((std::string(pattern) + "/Stonerow").c_str());
-    rmdir(pattern);
+    rmdir(pattern.c_str());
 }
 
 // Without a runtime folder each user has a lock of their own in the temp folder; a lock that
 // cannot be taken is a failure with its reason, never "no other copy". Runs in a child
 // process: the lock, once taken, is held until the process ends.
 std::string CheckPerUserLock() {
-    char pattern[] = "/tmp/stonerow-tmp-XXXXXX";
-    if (!mkdtemp(pattern)) return "no temp folder";
-    const std::string folder = pattern;
+    const std::string folder = TestPaths::MakeTempFolder("tmp").string();
+    if (folder.empty()) return "no temp folder";
     unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", pattern, 1);
+    setenv("TMPDIR", folder.c_str(), 1);
     const std::string own = folder + "/Stonerow-" + std::to_string(getuid());
     if (Os::InstanceLockPath() != own) return "path " + Os::InstanceLockPath();
 
@@ -98,7 +98,7 @@ std::string CheckPerUserLock() {
     if (lstat(own.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0777) != 0600)
         return "lock file not a private regular file";
     std::remove(own.c_str());
-    rmdir(pattern);
+    rmdir(folder.c_str());
     return "";
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/particles/ParticleManager.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ TEST(ParticleEffectReader, BrokenTextIsRefusedWithAReason) {
 class ParticleManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("particles_" + std::to_string(::getpid()));
+        dir_ = TestPaths::MakeTempFolder("particles");
         std::filesystem::create_directories(dir_ / "effects");
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);

@@ -7,14 +7,14 @@
 #include <sys/stat.h>
 
 #include "platform/os/Path.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
 class PathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/stonerow_path_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    root_ = TestPaths::MakeTempFolder("path").string();
     fs::create_directories(root_ + "/data/Scripts");
     std::ofstream(root_ + "/data/Scripts/Main.script") << "void f(){}";
   }

@@ -22,6 +22,7 @@
 #include "core/TextureOpen.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/Memory.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_F(TextureTest, CreationRulesAndMessages) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     testing::internal::CaptureStdout();
     EXPECT_EQ(Core::CreateTexture(0, 16), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't create texture (0x16)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[fault] Can't create texture (0x16)\n");
 
     Texture* texture = Core::CreateTexture(3, 5);
     ASSERT_NE(texture, nullptr);
@@ -154,9 +155,8 @@ class TextureFileTest : public GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        char pattern[] = "/tmp/stonerow-texture-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = TestPaths::MakeTempFolder("texture").string();
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override {
         for (const std::string& f : files_) std::remove(f.c_str());
@@ -264,7 +264,7 @@ TEST_F(TextureFileTest, MissingAndUndecodableFiles) {
     EXPECT_EQ(Core::LoadTextureFile(png), nullptr);
     EXPECT_EQ(Core::LoadTextureFile(Path("font.ttf")), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Can't create texture (\"" + png + "\") file does not exist.\n");
+              "[fault] Can't create texture (\"" + png + "\") file does not exist.\n");
 
     // Garbage, a header claiming a size beyond what a texture may hold, a device: each is
     // refused before anything is decoded, with a message naming the file.
@@ -278,10 +278,10 @@ TEST_F(TextureFileTest, MissingAndUndecodableFiles) {
         std::string path;
         std::string message;
     } cases[] = {
-        {junk, "Can't create texture (\"" + junk + "\") : not an image\n"},
-        {huge, "Can't create texture (\"" + huge + "\") : 16384 x 16384 is larger than 8192 x 8192\n"},
-        {wide, "Can't create texture (\"" + wide + "\") : 8193 x 1 is larger than 8192 x 8192\n"},
-        {"/dev/zero", "Refused file /dev/zero : not a regular file\n"},
+        {junk, "[fault] Can't create texture (\"" + junk + "\") : not an image\n"},
+        {huge, "[fault] Can't create texture (\"" + huge + "\") : 16384 x 16384 is larger than 8192 x 8192\n"},
+        {wide, "[fault] Can't create texture (\"" + wide + "\") : 8193 x 1 is larger than 8192 x 8192\n"},
+        {"/dev/zero", "[fault] Refused file /dev/zero : not a regular file\n"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();
@@ -728,13 +728,13 @@ TEST_F(TextureFileTest, OpeningReportsBadFilesAtOnceAndUndecodablePixelsAtFirstU
     EXPECT_EQ(Core::OpenTextureFile(notImage), nullptr);
     Texture* texture = Core::OpenTextureFile(headerOnly);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Can't create texture (\"" + missing + "\") file does not exist.\n"
-              "Can't create texture (\"" + notImage + "\") : not an image\n");
+              "[fault] Can't create texture (\"" + missing + "\") file does not exist.\n"
+              "[fault] Can't create texture (\"" + notImage + "\") : not an image\n");
     ASSERT_NE(texture, nullptr);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Core::GetTextureAlpha(texture, 1, 1), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Can't create texture (\"" + headerOnly + "\") : the image does not decode\n");
+              "[fault] Can't create texture (\"" + headerOnly + "\") : the image does not decode\n");
     EXPECT_FALSE(Gpu::IsDeferred(texture->gpu));
 }
 

@@ -586,18 +586,7 @@ const Row kRows[] = {
     {"", "bool is_cheat_enabled()"},
 };
 
-class DeclarationTable : public scripttest::ScriptFixture {
- protected:
-  void SetUp() override {
-    InstallGameHooks();
-    ScriptFixture::SetUp();
-  }
-  void TearDown() override {
-    ScriptFixture::TearDown();
-    Core::SetGameScriptRegistrar(nullptr);
-    Core::SetGameControlFactoryRegistrar(nullptr);
-  }
-};
+using DeclarationTable = scripttest::GameScriptFixture;
 
 TEST_F(DeclarationTable, EveryDeclarationIsRegisteredAsWrittenInItsPlace) {
   EXPECT_EQ(Core::GetRefusedScriptDeclarationCount(), 0);

@@ -58,7 +58,7 @@ TEST_F(LayoutTextBindingTest, ALayoutHandleCountsItsElementsAndScrollsToAnId) {
   g_Control = std::make_shared<Core::CText>();
   log.lines.clear();
   EXPECT_FALSE(Eval("Layout1D l = Layout1D(test_control()); l.GetElementCount(); return true;"));
-  EXPECT_TRUE(log.Contains("Desc: Attempting to call member function of a null pointer"));
+  EXPECT_TRUE(log.Contains("[fault] Desc: Attempting to call member function of a null pointer"));
   EXPECT_TRUE(Eval("Layout1D l = Layout1D(test_control()); Control c = l; return checkNull(c);"));
 }
 
@@ -83,7 +83,7 @@ TEST_F(LayoutTextBindingTest, SetTextShowsATextIdOrThePlainText) {
   g_Control = std::make_shared<Core::CLayout1D>();
   log.lines.clear();
   EXPECT_FALSE(Eval("Text t = Text(test_control()); t.set_text(\"x\"); return true;"));
-  EXPECT_TRUE(log.Contains("Desc: Attempting to call member function of a null pointer"));
+  EXPECT_TRUE(log.Contains("[fault] Desc: Attempting to call member function of a null pointer"));
 }
 
 TEST_F(LayoutTextBindingTest, LabelFunctionsFillTheirPlaceholderAndLeaveOtherControlsAlone) {

@@ -67,11 +67,11 @@ TEST_F(ScriptBindingTest, IntegerVectorDivisionByZeroRaisesAScriptException) {
   for (const char* body : cases) {
     log.lines.clear();
     EXPECT_FALSE(Eval(body)) << body;
-    EXPECT_TRUE(log.Contains("Desc: Divide by zero")) << body;
+    EXPECT_TRUE(log.Contains("[fault] Desc: Divide by zero")) << body;
   }
   log.lines.clear();
   EXPECT_FALSE(Eval("ivec2 a(-2147483647 - 1, 1); a /= ivec2(-1, 1); return true;"));
-  EXPECT_TRUE(log.Contains("Desc: Overflow in integer division"));
+  EXPECT_TRUE(log.Contains("[fault] Desc: Overflow in integer division"));
   // The left operand of a refused compound division is left as it was.
   ASSERT_EQ(
       Build("keep", "ivec2 g(4, 6); void run() { g /= ivec2(0, 2); } bool same() { return g.x == 4 && g.y == 6; }"),
@@ -204,7 +204,7 @@ TEST_F(ScriptHandleTest, VertexListIsChangedInPlaceAndGuardsItsEnd) {
 
   log.lines.clear();
   EXPECT_FALSE(Eval("Node n = test_node(); n.geometry().va().getVertex(2).uv = vec2(1, 1); return true;"));
-  EXPECT_TRUE(log.Contains("Desc: Caught an exception from the application"));
+  EXPECT_TRUE(log.Contains("[fault] Desc: Caught an exception from the application"));
   EXPECT_EQ(geometry->va().size(), 2u);
 }
 

@@ -53,15 +53,15 @@ TEST_F(ScriptHostTest, MainScriptThatFailsToCompileIsReportedAndSplashNotRun) {
   bool hookRan = false;
   EXPECT_FALSE(Core::LoadMainScript([&] { hookRan = true; }));
   EXPECT_FALSE(hookRan);
-  EXPECT_TRUE(log.Contains("Failed to load main script"));
+  EXPECT_TRUE(log.Contains("[fault] Failed to load main script"));
   EXPECT_FALSE(log.Contains("splash shown"));
   // The build messages came first, as "section (row, col) : level : text" lines (SDL_Log
   // drops the line end).
-  const size_t failed = IndexOf(log.lines, "Failed to load main script");
+  const size_t failed = IndexOf(log.lines, "[fault] Failed to load main script");
   bool errorLine = false;
   for (size_t i = 0; i < failed; ++i) {
     const std::string& l = log.lines[i];
-    if (l == "data/scripts/main.script (9, 13) : ERR  : No matching symbol 'no_such_name'") errorLine = true;
+    if (l == "[fault] data/scripts/main.script (9, 13) : ERR  : No matching symbol 'no_such_name'") errorLine = true;
   }
   EXPECT_TRUE(errorLine);
   EXPECT_EQ(Core::FindScriptFunction("GUI_Module", "showSplash"), nullptr);
@@ -70,8 +70,8 @@ TEST_F(ScriptHostTest, MainScriptThatFailsToCompileIsReportedAndSplashNotRun) {
 TEST_F(ScriptHostTest, MissingMainScriptIsReportedAsAnErrorLine) {
   EXPECT_FALSE(Core::LoadMainScript());
   EXPECT_TRUE(
-      log.Contains("data/scripts/main.script (0, 0) : ERR  : Failed to open script file 'data/scripts/main.script'"));
-  EXPECT_TRUE(log.Contains("Failed to load main script"));
+      log.Contains("[fault] data/scripts/main.script (0, 0) : ERR  : Failed to open script file 'data/scripts/main.script'"));
+  EXPECT_TRUE(log.Contains("[fault] Failed to load main script"));
 }
 
 TEST_F(ScriptHostTest, MainScriptRunsStartUpStepThenSplash) {
@@ -109,18 +109,18 @@ TEST_F(ScriptHostTest, ScriptPathsOutsideTheGameFolderAreRefused) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(Core::FindScriptFunction("absolute", "answer"), nullptr);
   const std::string refused[] = {
-      "Refused path data/scripts/" + outside + " in data/scripts/absolute.script : outside the game folder\n",
-      "Refused path data/scripts/../../../outside.script in data/scripts/climbing.script : outside the game folder\n",
-      "Refused path ../list.xml in a script : outside the game folder\n",
-      "Refused path /fonts.xml in a script : outside the game folder\n",
-      "Refused path a/../../b.xml in a script : outside the game folder\n",
-      "Refused path ../layers.xml in a script : outside the game folder\n",
-      "Refused path /x.png in a script : outside the game folder\n",
+      "[fault] Refused path data/scripts/" + outside + " in data/scripts/absolute.script : outside the game folder\n",
+      "[fault] Refused path data/scripts/../../../outside.script in data/scripts/climbing.script : outside the game folder\n",
+      "[fault] Refused path ../list.xml in a script : outside the game folder\n",
+      "[fault] Refused path /fonts.xml in a script : outside the game folder\n",
+      "[fault] Refused path a/../../b.xml in a script : outside the game folder\n",
+      "[fault] Refused path ../layers.xml in a script : outside the game folder\n",
+      "[fault] Refused path /x.png in a script : outside the game folder\n",
   };
   std::string expected;
   for (const std::string& line : refused) expected += line;
   EXPECT_EQ(out, expected);
-  EXPECT_TRUE(log.Contains("data/scripts/climbing.script (0, 0) : ERR  : Refused script include '../../../outside.script'"));
+  EXPECT_TRUE(log.Contains("[fault] data/scripts/climbing.script (0, 0) : ERR  : Refused script include '../../../outside.script'"));
 }
 
 TEST_F(ScriptHostTest, NullHandleCallLogsFiveLinesAndTheGameGoesOn) {
@@ -129,11 +129,11 @@ TEST_F(ScriptHostTest, NullHandleCallLogsFiveLinesAndTheGameGoesOn) {
   // The call counts as not handled.
   EXPECT_FALSE(Core::CallScriptFunctionBool(Core::FindScriptFunction("nullmod", "press")));
   const std::vector<std::string> expected = {
-      "Desc: Attempting to call member function of a null pointer",
-      "Func: bool press()",
-      "Modl: nullmod",
-      "Sect: data/scripts/null_handle.script",
-      "Line: 4",
+      "[fault] Desc: Attempting to call member function of a null pointer",
+      "[fault] Func: bool press()",
+      "[fault] Modl: nullmod",
+      "[fault] Sect: data/scripts/null_handle.script",
+      "[fault] Line: 4",
   };
   const size_t first = IndexOf(log.lines, expected[0]);
   ASSERT_LE(first + expected.size(), log.lines.size());

@@ -14,6 +14,10 @@
 
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptInterface.h"
+#include "ui/ControlFactory.h"
+#include "frontend/GameHooks.h"
+#include "TempFolder.h"
 
 namespace scripttest {
 
@@ -57,8 +61,7 @@ class ScriptFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDir_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("stonerow_script_" + std::to_string(::getpid()) + "_" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestPaths::MakeTempFolder("script");
     std::filesystem::create_directories(dir_ / "data" / "scripts");
     std::filesystem::current_path(dir_);
     ASSERT_TRUE(Core::RegisterScriptInterface());
@@ -106,6 +109,21 @@ class ScriptFixture : public ::testing::Test {
   int evalCounter_ = 0;
   std::filesystem::path oldDir_;
   std::filesystem::path dir_;
+};
+
+// The fixture with the game's own declarations registered too (the board's, the game's
+// controls), as the game registers them at start-up.
+class GameScriptFixture : public ScriptFixture {
+ protected:
+  void SetUp() override {
+    InstallGameHooks();
+    ScriptFixture::SetUp();
+  }
+  void TearDown() override {
+    ScriptFixture::TearDown();
+    Core::SetGameScriptRegistrar(nullptr);
+    Core::SetGameControlFactoryRegistrar(nullptr);
+  }
 };
 
 }  // namespace scripttest

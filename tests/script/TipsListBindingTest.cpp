@@ -137,7 +137,7 @@ TEST_F(TipsListBindingTest, MethodsOnEmptyHandlesRaiseTheNullPointerException) {
     ASSERT_EQ(Build("empty", std::string("void run() { ") + call + " }\n"), Core::ScriptBuildResult::Built) << call;
     log.lines.clear();
     Run("empty", "run");
-    EXPECT_TRUE(log.Contains(std::string("Desc: ") + Core::kNullHandleException)) << call;
+    EXPECT_TRUE(log.Contains(std::string("[fault] Desc: ") + Core::kNullHandleException)) << call;
   }
 }
 

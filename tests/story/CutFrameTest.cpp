@@ -98,7 +98,7 @@ TEST_F(CutFrameTest, ImagesArePlacedAndScaledInWholeUnitsAndIncompleteOnesSkippe
   const std::string out = Log();
   EXPECT_NE(out.find("Data//CutScenes//Test: an image without \"x\""), std::string::npos);
   EXPECT_NE(out.find("Data//CutScenes//Test: an image without \"name\""), std::string::npos);
-  EXPECT_NE(out.find("Can't find surface NoSuchSurface"), std::string::npos);
+  EXPECT_NE(out.find("[fault] Can't find surface NoSuchSurface"), std::string::npos);
 }
 
 TEST_F(CutFrameTest, ActionsKeepTheirKindRoundingOnlyPositions) {

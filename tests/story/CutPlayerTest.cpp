@@ -304,7 +304,7 @@ TEST_F(CutPlayerTest, ASceneThatCannotPlayHandsOverAtOnce) {
     const char* report;
   } cases[] = {
       {"Missing", nullptr, "Failed to open file"},
-      {"Broken", "<Frames><F name=", "Could not read Data//CutScenes//Broken"},
+      {"Broken", "<Frames><F name=", "[fault] Could not read Data//CutScenes//Broken"},
       {"NoFrames", "<Scene/>", "Data//CutScenes//NoFrames has no \"Frames\""},
       {"Empty", "<Frames>  </Frames>", "Data//CutScenes//Empty has no frame"},
       {"../Cut_0", nullptr, "not a plain name"},

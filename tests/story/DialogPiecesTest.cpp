@@ -14,7 +14,7 @@ TEST(DialogPortrait, InitMakesAnOpaqueMainPoseFromTheSpeakersSurface) {
   portrait->AddPose("Angry");
   const std::string log = testing::internal::GetCapturedStdout();
   // No texture list is loaded here, so the lookups name the surfaces they asked for.
-  EXPECT_EQ(log, "Can't find surface DLG_YSOLDE_Main\nCan't find surface DLG_YSOLDE_Angry\n");
+  EXPECT_EQ(log, "[fault] Can't find surface DLG_YSOLDE_Main\n[fault] Can't find surface DLG_YSOLDE_Angry\n");
   EXPECT_EQ(portrait->GetName(), "YSOLDE");
   ASSERT_EQ(portrait->GetPoses().size(), 2u);
   const auto main = portrait->FindPose("Main");

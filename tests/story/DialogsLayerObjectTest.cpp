@@ -19,6 +19,7 @@
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/PhraseCursor.h"
 #include "ui/Button.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ class DialogsLayerTest : public dialogtest::DialogFixture {
     dialogtest::ResetLayers();
     Core::RegisterControlFactories();
     RegisterStoryControlFactories();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_dialogs_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestPaths::MakeTempFolder("dialogs");
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
@@ -392,7 +391,7 @@ TEST_F(DialogsLayerTest, PreloadListLoadsEveryNamedSound) {
   std::filesystem::current_path(old);
   const std::string log = Log();
   EXPECT_NE(log.find("Data//sounds_preload: an entry without \"name\" is skipped"), std::string::npos) << log;
-  EXPECT_NE(log.find("Could not read Data//sounds_preload"), std::string::npos) << log;
+  EXPECT_NE(log.find("[fault] Could not read Data//sounds_preload"), std::string::npos) << log;
   EXPECT_EQ(sound.Of("preload").size(), 2u);
 }
 

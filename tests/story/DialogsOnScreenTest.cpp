@@ -10,6 +10,7 @@
 #include "story/dialogs/DialogsOnScreen.h"
 #include "story/dialogs/PhraseCursor.h"
 #include "ui/UiTestSupport.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ class DialogsOnScreenTest : public storytest::ShippedDialogTable {
 
 TEST_F(DialogsOnScreenTest, QueuesTheTableInOrderOnTheDialogsLayer) {
   const std::string list = R"(<Layers><Layer name="dialogs_layer" group="dialogs_group" renderOrder="500"/></Layers>)";
-  const auto path = std::filesystem::temp_directory_path() / ("stonerow_onscreen_" + std::to_string(::getpid()) + ".xml");
+  const TestPaths::TempFolder folder("onscreen");
+  const auto path = folder / "layers.xml";
   std::ofstream(path) << list;
   ASSERT_TRUE(Core::LoadLayers(path.string()));
   std::filesystem::remove(path);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "TempFolder.h"
 
 namespace tooltest {
 
@@ -20,9 +21,7 @@ namespace tooltest {
 class Scratch {
  public:
   Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / ("stonerow_tools_" + std::string(info->test_suite_name()) + "_" +
-                                                     info->name() + "_" + std::to_string(::getpid()));
+    dir_ = TestPaths::MakeTempFolder("tools");
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -15,6 +15,7 @@
 #include "media/ParticleSystem.h"
 #include "ui/ButtonAlpha.h"
 #include "ui/ControlFactory.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(ButtonAlphaTest, APressIsTakenOnlyAfterAMoveAndClicksOnceOnRelease) {
 
 TEST_F(ButtonAlphaTest, TheOverEffectRunsWhileThePointerIsOverTheButton) {
   const std::filesystem::path old = std::filesystem::current_path();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("alpha_fx_" + std::to_string(::getpid()));
+  const std::filesystem::path dir = TestPaths::MakeTempFolder("alpha_fx");
   std::filesystem::create_directories(dir / "effects");
   std::filesystem::current_path(dir);
   std::ofstream("effects/Spark.ptc") << R"(<Effects><Emitter name="Spark"><Particles burst="1" life="60"/></Emitter></Effects>)";

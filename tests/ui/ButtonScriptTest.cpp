@@ -9,14 +9,15 @@
 #include "UiTestSupport.h"
 #include "script/ScriptHost.h"
 #include "ui/Button.h"
+#include "TempFolder.h"
 
 namespace {
 
 TEST(ButtonScriptTest, ControlsConvertToButtonsAndMoveThem) {
   uitest::ButtonImages::Get();
   ASSERT_TRUE(Core::RegisterScriptInterface());
-  char pattern[] = "/tmp/stonerow_bscript_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string pattern = TestPaths::MakeTempFolder("bscript").string();
+  ASSERT_FALSE(pattern.empty());
   const std::string path = std::string(pattern) + "/button.script";
   std::ofstream(path) << "bool move(Control c) { Button b = Button(c); if (checkNull(b)) return false;\n"
                          "  b.set_position(vec2(5, 6)); return true; }\n";

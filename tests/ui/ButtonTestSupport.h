@@ -21,6 +21,7 @@
 #include "media/GameSound.h"
 #include "media/SoundTestSupport.h"
 #include "platform/gpu/Gpu.h"
+#include "TempFolder.h"
 
 namespace uitest {
 
@@ -77,8 +78,7 @@ struct ButtonImages {
  private:
   static ButtonImages Make() {
     ButtonImages images;
-    char pattern[] = "/tmp/stonerow_button_XXXXXX";
-    images.folder = mkdtemp(pattern) ? pattern : "/tmp";
+    images.folder = TestPaths::MakeTempFolder("button").string();
     std::string list = "<Textures>\n";
     for (const char* id : {"bt_normal", "bt_over", "bt_down", "bt_disabled"}) {
       const std::string path = std::string("button_test/") + id + ".png";
@@ -113,9 +113,8 @@ struct ButtonImages {
 class ClickSoundFolder {
  public:
   explicit ClickSoundFolder(const std::string& sound = "click") : old_(std::filesystem::current_path()) {
-    char pattern[] = "/tmp/stonerow_click_XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    dir_ = pattern;
+    dir_ = TestPaths::MakeTempFolder("click");
+    if (dir_.empty()) return;
     std::filesystem::create_directories(dir_ / "audio");
     std::filesystem::current_path(dir_);
     written_ = soundtest::WriteOgg("audio/" + sound + ".ogg", 1.0f);
@@ -142,7 +141,8 @@ inline void EnsureWhiteHole() {
     // A name relative to the game folder, as content gives it; no file is read.
     const std::string path = "button_test/white_hole.png";
     Core::GetTextureByPath(path, false)->texture = MakeCpuTexture(64, 64);
-    const std::string list = std::filesystem::temp_directory_path() / "stonerow_white_hole_list.xml";
+    const TestPaths::TempFolder folder("white_hole");
+    const std::string list = folder / "list.xml";
     std::ofstream(list) << "<Textures><texture id=\"white_hole\" path=\"" << path << "\"/></Textures>";
     load_textures(list);
     std::filesystem::remove(list);

@@ -153,15 +153,15 @@ struct IncludeCase {
 
 TEST_F(Factory, IncludesThatCannotBeBuiltLeaveTheInlineChildren) {
     const IncludeCase cases[] = {
-        {"layers/missing.xml", {"inline"}, "cannot open file layers/missing.xml\n"},
-        {"layers/broken_include.xml", {"inline"}, "Error parsing xml : expected element name or '/' \n"},
+        {"layers/missing.xml", {"inline"}, "[fault] cannot open file layers/missing.xml\n"},
+        {"layers/broken_include.xml", {"inline"}, "[fault] Error parsing xml : expected element name or '/' \n"},
         {"layers/included_objects.xml", {"inline", "fromInclude"}, ""},
         // Includes resolve inside the game folder (here the test data folder): an existing
         // file reached through ".." above it or by an absolute path is refused.
         {"../data/layers/included_objects.xml", {"inline"},
-         "Refused path ../data/layers/included_objects.xml in a layer file : outside the game folder\n"},
+         "[fault] Refused path ../data/layers/included_objects.xml in a layer file : outside the game folder\n"},
         {std::string(STONEROW_TEST_DATA) + "/layers/included_objects.xml", {"inline"},
-         "Refused path " + std::string(STONEROW_TEST_DATA) +
+         "[fault] Refused path " + std::string(STONEROW_TEST_DATA) +
              "/layers/included_objects.xml in a layer file : outside the game folder\n"},
     };
     for (const auto& c : cases) {
@@ -170,9 +170,9 @@ TEST_F(Factory, IncludesThatCannotBeBuiltLeaveTheInlineChildren) {
                              R"("><EmptyNode name="inline"/></Objects></EmptyNode>)");
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(ChildNames(control), c.children);
-        if (c.output.rfind("Error parsing xml", 0) == 0) {
-            EXPECT_EQ(output.rfind("Error parsing xml : ", 0), 0u) << output;
-            EXPECT_NE(output.find("\nCould not read " + std::string(c.include) + "\n"), std::string::npos) << output;
+        if (c.output.rfind("[fault] Error parsing xml", 0) == 0) {
+            EXPECT_EQ(output.rfind("[fault] Error parsing xml : ", 0), 0u) << output;
+            EXPECT_NE(output.find("\n[fault] Could not read " + std::string(c.include) + "\n"), std::string::npos) << output;
         } else
             EXPECT_EQ(output, c.output);
     }

@@ -12,6 +12,7 @@
 #include "ButtonTestSupport.h"
 #include "core/Atlas.h"
 #include "core/TextureRegistry.h"
+#include "TempFolder.h"
 
 namespace uitest {
 
@@ -19,8 +20,7 @@ namespace uitest {
 // texture (none when withTexture is false). Returns the atlas path.
 inline std::string MakeFrameAtlas(const std::string& name, const std::string& sprites, int w = 256, int h = 256,
                                   bool withTexture = true) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("stonerow_frames_" + std::to_string(::getpid()));
+  const std::filesystem::path folder = TestPaths::MakeTempFolder("frames");
   std::filesystem::create_directories(folder);
   const std::string path = (folder / (name + ".xml")).string();
   if (Core::IsAtlasLoaded(path)) return path;

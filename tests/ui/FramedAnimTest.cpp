@@ -21,6 +21,7 @@
 #include "script/ScriptTestSupport.h"
 #include "ui/ControlFactory.h"
 #include "ui/FramedAnim.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -343,8 +344,7 @@ TEST(FramedAnimTest, PartChildrenAddPartsThatACommandSwitchesTo) {
 class FramedAnimRenderTest : public GpuTest {};
 
 TEST_F(FramedAnimRenderTest, AMirroredFigureIsDrawnTurnedAbout) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("stonerow_frames_" + std::to_string(::getpid()));
+  const std::filesystem::path folder = TestPaths::MakeTempFolder("frames");
   std::filesystem::create_directories(folder);
   const std::string atlasPath = (folder / "halves.xml").string();
   Texture* picture = Core::CreateTexture(4, 4);

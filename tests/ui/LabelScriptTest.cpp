@@ -12,13 +12,14 @@
 #include "UiTestSupport.h"
 #include "script/ScriptHost.h"
 #include "ui/Text.h"
+#include "TempFolder.h"
 
 namespace {
 
 TEST(LabelScriptTest, ControlsConvertToLabelsWhoseTextScriptsSet) {
   ASSERT_TRUE(Core::RegisterScriptInterface());
-  char pattern[] = "/tmp/stonerow_lscript_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string pattern = TestPaths::MakeTempFolder("lscript").string();
+  ASSERT_FALSE(pattern.empty());
   const std::string path = std::string(pattern) + "/label.script";
   std::ofstream(path) << "bool put(Control c) { Label l = Label(c); if (checkNull(l)) return false;\n"
                          "  l.set_text(GetTextById(\"UI.NoSuchText\") + \" / Gr\\xC3\\xBC\\xC3\\x9F" "e. Fin\");\n"

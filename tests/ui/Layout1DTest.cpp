@@ -20,6 +20,7 @@
 #include "ui/Button.h"
 #include "ui/ControlFactory.h"
 #include "ui/Layout1D.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST_F(Layout1DTest, SortShowsTheFirstElementWithANormalButtonAndRefreshesAll) {
 TEST_F(Layout1DTest, PointToNewUpgradeShowsTheLastFourAndSparklesOnTheNewest) {
   // The effect is read from "effects/NewUpdates.ptc" under the working folder.
   const auto old = std::filesystem::current_path();
-  const auto dir = std::filesystem::temp_directory_path() / ("stonerow_list_" + std::to_string(::getpid()));
+  const std::filesystem::path dir = TestPaths::MakeTempFolder("list");
   std::filesystem::create_directories(dir / "effects");
   std::ofstream(dir / "effects" / "NewUpdates.ptc")
       << "<Effects><Emitter name=\"NewUpdates\"><Particles burst=\"1\"/></Emitter></Effects>";

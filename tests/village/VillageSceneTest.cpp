@@ -195,9 +195,9 @@ TEST_F(SceneLayer, FailuresAreReportedAndLeaveAWorkingLayer) {
     const char* file;  // written to art/<name>/<name>.xml when not null
     const char* said;
   } cases[] = {
-      {"none", nullptr, "Village scene art/none/none.xml cannot be read"},
-      {"bad", "<scene><node", "Village scene art/bad/bad.xml cannot be read"},
-      {"empty", "<other/>", "Village scene art/empty/empty.xml has no scene element"},
+      {"none", nullptr, "[fault] Village scene art/none/none.xml cannot be read"},
+      {"bad", "<scene><node", "[fault] Village scene art/bad/bad.xml cannot be read"},
+      {"empty", "<other/>", "[fault] Village scene art/empty/empty.xml has no scene element"},
       {"../sc", nullptr, "is not a plain word"},
   };
   for (const Case& c : cases) {
@@ -220,7 +220,7 @@ TEST_F(SceneLayer, FailuresAreReportedAndLeaveAWorkingLayer) {
   testing::internal::CaptureStdout();
   layer_->ReceiveMessage(Message("init_scene", "noscript"));
   testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(logs.Contains("Failed to load script data/scripts/noscript.script"));
+  EXPECT_TRUE(logs.Contains("[fault] Failed to load script data/scripts/noscript.script"));
   EXPECT_TRUE(layer_->GetScene().loaded);
   EXPECT_EQ(layer_->GetScene().scene->GetChildren().size(), 1u);
 }

@@ -35,6 +35,7 @@
 #include "village/scene/UpgradesBoard.h"
 #include "village/scene/VillageScene.h"
 #include "village/PersTestSupport.h"
+#include "TempFolder.h"
 
 namespace villagetest {
 
@@ -101,9 +102,7 @@ class VillageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("stonerow_village_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestPaths::MakeTempFolder("village");
     std::filesystem::remove_all(dir_);
     const std::filesystem::path game(STONEROW_GAME_DIR);
     std::filesystem::create_directories(dir_ / "art/sc/images");

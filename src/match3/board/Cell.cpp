@@ -6,9 +6,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <deque>
+
 #include <sanitizer/asan_interface.h>
 #define STONEROW_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define STONEROW_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#define STONEROW_CELL_QUARANTINE 1
 #else
 #define STONEROW_POISON(p, n) ((void)(p), (void)(n))
 #define STONEROW_UNPOISON(p, n) ((void)(p), (void)(n))
@@ -17,6 +20,7 @@
 #include "app/Constants.h"
 #include "core/ActionRandom.h"
 #include "core/Geometry.h"
+#include "match3/board/GameField.h"
 #include "media/Emitter.h"
 
 namespace Match {
@@ -55,6 +59,14 @@ struct CellPool {
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
     void* free = nullptr;
     std::size_t alive = 0;
+#if defined(STONEROW_CELL_QUARANTINE)
+    // Under the address sanitizer a freed place stays poisoned, out of the free list, until a
+    // whole table's worth of places has been freed after it, as the sanitizer keeps freed heap
+    // memory: the next board is made in other places, so a cell pointer kept across a level's
+    // restart reads poisoned memory (and is reported) instead of another board's live cell.
+    static constexpr std::size_t kQuarantinePlaces = std::size_t(kGridCellCount);
+    std::deque<void*> quarantine;
+#endif
 };
 
 // Never destroyed: cells held by other static objects may go after it at the program's end.
@@ -100,6 +112,14 @@ void Cell::operator delete(void* cell, std::size_t size) noexcept {
     }
     CellPool& pool = Pool();
     --pool.alive;
+#if defined(STONEROW_CELL_QUARANTINE)
+    STONEROW_POISON(cell, sizeof(Cell));
+    pool.quarantine.push_back(cell);
+    if (pool.quarantine.size() <= CellPool::kQuarantinePlaces) return;
+    cell = pool.quarantine.front();
+    pool.quarantine.pop_front();
+    STONEROW_UNPOISON(cell, sizeof(void*));
+#endif
     NextFree(cell) = pool.free;
     pool.free = cell;
     STONEROW_POISON(cell, sizeof(Cell));

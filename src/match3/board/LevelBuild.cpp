@@ -64,7 +64,7 @@ Atlas* SpriteAtlas(const std::string& path) {
     if (!Core::IsAtlasLoaded(path)) {
         if (Os::PathExists(path)) load_atlas(path);
         if (!Core::IsAtlasLoaded(path)) {
-            if (FirstReport(path)) Core::LogPrint("Match board: sprite atlas %s is missing\n", path.c_str());
+            if (FirstReport(path)) Core::LogFault("Match board: sprite atlas %s is missing\n", path.c_str());
             return nullptr;
         }
     }
@@ -81,7 +81,7 @@ SpritePtr MakeSprite(const std::string& atlasPath, const std::string& frame) {
     TexturePart* part = atlas->get_part(frame);
     if (!part) {
         if (FirstReport(atlasPath + ":" + frame))
-            Core::LogPrint("Match board: frame %s is missing in %s\n", frame.c_str(), atlasPath.c_str());
+            Core::LogFault("Match board: frame %s is missing in %s\n", frame.c_str(), atlasPath.c_str());
         return nullptr;
     }
     SpritePtr sprite(new Core::Geometry());
@@ -113,7 +113,7 @@ void ShowDesignErrors(const std::wstring& errors) {
     auto text = layer ? layer->GetChildAs<Core::CText>("text") : nullptr;
     if (!caption || !text) {
         // Without the popup the level still starts; the errors go to the log.
-        Core::LogPrint("Match board: level design errors, but the layer %s or its texts are missing\n", kErrorLayer);
+        Core::LogFault("Match board: level design errors, but the layer %s or its texts are missing\n", kErrorLayer);
         return;
     }
     caption->SetText(L"Level design error:");

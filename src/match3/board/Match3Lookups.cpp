@@ -7,6 +7,7 @@
 #include "app/UserSetting.h"
 #include "core/Atlas.h"
 #include "core/Layer.h"
+#include "core/Log.h"
 #include "core/LayerList.h"
 #include "core/Node.h"
 #include "core/Random.h"
@@ -72,7 +73,7 @@ std::shared_ptr<Core::CNode> CreateResourceIcon(int resourceType) {
     const ResourceInfo* info = FindResourceInfo(resourceType);
     const std::size_t cut = info ? info->Name.find('_') : std::string::npos;
     if (cut == std::string::npos) {
-        std::cout << "No resource icon for resource type " << resourceType << "\n";
+        Core::LogFault("No resource icon for resource type %d\n", resourceType);
         return node;
     }
     SetAtlasFrame(kResourcesAtlas, "icon" + info->Name.substr(cut + 1) + ".png", *node);

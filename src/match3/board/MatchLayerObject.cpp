@@ -226,7 +226,7 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     if (const std::string fault = MapFault(*map); !fault.empty()) {
         // No board for a map that was not read whole; the layer's script tells the player
         // and takes them back.
-        Core::LogPrint("Match board: the level %s could not be read: %s\n", mapPath.c_str(), fault.c_str());
+        Core::LogFault("Match board: the level %s could not be read: %s\n", mapPath.c_str(), fault.c_str());
         DropBoard();
         m_Map.reset();
         if (auto layer = Core::GetLayer(kMatch3LayerName)) layer->PostMessage(Message("LevelUnreadable", mapPath));

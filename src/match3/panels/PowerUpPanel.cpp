@@ -49,7 +49,7 @@ constexpr float kVanishTime = 0.3f;
 // Missing content is reported once per name, not every refresh.
 void ReportMissing(const std::string& what) {
     static std::set<std::string> reported;
-    if (reported.insert(what).second) Core::LogPrint("Power-up panel: missing %s\n", what.c_str());
+    if (reported.insert(what).second) Core::LogFault("Power-up panel: missing %s\n", what.c_str());
 }
 
 bool TutorialShown(const std::string& id) { return g_Setting().IsTutorialShowed(id); }

@@ -29,7 +29,7 @@ constexpr const char* kConfirmTutorial = "Tutorial_31";
 
 void ReportMissing(const std::string& what) {
     static std::set<std::string> reported;
-    if (reported.insert(what).second) Core::LogPrint("Timer panel: missing %s\n", what.c_str());
+    if (reported.insert(what).second) Core::LogFault("Timer panel: missing %s\n", what.c_str());
 }
 
 }  // namespace

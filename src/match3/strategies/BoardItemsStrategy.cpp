@@ -386,7 +386,7 @@ void CBoardItemsStrategy::CollectHiddenItem(CMatchBoard& board, int itemNumber, 
     auto picture = std::make_shared<Core::CNode>("item");
     glm::vec2 itemSize = AtlasFrameSize(kItemsAtlas, name + ".png");
     if (!SetAtlasFrame(*picture, kItemsAtlas, name + ".png")) {
-        Core::LogPrint("Hidden item %s has no picture in %s\n", name.c_str(), kItemsAtlas);
+        Core::LogFault("Hidden item %s has no picture in %s\n", name.c_str(), kItemsAtlas);
         itemSize = glm::vec2(kFallbackSize);
     }
     picture->SetPosition(itemSize * 0.5f);

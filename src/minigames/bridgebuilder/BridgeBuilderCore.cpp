@@ -147,7 +147,7 @@ void CBridgeBuilderCore::BuildBoard() {
       if (part) {
         Core::BuildQuadFromTexturePart(tile->GetGeometry(), *part);
       } else {
-        Core::LogPrint("Bridge deck tile %s is missing from %s\n", frame.c_str(), kBridgeAtlasPath);
+        Core::LogFault("Bridge deck tile %s is missing from %s\n", frame.c_str(), kBridgeAtlasPath);
       }
       tile->GetGeometry()->set_htt(Core::HTT::None);
       m_deckRoot->attach_node(tile);

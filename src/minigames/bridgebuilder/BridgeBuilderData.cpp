@@ -12,7 +12,7 @@ CBridgeBuilderData::CBridgeBuilderData(int level) : levelNumber(level) {
   }
   const std::vector<int> entries = file.GetIntegerList();
   if (entries.size() > size_t(kMaxEntries)) {
-    Core::LogPrint("BridgeBuilder level %s lists %zu columns, more than the deck's %d; the built-in level is used\n",
+    Core::LogFault("BridgeBuilder level %s lists %zu columns, more than the deck's %d; the built-in level is used\n",
                    path.c_str(), entries.size(), kMaxEntries);
     columns.push_back(kDefaultColumn);
     return;

@@ -57,7 +57,7 @@ CCastleData::CCastleData(int level) : level(level) {
   // The board has twelve fixed places; a level that does not fill them one by one would
   // leave the puzzle with places it cannot use or items it cannot show.
   if (const std::string fault = CheckFitsBoard(); !fault.empty()) {
-    Core::LogPrint("Castle level %s does not fit the board (%s); the built-in level is used\n", GetPath().c_str(),
+    Core::LogFault("Castle level %s does not fit the board (%s); the built-in level is used\n", GetPath().c_str(),
                    fault.c_str());
     UseDefault();
   }
@@ -77,13 +77,13 @@ bool CCastleData::Read() {
     if (!ruleList && child.name == "Rules") ruleList = &child;
   }
   if (!itemList || !ruleList) {
-    Core::LogPrint("Error parsing xml : no \"%s\" element \n", itemList ? "Rules" : "Items");
-    Core::LogPrint("Could not read %s\n", path.c_str());
+    Core::LogFault("Error parsing xml : no \"%s\" element \n", itemList ? "Rules" : "Items");
+    Core::LogFault("Could not read %s\n", path.c_str());
     return false;
   }
   // Counts beyond what the board shows are refused before anything is built from them.
   if (itemList->children.size() > size_t(kCastleSlotCount) || ruleList->children.size() > size_t(kMaxClues)) {
-    Core::LogPrint("Castle level %s holds %zu items and %zu clues, more than the board's %d places and %d cards; "
+    Core::LogFault("Castle level %s holds %zu items and %zu clues, more than the board's %d places and %d cards; "
                    "the built-in level is used\n",
                    path.c_str(), itemList->children.size(), ruleList->children.size(), kCastleSlotCount, kMaxClues);
     return false;

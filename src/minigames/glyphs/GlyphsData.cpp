@@ -16,7 +16,7 @@ CGlyphsData::CGlyphsData(int level) : level(level) {
   // The grid is laid out in a fixed play area; a size it cannot show (or no size at all)
   // would build no grid or one that runs off the screen.
   if (w <= 0 || h <= 0 || w > kMaxWidth || h > kMaxHeight) {
-    Core::LogPrint("Glyphs level %s: size %d x %d is outside 1 x 1 .. %d x %d, the empty level is used\n",
+    Core::LogFault("Glyphs level %s: size %d x %d is outside 1 x 1 .. %d x %d, the empty level is used\n",
                    path.c_str(), w, h, kMaxWidth, kMaxHeight);
     UseDefault();
     return;

@@ -50,7 +50,7 @@ bool CLightCaveData::Read() {
   size_t mirrors = 0;
   for (const MinigameLevelElement& child : file.GetChildren()) mirrors += !child.name.empty();
   if (mirrors > size_t(kMaxMirrors)) {
-    Core::LogPrint("LightCave level %s holds %zu mirrors, more than the cave's %d places; the built-in level is used\n",
+    Core::LogFault("LightCave level %s holds %zu mirrors, more than the cave's %d places; the built-in level is used\n",
                    GetPath().c_str(), mirrors, kMaxMirrors);
     return false;
   }

@@ -8,7 +8,7 @@ CLockpickingData::CLockpickingData(int level) : levelNumber(level) {
   const std::string path = GetPath();
   const bool read = file.Read(path, kLockpickingMaxFileBytes);
   if (read && file.GetChildren().size() > size_t(kLockpickingRows)) {
-    Core::LogPrint("Lockpicking level %s names %zu tumblers for %d rows; the built-in level is used\n", path.c_str(),
+    Core::LogFault("Lockpicking level %s names %zu tumblers for %d rows; the built-in level is used\n", path.c_str(),
                    file.GetChildren().size(), kLockpickingRows);
   } else if (read) {
     for (const int row : file.GetIntegerList()) {

@@ -35,14 +35,14 @@ CMoveWaterData::CMoveWaterData(int level, int neededItems) : level(level) {
   // screen (or, huge, allocate without bound) and a short list would leave cells without
   // values.
   if (w < kMoveWaterMinSize || w > kMoveWaterMaxSize || h < kMoveWaterMinSize || h > kMoveWaterMaxSize) {
-    Core::LogPrint("Move-water level %s has a board of %d x %d (3 to 15 each); the built-in level is used\n",
+    Core::LogFault("Move-water level %s has a board of %d x %d (3 to 15 each); the built-in level is used\n",
                    GetPath().c_str(), w, h);
     UseDefault();
     return;
   }
   const int needed = std::max(neededItems, (w - 2) * (h - 2));
   if (int(items.size()) < needed) {
-    Core::LogPrint("Move-water level %s has %d items for %d cells; the built-in level is used\n", GetPath().c_str(),
+    Core::LogFault("Move-water level %s has %d items for %d cells; the built-in level is used\n", GetPath().c_str(),
                    int(items.size()), needed);
     UseDefault();
   }
@@ -55,7 +55,7 @@ bool CMoveWaterData::Read() {
   if (!file.Read(GetPath(), kMoveWaterMaxFileBytes)) return false;
   if (!file.GetInt(file.GetRoot(), "w", w) || !file.GetInt(file.GetRoot(), "h", h)) return false;
   if (file.GetChildren().size() > size_t(kMoveWaterMaxItems)) {
-    Core::LogPrint("Move-water level %s has %zu items, more than the %d cells of the largest board; the built-in level is used\n",
+    Core::LogFault("Move-water level %s has %zu items, more than the %d cells of the largest board; the built-in level is used\n",
                    GetPath().c_str(), file.GetChildren().size(), kMoveWaterMaxItems);
     return false;
   }

@@ -194,18 +194,22 @@ void PinLoadedLibraries() {
 #endif
 }
 
-// GLX_MESA_copy_sub_buffer on an X11 window, when the display offers it.
+// GLX_MESA_copy_sub_buffer on an X11 window, when the display offers it. Without it every
+// frame is swapped whole, and the log says why.
 void FindCopySubBuffer(SDL_Window* window) {
     State& s = g_State;
+    const auto whole = [](const char* why) { SDL_Log("Every frame is shown whole: %s", why); };
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return whole("the window is not an X11 window");
     using QueryExtensions = const char* (*)(Display*, int);
     auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
     auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
-    if (!query || !copy) return;
+    if (!query || !copy) return whole("the GL library has no glXCopySubBufferMESA");
     const char* extensions = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
-    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+        return whole("the display offers no GLX_MESA_copy_sub_buffer");
     s.display = info.info.x11.display;
     s.drawable = info.info.x11.window;
     s.copySubBuffer = copy;

@@ -94,20 +94,20 @@ void VillageScene::LoadSceneFile(const std::string& sceneName) {
   const std::string images = folder + "images/";
   std::vector<char> buffer;
   if (!Core::ReadFileToBuffer(buffer, file)) {
-    Core::LogPrint("Village scene %s cannot be read\n", file.c_str());
+    Core::LogFault("Village scene %s cannot be read\n", file.c_str());
     return;
   }
   rapidxml::xml_document<> doc;
   try {
     Core::ParseXml(doc, buffer.data());
   } catch (const rapidxml::parse_error& e) {
-    Core::LogPrint("Error parsing xml : %s \n", e.what());
-    Core::LogPrint("Village scene %s cannot be read\n", file.c_str());
+    Core::LogFault("Error parsing xml : %s \n", e.what());
+    Core::LogFault("Village scene %s cannot be read\n", file.c_str());
     return;
   }
   rapidxml::xml_node<>* root = doc.first_node("scene");
   if (root == nullptr) {
-    Core::LogPrint("Village scene %s has no scene element\n", file.c_str());
+    Core::LogFault("Village scene %s has no scene element\n", file.c_str());
     return;
   }
 
@@ -283,7 +283,7 @@ void LoadVillageScene(const std::string& sceneName) {
   // The module is rebuilt: functions cached from the old one would dangle.
   layer->functions_.SetModuleName(sceneName);
   if (Core::BuildScriptModule(sceneName, script) != Core::ScriptBuildResult::Built)
-    Core::LogSdl("Failed to load script %s", script.c_str());
+    Core::LogSdlFault("Failed to load script %s", script.c_str());
 
   layer->board_ = std::make_shared<CUpgradesBoard>();
   layer->board_->AddStrategy(MakeUpgradesControlStrategy());

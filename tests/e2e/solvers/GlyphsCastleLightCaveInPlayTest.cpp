@@ -120,6 +120,8 @@ void TheCastleSolverOrdersTheHardestCastle() {
 
 void TheLightSolverLightsTheBuiltInCave() {
   E2E::GameSession game(STONEROW_GAME_DIR);
+  // Level 9 ships no file: the game reports it and opens the built-in level.
+  game.ExpectFault("Failed to open file : Data//MinigameLevels//LightCave_9");
   ASSERT_TRUE(game.Start());
   // "Play 9": level 9 has no file, the built-in level opens.
   E2E::OpenFromPuzzles(game, LightCaveButton(4), L"Bring the light to the crystal.");

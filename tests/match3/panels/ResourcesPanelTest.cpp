@@ -282,7 +282,7 @@ TEST_F(ResourcesScriptTest, InitCountersRefreshesThroughTheHandleAndAnEmptyHandl
     // "TopEffectsNode" is no resources panel: the cast gives an empty handle.
     EXPECT_FALSE(Eval("ResourcesPanel p = ResourcesPanel(get_layer(\"match3_ui\").get_control(\"TopEffectsNode\"));"
                       " p.initCounters(); return true;"));
-    EXPECT_TRUE(scriptLog.Contains("Desc: Attempting to call member function of a null pointer"));
+    EXPECT_TRUE(scriptLog.Contains("[fault] Desc: Attempting to call member function of a null pointer"));
 }
 
 }  // namespace
