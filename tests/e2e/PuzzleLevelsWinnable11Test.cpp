@@ -79,14 +79,18 @@ TEST(PuzzleLevelsWinnable, EveryMoveWaterLevelFlows) {
         std::string error;
         const auto level = solvers::ReadMoveWaterLevel(file.string(), error);
         ASSERT_TRUE(level) << file << " " << error;
-        const auto solved = solvers::SolveMoveWaterLayout(*level);
-        ASSERT_TRUE(solved) << file << " has no layout that lets the water flow";
-        EXPECT_TRUE(solvers::WaterSolved(*level, *solved)) << file;
         for (const uint32_t seed : kSeeds) {
+            // The puzzle's own opening shuffle, then the rule's swaps to the solver's layout.
             Core::SeedRand(seed);
-            solvers::WaterBoard board = solvers::ShuffleMoveWater(*level, [] { return Core::Rand(); });
-            for (const auto& move : solvers::WaterMovesTo(*level, board, *solved)) solvers::ApplyWaterMove(board, move);
-            EXPECT_TRUE(solvers::WaterSolved(*level, board)) << file << " (seed " << seed << ")";
+            CMoveWaterRule board = *level;
+            board.Shuffle([] { return Core::Rand(); });
+            const auto solved = solvers::SolveMoveWaterLayout(board);
+            ASSERT_TRUE(solved) << file << " has no layout that lets the water flow";
+            for (const auto& move : solvers::WaterMovesTo(board, *solved)) {
+                ASSERT_TRUE(board.CanSwap(move.from, move.to)) << file;
+                board.Swap(move.from, move.to);
+            }
+            EXPECT_TRUE(board.IsSolved()) << file << " (seed " << seed << ")";
         }
     }
 }
@@ -100,13 +104,12 @@ TEST(PuzzleLevelsWinnable, EveryRaftIsTied) {
         ASSERT_TRUE(level) << file << " " << error;
         const auto moves = solvers::SolveRaft(*level);
         ASSERT_TRUE(moves) << file << " has no places for its knots that cover every buoy";
-        std::vector<glm::vec2> knots;
-        for (const auto& knot : level->knots) knots.push_back(knot.position);
+        CRaftRule raft = *level;
         for (const auto& move : *moves) {
-            EXPECT_EQ(level->knots[size_t(move.knot)].type, 1) << file << " moves a fixed knot";
-            knots[size_t(move.knot)] = move.to;
+            EXPECT_EQ(CRaftRule::ClampToField(move.to), move.to) << file << " puts a knot outside the field";
+            EXPECT_TRUE(raft.MoveKnot(size_t(move.knot), move.to)) << file << " moves a fixed knot";
         }
-        EXPECT_TRUE(solvers::RaftSolved(*level, knots)) << file;
+        EXPECT_TRUE(raft.IsSolved()) << file;
     }
 }
 
@@ -157,8 +160,8 @@ TEST_F(UnwinnableLevel, SolversRefuseWhatCannotBeWon) {
     ASSERT_TRUE(pair) << error;
     const auto layout = solvers::SolveMoveWaterLayout(*pair);
     ASSERT_TRUE(layout);
-    EXPECT_FALSE(solvers::WaterSolved(*pair, solvers::FileLayout(*pair)));
-    EXPECT_TRUE(solvers::WaterSolved(*pair, *layout));
+    EXPECT_FALSE(pair->IsSolved());
+    EXPECT_TRUE(layout->IsSolved());
     EXPECT_FALSE(solvers::ReadMoveWaterLevel(Write(WaterLevel({})), error)) << "no two pipes differ";
 
     // Three buoys at the corners of a wide triangle: one straight rope covers two at most.

@@ -131,9 +131,8 @@ void TheWaterFlows() {
     // the lit node is all that changed.
     const E2E::Frame after = game.ReadFrame();
     int fixedLit = 0;
-    for (int k = 0; k < solvers::kWaterCells; ++k) {
-        const glm::ivec2 cell = solvers::WaterCell(k);
-        const auto slot = core->GetSlot(cell.x, cell.y);
+    for (int k = 0; k < kMoveWaterInnerCells; ++k) {
+        const auto slot = core->GetSlot(1 + k / 5, 1 + k % 5);
         const auto pipe = slot->GetPipe();
         if (!pipe) continue;
         bool open = false;

@@ -7,8 +7,13 @@
 #include "core/ResourceXml.h"
 #include "minigames/MinigameLevelFile.h"
 
-CWireData::CWireData(int level) : levelNumber(level) {
+CWireData::CWireData(int level) : levelNumber(level) { Read(); }
+
+CWireData::CWireData(const std::string& path) : levelNumber(-1), m_path(path) { Read(); }
+
+void CWireData::Read() {
   CMinigameLevelFile file;
+  refused = true;
   if (!file.Read(GetPath(), kMaxFileBytes)) return;
   // Every point becomes sprites and every tie a rope of 50 tiles: a field that holds more
   // than a level can is refused whole.
@@ -26,6 +31,7 @@ CWireData::CWireData(int level) : levelNumber(level) {
         GetPath().c_str(), file.GetChildren().size(), kMaxPoints, links, kMaxLinks, mostLinks, kMaxLinksPerKnot);
     return;
   }
+  refused = false;
   for (const MinigameLevelElement& element : file.GetChildren()) {
     auto item = std::make_shared<CWireItemData>();
     if (!file.GetInt(element, "id", item->id) || !file.GetInt(element, "type", item->type) ||
@@ -36,7 +42,9 @@ CWireData::CWireData(int level) : levelNumber(level) {
   }
 }
 
-std::string CWireData::GetPath() const { return GetMinigameLevelPath(kRaftBuilderLevelPrefix, levelNumber); }
+std::string CWireData::GetPath() const {
+  return m_path.empty() ? GetMinigameLevelPath(kRaftBuilderLevelPrefix, levelNumber) : m_path;
+}
 
 bool CWireData::Save() const {
   CMinigameLevelFile file;

@@ -44,6 +44,9 @@ class CWireData {
   // the path). An item
   // that lacks one of its four attributes is reported and left out.
   explicit CWireData(int level);
+  // The same from a file of any name (a level a tool or test looks at); the level number is
+  // -1 and Save writes back to that file.
+  explicit CWireData(const std::string& path);
 
   std::string GetPath() const;
   // Writes the items in order as the file above ("Item" with id, type, posX and posY, and
@@ -53,6 +56,14 @@ class CWireData {
 
   int levelNumber;
   std::vector<WireItemDataPtr> items;
+  // Whether the file was refused whole (unreadable or holding more than a field can); an
+  // item left out is not counted here.
+  bool refused = false;
+
+ private:
+  void Read();
+
+  std::string m_path;
 };
 
 using WireDataPtr = std::shared_ptr<CWireData>;
