@@ -77,6 +77,11 @@ TEST_F(OversizedPuzzleFile, IsRefusedNamingTheFileAndTheBuiltInLevelIsUsed) {
        [] { return CWireData(3).items.empty(); }, "RaftBuilder_3 has 1 points (at most 60), 30 ties (at most 435) and a knot with 30"},
       {"30 knots tied to each other twice", "RaftBuilder_5", TiedKnots(30),
        [] { return CWireData(5).items.empty(); }, "RaftBuilder_5 has 30 points (at most 60), 870 ties"},
+      {"a knot numbered past the editor's ids", "RaftBuilder_6",
+       "<Level><Item id=\"0\" type=\"1\" posX=\"300\" posY=\"300\"/><Item id=\"30\" type=\"1\" posX=\"600\" posY=\"300\"><0/></Item></Level>",
+       [] { return CWireData(6).items.empty(); }, "RaftBuilder_6 : item 1 \"id\" is 30, not 0 to 29"},
+      {"a target of id -1", "RaftBuilder_7", "<Level><Item id=\"-1\" type=\"0\" posX=\"300\" posY=\"300\"/></Level>",
+       [] { return CWireData(7).items.empty(); }, "RaftBuilder_7 : item 0 \"id\" is -1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
