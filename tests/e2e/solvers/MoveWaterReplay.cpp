@@ -1,7 +1,7 @@
 #include "e2e/solvers/MoveWaterReplay.h"
 
 #include "e2e/solvers/MoveWaterSolver.h"
-#include "e2e/solvers/PuzzleCommon11.h"
+#include "e2e/solvers/OpenPuzzle.h"
 #include "minigames/movewater/MoveWaterCore.h"
 #include "minigames/movewater/MoveWaterData.h"
 #include "minigames/movewater/MoveWaterPipe.h"

@@ -1,6 +1,6 @@
 #include "e2e/solvers/RaftReplay.h"
 
-#include "e2e/solvers/PuzzleCommon11.h"
+#include "e2e/solvers/OpenPuzzle.h"
 #include "e2e/solvers/RaftSolver.h"
 #include "minigames/raftbuilder/RaftBuilderCore.h"
 
