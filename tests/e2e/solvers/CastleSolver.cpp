@@ -9,6 +9,7 @@
 #include "e2e/solvers/OpenPuzzle.h"
 #include "minigames/castle/CastleCore.h"
 #include "minigames/castle/CastleData.h"
+#include "minigames/castle/CastleRule.h"
 #include "minigames/castle/CastleSlot.h"
 
 namespace solvers {
@@ -30,33 +31,6 @@ int PlaceOf(int column, int row) {
 
 bool IsCharacter(int number) { return number < 8; }
 
-// Relation r from cell p to cell q.
-bool Holds(int r, glm::ivec2 p, glm::ivec2 q) {
-    const bool sameRow = p.y == q.y, sameColumn = p.x == q.x;
-    switch (r) {
-        case 0:
-            return sameRow && q.x == p.x + 1;
-        case 1:
-            return sameRow && q.x == p.x + 2;
-        case 2:
-            return sameRow && p.x < q.x;
-        case 3:
-            return p.y != q.y;
-        case 4:
-            return sameColumn && q.y == p.y + 1;
-        case 5:
-            return sameColumn && q.y == p.y + 2;
-        case 6:
-            return sameColumn && p.y < q.y;
-        case 7:
-            return p.x != q.x;
-        case 8:
-            return std::abs(p.x - q.x) + std::abs(p.y - q.y) == 1;
-        default:
-            return false;
-    }
-}
-
 // The first place, in place order, whose item has the number.
 glm::ivec2 CellOf(const std::vector<int>& numberAt, int number) {
     for (int i = 0; i < kPlaceCount; ++i)
@@ -65,11 +39,9 @@ glm::ivec2 CellOf(const std::vector<int>& numberAt, int number) {
 }
 
 bool ClueHolds(const CCastleRuleData& clue, const std::vector<int>& numberAt) {
-    const glm::ivec2 b = CellOf(numberAt, clue.b);
-    bool holds = Holds(clue.relationAB, CellOf(numberAt, clue.a), b);
-    if (clue.c >= 0 && holds && clue.relationBC >= 0 && clue.relationBC <= 8)
-        holds = Holds(clue.relationBC, b, CellOf(numberAt, clue.c));
-    return holds;
+    // The puzzle's own judgement of a clue.
+    return CastleClueHolds(clue.relationAB, clue.relationBC, CellOf(numberAt, clue.a), CellOf(numberAt, clue.b),
+                           clue.c >= 0, clue.c >= 0 ? CellOf(numberAt, clue.c) : kNowhere);
 }
 
 struct Item {
