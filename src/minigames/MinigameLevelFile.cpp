@@ -1,5 +1,8 @@
 #include "minigames/MinigameLevelFile.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -23,6 +26,16 @@ void ReportBrokenLevel(const std::string& path, const std::string& what) {
   Core::LogFault("Could not read %s\n", path.c_str());
 }
 
+// Whether the text starts with a whole number of the int range after blanks and a sign, as
+// a level's values are written (what follows the digits is let be).
+bool IsWholeNumber(const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(start, &end, 10);
+  return end != start && errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
+}
+
 // The element with its subtree; the parse has checked the nesting depth, which bounds the
 // recursion.
 MinigameLevelElement ReadElement(const rapidxml::xml_node<>* node) {
@@ -30,8 +43,10 @@ MinigameLevelElement ReadElement(const rapidxml::xml_node<>* node) {
   // Data and CDATA nodes (stray text) have an empty name and no attributes.
   element.name.assign(node->name(), node->name_size());
   for (const rapidxml::xml_attribute<>* a = node->first_attribute(); a; a = a->next_attribute()) {
-    element.attributes.emplace_back(std::string(a->name(), a->name_size()),
-                                    Core::ParseLeadingInt(std::string(a->value(), a->value_size())));
+    const std::string name(a->name(), a->name_size());
+    const std::string text(a->value(), a->value_size());
+    element.attributes.emplace_back(name, Core::ParseLeadingInt(text));
+    if (!IsWholeNumber(text)) element.unreadable.emplace_back(name, text);
   }
   if (node->type() == rapidxml::node_element) {
     for (const rapidxml::xml_node<>* child = node->first_node(); child; child = child->next_sibling())
@@ -96,7 +111,7 @@ const MinigameLevelElement* MinigameLevelElement::FindChild(const std::string& k
 }
 
 MinigameLevelElement& MinigameLevelElement::AddChild(const std::string& key) {
-  children.push_back({key, {}, {}});
+  children.push_back({key, {}, {}, {}});
   return children.back();
 }
 
@@ -129,6 +144,12 @@ bool CMinigameLevelFile::Read(const std::string& path, std::size_t maxBytes) {
 }
 
 bool CMinigameLevelFile::GetInt(const MinigameLevelElement& element, const char* key, int& value) const {
+  for (const auto& [name, text] : element.unreadable) {
+    if (name != key) continue;
+    ReportBrokenLevel(m_path, "attribute \"" + name + "\" of \"" + element.name + "\" is \"" + text +
+                                  "\", not a whole number");
+    return false;
+  }
   if (const int* found = element.FindAttribute(key)) {
     value = *found;
     return true;
@@ -144,17 +165,17 @@ std::vector<int> CMinigameLevelFile::GetIntegerList() const {
   return list;
 }
 
-void CMinigameLevelFile::AddEntry(int value) { m_children.push_back({ToString<int>(value, -1), {}, {}}); }
+void CMinigameLevelFile::AddEntry(int value) { m_children.push_back({ToString<int>(value, -1), {}, {}, {}}); }
 
 MinigameLevelElement& CMinigameLevelFile::AddRecord(const std::string& name) {
-  m_children.push_back({name, {}, {}});
+  m_children.push_back({name, {}, {}, {}});
   return m_children.back();
 }
 
 bool CMinigameLevelFile::Write(const std::string& path) const {
   rapidxml::xml_document<> doc;
   doc.append_node(BuildNode(doc, rapidxml::node_declaration, "", {{"version", "1.0"}, {"encoding", "utf-8"}}));
-  rapidxml::xml_node<>* level = BuildElement(doc, kLevelElement, {m_root.name, m_root.attributes, {}});
+  rapidxml::xml_node<>* level = BuildElement(doc, kLevelElement, {m_root.name, m_root.attributes, {}, {}});
   doc.append_node(level);
   for (const MinigameLevelElement& child : m_children) level->append_node(BuildElement(doc, child.name, child));
 

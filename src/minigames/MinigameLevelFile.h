@@ -49,6 +49,10 @@ struct MinigameLevelElement {
   std::string name;
   std::vector<std::pair<std::string, int>> attributes;
   std::vector<MinigameLevelElement> children;
+  // Attributes whose text is no whole number of the int range ("nan", "inf", "", a number
+  // too large), with that text: they read as the C library reads them, but GetInt refuses
+  // them.
+  std::vector<std::pair<std::string, std::string>> unreadable;
 
   // The first attribute of that name; null when there is none.
   const int* FindAttribute(const std::string& key) const;
@@ -92,9 +96,10 @@ class CMinigameLevelFile {
   const std::vector<MinigameLevelElement>& GetChildren() const { return m_children; }
   std::vector<MinigameLevelElement>& GetChildren() { return m_children; }
 
-  // The value of the attribute `key` of the root or of one of the children. A missing one
-  // is reported like a broken file (naming the attribute and the path of the last Read)
-  // and gives false; the record then uses its default level.
+  // The value of the attribute `key` of the root or of one of the children. A missing one,
+  // or one whose text is no whole number of the int range, is reported like a broken file
+  // (naming the attribute, its element and the path of the last Read) and gives false; the
+  // record then falls back as its failure rule says.
   bool GetInt(const MinigameLevelElement& element, const char* key, int& value) const;
 
   // The children's names read as integers, in order: "7x" gives 7, "x7" and a nameless

@@ -38,7 +38,7 @@
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
 #include "e2e/solvers/MoveWaterReplay.h"
-#include "e2e/solvers/PuzzleCommon10.h"
+#include "e2e/solvers/OpenPuzzle.h"
 #include "e2e/solvers/RaftReplay.h"
 #include "match3/board/Cell.h"
 #include "ui/Button.h"
@@ -233,8 +233,8 @@ AutoPlayer::AutoPlayer(GameSession& game, unsigned seed, std::string outDir)
             << "holds its board's strategies), the counts of what happened, and the game's log lines of the frame\n";
     }
     // The puzzles an obstacle or a chest can open, each played by its solver through clicks.
-    const auto open10 = [](GameSession& g, const std::string&) { return solvers::PlayOpenPuzzle10(g); };
-    for (const char* type : {"MGT_Glyphs", "MGT_Castle", "MGT_LightCave"}) AddSolver(type, open10);
+    const auto playOpen = [](GameSession& g, const std::string&) { return solvers::PlayOpenPuzzle(g); };
+    for (const char* type : {"MGT_Glyphs", "MGT_Castle", "MGT_LightCave"}) AddSolver(type, playOpen);
     AddSolver("MGT_BridgeBuilder", [](GameSession& g, const std::string&) { return solvers::ReplayBridge(g); });
     AddSolver("MGT_Lockpicking", [](GameSession& g, const std::string&) { return PickLock(g); });
     AddSolver("MGT_MoveWater", [](GameSession& g, const std::string&) { return solvers::ReplayMoveWater(g); });

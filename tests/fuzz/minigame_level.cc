@@ -1,8 +1,8 @@
 // Minigame level files: arbitrary bytes read as a level file through the shared reader. What
 // was read is written back and read again, and must come back the same. The glyphs record
 // reads the same bytes and always ends with a grid the play area holds; the castle record
-// always ends with a 3 by 5 level that fills the board's places and has no more clues than
-// its cards' column holds; the light-cave record never holds more mirrors than its places.
+// always ends with a 3 by 5 level that fills the board's places, has no more clues than
+// its cards' column holds and no value outside the castle's ranges; the light-cave record never holds more mirrors than its places.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,7 +72,9 @@ void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
     if (item->links.size() > size_t(CWireData::kMaxLinksPerKnot)) __builtin_trap();
     ties += item->links.size();
   }
-  if (raft.items.size() > size_t(CWireData::kMaxPoints) || ties > size_t(CWireData::kMaxLinks)) __builtin_trap();
+  if (raft.items.size() > size_t(CWireData::kMaxPoints) || ties > size_t(CWireData::kMaxLinks) ||
+      !raft.CheckLimits().empty())
+    __builtin_trap();
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/Castle_1", data, size)) return 0;
   const CCastleData castle(1);
-  if (!castle.CheckFitsBoard().empty() || castle.width != 3 || castle.height != 5 ||
+  if (!castle.CheckFitsBoard().empty() || !castle.CheckValues().empty() || castle.width != 3 || castle.height != 5 ||
       castle.clues.size() > size_t(CCastleData::kMaxClues))
     __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/LightCave_1", data, size)) return 0;

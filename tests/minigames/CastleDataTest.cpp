@@ -184,6 +184,55 @@ TEST_F(CastleLevelFile, ALevelThatDoesNotFitTheBoardIsReportedAndTheBuiltInOneUs
   EXPECT_TRUE(log.empty()) << log;
 }
 
+TEST_F(CastleLevelFile, AValueThePuzzleCannotShowOrPlayIsRefusedNamingTheField) {
+  const std::string rule = "<Rule tAB=\"0\" tBC=\"0\" iA=\"1\" iB=\"2\" iC=\"-1\" x=\"5\" y=\"6\"/>";
+  // The level with one value of its first item or of its one clue replaced.
+  auto withItem = [&](const std::string& from, const std::string& to) {
+    std::string items = FullBoard();
+    items.replace(items.find(from), from.size(), to);
+    return "<Level w=\"3\" h=\"5\">" + items + "<Rules>" + rule + "</Rules></Level>";
+  };
+  auto withClue = [&](const std::string& from, const std::string& to) {
+    std::string clue = rule;
+    clue.replace(clue.find(from), from.size(), to);
+    return "<Level w=\"3\" h=\"5\">" + FullBoard() + "<Rules>" + clue + "</Rules></Level>";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"a relation the castle does not have", withClue("tAB=\"0\"", "tAB=\"99\""), "clue 0 \"tAB\" is 99"},
+      {"a negative relation", withClue("tAB=\"0\"", "tAB=\"-1\""), "clue 0 \"tAB\" is -1"},
+      {"a second relation beyond 8", withClue("tBC=\"0\"", "tBC=\"9\""), "clue 0 \"tBC\" is 9"},
+      {"a third item without its relation", withClue("tBC=\"0\" iA=\"1\" iB=\"2\" iC=\"-1\"", "tBC=\"-1\" iA=\"1\" iB=\"2\" iC=\"3\""),
+       "clue 0 \"tBC\" is -1"},
+      {"a clue of an item no picture shows", withClue("iB=\"2\"", "iB=\"12\""), "clue 0 \"iB\" is 12"},
+      {"a third item below -1", withClue("iC=\"-1\"", "iC=\"-2\""), "clue 0 \"iC\" is -2"},
+      {"a card far off the screen", withClue("x=\"5\"", "x=\"2147483647\""), "clue 0 \"x\" is 2147483647"},
+      {"the largest item number", withItem("number=\"0\"", "number=\"2147483647\""),
+       "item 0 \"number\" is 2147483647"},
+      {"a negative item number", withItem("number=\"0\"", "number=\"-3\""), "item 0 \"number\" is -3"},
+      {"a slot kind below objects", withItem("type=\"2\"", "type=\"-5\""), "item 0 \"type\" is -5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(3, c.text);
+    std::string log;
+    const CCastleData data = Read(3, log);
+    EXPECT_TRUE(IsDefault(data));
+    EXPECT_NE(log.find("Data//MinigameLevels//Castle_3 : " + std::string(c.report)), std::string::npos) << log;
+  }
+  // The limits themselves are fine: relation 8, item 11, a three-item clue.
+  Put(4, withClue("tAB=\"0\" tBC=\"0\" iA=\"1\" iB=\"2\" iC=\"-1\"", "tAB=\"8\" tBC=\"8\" iA=\"11\" iB=\"0\" iC=\"11\""));
+  std::string log;
+  const CCastleData edge = Read(4, log);
+  EXPECT_TRUE(log.empty()) << log;
+  ASSERT_EQ(edge.clues.size(), 1u);
+  EXPECT_EQ(edge.clues[0]->relationAB, 8);
+}
+
 TEST_F(CastleLevelFile, TheBuiltInLevelIsNotSolvedAsItOpens) {
   std::string log;
   const CCastleData data = Read(12, log);

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CastleTestSupport.h"
 #include "core/Node.h"
+#include "minigames/EditorButton.h"
 #include "minigames/castle/CastleEditor.h"
 #include "ui/Text.h"
 
@@ -223,4 +226,41 @@ TEST_F(CastleEditor, ArrangingIsSilentAndSolvingDoesNotWin) {
   EXPECT_EQ(editor->sounds, Strings{"MG_CA_Correct"}) << "no pick-up, put-down or swap sounds";
   EXPECT_EQ(editor->GetOutcomeState(), CMiniGameCore::Running);
   EXPECT_FALSE(editor->IsFinished());
+}
+
+TEST_F(CastleEditor, TwelveCardsAreSavedAndReadBackAThirteenthIsRefusedAndNothingWritten) {
+  std::vector<RuleLine> cards;
+  for (int i = 0; i < CCastleData::kMaxClues; ++i) cards.push_back({i % 9, 0, i % 12, (i + 1) % 12, -1, 300 + i, 40 * i});
+  WriteLevel(3, castletest::ReadingOrder(2), cards);
+  auto editor = OpenEditor(3);
+  ASSERT_EQ(editor->GetRules().size(), cards.size());
+  ASSERT_TRUE(editor->SaveLevel());
+  EXPECT_FALSE(ShowsSaveFailure(editor->GetSaveButton()));
+  testing::internal::CaptureStdout();
+  const CCastleData saved(3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader takes what the editor wrote";
+  ASSERT_EQ(saved.clues.size(), cards.size());
+  for (size_t i = 0; i < cards.size(); ++i) {
+    const CCastleRuleData& clue = *saved.clues[i];
+    EXPECT_EQ(std::vector<int>({clue.relationAB, clue.a, clue.b, clue.c, clue.x, clue.y}),
+              std::vector<int>({cards[i].ab, cards[i].a, cards[i].b, cards[i].c, cards[i].x, cards[i].y}));
+  }
+
+  // A thirteenth card, made by the buttons: the save is refused in red and the file stays.
+  const std::string path = "Data/MinigameLevels/Castle_3";
+  std::ifstream before(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(before)), {});
+  editor->MouseDown(Centre(editor->GetBeginButton()));
+  editor->MouseDown(Cell(*editor, 0, 1));
+  editor->MouseDown(Relation(0));
+  editor->MouseDown(Cell(*editor, 1, 1));
+  editor->MouseDown(Centre(editor->GetEndButton()));
+  ASSERT_EQ(editor->GetRules().size(), cards.size() + 1);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(editor->SaveLevel());
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ShowsSaveFailure(editor->GetSaveButton()));
+  EXPECT_NE(log.find("Castle_3 is not saved: 13 clues"), std::string::npos) << log;
+  std::ifstream after(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);
 }

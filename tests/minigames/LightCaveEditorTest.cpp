@@ -13,6 +13,8 @@
 #include "PuzzleTestSupport.h"
 #include "core/Node.h"
 #include "core/Random.h"
+#include "minigames/EditorButton.h"
+#include "minigames/lightcave/LightCaveData.h"
 #include "minigames/lightcave/LightCaveEditor.h"
 
 namespace {
@@ -197,4 +199,27 @@ TEST_F(LightCaveEditor, TheBuiltInLevelSavesIntegersOnly) {
   EXPECT_NE(text.find("endDirection=\"0\""), std::string::npos) << text;
   EXPECT_EQ(text.find_first_of('.', text.find("<Level")), std::string::npos) << text;
   EXPECT_EQ(text.find("rotation"), std::string::npos) << "mirror turns are not saved";
+}
+
+TEST_F(LightCaveEditor, AsManyMirrorsAsPlacesAreSavedAndReadBackOneMoreIsRefusedAndNothingWritten) {
+  WriteLevel(1);
+  auto editor = OpenEditor(1);
+  for (int i = int(editor->GetMirrors().size()); i < CLightCaveData::kMaxMirrors; ++i) editor->AddMirrorAt(i % 20, (i / 20) % 10);
+  ASSERT_EQ(editor->GetMirrors().size(), size_t(CLightCaveData::kMaxMirrors));
+  ASSERT_TRUE(editor->SaveLevel());
+  testing::internal::CaptureStdout();
+  const CLightCaveData saved(1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader takes what the editor wrote";
+  ASSERT_EQ(saved.items.size(), editor->GetMirrors().size());
+  for (size_t i = 0; i < saved.items.size(); ++i)
+    EXPECT_EQ(glm::ivec2(saved.items[i]->posX, saved.items[i]->posY), glm::ivec2(editor->GetMirrors()[i]->GetPosition()));
+
+  const std::string bytes = Text("LightCave_1");
+  editor->AddMirrorAt(3, 3);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(editor->SaveLevel());
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ShowsSaveFailure(editor->GetSaveButton()));
+  EXPECT_NE(log.find("LightCave_1 is not saved: 201 mirrors"), std::string::npos) << log;
+  EXPECT_EQ(Text("LightCave_1"), bytes);
 }

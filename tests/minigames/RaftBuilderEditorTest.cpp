@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "LockRaftTestSupport.h"
 #include "core/Node.h"
+#include "minigames/EditorButton.h"
 #include "minigames/raftbuilder/RaftBuilderEditor.h"
 
 namespace {
@@ -219,4 +222,66 @@ TEST_F(RaftEditor, TheSaveListsKnotsBeforeTargetsWithTruncatedPositions) {
     EXPECT_EQ(saved.items[i]->posY, expected[i].y);
     EXPECT_EQ(saved.items[i]->links, expected[i].links);
   }
+}
+
+TEST_F(RaftEditor, AFullFieldIsSavedAndReadBackOnePastALimitIsRefusedAndNothingWritten) {
+  // Every limit reached: 30 knots (ids 0 to 29) and 30 targets, knot 0 tied to all 29 others.
+  std::string text = "<Level>";
+  for (int id = 0; id < CWireData::kMaxIds; ++id) {
+    text += "<Item id=\"" + std::to_string(id) + "\" type=\"1\" posX=\"" + std::to_string(500 + 100 * (id % 6)) +
+            "\" posY=\"" + std::to_string(200 + 90 * (id / 6)) + "\">";
+    if (id == 0)
+      for (int other = 1; other < CWireData::kMaxIds; ++other) text += "<" + std::to_string(other) + "/>";
+    text += "</Item>";
+  }
+  for (int id = 0; id < CWireData::kMaxIds; ++id)
+    text += "<Item id=\"" + std::to_string(id) + "\" type=\"0\" posX=\"" + std::to_string(100 + 30 * id) +
+            "\" posY=\"900\"/>";
+  WriteFile("RaftBuilder_1", text + "</Level>");
+  auto editor = OpenEditor(1);
+  ASSERT_EQ(editor->GetKnots().size(), size_t(CWireData::kMaxIds)) << log;
+  ASSERT_EQ(editor->GetKnots()[0]->links.size(), size_t(CWireData::kMaxLinksPerKnot));
+  ASSERT_TRUE(editor->SaveLevel());
+  testing::internal::CaptureStdout();
+  const CWireData saved(1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader takes what the editor wrote";
+  ASSERT_EQ(saved.items.size(), size_t(2 * CWireData::kMaxIds));
+  for (size_t i = 0; i < editor->GetKnots().size(); ++i) {
+    const CWirePoint& knot = *editor->GetKnots()[i];
+    EXPECT_EQ(std::vector<int>({saved.items[i]->id, saved.items[i]->type, saved.items[i]->posX, saved.items[i]->posY}),
+              std::vector<int>({knot.id, knot.type, int(knot.GetPosition().x), int(knot.GetPosition().y)}));
+    EXPECT_EQ(saved.items[i]->links, knot.links);
+  }
+  std::ifstream before("Data/MinigameLevels/RaftBuilder_1", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(before)), {});
+  auto unchanged = [&] {
+    std::ifstream after("Data/MinigameLevels/RaftBuilder_1", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(after)), {}) == bytes;
+  };
+
+  // A 31st knot has no id to take: the save is refused in red.
+  Press(*editor, editor->GetAddButton());
+  ASSERT_EQ(editor->GetKnots().back()->id, -1);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(editor->SaveLevel());
+  std::string refusal = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ShowsSaveFailure(editor->GetSaveButton()));
+  EXPECT_NE(refusal.find("RaftBuilder_1 is not saved: item 30 \"id\" is -1"), std::string::npos) << refusal;
+  EXPECT_TRUE(unchanged());
+
+  // A 30th tie on knot 0.
+  editor = OpenEditor(1);
+  const WirePointPtr k0 = Knot(*editor, 0), k1 = Knot(*editor, 1);
+  ASSERT_TRUE(k0 && k1) << log;
+  Press(*editor, editor->GetEditorButton());
+  Choose(*editor, k0);
+  Choose(*editor, k1);
+  Press(*editor, editor->GetAddButton());
+  ASSERT_EQ(k0->links.size(), size_t(CWireData::kMaxLinksPerKnot + 1));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(editor->SaveLevel());
+  refusal = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ShowsSaveFailure(editor->GetSaveButton()));
+  EXPECT_NE(refusal.find("is not saved: item 0 is tied 30 times"), std::string::npos) << refusal;
+  EXPECT_TRUE(unchanged());
 }

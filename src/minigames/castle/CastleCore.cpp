@@ -254,13 +254,9 @@ void CCastleCore::CheckWinCondition() {
 }
 
 bool CCastleCore::ClueHolds(const CastleSlotGrid& grid, const CCastleRule& clue) {
-  const glm::ivec2 a = FindItemCell(grid, clue.GetA());
-  const glm::ivec2 b = FindItemCell(grid, clue.GetB());
-  bool holds = CastleRelationHolds(clue.GetRelationAB(), a, b);
-  // The second relation counts only after the first holds, and only when it is one.
-  if (clue.HasC() && holds && clue.GetRelationBC() >= 0 && clue.GetRelationBC() < kCastleRelationCount)
-    holds = CastleRelationHolds(clue.GetRelationBC(), b, FindItemCell(grid, clue.GetC()));
-  return holds;
+  return CastleClueHolds(clue.GetRelationAB(), clue.GetRelationBC(), FindItemCell(grid, clue.GetA()),
+                         FindItemCell(grid, clue.GetB()), clue.HasC(),
+                         clue.HasC() ? FindItemCell(grid, clue.GetC()) : kCastleNoCell);
 }
 
 void CCastleCore::EvaluateRule(CCastleRule& clue) {

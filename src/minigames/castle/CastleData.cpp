@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "minigames/MinigameLevelFile.h"
+#include "minigames/castle/CastleRule.h"
 #include "minigames/castle/CastleSlot.h"
 
 namespace {
@@ -60,7 +61,43 @@ CCastleData::CCastleData(int level) : level(level) {
     Core::LogFault("Castle level %s does not fit the board (%s); the built-in level is used\n", GetPath().c_str(),
                    fault.c_str());
     UseDefault();
+    return;
   }
+  if (const std::string fault = CheckValues(); !fault.empty()) {
+    Core::LogPrint("Castle level %s : %s; the built-in level is used\n", GetPath().c_str(), fault.c_str());
+    UseDefault();
+  }
+}
+
+std::string CCastleData::CheckValues() const {
+  auto outside = [](const std::string& field, int value, int low, int high) -> std::string {
+    if (value >= low && value <= high) return {};
+    return field + " is " + ToString<int>(value, -1) + ", not " + ToString<int>(low, -1) + " to " +
+           ToString<int>(high, -1);
+  };
+  if (int(clues.size()) > kMaxClues)
+    return ToString<int>(int(clues.size()), -1) + " clues, more than the " + ToString<int>(kMaxClues, -1) +
+           " cards beside the castle";
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string name = "item " + ToString<int>(int(i), -1);
+    for (const std::string& fault : {outside(name + " \"type\"", items[i]->type, 0, kMaxItemType),
+                                     outside(name + " \"number\"", items[i]->number, 0, kMaxItemNumber)})
+      if (!fault.empty()) return fault;
+  }
+  for (size_t i = 0; i < clues.size(); ++i) {
+    const CCastleRuleData& clue = *clues[i];
+    const std::string name = "clue " + ToString<int>(int(i), -1);
+    const int lastRelation = kCastleRelationCount - 1;
+    for (const std::string& fault :
+         {outside(name + " \"tAB\"", clue.relationAB, 0, lastRelation),
+          outside(name + " \"tBC\"", clue.relationBC, clue.c < 0 ? -1 : 0, lastRelation),
+          outside(name + " \"iA\"", clue.a, 0, kMaxItemNumber), outside(name + " \"iB\"", clue.b, 0, kMaxItemNumber),
+          outside(name + " \"iC\"", clue.c, -1, kMaxItemNumber),
+          outside(name + " \"x\"", clue.x, -kMaxCardOffset, kMaxCardOffset),
+          outside(name + " \"y\"", clue.y, -kMaxCardOffset, kMaxCardOffset)})
+      if (!fault.empty()) return fault;
+  }
+  return {};
 }
 
 std::string CCastleData::GetPath() const { return GetMinigameLevelPath(kCastleLevelPrefix, level); }

@@ -60,10 +60,16 @@ class CCastleData {
   // The most clue cards a level may have: the column of cards beside the castle holds no
   // more.
   static constexpr int kMaxClues = 12;
+  // Item numbers: one picture and one name each, 0 to 11. Slot kinds: 0 objects, 1
+  // characters, 2 both. A card stands this far from the castle's origin at most (far off
+  // any screen; the sums of its pieces' places stay small).
+  static constexpr int kMaxItemNumber = 11;
+  static constexpr int kMaxItemType = 2;
+  static constexpr int kMaxCardOffset = 10000;
 
   // Reads the level's file. A file that cannot be read, lacks "Level", "Items", "Rules" or an
-  // attribute, holds more items than the board has places or more than kMaxClues clues, or
-  // does not fit the board (a size other than 3 columns by 5 rows, an item on a cell without
+  // attribute, holds more items than the board has places or more than kMaxClues clues, a
+  // value CheckValues refuses, or does not fit the board (a size other than 3 columns by 5 rows, an item on a cell without
   // a place, a place left empty, two items on one cell) is reported with its path and the
   // built-in level is used.
   explicit CCastleData(int level);
@@ -75,6 +81,13 @@ class CCastleData {
   // Whether the size is the board's 3 by 5 and the items fill its twelve places, one each,
   // and nothing else. Empty when they do; otherwise why not.
   std::string CheckFitsBoard() const;
+  // Whether every value lies within what the puzzle can show and play: at most kMaxClues
+  // clues, item types and numbers in their ranges, every clue's relations among the
+  // castle's (0 to 8; the second only when the clue has a third item, else -1 to 8), its
+  // items among the numbers (the third -1 or a number) and its card within kMaxCardOffset.
+  // The reader refuses a level that breaks one, the editor will not save one. Empty when
+  // all hold; otherwise the first fault, naming the field.
+  std::string CheckValues() const;
 
   int level;
   int width = 3;

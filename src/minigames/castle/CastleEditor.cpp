@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "core/FontList.h"
+#include "core/Log.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
 #include "core/StringUtils.h"
@@ -287,6 +288,15 @@ bool CCastleEditor::SaveLevel() {
       record->y = slot->row;
       m_data->items.push_back(record);
     }
+  }
+  // The file must read back as saved: a level the reader would refuse (and replace by its
+  // built-in level at the next save) is not written.
+  std::string fault = m_data->CheckFitsBoard();
+  if (fault.empty()) fault = m_data->CheckValues();
+  if (!fault.empty()) {
+    Core::LogPrint("Castle editor: %s is not saved: %s\n", m_data->GetPath().c_str(), fault.c_str());
+    ShowSaveResult(m_saveButton, false);
+    return false;
   }
   const bool ok = m_data->Save();
   ShowSaveResult(m_saveButton, ok);

@@ -32,6 +32,12 @@ std::shared_ptr<CMinigameComponent> MakeIcon(int relation) {
 
 }  // namespace
 
+bool CastleClueHolds(int relationAB, int relationBC, glm::ivec2 a, glm::ivec2 b, bool hasC, glm::ivec2 c) {
+  bool holds = CastleRelationHolds(relationAB, a, b);
+  if (hasC && holds && relationBC >= 0 && relationBC < kCastleRelationCount) holds = CastleRelationHolds(relationBC, b, c);
+  return holds;
+}
+
 bool CastleRelationHolds(int relation, glm::ivec2 p, glm::ivec2 q) {
   switch (relation) {
     case 0: return p.y == q.y && q.x == p.x + 1;

@@ -27,6 +27,11 @@ inline constexpr int kCastleRelationCount = 9;
 
 // Whether the relation holds from cell p to cell q; false for a number outside 0..8.
 bool CastleRelationHolds(int relation, glm::ivec2 p, glm::ivec2 q);
+// Whether a clue holds with its items on these cells (`hasC`: the clue names a third item,
+// on cell c): relation AB from a to b, then, only once that holds and only when it is one of
+// the castle's relations, relation BC from b to c. The puzzle, its editor and the tests'
+// solver all judge a clue by this.
+bool CastleClueHolds(int relationAB, int relationBC, glm::ivec2 a, glm::ivec2 b, bool hasC, glm::ivec2 c);
 // The text key of a relation ("CA_left1" ...); empty outside 0..8.
 std::wstring CastleRelationKey(int relation);
 // Where a pair's second item stands on a card, from its first: (80, 60) for relation 8,

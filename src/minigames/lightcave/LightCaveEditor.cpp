@@ -7,6 +7,7 @@
 
 #include "app/Globals.h"
 #include "core/Geometry.h"
+#include "core/Log.h"
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/Tween.h"
@@ -240,6 +241,14 @@ bool CLightCaveEditor::SaveLevel() {
     item->posX = int(mirror->GetPosition().x);
     item->posY = int(mirror->GetPosition().y);
     m_levelData->items.push_back(item);
+  }
+  // The file must read back as saved: the reader refuses more mirrors than the cave has
+  // places (mirrors can stand doubled on a cell), so such a level is not written.
+  if (m_levelData->items.size() > size_t(CLightCaveData::kMaxMirrors)) {
+    Core::LogPrint("LightCave editor: %s is not saved: %zu mirrors, more than the cave's %d places\n",
+                   m_levelData->GetPath().c_str(), m_levelData->items.size(), CLightCaveData::kMaxMirrors);
+    ShowSaveResult(m_saveButton, false);
+    return false;
   }
   const bool ok = m_levelData->Save();
   ShowSaveResult(m_saveButton, ok);

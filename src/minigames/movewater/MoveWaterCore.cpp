@@ -152,8 +152,9 @@ void CMoveWaterCore::BuildBoard() {
   const int H = int(m_height);
   m_columns = PlaceSlots(*m_hex, W, H, m_boardOffset, *this);
 
-  // Item k describes inner cell k in column order, whatever its type; the level record has
-  // made sure there is one for each.
+  // The rule lays the level's pipes and shuffles them; the pieces follow it, numbered as
+  // the rule numbers its pipes.
+  CMoveWaterRule rule = CMoveWaterRule::FromLevel(*m_data);
   m_pipes.clear();
   size_t k = 0;
   for (int x = 1; x <= W - 2; ++x) {
@@ -168,26 +169,12 @@ void CMoveWaterCore::BuildBoard() {
       m_pipes.push_back(pipe);
       m_drawOrder.push_back(pipe);
       attach_node(pipe);
-      slot->SetPipe(pipe);
     }
   }
-
-  // The shuffle: each movable pipe may change places with the movable pipe of a drawn cell.
-  // A row is drawn first, then a column; a draw in the last row or column (the border) or
-  // on a cell that is not movable exchanges nothing.
-  for (int x = 1; x <= W - 2; ++x) {
-    for (int y = 1; y <= H - 2; ++y) {
-      const MoveWaterSlotPtr& slot = m_columns[size_t(x)][size_t(y)];
-      if (!slot->GetPipe() || slot->GetType() != kMoveWaterMovable) continue;
-      const int r = Core::Rand() % (H - 1);
-      const int c = Core::Rand() % (W - 1);
-      const MoveWaterSlotPtr& other = m_columns[size_t(c + 1)][size_t(r + 1)];
-      if (!other->GetPipe() || other->GetPipe() == slot->GetPipe() || other->GetType() != kMoveWaterMovable) continue;
-      const MoveWaterPipePtr mine = slot->GetPipe();
-      slot->SetPipe(other->GetPipe());
-      other->SetPipe(mine);
-    }
-  }
+  rule.Shuffle([] { return Core::Rand(); });
+  for (int x = 1; x <= W - 2; ++x)
+    for (int y = 1; y <= H - 2; ++y)
+      if (const int pipe = rule.PipeAt({x, y}); pipe >= 0) m_columns[size_t(x)][size_t(y)]->SetPipe(m_pipes[size_t(pipe)]);
   UpdateWater();
 }
 
@@ -208,13 +195,8 @@ bool CMoveWaterCore::CheckCellSides(const MoveWaterSlotPtr& cell, const std::vec
     const int value = pipe->GetSideValue(own);
     const MoveWaterSlotPtr& neighbour = neighbours[size_t(i)];
     const MoveWaterPipePtr other = neighbour ? neighbour->GetPipe() : nullptr;
-    bool holds;
-    if (other)
-      // A closed side is satisfied whatever faces it: a mismatch with an open side is the
-      // open side's pipe's to report.
-      holds = value < 0 || value == other->GetSideValue(kHexFacingSides[i]);
-    else
-      holds = value == kMoveWaterClosed || value == kMoveWaterOutlet;
+    const int facing = other ? other->GetSideValue(kHexFacingSides[i]) : 0;
+    const bool holds = CMoveWaterRule::SideHolds(value, other ? &facing : nullptr);
     if (holds) {
       pipe->SetLinked(own);
       if (showBars && i < 3) pipe->ShowStick(own);
@@ -228,11 +210,26 @@ bool CMoveWaterCore::CheckCellSides(const MoveWaterSlotPtr& cell, const std::vec
 }
 
 bool CMoveWaterCore::IsSolved() {
-  bool solved = true;
   for (int x = 1; x <= int(m_columns.size()) - 2; ++x)
     for (int y = 1; y <= int(m_columns[size_t(x)].size()) - 2; ++y)
-      if (!CheckCell(m_columns[size_t(x)][size_t(y)], Neighbours(x, y), false)) solved = false;
-  return solved;
+      CheckCell(m_columns[size_t(x)][size_t(y)], Neighbours(x, y), false);
+  return BoardRule().IsSolved();
+}
+
+CMoveWaterRule CMoveWaterCore::BoardRule() const {
+  CMoveWaterRule rule(int(m_columns.size()), m_columns.empty() ? 0 : int(m_columns[0].size()));
+  for (int x = 0; x < rule.Width(); ++x) {
+    for (int y = 0; y < rule.Height(); ++y) {
+      const MoveWaterSlotPtr& slot = m_columns[size_t(x)][size_t(y)];
+      rule.SetType({x, y}, slot->GetType());
+      const MoveWaterPipePtr& pipe = slot->GetPipe();
+      if (!pipe) continue;
+      MoveWaterSides sides;
+      for (int side = 0; side < 6; ++side) sides[size_t(side)] = pipe->GetSideValue(side);
+      rule.AddPipe({x, y}, sides);
+    }
+  }
+  return rule;
 }
 
 void CMoveWaterCore::CheckWin() {

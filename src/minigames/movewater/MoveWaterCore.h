@@ -28,6 +28,7 @@
 #include "minigames/movewater/HexManager.h"
 #include "minigames/movewater/MoveWaterData.h"
 #include "minigames/movewater/MoveWaterPipe.h"
+#include "minigames/movewater/MoveWaterRule.h"
 
 // The board's slots, columns[x][y].
 using MoveWaterColumns = std::vector<std::vector<MoveWaterSlotPtr>>;
@@ -73,11 +74,14 @@ class CMoveWaterCore : public CMiniGameCore {
   // shows the bars of satisfied sides towards neighbours 0 to 2 and hides unsatisfied ones.
   // True for a cell without a pipe.
   bool CheckCell(const MoveWaterSlotPtr& cell, const std::vector<MoveWaterSlotPtr>& neighbours, bool showBars);
-  // The rule of CheckCell, shared with the level editor.
+  // The rule of CheckCell (CMoveWaterRule::SideHolds per side), shared with the level editor.
   static bool CheckCellSides(const MoveWaterSlotPtr& cell, const std::vector<MoveWaterSlotPtr>& neighbours,
                              bool showBars);
-  // CheckCell without bars on every inner cell (all of them, also after a failure).
+  // CheckCell without bars on every inner cell (all of them, also after a failure); the
+  // verdict is the rule's on the board as it lies.
   bool IsSolved();
+  // The board as it lies now, as the puzzle's rule sees it (pipes numbered in column order).
+  CMoveWaterRule BoardRule() const;
   // Clears the finished flag; when solved, plays "move_water_complete" and wins.
   void CheckWin();
   // Moves the pipe to the end of the draw order (appends it when absent).

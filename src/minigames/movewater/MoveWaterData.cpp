@@ -26,7 +26,13 @@ void CMoveWaterItemData::Save(CMinigameLevelFile& file) const {
   for (int side = 0; side < 6; ++side) element.SetAttribute(kSideKeys[side], m[side]);
 }
 
-CMoveWaterData::CMoveWaterData(int level, int neededItems) : level(level) {
+CMoveWaterData::CMoveWaterData(int level, int neededItems) : level(level) { Load(neededItems); }
+
+CMoveWaterData::CMoveWaterData(const std::string& path, int neededItems) : level(-1), m_path(path) {
+  Load(neededItems);
+}
+
+void CMoveWaterData::Load(int neededItems) {
   if (!Read()) {
     UseDefault();
     return;
@@ -48,7 +54,9 @@ CMoveWaterData::CMoveWaterData(int level, int neededItems) : level(level) {
   }
 }
 
-std::string CMoveWaterData::GetPath() const { return GetMinigameLevelPath(kMoveWaterLevelPrefix, level); }
+std::string CMoveWaterData::GetPath() const {
+  return m_path.empty() ? GetMinigameLevelPath(kMoveWaterLevelPrefix, level) : m_path;
+}
 
 bool CMoveWaterData::Read() {
   CMinigameLevelFile file;
@@ -68,6 +76,7 @@ bool CMoveWaterData::Read() {
 }
 
 void CMoveWaterData::UseDefault() {
+  builtIn = true;
   w = kMoveWaterBoardSize;
   h = kMoveWaterBoardSize;
   items.clear();

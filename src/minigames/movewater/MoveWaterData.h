@@ -56,6 +56,9 @@ class CMoveWaterData {
   // kMoveWaterMaxItems is reported with its path and the built-in level is used: 7 x 7 with
   // 36 movable pipes whose sides are all closed.
   explicit CMoveWaterData(int level, int neededItems = kMoveWaterInnerCells);
+  // The same from a file of any name (a level a tool or test looks at); the level number is
+  // -1 and Save writes back to that file.
+  explicit CMoveWaterData(const std::string& path, int neededItems = kMoveWaterInnerCells);
 
   // Writes w, h and the items as the file above. False (reported) when it could not be
   // written; the old file then stays as it was.
@@ -66,10 +69,15 @@ class CMoveWaterData {
   int w = kMoveWaterBoardSize;
   int h = kMoveWaterBoardSize;
   std::vector<MoveWaterItemDataPtr> items;
+  // Whether the file was refused and the built-in level stands in its place.
+  bool builtIn = false;
 
  private:
+  void Load(int neededItems);
   bool Read();
   void UseDefault();
+
+  std::string m_path;
 };
 
 using MoveWaterDataPtr = std::shared_ptr<CMoveWaterData>;

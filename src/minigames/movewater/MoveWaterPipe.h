@@ -21,17 +21,11 @@
 
 #include "core/MinigameComponent.h"
 #include "minigames/movewater/MoveWaterData.h"
+#include "minigames/movewater/MoveWaterRule.h"
 
 // The puzzle's atlas.
 inline constexpr const char* kMoveWaterAtlasPath = "art/minigames/movewater_atlas.xml";
 
-// Side values.
-inline constexpr int kMoveWaterClosed = -1;
-inline constexpr int kMoveWaterOutlet = 4;
-// Cell types.
-inline constexpr int kMoveWaterNoCell = -1;
-inline constexpr int kMoveWaterMovable = 0;
-inline constexpr int kMoveWaterFixed = 1;
 
 class CMoveWaterPipe : public CMinigameComponent {
  public:

@@ -37,10 +37,9 @@ void CRaftBuilderCore::Init() {
   CreatePoints(*m_levelData, *this, m_targets, m_knots);
   CreateLines(m_knots, *this, m_lines, m_levelData->GetPath());
 
-  m_fieldCentre = ScalePointI(683, 384);
-  const glm::vec2 corners[4] = {ScalePointI(160, 38), ScalePointI(1236, 38), ScalePointI(1236, 710),
-                                ScalePointI(160, 710)};
-  for (int i = 0; i < 4; ++i) m_border[i] = {corners[i], corners[(i + 1) % 4]};
+  m_rule = CRaftRule::FromLevel(*m_levelData);
+  m_fieldCentre = CRaftRule::FieldCentre();
+  m_border = CRaftRule::FieldBorder();
 
   // Set before the first test, so that a level covered as it opens is won once and stays
   // won for the host.
@@ -124,20 +123,7 @@ bool CRaftBuilderCore::MouseDown(const glm::vec2& point) {
   return false;
 }
 
-glm::vec2 CRaftBuilderCore::ClampToField(const glm::vec2& point) const {
-  const glm::vec2 c = m_fieldCentre;
-  const glm::vec2 d = point - c;
-  for (const Segment& edge : m_border) {
-    const glm::vec2 p0 = edge.first;
-    const glm::vec2 e = edge.second - edge.first;
-    const float denom = e.y * d.x - e.x * d.y;
-    if (denom == 0.0f) continue;
-    const float t = ((p0.x - c.x) * e.y - (p0.y - c.y) * e.x) / denom;
-    const float u = ((p0.x - c.x) * d.y - (p0.y - c.y) * d.x) / denom;
-    if (t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f) return c + t * d;
-  }
-  return point;
-}
+glm::vec2 CRaftBuilderCore::ClampToField(const glm::vec2& point) const { return CRaftRule::ClampToField(point); }
 
 bool CRaftBuilderCore::MouseMove(const glm::vec2& point) {
   if (!m_enabled) return false;
@@ -163,6 +149,8 @@ bool CRaftBuilderCore::MouseUp(const glm::vec2& point) {
 void CRaftBuilderCore::DragTo(float x, float y) {
   if (m_dragging && m_selectedKnot) {
     m_selectedKnot->SetPosition(glm::vec2(x, y));
+    for (size_t k = 0; k < m_knots.size(); ++k)
+      if (m_knots[k] == m_selectedKnot) m_rule.MoveKnot(k, glm::vec2(x, y));
     for (const WireLinePtr& line : m_lines)
       if (line->Touches(m_selectedKnot)) PlaceLine(*line, m_selectedKnot);
   }
@@ -179,8 +167,8 @@ void CRaftBuilderCore::CheckWin() {
     for (const WirePointPtr& target : m_targets)
       if (!target->covered) target->TestCover(a.x, a.y, b.x, b.y);
   }
-  for (const WirePointPtr& target : m_targets)
-    if (!target->covered) return;
+  // The looks above; the verdict is the rule's.
+  if (!m_rule.IsSolved()) return;
   m_enabled = false;
   Win();
 }

@@ -22,6 +22,7 @@
 #include <glm/vec2.hpp>
 
 #include "minigames/MinigameCore.h"
+#include "minigames/raftbuilder/RaftRule.h"
 #include "minigames/raftbuilder/WireData.h"
 #include "minigames/raftbuilder/WireLine.h"
 #include "minigames/raftbuilder/WirePoint.h"
@@ -52,8 +53,8 @@ class CRaftBuilderCore : public CMiniGameCore {
 
   // The first knot in list order whose sprites take the point.
   WirePointPtr KnotAt(float x, float y) const;
-  // Resets every target, tests each rope against the targets still uncovered, and wins
-  // (field off, then Win) when none is left.
+  // Resets every target, tests each rope against the targets still uncovered (their looks),
+  // and wins (field off, then Win) when the rule finds every target covered.
   void CheckWin();
   // Moves the held knot there and places its ropes again; then CheckWin.
   void DragTo(float x, float y);
@@ -84,6 +85,8 @@ class CRaftBuilderCore : public CMiniGameCore {
   bool IsDragging() const { return m_dragging; }
   const WireDataPtr& GetLevelData() const { return m_levelData; }
   const glm::vec2& GetFieldCentre() const { return m_fieldCentre; }
+  // The puzzle's rule with the knots where they stand now.
+  const CRaftRule& GetRule() const { return m_rule; }
   const std::array<Segment, 4>& GetBorder() const { return m_border; }
 
  protected:
@@ -100,6 +103,7 @@ class CRaftBuilderCore : public CMiniGameCore {
   bool m_enabled = true;
   bool m_dragging = false;
   WireDataPtr m_levelData;
+  CRaftRule m_rule;
   std::array<Segment, 4> m_border{};
   glm::vec2 m_fieldCentre{0.0f, 0.0f};
 };

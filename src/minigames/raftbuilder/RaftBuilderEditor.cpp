@@ -260,6 +260,12 @@ bool CRaftBuilderEditor::SaveLevel() {
   m_levelData->items.clear();
   for (const WirePointPtr& knot : m_knots) m_levelData->items.push_back(ToItemData(*knot));
   for (const WirePointPtr& target : m_targets) m_levelData->items.push_back(ToItemData(*target));
+  // The file must read back as saved: a level the reader would refuse is not written.
+  if (const std::string fault = m_levelData->CheckLimits(); !fault.empty()) {
+    Core::LogPrint("Raft editor: %s is not saved: %s\n", m_levelData->GetPath().c_str(), fault.c_str());
+    ShowSaveResult(m_saveButton, false);
+    return false;
+  }
   const bool ok = m_levelData->Save();
   ShowSaveResult(m_saveButton, ok);
   return ok;

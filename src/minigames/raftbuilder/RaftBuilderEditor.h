@@ -28,7 +28,7 @@
 class CRaftBuilderEditor : public CMiniGameCore {
  public:
   // Ids run from 0 to this, less one.
-  static constexpr int kIdCount = 30;
+  static constexpr int kIdCount = CWireData::kMaxIds;
 
   explicit CRaftBuilderEditor(int level);
   ~CRaftBuilderEditor() override;

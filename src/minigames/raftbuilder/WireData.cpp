@@ -7,8 +7,13 @@
 #include "core/ResourceXml.h"
 #include "minigames/MinigameLevelFile.h"
 
-CWireData::CWireData(int level) : levelNumber(level) {
+CWireData::CWireData(int level) : levelNumber(level) { Read(); }
+
+CWireData::CWireData(const std::string& path) : levelNumber(-1), m_path(path) { Read(); }
+
+void CWireData::Read() {
   CMinigameLevelFile file;
+  refused = true;
   if (!file.Read(GetPath(), kMaxFileBytes)) return;
   // Every point becomes sprites and every tie a rope of 50 tiles: a field that holds more
   // than a level can is refused whole.
@@ -26,6 +31,7 @@ CWireData::CWireData(int level) : levelNumber(level) {
         GetPath().c_str(), file.GetChildren().size(), kMaxPoints, links, kMaxLinks, mostLinks, kMaxLinksPerKnot);
     return;
   }
+  refused = false;
   for (const MinigameLevelElement& element : file.GetChildren()) {
     auto item = std::make_shared<CWireItemData>();
     if (!file.GetInt(element, "id", item->id) || !file.GetInt(element, "type", item->type) ||
@@ -34,9 +40,35 @@ CWireData::CWireData(int level) : levelNumber(level) {
     for (const MinigameLevelElement& link : element.children) item->links.push_back(Core::ParseLeadingInt(link.name));
     items.push_back(item);
   }
+  if (const std::string fault = CheckLimits(); !fault.empty()) {
+    Core::LogPrint("Raft level %s : %s; it is not used\n", GetPath().c_str(), fault.c_str());
+    items.clear();
+    refused = true;
+  }
 }
 
-std::string CWireData::GetPath() const { return GetMinigameLevelPath(kRaftBuilderLevelPrefix, levelNumber); }
+std::string CWireData::CheckLimits() const {
+  // Each item's own fault first: it names what the designer must change.
+  size_t links = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const CWireItemData& item = *items[i];
+    const std::string name = "item " + std::to_string(i);
+    if (item.id < 0 || item.id >= kMaxIds)
+      return name + " \"id\" is " + std::to_string(item.id) + ", not 0 to " + std::to_string(kMaxIds - 1);
+    if (item.links.size() > size_t(kMaxLinksPerKnot))
+      return name + " is tied " + std::to_string(item.links.size()) + " times, more than " +
+             std::to_string(kMaxLinksPerKnot);
+    links += item.links.size();
+  }
+  if (items.size() > size_t(kMaxPoints))
+    return std::to_string(items.size()) + " points, more than " + std::to_string(kMaxPoints);
+  if (links > size_t(kMaxLinks)) return std::to_string(links) + " ties, more than " + std::to_string(kMaxLinks);
+  return {};
+}
+
+std::string CWireData::GetPath() const {
+  return m_path.empty() ? GetMinigameLevelPath(kRaftBuilderLevelPrefix, levelNumber) : m_path;
+}
 
 bool CWireData::Save() const {
   CMinigameLevelFile file;

@@ -60,21 +60,7 @@ void CWirePoint::HideHighlight() {
 }
 
 bool CWirePoint::TestCover(float x1, float y1, float x2, float y2) {
-  const glm::vec2 p = GetPosition() + glm::vec2(kWireCoverShiftX, kWireCoverShiftY);
-  // Distance of the point from the straight line through both ends.
-  const float cross = std::fabs(x1 * y2 - y1 * x2 + p.y * (x2 - x1) + p.x * (y1 - y2));
-  const float length = float(std::sqrt(double((x2 - x1) * (x2 - x1) + (y1 - y2) * (y1 - y2))));
-  const float distance = cross / length;
-  bool result = !(distance > kWireCoverDistance);
-  if (result) {
-    auto norm = [](float dx, float dy) { return float(std::sqrt(double(dx * dx + dy * dy))); };
-    const float a = norm(p.x - x1, p.y - y1);
-    const float b = norm(p.x - x2, p.y - y2);
-    const float c = norm(x2 - x1, y2 - y1);
-    // An obtuse (or right) angle at an end puts the point beyond that end.
-    if (a >= float(std::sqrt(double(b * b + c * c)))) result = false;
-    else if (b >= float(std::sqrt(double(a * a + c * c)))) result = false;
-  }
+  const bool result = CRaftRule::Covers(GetPosition(), glm::vec2(x1, y1), glm::vec2(x2, y2));
   covered = result;
   if (highlightSprite) highlightSprite->SetOpacity(covered ? 1.0f : 0.0f);
   if (baseSprite) baseSprite->SetOpacity(covered ? 0.0f : 1.0f);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/MinigameComponent.h"
+#include "minigames/raftbuilder/RaftRule.h"
 #include "minigames/raftbuilder/WireData.h"
 
 namespace Core {
@@ -17,12 +18,6 @@ class CNode;
 
 // The atlas of the raft builder's pieces.
 inline constexpr const char* kRaftBuilderAtlasPath = "art/minigames/raftbuilder_atlas.xml";
-
-// How far from a rope's line a target still counts as covered, and the shift from a
-// target's place to the point that is tested.
-inline constexpr float kWireCoverDistance = 34.0f;
-inline constexpr float kWireCoverShiftX = 10.0f;
-inline constexpr float kWireCoverShiftY = 5.0f;
 
 class CWirePoint : public CMinigameComponent {
  public:
@@ -33,7 +28,7 @@ class CWirePoint : public CMinigameComponent {
   void SetData(const WireItemDataPtr& item);
   // Whether the rope from (x1, y1) to (x2, y2) covers the point: the point shifted by
   // (10, 5) lies at most 34 units from the rope's line and between its ends (no obtuse
-  // angle at either end). Sets `covered` and the look, and returns it.
+  // angle at either end; CRaftRule::Covers). Sets `covered` and the look, and returns it.
   bool TestCover(float x1, float y1, float x2, float y2);
   // Lit look on / off; nothing on a point without a lit look (a fixed knot).
   void ShowHighlight();

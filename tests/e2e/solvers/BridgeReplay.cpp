@@ -1,6 +1,6 @@
 #include "e2e/solvers/BridgeReplay.h"
 
-#include "e2e/solvers/PuzzleCommon11.h"
+#include "e2e/solvers/OpenPuzzle.h"
 #include "minigames/bridgebuilder/BridgeBuilderCore.h"
 
 namespace solvers {

@@ -25,17 +25,17 @@ namespace solvers {
 // One swap as the player makes it: a click on the item in `picked` (column, row), then on
 // the item in `target`.
 struct CastleSwap {
-  glm::ivec2 picked;
-  glm::ivec2 target;
+    glm::ivec2 picked;
+    glm::ivec2 target;
 };
 
 struct CastleSolution {
-  bool solved = false;
-  // Why not, when not solved.
-  std::string why;
-  // The items' numbers by place when every clue holds, in the board's place order.
-  std::vector<int> arrangement;
-  std::vector<CastleSwap> swaps;
+    bool solved = false;
+    // Why not, when not solved.
+    std::string why;
+    // The items' numbers by place when every clue holds, in the board's place order.
+    std::vector<int> arrangement;
+    std::vector<CastleSwap> swaps;
 };
 
 CastleSolution SolveCastle(const CCastleData& level);

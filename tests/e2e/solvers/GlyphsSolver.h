@@ -25,22 +25,22 @@ namespace solvers {
 // The numbers beside the grid: the runs of each column (top to bottom) and of each row
 // (left to right). A line without a number has no runs.
 struct GlyphsPuzzle {
-  int width = 0;
-  int height = 0;
-  std::vector<std::vector<int>> columnRuns;
-  std::vector<std::vector<int>> rowRuns;
+    int width = 0;
+    int height = 0;
+    std::vector<std::vector<int>> columnRuns;
+    std::vector<std::vector<int>> rowRuns;
 };
 
 // The runs of the level's picture (cells of value exactly 1).
 GlyphsPuzzle GlyphsPuzzleOf(const CGlyphsData& level);
 
 struct GlyphsSolution {
-  bool solved = false;
-  // 1 when the numbers allow one picture only, 2 when they allow more (the search stops at
-  // the second).
-  int pictures = 0;
-  // The first picture found, row by row (index = row x width + column): 1 filled.
-  std::vector<std::uint8_t> fills;
+    bool solved = false;
+    // 1 when the numbers allow one picture only, 2 when they allow more (the search stops at
+    // the second).
+    int pictures = 0;
+    // The first picture found, row by row (index = row x width + column): 1 filled.
+    std::vector<std::uint8_t> fills;
 };
 
 GlyphsSolution SolveGlyphs(const GlyphsPuzzle& puzzle);

@@ -22,12 +22,12 @@ class GameSession;
 namespace solvers {
 
 struct LightCaveSolution {
-  bool solved = false;
-  // Per mirror, in level order: the quarter turns (0 to 3, counted from the unturned
-  // mirror, whose face looks towards +x, -y) it must show, or -1 when any will do.
-  std::vector<int> quarters;
-  // How many mirrors the beam meets on its way to the crystal.
-  int reflections = 0;
+    bool solved = false;
+    // Per mirror, in level order: the quarter turns (0 to 3, counted from the unturned
+    // mirror, whose face looks towards +x, -y) it must show, or -1 when any will do.
+    std::vector<int> quarters;
+    // How many mirrors the beam meets on its way to the crystal.
+    int reflections = 0;
 };
 
 LightCaveSolution SolveLightCave(const CLightCaveData& level);

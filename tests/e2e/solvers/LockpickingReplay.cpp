@@ -1,6 +1,6 @@
 #include "e2e/solvers/LockpickingReplay.h"
 
-#include "e2e/solvers/PuzzleCommon11.h"
+#include "e2e/solvers/OpenPuzzle.h"
 #include "minigames/lockpicking/LockpickingCore.h"
 
 namespace solvers {

@@ -3,209 +3,136 @@
 #include <map>
 #include <utility>
 
-#include "minigames/MinigameLevelFile.h"
+#include "minigames/movewater/HexManager.h"
+#include "minigames/movewater/MoveWaterData.h"
 
 namespace solvers {
 
 namespace {
 
-constexpr const char* kSideKeys[6] = {"m0", "m1", "m2", "m3", "m4", "m5"};
-constexpr int kOutlet = 4;
+glm::ivec2 Step(int i) { return {kHexNeighbourSteps[i][0], kHexNeighbourSteps[i][1]}; }
 
-// Behind side e of cell (x, y): the neighbour's offset and its side that faces back.
-constexpr glm::ivec2 kBehind[6] = {{1, -1}, {1, 0}, {0, 1}, {-1, 1}, {-1, 0}, {0, -1}};
-constexpr int kFacing[6] = {3, 4, 5, 0, 1, 2};
-
-// The inner cell number at (x, y), or -1 off the inner cells.
-int CellAt(glm::ivec2 cell) {
-    if (cell.x < 1 || cell.x > kWaterSide || cell.y < 1 || cell.y > kWaterSide) return -1;
-    return (cell.x - 1) * kWaterSide + (cell.y - 1);
+// The inner cells in column order.
+std::vector<glm::ivec2> InnerCells(const CMoveWaterRule& board) {
+    std::vector<glm::ivec2> cells;
+    for (int x = 1; x < board.Width() - 1; ++x)
+        for (int y = 1; y < board.Height() - 1; ++y) cells.push_back({x, y});
+    return cells;
 }
 
-bool Movable(const MoveWaterLevel& level, int k) { return level.type[size_t(k)] == 0; }
-bool HasPipe(const MoveWaterLevel& level, int k) { return level.type[size_t(k)] >= 0; }
-
-// Side s of P against side f of N (both pipes): each open side must find its own value.
-bool Meets(int p, int n) { return (p < 0 || p == n) && (n < 0 || n == p); }
-// An open side towards a cell without a pipe: only an outlet.
-bool MeetsNothing(int p) { return p < 0 || p == kOutlet; }
-
-// The sides of cell k that are settled against what `board` holds; cells whose pipe is not
-// placed yet (`placed` false) are skipped.
-bool CellFits(const MoveWaterLevel& level, const WaterBoard& board, const std::array<bool, kWaterCells>& placed,
-              int k) {
-    const WaterPipe& p = level.pipe[size_t(board[size_t(k)])];
-    const glm::ivec2 here = WaterCell(k);
-    for (int e = 0; e < 6; ++e) {
-        const int n = CellAt(here + kBehind[e]);
-        if (n >= 0 && !placed[size_t(n)]) continue;
-        if (n >= 0 && board[size_t(n)] >= 0) {
-            if (!Meets(p[size_t(e)], level.pipe[size_t(board[size_t(n)])][size_t(kFacing[e])])) return false;
-        } else if (!MeetsNothing(p[size_t(e)])) {
-            return false;
-        }
-    }
-    return true;
-}
+bool Moves(const CMoveWaterRule& board, glm::ivec2 cell) { return board.IsMovable(cell) && board.PipeAt(cell) >= 0; }
 
 class LayoutSearch {
 public:
-    explicit LayoutSearch(const MoveWaterLevel& level) : level_(level) {
-        board_.fill(-1);
-        for (int k = 0; k < kWaterCells; ++k) {
-            if (!HasPipe(level, k)) {
-                placed_[size_t(k)] = true;
-                continue;
-            }
-            if (!Movable(level, k)) {
-                board_[size_t(k)] = k;
-                placed_[size_t(k)] = true;
-                continue;
-            }
+    // Every cell but those of the movable pipes stands as it is from the start.
+    explicit LayoutSearch(const CMoveWaterRule& board)
+        : board_(board), placed_(size_t(board.Width() * board.Height()), true) {
+        for (const glm::ivec2& cell : InnerCells(board)) {
+            if (!Moves(board, cell)) continue;
+            placed_[Index(cell)] = false;
             // One stock per distinct pipe; any pipe of a stock will do.
-            auto found = stockOf_.find(level.pipe[size_t(k)]);
+            const int pipe = board.PipeAt(cell);
+            auto found = stockOf_.find(board.Pipes()[size_t(pipe)]);
             if (found == stockOf_.end()) {
-                found = stockOf_.emplace(level.pipe[size_t(k)], stocks_.size()).first;
+                found = stockOf_.emplace(board.Pipes()[size_t(pipe)], stocks_.size()).first;
                 stocks_.push_back({});
             }
-            stocks_[found->second].push_back(k);
-            movable_.push_back(k);
+            stocks_[found->second].push_back(pipe);
+            movable_.push_back(cell);
         }
     }
 
-    std::optional<WaterBoard> Run() {
+    std::optional<CMoveWaterRule> Run() {
         // The fixed pipes must agree among themselves.
-        for (int k = 0; k < kWaterCells; ++k)
-            if (HasPipe(level_, k) && !Movable(level_, k) && !CellFits(level_, board_, placed_, k)) return std::nullopt;
-        if (!Place(0)) return std::nullopt;
+        for (const glm::ivec2& cell : InnerCells(board_))
+            if (!Moves(board_, cell) && !Fits(cell)) return std::nullopt;
+        if (!Place(0) || !board_.IsSolved()) return std::nullopt;
         return board_;
     }
 
 private:
+    size_t Index(glm::ivec2 cell) const { return size_t(cell.x * board_.Height() + cell.y); }
+    bool Placed(glm::ivec2 cell) const { return !board_.Inside(cell) || placed_[Index(cell)]; }
+
+    // The rule's side test between the cell and each neighbour placed so far, both ways.
+    bool Fits(glm::ivec2 cell) const {
+        for (int i = 0; i < 6; ++i) {
+            const glm::ivec2 beyond = cell + Step(i);
+            if (!Placed(beyond)) continue;
+            if (!board_.SideHoldsAt(cell, i) || !board_.SideHoldsAt(beyond, (i + 3) % 6)) return false;
+        }
+        return true;
+    }
+
     bool Place(size_t index) {
         if (index == movable_.size()) return true;
-        const int k = movable_[index];
-        placed_[size_t(k)] = true;
+        const glm::ivec2 cell = movable_[index];
+        placed_[Index(cell)] = true;
         for (std::vector<int>& stock : stocks_) {
             if (stock.empty()) continue;
             const int pipe = stock.back();
-            board_[size_t(k)] = pipe;
+            board_.SetPipe(cell, pipe);
             stock.pop_back();
-            if (CellFits(level_, board_, placed_, k) && Place(index + 1)) return true;
+            if (Fits(cell) && Place(index + 1)) return true;
             stock.push_back(pipe);
         }
-        board_[size_t(k)] = -1;
-        placed_[size_t(k)] = false;
+        placed_[Index(cell)] = false;
         return false;
     }
 
-    const MoveWaterLevel& level_;
-    WaterBoard board_{};
-    std::array<bool, kWaterCells> placed_{};
-    std::map<WaterPipe, size_t> stockOf_;
+    CMoveWaterRule board_;
+    std::vector<bool> placed_;
+    std::map<MoveWaterSides, size_t> stockOf_;
     std::vector<std::vector<int>> stocks_;
-    std::vector<int> movable_;
+    std::vector<glm::ivec2> movable_;
 };
 
 }  // namespace
 
-std::optional<MoveWaterLevel> ReadMoveWaterLevel(const std::string& path, std::string& error) {
-    CMinigameLevelFile file;
-    if (!file.Read(path)) {
-        error = "cannot be read";
+std::optional<CMoveWaterRule> ReadMoveWaterLevel(const std::string& path, std::string& error) {
+    const CMoveWaterData data(path);
+    if (data.builtIn) {
+        error = "is refused by the puzzle's level record (see the log)";
         return std::nullopt;
     }
-    if (!file.GetRoot().FindAttribute("w") || !file.GetRoot().FindAttribute("h")) {
-        error = "lacks the board's w or h";
-        return std::nullopt;
-    }
-    if (file.GetChildren().size() < size_t(kWaterCells)) {
-        error = "holds " + std::to_string(file.GetChildren().size()) + " items for 25 cells";
-        return std::nullopt;
-    }
-    MoveWaterLevel level;
-    for (int k = 0; k < kWaterCells; ++k) {
-        const MinigameLevelElement& item = file.GetChildren()[size_t(k)];
-        const int* t = item.FindAttribute("t");
-        if (!t) {
-            error = "item " + std::to_string(k) + " lacks its type";
-            return std::nullopt;
-        }
-        level.type[size_t(k)] = *t < 0 ? -1 : *t;
-        for (int e = 0; e < 6; ++e) {
-            const int* side = item.FindAttribute(kSideKeys[e]);
-            if (!side) {
-                error = "item " + std::to_string(k) + " lacks side " + std::to_string(e);
-                return std::nullopt;
-            }
-            level.pipe[size_t(k)][size_t(e)] = *side;
-        }
-    }
-    int movable = 0;
+    const CMoveWaterRule level = CMoveWaterRule::FromLevel(data);
+    std::vector<int> movable;
+    for (const glm::ivec2& cell : InnerCells(level))
+        if (Moves(level, cell)) movable.push_back(level.PipeAt(cell));
     bool differ = false;
-    for (int k = 0; k < kWaterCells; ++k) {
-        if (!Movable(level, k)) continue;
-        for (int j = 0; j < k; ++j)
-            if (Movable(level, j) && level.pipe[size_t(j)] != level.pipe[size_t(k)]) differ = true;
-        ++movable;
-    }
-    if (movable < 2 || !differ) {
+    for (const int pipe : movable) differ = differ || level.Pipes()[size_t(pipe)] != level.Pipes()[size_t(movable[0])];
+    if (movable.size() < 2 || !differ) {
         error = "has no two movable pipes that differ: there is nothing to do";
         return std::nullopt;
     }
     return level;
 }
 
-WaterBoard FileLayout(const MoveWaterLevel& level) {
-    WaterBoard board;
-    for (int k = 0; k < kWaterCells; ++k) board[size_t(k)] = HasPipe(level, k) ? k : -1;
-    return board;
-}
+std::optional<CMoveWaterRule> SolveMoveWaterLayout(const CMoveWaterRule& board) { return LayoutSearch(board).Run(); }
 
-WaterBoard ShuffleMoveWater(const MoveWaterLevel& level, const std::function<int()>& rand) {
-    WaterBoard board = FileLayout(level);
-    // The puzzle draws a row and a column among the 6 of a 7 x 7 board less one, so the
-    // drawn cell can lie on the border (no exchange).
-    for (int k = 0; k < kWaterCells; ++k) {
-        if (board[size_t(k)] < 0 || !Movable(level, k)) continue;
-        const int r = rand() % (kWaterSide + 1);
-        const int c = rand() % (kWaterSide + 1);
-        const int other = CellAt({c + 1, r + 1});
-        if (other < 0 || other == k || board[size_t(other)] < 0 || !Movable(level, other)) continue;
-        std::swap(board[size_t(k)], board[size_t(other)]);
-    }
-    return board;
-}
-
-bool WaterSolved(const MoveWaterLevel& level, const WaterBoard& board) {
-    std::array<bool, kWaterCells> placed;
-    placed.fill(true);
-    for (int k = 0; k < kWaterCells; ++k)
-        if (board[size_t(k)] >= 0 && !CellFits(level, board, placed, k)) return false;
-    return true;
-}
-
-std::optional<WaterBoard> SolveMoveWaterLayout(const MoveWaterLevel& level) { return LayoutSearch(level).Run(); }
-
-void ApplyWaterMove(WaterBoard& board, const WaterMove& move) {
-    std::swap(board[size_t(move.from)], board[size_t(move.to)]);
-}
-
-std::vector<WaterMove> WaterMovesTo(const MoveWaterLevel& level, WaterBoard board, const WaterBoard& solved) {
-    auto sides = [&](const WaterBoard& b, int k) { return b[size_t(k)] < 0 ? WaterPipe{} : level.pipe[size_t(b[size_t(k)])]; };
+std::vector<WaterMove> WaterMovesTo(CMoveWaterRule board, const CMoveWaterRule& solved) {
+    auto sides = [](const CMoveWaterRule& b, glm::ivec2 cell) {
+        const MoveWaterSides* s = b.SidesAt(cell);
+        return s ? *s : MoveWaterSides{};
+    };
+    const std::vector<glm::ivec2> cells = InnerCells(board);
     std::vector<WaterMove> moves;
-    for (int k = 0; k < kWaterCells; ++k) {
-        if (!Movable(level, k) || sides(board, k) == sides(solved, k)) continue;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const glm::ivec2 here = cells[k];
+        if (!Moves(board, here) || sides(board, here) == sides(solved, here)) continue;
         // A pipe that belongs here, from a later cell; one that wants this cell's pipe back
         // settles two cells at once.
-        int from = -1;
-        for (int j = k + 1; j < kWaterCells; ++j) {
-            if (!Movable(level, j) || sides(board, j) != sides(solved, k) || sides(board, j) == sides(solved, j)) continue;
-            if (from < 0 || sides(board, k) == sides(solved, j)) from = j;
+        std::optional<glm::ivec2> from;
+        for (size_t j = k + 1; j < cells.size(); ++j) {
+            const glm::ivec2 there = cells[j];
+            if (!Moves(board, there) || sides(board, there) != sides(solved, here) ||
+                sides(board, there) == sides(solved, there))
+                continue;
+            if (!from || sides(board, here) == sides(solved, there)) from = there;
         }
-        if (from < 0) continue;  // cannot happen when both layouts hold the same pipes
-        moves.push_back({from, k});
-        ApplyWaterMove(board, moves.back());
+        if (!from || !board.CanSwap(*from, here)) continue;  // cannot happen when both hold the same pipes
+        moves.push_back({*from, here});
+        board.Swap(*from, here);
     }
     return moves;
 }

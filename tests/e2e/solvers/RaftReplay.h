@@ -4,14 +4,8 @@
 // each movable knot is pressed where it lies and dragged to its place.
 
 #include "e2e/GameSession.h"
-#include "e2e/solvers/RaftSolver.h"
-
-class CRaftBuilderCore;
 
 namespace solvers {
-
-// The level as the open puzzle holds it: its points where they lie now and its ropes.
-RaftLevel ReadRaftLevel(const CRaftBuilderCore& core);
 
 // Closes the instructions when they are up, then drags the knots until the puzzle is won
 // (true), or the solver finds no places, a press takes another knot, or the loop ended

@@ -1,7 +1,9 @@
 // Level files of the bridge, lockpicking, move-water and raft puzzles that give more than
 // their board can hold are refused, with a line naming the file, and the puzzle falls back
 // as for a file it cannot read: the bridge to its column 7, the lock to its bottom row, the
-// move water to its built-in level, the raft to an empty field.
+// move water to its built-in level, the raft to an empty field. A numeric field of any
+// puzzle whose text is no whole number (not a number, infinite, empty, beyond the int
+// range) is refused naming the file and the field.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +12,9 @@
 #include <vector>
 
 #include "minigames/GameFolder.h"
+#include "minigames/castle/CastleData.h"
+#include "minigames/glyphs/GlyphsData.h"
+#include "minigames/lightcave/LightCaveData.h"
 #include "minigames/bridgebuilder/BridgeBuilderData.h"
 #include "minigames/lockpicking/LockpickingData.h"
 #include "minigames/movewater/MoveWaterData.h"
@@ -19,7 +24,7 @@ namespace {
 
 class OversizedPuzzleFile : public ::testing::Test {
  protected:
-  void SetUp() override { folder_.Open("bounds11", {}); }
+  void SetUp() override { folder_.Open("bounds", {}); }
   void TearDown() override { folder_.Close(); }
 
   minigametest::GameFolder folder_;
@@ -77,6 +82,11 @@ TEST_F(OversizedPuzzleFile, IsRefusedNamingTheFileAndTheBuiltInLevelIsUsed) {
        [] { return CWireData(3).items.empty(); }, "RaftBuilder_3 has 1 points (at most 60), 30 ties (at most 435) and a knot with 30"},
       {"30 knots tied to each other twice", "RaftBuilder_5", TiedKnots(30),
        [] { return CWireData(5).items.empty(); }, "RaftBuilder_5 has 30 points (at most 60), 870 ties"},
+      {"a knot numbered past the editor's ids", "RaftBuilder_6",
+       "<Level><Item id=\"0\" type=\"1\" posX=\"300\" posY=\"300\"/><Item id=\"30\" type=\"1\" posX=\"600\" posY=\"300\"><0/></Item></Level>",
+       [] { return CWireData(6).items.empty(); }, "RaftBuilder_6 : item 1 \"id\" is 30, not 0 to 29"},
+      {"a target of id -1", "RaftBuilder_7", "<Level><Item id=\"-1\" type=\"0\" posX=\"300\" posY=\"300\"/></Level>",
+       [] { return CWireData(7).items.empty(); }, "RaftBuilder_7 : item 0 \"id\" is -1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,6 +110,57 @@ TEST_F(OversizedPuzzleFile, FilesAtTheBoundsStillLoad) {
   EXPECT_EQ(CMoveWaterData(4).items[0]->m[0], 1);
   std::ofstream("Data/MinigameLevels/RaftBuilder_4") << TiedKnots(30, true);
   EXPECT_EQ(CWireData(4).items.size(), 30u);
+}
+
+TEST_F(OversizedPuzzleFile, ANumberThatIsNoWholeNumberIsRefusedNamingFileAndField) {
+  const std::string castleItems = [] {
+    const int cells[12][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {0, 3}, {1, 3}, {2, 3}, {1, 4}, {2, 4}};
+    std::string items;
+    for (int n = 0; n < 12; ++n)
+      items += "<Item type=\"2\" number=\"" + std::string(n == 4 ? "nan" : std::to_string(n)) + "\" x=\"" +
+               std::to_string(cells[n][0]) + "\" y=\"" + std::to_string(cells[n][1]) + "\"/>";
+    return items;
+  }();
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string text;
+    std::function<bool()> fellBack;
+    const char* field;  // the refused attribute, its element and its text
+  };
+  const Case cases[] = {
+      {"a castle item numbered nan", "Castle_1",
+       "<Level w=\"3\" h=\"5\"><Items>" + castleItems + "</Items><Rules/></Level>",
+       [] { return CCastleData(1).clues.size() == 1u; }, "\"number\" of \"Item\" is \"nan\""},
+      {"a castle card at 2^40", "Castle_2",
+       "<Level w=\"3\" h=\"5\"><Items/><Rules><Rule tAB=\"0\" tBC=\"0\" iA=\"1\" iB=\"2\" iC=\"-1\" x=\"1099511627776\" "
+       "y=\"6\"/></Rules></Level>",
+       [] { return CCastleData(2).items.size() == 12u; }, "\"x\" of \"Rule\" is \"1099511627776\""},
+      {"a water side of inf", "MoveWater_1",
+       "<Level w=\"7\" h=\"7\">" + Repeat("<Item t=\"0\" m0=\"inf\" m1=\"-1\" m2=\"-1\" m3=\"1\" m4=\"-1\" m5=\"-1\"/>", 25) +
+           "</Level>",
+       [] { return CMoveWaterData(1).builtIn; }, "\"m0\" of \"Item\" is \"inf\""},
+      {"a raft knot at posX nan", "RaftBuilder_1",
+       "<Level><Item id=\"0\" type=\"1\" posX=\"nan\" posY=\"300\"/><Item id=\"1\" type=\"1\" posX=\"600\" "
+       "posY=\"300\"/></Level>",
+       [] { return CWireData(1).items.size() == 1u; }, "\"posX\" of \"Item\" is \"nan\""},
+      {"a glyph board of -inf columns", "Glyphs_1", "<Level width=\"-inf\" height=\"2\"><1/></Level>",
+       [] { return CGlyphsData(1).width == 10; }, "\"width\" of \"Level\" is \"-inf\""},
+      {"a light cave start without a number", "LightCave_1",
+       "<Level startPointX=\"\" startPointY=\"1\" startDirectionX=\"1\" startDirectionY=\"0\" endPointX=\"5\" endPointY=\"5\" "
+       "endDirection=\"0\"/>",
+       [] { return CLightCaveData(1).startPoint.x == 150.0f; }, "\"startPointX\" of \"Level\" is \"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("Data/MinigameLevels/" + c.file) << c.text;
+    testing::internal::CaptureStdout();
+    const bool fellBack = c.fellBack();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fellBack) << log;
+    EXPECT_NE(log.find(std::string("attribute ") + c.field + ", not a whole number"), std::string::npos) << log;
+    EXPECT_NE(log.find("Could not read Data//MinigameLevels//" + c.file), std::string::npos) << log;
+  }
 }
 
 }  // namespace

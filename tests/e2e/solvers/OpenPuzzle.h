@@ -1,11 +1,13 @@
 #pragma once
-// What the replays of the bridge, lockpicking, move-water and raft puzzles share: the open
-// puzzle's host and core in the running game, the screen point of a point in the puzzle's
-// own space, the wait for the puzzle to take the pointer, and the mouse gestures (click,
-// drag) sent through the game's event queue.
+// What every replay of a puzzle in the running game shares, and the one call that plays the
+// open puzzle whatever its kind: the open puzzle's host and core, the screen point of a
+// point in the puzzle's own space, the wait for the puzzle to take the pointer, and the
+// mouse gestures (click, drag) sent through the game's event queue.
 //
 // A replay works on whatever opened the puzzle (the board's chest, an obstacle, the puzzles
 // screen): it only needs the minigame host's layer on the stack with its core built.
+//
+//   if (solvers::PlayOpenPuzzle(game)) ...  // solved by clicks and drags, the host shows the win
 
 #include <memory>
 
@@ -18,6 +20,7 @@
 #include "minigames/MinigameCore.h"
 
 namespace solvers {
+
 
 inline std::shared_ptr<MiniGameLayerObject> OpenPuzzleHost() {
     auto layer = Core::GetLayer("minigame_layer");
@@ -84,5 +87,24 @@ inline void DragInPuzzle(E2E::GameSession& game, glm::vec2 from, glm::vec2 to, i
 }
 
 inline void ClickInPuzzle(E2E::GameSession& game, glm::vec2 point) { game.Click(PuzzleToScreen(point)); }
+
+
+// Whether the host has taken up a win (its caption shows from then on).
+inline bool HostWon() {
+    auto host = OpenPuzzleHost();
+    return host && host->IsWon();
+}
+
+// Move, press and release at the point, then `seconds` of play in one step.
+inline void ClickAndWait(E2E::GameSession& game, glm::ivec2 screen, float seconds) {
+    game.Click(screen);
+    if (seconds > 0.0f) game.Run(seconds);
+}
+
+// The solver of the open puzzle's kind (glyphs, castle, light cave, bridge, lockpicking,
+// move water, raft) plays it by the player's gestures. False when no puzzle is open, its
+// level cannot be solved, or the puzzle shows no win after the moves (a lock whose deal
+// runs dry is one attempt: the host deals again).
+bool PlayOpenPuzzle(E2E::GameSession& game);
 
 }  // namespace solvers
