@@ -21,6 +21,10 @@ void SetPartialRedraw(bool on);
 // Whether the window's frame is kept and drawn again only where it changed (partial
 // redraw allowed and offered by the display).
 bool IsPartialRedrawOn();
+// Whether the device took the software rasteriser's drawing path when it opened (see
+// Gpu::DrawPath; STONEROW_DRAW_PATH forces it): the tricks that pay only there (pictures
+// and window copies drawn texel for pixel, the title's still sky) are taken only then.
+bool IsSoftwareDrawPath();
 // A render target whose frames are kept: a frame drawn into it from ClearRender on is drawn
 // again only where it differs from the one it holds (see Gpu::KeepTargetFrames); it goes on
 // the window in BlendPremultiplied. For as long as the target lives.

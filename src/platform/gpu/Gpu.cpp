@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <future>
@@ -194,23 +195,50 @@ void PinLoadedLibraries() {
 #endif
 }
 
-// GLX_MESA_copy_sub_buffer on an X11 window, when the display offers it.
-void FindCopySubBuffer(SDL_Window* window) {
+// GLX_MESA_copy_sub_buffer on an X11 window, when the display offers it: true with the
+// display, the window and the function noted.
+bool FindCopySubBuffer(SDL_Window* window) {
     State& s = g_State;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     using QueryExtensions = const char* (*)(Display*, int);
     auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
     auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
-    if (!query || !copy) return;
+    if (!query || !copy) return false;
     const char* extensions = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
-    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return false;
     s.display = info.info.x11.display;
     s.drawable = info.info.x11.window;
     s.copySubBuffer = copy;
-    s.partialRedraw = s.partialAllowed;
+    return true;
 }
+
+// The one decision of the drawing path (see DrawPath), made when the device opens; the
+// software path's partial redraw, quad runs and sampling shortcuts follow from it.
+void ChooseDrawPath(SDL_Window* window) {
+    State& s = g_State;
+    const char* forced = std::getenv("STONEROW_DRAW_PATH");
+    const std::string asked = forced ? forced : "";
+    if (asked == "plain") {
+        s.path = DrawPath::Plain;
+    } else if (asked == "software") {
+        s.path = DrawPath::Software;
+    } else {
+        // A swap that waits for the display is a GPU's: it gets the plain path.
+        s.path = !s.swapSynchronised && FindCopySubBuffer(window) ? DrawPath::Software : DrawPath::Plain;
+    }
+    const bool software = s.path == DrawPath::Software;
+    if (software && !s.copySubBuffer) FindCopySubBuffer(window);
+    if (!software) s.copySubBuffer = nullptr;
+    s.partialRedraw = software && s.copySubBuffer && s.partialAllowed;
+    s.quadRuns = software && RendererName().find("llvmpipe") != std::string::npos;
+    s.shortcuts = software;
+}
+
+DrawPath GetDrawPath() { return g_State.context ? g_State.path : DrawPath::Plain; }
+
+bool IsSoftwarePath() { return GetDrawPath() == DrawPath::Software; }
 
 // True unless the X server holds the window at another size than the frame was drawn for
 // (a size change still on its way, or one the window never got, as a full screen asked for
@@ -401,9 +429,6 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     // Some drivers (Xvfb's among them) refuse a swap interval; the frame loop then paces
     // itself.
     g_State.swapSynchronised = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && vsync;
-    // Without a swap that waits for the display, the frame is shown by copying what changed
-    // from the back buffer, where the X server's GLX offers it.
-    if (!g_State.swapSynchronised) FindCopySubBuffer(window);
 
     for (int k = 0; k < kPrograms; ++k) {
         if (!MakeProgram(k, g_State.programs[k], error)) {
@@ -440,7 +465,7 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     g_State.vertexCapacity = vertexCapacity;
     g_State.indexCapacity = indexCapacity;
     g_State.indexBufferCapacity = 2 * indexCapacity;
-    g_State.quadRuns = RendererName().find("llvmpipe") != std::string::npos;
+    ChooseDrawPath(window);
 
     glGenSamplers(1, &g_State.sampler);
     glBindSampler(0, g_State.sampler);
@@ -1004,7 +1029,7 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
 
 unsigned BufferOrphanCount() { return g_State.orphans; }
 
-void SetSamplingShortcuts(bool on) { g_State.shortcuts = on; }
+void SetSamplingShortcuts(bool on) { g_State.shortcuts = on && g_State.path == DrawPath::Software; }
 
 std::uint64_t CopiedDraws() { return g_State.copiedDraws; }
 
@@ -1014,7 +1039,7 @@ std::uint64_t TexelDraws() { return g_State.texelDraws; }
 
 std::uint64_t DriverDrawCount() { return g_State.driverDraws; }
 
-void SetQuadRuns(bool on) { g_State.quadRuns = on; }
+void SetQuadRuns(bool on) { g_State.quadRuns = on && g_State.path == DrawPath::Software; }
 
 bool QuadRuns() { return g_State.quadRuns; }
 

@@ -70,6 +70,21 @@ struct Texture {
     bool heapStorage = false;
 };
 
+// The drawing path, chosen once when the device opens (Open) and kept until it closes.
+// Plain: what a display with a synchronised swap gets, a plain GL batcher: every draw made
+// at once, the buffers swapped each frame, no retained render targets, no dirty rectangles.
+// Software: the tricks that pay on a software rasteriser (llvmpipe) and cost a GPU: partial
+// redraw (dirty rectangles copied with GLX_MESA_copy_sub_buffer), retained render targets
+// (KeepTargetFrames), the texel program with its widened spans, quad runs, and above the
+// device the pictures and window copies the game draws through where IsSoftwarePath.
+// The environment variable STONEROW_DRAW_PATH forces one ("plain" or "software"); otherwise
+// the software path is taken where the swap does not wait for the display and the X server
+// offers GLX_MESA_copy_sub_buffer (as Xvfb's does), the plain one elsewhere.
+enum class DrawPath { Plain, Software };
+// The path of the open device (Plain without one).
+DrawPath GetDrawPath();
+bool IsSoftwarePath();
+
 // Sets the window attributes (OpenGL 3.3 core, double buffer) before the window is created.
 void PrepareWindowAttributes();
 // Creates the context for the window, the shader, the buffers and the fixed states.

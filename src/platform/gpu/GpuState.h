@@ -164,6 +164,7 @@ struct State {
     std::uint64_t nearestDraws = 0;    // draws sampled nearest since Open
     std::uint64_t texelDraws = 0;      // draws made by the texel program since Open
     bool swapSynchronised = false;  // vsync was asked for and the driver took it
+    DrawPath path = DrawPath::Plain;  // chosen at Open (see DrawPath in Gpu.h)
     // The states the next draw is made with.
     glm::mat4 projection{1.0f};
     glm::mat4 view{1.0f};
