@@ -78,8 +78,8 @@ struct Texture {
 // (KeepTargetFrames), the texel program with its widened spans, quad runs, and above the
 // device the pictures and window copies the game draws through where IsSoftwarePath.
 // The environment variable STONEROW_DRAW_PATH forces one ("plain" or "software"); otherwise
-// the software path is taken where the swap does not wait for the display and the X server
-// offers GLX_MESA_copy_sub_buffer (as Xvfb's does), the plain one elsewhere.
+// the plain path is taken where the swap waits for the display, the software one elsewhere
+// (its partial redraw only where the X server offers GLX_MESA_copy_sub_buffer, as Xvfb's does).
 enum class DrawPath { Plain, Software };
 // The path of the open device (Plain without one).
 DrawPath GetDrawPath();

@@ -154,7 +154,7 @@ struct State {
     unsigned indexOffset = 0;
     unsigned orphans = 0;       // times the dynamic buffers were given up for fresh storage
     unsigned indexBufferCapacity = 0;  // indices the index buffer holds (twice a batch's)
-    bool quadRuns = false;             // batches drawn in quad runs (see LayOutQuadRuns)
+    bool quadRuns = false;             // batches drawn in quad runs where they pay (SoftwarePath.h)
     std::vector<std::uint16_t> quadRunIndices;  // a batch's indices laid out in quad runs
     std::vector<BatchVertex> texelVertices;     // a texel draw's vertices, spans widened (WidenTexelSpans)
     std::vector<std::uint8_t> cornerUses;       // quads each of its vertices is a corner of
