@@ -465,27 +465,17 @@ const PuzzleRun kPuzzles[] = {
     {"raft", {114, 564}, L"Tie the raft"},
 };
 
-TEST_F(PartialRedraw, GlyphsDraggedWithTheCustomPointer) {
-    OnBothPaths(kPuzzles[0].name, [] { DragAcrossAPuzzle(kPuzzles[0]); });
+void DragOnBothPaths(int puzzle) {
+    OnBothPaths(kPuzzles[puzzle].name, [puzzle] { DragAcrossAPuzzle(kPuzzles[puzzle]); });
 }
-TEST_F(PartialRedraw, CastleDraggedWithTheCustomPointer) {
-    OnBothPaths(kPuzzles[1].name, [] { DragAcrossAPuzzle(kPuzzles[1]); });
-}
-TEST_F(PartialRedraw, MoveWaterDraggedWithTheCustomPointer) {
-    OnBothPaths(kPuzzles[2].name, [] { DragAcrossAPuzzle(kPuzzles[2]); });
-}
-TEST_F(PartialRedraw, LightCaveDraggedWithTheCustomPointer) {
-    OnBothPaths(kPuzzles[3].name, [] { DragAcrossAPuzzle(kPuzzles[3]); });
-}
-TEST_F(PartialRedraw, BridgeDraggedWithTheCustomPointer) {
-    OnBothPaths(kPuzzles[4].name, [] { DragAcrossAPuzzle(kPuzzles[4]); });
-}
-TEST_F(PartialRedraw, LockpickingDraggedWithTheCustomPointer) {
-    OnBothPaths(kPuzzles[5].name, [] { DragAcrossAPuzzle(kPuzzles[5]); });
-}
-TEST_F(PartialRedraw, RaftDraggedWithTheCustomPointer) {
-    OnBothPaths(kPuzzles[6].name, [] { DragAcrossAPuzzle(kPuzzles[6]); });
-}
+
+TEST_F(PartialRedraw, GlyphsDraggedWithTheCustomPointer) { DragOnBothPaths(0); }
+TEST_F(PartialRedraw, CastleDraggedWithTheCustomPointer) { DragOnBothPaths(1); }
+TEST_F(PartialRedraw, MoveWaterDraggedWithTheCustomPointer) { DragOnBothPaths(2); }
+TEST_F(PartialRedraw, LightCaveDraggedWithTheCustomPointer) { DragOnBothPaths(3); }
+TEST_F(PartialRedraw, BridgeDraggedWithTheCustomPointer) { DragOnBothPaths(4); }
+TEST_F(PartialRedraw, LockpickingDraggedWithTheCustomPointer) { DragOnBothPaths(5); }
+TEST_F(PartialRedraw, RaftDraggedWithTheCustomPointer) { DragOnBothPaths(6); }
 
 // ---- the story -----------------------------------------------------------------------------
 
