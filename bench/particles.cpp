@@ -3,7 +3,9 @@
 // - ParticleFrame: the same step, then each emitter drawn through the drawing adapter into
 //   the render device, with the frame begun, ended and presented (needs a display: run under
 //   xvfb-run, or with SDL_VIDEODRIVER=offscreen).
-// Reports CPU time per particle and, for frames, draw calls per frame.
+// Reports CPU time per particle and, for frames, batches per frame (draws_per_frame) and the
+// driver's draw calls per frame (driver_draws_per_frame: no more than the batches, as quad
+// runs are not taken for turned quads).
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 #include "media/ParticleSystem.h"
+#include "platform/gpu/Gpu.h"
 #include "platform/particles/ParticleEmitter.h"
 
 namespace {
@@ -103,16 +106,18 @@ void ParticleFrame(benchmark::State& state) {
         Core::PresentFrame();
     };
     for (int i = 0; i < 3; ++i) frame();  // the driver builds its shader variants on first use
-    std::uint64_t draws = 0;
+    std::uint64_t draws = 0, driverDraws = 0;
     int frames = 0;
     for (auto _ : state) {
-        const std::uint64_t before = Core::GetDrawCallCount();
+        const std::uint64_t before = Core::GetDrawCallCount(), driverBefore = Gpu::DriverDrawCount();
         frame();
         draws += Core::GetDrawCallCount() - before;
+        driverDraws += Gpu::DriverDrawCount() - driverBefore;
         RestartBeforeTheyDie(state, emitters, frames);
     }
     if (emitters.front()->ParticleCount() != kPerEmitter) state.SkipWithError("particles died");
     state.counters["draws_per_frame"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
+    state.counters["driver_draws_per_frame"] = benchmark::Counter(double(driverDraws), benchmark::Counter::kAvgIterations);
     SetPerParticle(state);
     Core::ShutdownRenderDevice();
 }

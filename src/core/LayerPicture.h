@@ -1,8 +1,9 @@
 #pragma once
 // Core::LayerPicture: layers that mostly stand still over a moving screen (the interface over
 // a scrolling board), drawn through a picture of their own. Where the window's frame is kept
-// and drawn again only where it changed (a software renderer), the layers are drawn into a
-// render target of the window's viewport that keeps its frames (KeepRenderTargetFrames): a
+// and drawn again only inside its dirty rectangles (the software rasteriser's drawing path),
+// the layers are drawn into a retained render target of the window's viewport
+// (KeepRenderTargetFrames): a
 // frame of theirs that is the same as the one before draws nothing, and one where a counter
 // changed draws that counter's place again. The picture then goes on the window texel for
 // pixel at whole pixels, premultiplied (BlendPremultiplied), in one quad for each of the few

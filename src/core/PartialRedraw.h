@@ -1,9 +1,10 @@
 #pragma once
-// How the render device shows the window's frame. Where the swap does not wait for the
-// display and the X server offers GLX_MESA_copy_sub_buffer (as Xvfb's does), a frame that
-// begins with a clear is compared with the frame before and drawn again only where the two
-// differ, and only that rectangle goes to the window (see Gpu::Present); the pixels are
-// those of drawing every frame whole.
+// How the render device presents the window's frame. On the software rasteriser's drawing
+// path, where the X server offers GLX_MESA_copy_sub_buffer (as Xvfb's does), a frame that
+// begins with a clear is compared with the frame before and drawn again only inside its dirty
+// rectangles, and only those go to the window (see Gpu::Present); the pixels are those of
+// drawing every frame whole. Retained render targets (KeepRenderTargetFrames) are redrawn so
+// too. On the plain path every frame is drawn whole and swapped.
 
 #include <array>
 #include <cstdint>
@@ -21,8 +22,12 @@ void SetPartialRedraw(bool on);
 // Whether the window's frame is kept and drawn again only where it changed (partial
 // redraw allowed and offered by the display).
 bool IsPartialRedrawOn();
-// A render target whose frames are kept: a frame drawn into it from ClearRender on is drawn
-// again only where it differs from the one it holds (see Gpu::KeepTargetFrames); it goes on
+// Whether the device took the software rasteriser's drawing path when it opened (see
+// Gpu::DrawPath; STONEROW_DRAW_PATH forces it): the tricks that pay only there (pictures
+// and window copies drawn texel for pixel, the title's still sky) are taken only then.
+bool IsSoftwareDrawPath();
+// A retained render target (software path only; nothing on the plain path): a frame drawn
+// into it from ClearRender on is drawn again only where it differs from the one it holds (see Gpu::KeepTargetFrames); it goes on
 // the window in BlendPremultiplied. For as long as the target lives.
 void KeepRenderTargetFrames(Texture* target);
 // Pixels the kept target's last frame drew again (diagnostics and tests).

@@ -373,6 +373,8 @@ long long GetLastShownPixels() { return Gpu::LastRedrawnPixels(); }
 
 bool IsPartialRedrawOn() { return Gpu::IsPartialRedraw(); }
 
+bool IsSoftwareDrawPath() { return Gpu::IsSoftwarePath(); }
+
 void KeepRenderTargetFrames(Texture* target) {
     if (target && target->renderTarget) Gpu::KeepTargetFrames(target->gpu, true);
 }

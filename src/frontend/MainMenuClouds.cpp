@@ -18,6 +18,7 @@
 #include "core/LayersController.h"
 #include "core/Log.h"
 #include "core/MinigameComponent.h"
+#include "core/PartialRedraw.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "core/ResourceXml.h"
@@ -676,7 +677,9 @@ void MainMenuClouds::Render() {
   m_PixelsPerUnit = Core::GetWindowPixels().scale.x;
   if (NothingDrawnOver()) SlowFrames::Ask(kFramesPerSecond);
   // The foreground picture is trimmed once its pixels were made (by the first frame).
-  if (!m_ForeTrimmed && m_Rendered++ > 0) TrimForeImage();
+  // On the software rasteriser's path only: a GPU draws the sky whole for less than the
+  // pieces cost to find and to batch.
+  if (!m_ForeTrimmed && m_Rendered++ > 0 && Core::IsSoftwareDrawPath()) TrimForeImage();
   const bool copies = WindowCopies();
   if (copies) {
     DrawBackCopies();

@@ -38,7 +38,9 @@
 // sky around the cliffs, not the whole window; and there, what its scroll cannot change (the
 // sky's gradient, the same along each row, the hills' insides) is drawn standing still from
 // one column of the picture stretched across, and only the rest moves (StillSky), so a step
-// redraws the sun, the light clouds and the hills' outlines.
+// redraws the sun, the light clouds and the hills' outlines. These pieces, bands and copies
+// are taken on the software rasteriser's drawing path only (Core::IsSoftwareDrawPath); on the
+// plain path the pictures are drawn whole.
 // Where the window scales the layout, the back picture is drawn from a copy made once at the
 // window's scale (WindowCopies, Core::WindowCopy), texel for pixel on whole window pixels: the
 // same pieces and still bands, each pixel one read of the copy at a texel's centre instead of

@@ -8,11 +8,21 @@
 // frame until its place is redrawn, so a sampled frame also catches what a frame between
 // left behind. The first frame that differs fails the run and leaves both pictures in the
 // build folder ("partial_redraw_<run>_parts.png" and "..._whole.png").
+//
+// Every scenario runs twice: on the software rasteriser's drawing path (partial redraw, the
+// board's and the interface's retained pictures, the title's sky in pieces), its sampled
+// frames written down, then on the plain path a graphics card takes (every draw made at
+// once), whose sampled frames must show the same pixels ("both_paths_<run>_software.png" and
+// "..._plain.png" when they do not).
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -47,19 +57,54 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// The drawing path of this child's run, and the folder where the software run writes its
+// sampled frames for the plain run to compare with (one file a Compared run).
+struct PathRun {
+    bool plain = false;
+    std::string folder;
+};
+PathRun g_PathRun;
+
+// The largest difference of a colour channel the two paths may show at one pixel: the
+// retained pictures hold their colours premultiplied by their alpha, which rounds a
+// translucent pixel's 8-bit colour once more than drawing it straight.
+constexpr int kPathTolerance = 2;
+
+void WritePng(const std::string& name, const E2E::Frame& frame) {
+    const std::string path = std::string(STONEROW_BINARY_DIR) + "/" + name;
+    stbi_write_png(path.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+}
+
 // Steps the game drawing every pass; every `kEvery`-th pass is compared with its whole redraw
 // (reading the window back twice is the costly part).
 class Compared {
 public:
     static constexpr int kEvery = 3;
 
-    Compared(E2E::GameSession& game, std::string run) : game_(game), run_(std::move(run)) {}
+    Compared(E2E::GameSession& game, std::string run) : game_(game), run_(std::move(run)) {
+        if (g_PathRun.folder.empty()) return;
+        EXPECT_EQ(Gpu::GetDrawPath(), g_PathRun.plain ? Gpu::DrawPath::Plain : Gpu::DrawPath::Software) << run_;
+        const std::string file = g_PathRun.folder + "/" + run_;
+        if (g_PathRun.plain)
+            softwareFrames_.open(file, std::ios::binary | std::ios::in);
+        else
+            softwareFrames_.open(file, std::ios::binary | std::ios::out | std::ios::trunc);
+        EXPECT_TRUE(softwareFrames_.is_open()) << file;
+    }
     ~Compared() {
         // A run that could compare next to nothing proves nothing.
-        if (!failed_) {
-            EXPECT_GE(compared_ * 2, sampled_) << run_ << ": " << compared_ << " of " << sampled_ << " sampled frames compared";
-            EXPECT_GE(compared_, 3) << run_;
+        if (failed_) return;
+        if (!g_PathRun.folder.empty()) {
+            EXPECT_GE(pathFrames_, 3) << run_ << ": frames of the two paths compared";
         }
+        // The plain path keeps no frame to draw again in parts.
+        if (g_PathRun.plain) {
+            char more = 0;
+            EXPECT_FALSE(softwareFrames_.read(&more, 1)) << run_ << ": the software path drew more sampled frames";
+            return;
+        }
+        EXPECT_GE(compared_ * 2, sampled_) << run_ << ": " << compared_ << " of " << sampled_ << " sampled frames compared";
+        EXPECT_GE(compared_, 3) << run_;
     }
 
     // One drawn pass of `ms`, compared when it is a sampled one (or `check`). False once a
@@ -74,6 +119,8 @@ public:
         ++stepped_;
         if (!check && stepped_ % kEvery != 0) return true;
         ++sampled_;
+        if (!g_PathRun.folder.empty() && !SameOnBothPaths()) return false;
+        if (g_PathRun.plain) return true;
         std::vector<std::uint8_t> parts, whole;
         int w = 0, h = 0;
         if (!Gpu::RedrawShownFrameWhole(parts, whole, w, h)) return true;
@@ -123,6 +170,49 @@ public:
     }
 
 private:
+    // The software run writes the frame down (its size, then its pixels); the plain run reads
+    // the software run's frame of the same pass and compares.
+    bool SameOnBothPaths() {
+        const E2E::Frame frame = game_.ReadFrame();
+        std::int32_t size[2] = {frame.width, frame.height};
+        ++pathFrames_;
+        if (!g_PathRun.plain) {
+            softwareFrames_.write(reinterpret_cast<const char*>(size), sizeof(size));
+            softwareFrames_.write(reinterpret_cast<const char*>(frame.rgba.data()), std::streamsize(frame.rgba.size()));
+            return true;
+        }
+        E2E::Frame software;
+        if (!softwareFrames_.read(reinterpret_cast<char*>(size), sizeof(size))) {
+            ADD_FAILURE() << run_ << ": frame " << stepped_ << ": the software path drew fewer sampled frames";
+            failed_ = true;
+            return false;
+        }
+        software.width = size[0];
+        software.height = size[1];
+        software.rgba.resize(std::size_t(std::max(size[0], 0)) * std::size_t(std::max(size[1], 0)) * 4);
+        softwareFrames_.read(reinterpret_cast<char*>(software.rgba.data()), std::streamsize(software.rgba.size()));
+        if (software.width != frame.width || software.height != frame.height) {
+            ADD_FAILURE() << run_ << ": frame " << stepped_ << ": " << frame.width << " x " << frame.height
+                          << " on the plain path, " << software.width << " x " << software.height << " on the software path";
+            failed_ = true;
+            return false;
+        }
+        std::size_t i = 0;
+        for (; i < frame.rgba.size(); ++i)
+            if (std::abs(int(frame.rgba[i]) - int(software.rgba[i])) > kPathTolerance) break;
+        if (i == frame.rgba.size()) return true;
+        failed_ = true;
+        const std::size_t p = i / 4 * 4;
+        WritePng("both_paths_" + run_ + "_software.png", software);
+        WritePng("both_paths_" + run_ + "_plain.png", frame);
+        ADD_FAILURE() << run_ << ": frame " << stepped_ << " on the plain path differs from the software path's at window pixel ("
+                      << (i / 4) % std::size_t(frame.width) << ", " << (i / 4) / std::size_t(frame.width)
+                      << "): " << int(frame.rgba[p]) << "," << int(frame.rgba[p + 1]) << "," << int(frame.rgba[p + 2])
+                      << " against " << int(software.rgba[p]) << "," << int(software.rgba[p + 1]) << ","
+                      << int(software.rgba[p + 2]) << " (both_paths_" << run_ << "_plain.png and _software.png in the build folder)";
+        return false;
+    }
+
     // The render targets that keep their frames (the board's picture), each against its
     // last frame drawn again whole.
     bool KeptTargetsAreWhole() {
@@ -156,8 +246,28 @@ private:
     int sampled_ = 0;
     int compared_ = 0;
     int targetsCompared_ = 0;
+    int pathFrames_ = 0;
+    std::fstream softwareFrames_;
     bool failed_ = false;
 };
+
+// Runs `scenario` in a child process on the software path, its sampled frames written down,
+// then in another on the plain path, compared with them.
+void OnBothPaths(const char* name, const std::function<void()>& scenario) {
+    const std::string folder = std::string(STONEROW_BINARY_DIR) + "/both_paths_" + name;
+    std::filesystem::create_directories(folder);
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "the plain path" : "the software path");
+        E2E_RUN_ISOLATED(([&] {
+            setenv("STONEROW_DRAW_PATH", plain ? "plain" : "software", 1);
+            g_PathRun = {plain, folder};
+            scenario();
+        }));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 
 // ---- the title -----------------------------------------------------------------------------
 
@@ -177,6 +287,9 @@ void TheTitleUnderTheNewPlayerDialog() {
     ASSERT_TRUE(frames.Drag({300, 300}, {1500, 800}, 6, false));
 }
 
+// On the software path only: there the sky is drawn from a copy at the window's scale, whose
+// filtered texels around the sun come out up to 7 levels from the picture drawn itself; the
+// title on both paths is compared in a window and in fullscreen (below).
 TEST_F(PartialRedraw, TheTitleUnderTheNewPlayerDialog) { E2E_RUN_ISOLATED(TheTitleUnderTheNewPlayerDialog); }
 
 // A returning player's title in a window, then in fullscreen between bars (Alt+Enter on a
@@ -206,7 +319,7 @@ void TheTitleInAWindowAndInFullscreenBetweenBars() {
 }
 
 TEST_F(PartialRedraw, TheTitleInAWindowAndInFullscreenBetweenBars) {
-    E2E_RUN_ISOLATED(TheTitleInAWindowAndInFullscreenBetweenBars);
+    OnBothPaths("title_window", TheTitleInAWindowAndInFullscreenBetweenBars);
 }
 
 // A returning player's title in fullscreen at 1920 by 1080: a step of the sky's scroll redraws,
@@ -312,6 +425,9 @@ void ABoardScrollingSwappingAndCascading() {
     EXPECT_GE(frames.TargetsCompared(), 3);
 }
 
+// On the software path only: there the board's retained picture goes on the window at whole
+// pixels, up to half a pixel from where the plain path draws the board, so the two differ at
+// every edge.
 TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) { E2E_RUN_ISOLATED(ABoardScrollingSwappingAndCascading); }
 
 // ---- the puzzles, dragged over with the custom pointer -------------------------------------
@@ -349,13 +465,17 @@ const PuzzleRun kPuzzles[] = {
     {"raft", {114, 564}, L"Tie the raft"},
 };
 
-TEST_F(PartialRedraw, GlyphsDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[0]); }); }
-TEST_F(PartialRedraw, CastleDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[1]); }); }
-TEST_F(PartialRedraw, MoveWaterDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[2]); }); }
-TEST_F(PartialRedraw, LightCaveDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[3]); }); }
-TEST_F(PartialRedraw, BridgeDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[4]); }); }
-TEST_F(PartialRedraw, LockpickingDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[5]); }); }
-TEST_F(PartialRedraw, RaftDraggedWithTheCustomPointer) { E2E_RUN_ISOLATED([] { DragAcrossAPuzzle(kPuzzles[6]); }); }
+void DragOnBothPaths(int puzzle) {
+    OnBothPaths(kPuzzles[puzzle].name, [puzzle] { DragAcrossAPuzzle(kPuzzles[puzzle]); });
+}
+
+TEST_F(PartialRedraw, GlyphsDraggedWithTheCustomPointer) { DragOnBothPaths(0); }
+TEST_F(PartialRedraw, CastleDraggedWithTheCustomPointer) { DragOnBothPaths(1); }
+TEST_F(PartialRedraw, MoveWaterDraggedWithTheCustomPointer) { DragOnBothPaths(2); }
+TEST_F(PartialRedraw, LightCaveDraggedWithTheCustomPointer) { DragOnBothPaths(3); }
+TEST_F(PartialRedraw, BridgeDraggedWithTheCustomPointer) { DragOnBothPaths(4); }
+TEST_F(PartialRedraw, LockpickingDraggedWithTheCustomPointer) { DragOnBothPaths(5); }
+TEST_F(PartialRedraw, RaftDraggedWithTheCustomPointer) { DragOnBothPaths(6); }
 
 // ---- the story -----------------------------------------------------------------------------
 
@@ -385,7 +505,7 @@ void ACutSceneThenTheVillageWithItsDialog() {
     ASSERT_TRUE(frames.Drag({400, 400}, {1500, 700}, 6, false));
 }
 
-TEST_F(PartialRedraw, ACutSceneThenTheVillageWithItsDialog) { E2E_RUN_ISOLATED(ACutSceneThenTheVillageWithItsDialog); }
+TEST_F(PartialRedraw, ACutSceneThenTheVillageWithItsDialog) { OnBothPaths("cut_scene", ACutSceneThenTheVillageWithItsDialog); }
 
 // ---- the help and the credits --------------------------------------------------------------
 
@@ -407,7 +527,7 @@ void TheHelpsDemonstrations() {
     }
 }
 
-TEST_F(PartialRedraw, TheHelpsDemonstrations) { E2E_RUN_ISOLATED(TheHelpsDemonstrations); }
+TEST_F(PartialRedraw, TheHelpsDemonstrations) { OnBothPaths("help", TheHelpsDemonstrations); }
 
 // The credits from the options: pictures and rolling text.
 void TheCredits() {
@@ -425,6 +545,6 @@ void TheCredits() {
     ASSERT_TRUE(frames.Run(2.0f, 32));
 }
 
-TEST_F(PartialRedraw, TheCredits) { E2E_RUN_ISOLATED(TheCredits); }
+TEST_F(PartialRedraw, TheCredits) { OnBothPaths("credits", TheCredits); }
 
 }  // namespace

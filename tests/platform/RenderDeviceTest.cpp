@@ -305,6 +305,51 @@ TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
     Core::DestroyRenderTarget(target);
 }
 
+// Quad runs pay only for rectangles: a long batch of turned quads (particles spinning) is one
+// driver draw on the software path, as on the plain one, with the same pixels as without runs;
+// a batch of rectangles still goes in short runs.
+TEST_F(GpuTest, QuadRunsAreTakenOnlyWhereTheQuadsAreRectangles) {
+    Core::SetPartialRedraw(false);  // every draw made at once, counted as it is made
+    if (!Gpu::QuadRuns()) GTEST_SKIP() << "quad runs are the software rasteriser's";
+    auto quads = [](float turn) {
+        std::vector<Core::BatchVertex> v;
+        for (int i = 0; i < 200; ++i) {
+            const float cx = float(4 + (i * 7) % 56), cy = float(4 + (i * 13) % 56), r = 3.0f;
+            const float angle = turn > 0.0f ? turn + 0.1f * float(i % 3) : 0.0f;
+            const float c = std::cos(angle), s = std::sin(angle);
+            auto at = [&](float x, float y) {
+                return Core::BatchVertex{cx + c * x - s * y, cy + s * x + c * y, 0, 0xc0ffd070u, 0, 0};
+            };
+            for (const auto& p : {at(-r, -r), at(r, -r), at(r, r), at(-r, -r), at(r, r), at(-r, r)}) v.push_back(p);
+        }
+        return v;
+    };
+    struct Case {
+        const char* name;
+        float turn;
+        bool runs;  // drawn in short runs
+    };
+    for (const Case& c : {Case{"turned", 0.5f, false}, Case{"rectangles", 0.0f, true}}) {
+        SCOPED_TRACE(c.name);
+        const auto v = quads(c.turn);
+        std::vector<std::uint8_t> pixels[2];
+        for (const bool runs : {false, true}) {
+            Gpu::SetQuadRuns(runs);
+            const auto draws = Gpu::DriverDrawCount();
+            ASSERT_TRUE(Core::BeginRender(nullptr));
+            Core::ClearRender(0, 0, 0, 255);
+            Core::SetTexture(nullptr);
+            Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimTriangleList);
+            Core::EndRender();
+            EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, pixels[runs]));
+            if (runs && c.runs) EXPECT_GT(Gpu::DriverDrawCount() - draws, 1u);
+            else EXPECT_EQ(Gpu::DriverDrawCount() - draws, 1u);
+        }
+        EXPECT_TRUE(pixels[0] == pixels[1]);
+    }
+    Gpu::SetQuadRuns(true);
+}
+
 // Draws that can be made cheaper without changing a pixel are: an opaque texture under opaque
 // white vertices is copied with blending off, and a quad whose every pixel samples its texture
 // at a texel's centre samples the nearest texel. Each case is drawn over the same background

@@ -1,6 +1,8 @@
-// OpenGL 3.3 core implementation of the device: the context and its shader, the states a
-// draw is made with (applied only when they change), the dynamic buffers the draws are
-// appended to, render targets, viewport, and reading the window back. Functions are linked
+// OpenGL 3.3 core implementation of the device, the plain GL batcher: the context and its
+// shaders, the states a draw is made with (applied only when they change), the dynamic
+// buffers the draws are appended to (one driver draw a batch), render targets, viewport, and
+// reading the window back. What the software rasteriser's path does besides is in
+// SoftwarePath.cpp. Functions are linked
 // directly from libOpenGL (GL_GLEXT_PROTOTYPES). Textures are in GpuTextures.cpp, the
 // window's frame record and the partial redraw in GpuFrame.cpp.
 #include "platform/gpu/Gpu.h"
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <future>
@@ -18,6 +21,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gpu/GpuState.h"
+#include "platform/gpu/SoftwarePath.h"
 
 #include "platform/os/Memory.h"
 
@@ -192,28 +196,6 @@ void PinLoadedLibraries() {
         },
         nullptr);
 #endif
-}
-
-// GLX_MESA_copy_sub_buffer on an X11 window, when the display offers it. Without it every
-// frame is swapped whole, and the log says why.
-void FindCopySubBuffer(SDL_Window* window) {
-    State& s = g_State;
-    const auto whole = [](const char* why) { SDL_Log("Every frame is shown whole: %s", why); };
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return whole("the window is not an X11 window");
-    using QueryExtensions = const char* (*)(Display*, int);
-    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
-    auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
-    if (!query || !copy) return whole("the GL library has no glXCopySubBufferMESA");
-    const char* extensions = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
-    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
-        return whole("the display offers no GLX_MESA_copy_sub_buffer");
-    s.display = info.info.x11.display;
-    s.drawable = info.info.x11.window;
-    s.copySubBuffer = copy;
-    s.partialRedraw = s.partialAllowed;
 }
 
 // True unless the X server holds the window at another size than the frame was drawn for
@@ -405,9 +387,6 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     // Some drivers (Xvfb's among them) refuse a swap interval; the frame loop then paces
     // itself.
     g_State.swapSynchronised = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && vsync;
-    // Without a swap that waits for the display, the frame is shown by copying what changed
-    // from the back buffer, where the X server's GLX offers it.
-    if (!g_State.swapSynchronised) FindCopySubBuffer(window);
 
     for (int k = 0; k < kPrograms; ++k) {
         if (!MakeProgram(k, g_State.programs[k], error)) {
@@ -444,7 +423,7 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     g_State.vertexCapacity = vertexCapacity;
     g_State.indexCapacity = indexCapacity;
     g_State.indexBufferCapacity = 2 * indexCapacity;
-    g_State.quadRuns = RendererName().find("llvmpipe") != std::string::npos;
+    Software::ChooseDrawPath(window);
 
     glGenSamplers(1, &g_State.sampler);
     glBindSampler(0, g_State.sampler);
@@ -579,191 +558,6 @@ bool AllWhite(const BatchVertex* vertices, unsigned count) {
     return all == 0xffffffffu;
 }
 
-// Whether a command is written with blending off: an opaque texture's texels copied (see
-// ProgramFor).
-bool WritesTexels(int program, const Command& c) {
-    return program == kCopyProgram || (program == kTexelProgram && c.texture->opaque && (c.blend == 1 || c.blend == 4));
-}
-
-// The program that draws a command: a texture whose every texel is opaque, under opaque white
-// vertices, blended over what lies below (mode 1) or copied (mode 4), writes its texels as
-// they are, alpha 1 included; the copy program writes them so with blending off, which costs
-// the driver less per pixel than the blend, the colour's multiply and the alpha test. Under
-// opaque white vertices, a draw that samples texel centres (`centres`, read nearest) is made by
-// the texel program, which the software rasteriser may shade in fixed point, when its texels
-// are copied so, or when the white program's discard of a texel of no alpha would change
-// nothing: blended over what lies below (mode 1), added (mode 3, into a kept target too) or
-// premultiplied (mode 5, whose colour the white program never discards). Copied (mode 4)
-// without being opaque, multiplied (2) or with the colour added (0), its pixels are the
-// white program's.
-int ProgramFor(const Command& c, bool white, bool centres) {
-    if (!white) return kColorProgram;
-    const bool opaqueCopy = c.texture && c.texture->opaque && c.texture->id && (c.blend == 1 || c.blend == 4);
-    if (g_State.shortcuts && centres && (opaqueCopy || c.blend == 1 || c.blend == 3 || c.blend == 5))
-        return kTexelProgram;
-    if (g_State.shortcuts && opaqueCopy) return kCopyProgram;
-    return kWhiteProgram;
-}
-
-// The software rasteriser sets up a draw's triangles two by two where a draw is short (its
-// vertices fit the driver's vertex buffer) and its indices come in sixes: two triangles that
-// make an axis-aligned rectangle are set up and binned as one rectangle, at well under half
-// the main thread's cost of two triangles. Within the window its rectangles colour every
-// pixel as the two triangles do; a rectangle reaching past the window's edge is cut to it and
-// some of its pixels come out a step off. So a batch is drawn in short draws of whole sixes,
-// a quad (a b c, a c d) a six of its own only where its four corners lie a pixel or more
-// inside the viewport, or anywhere when every pixel of the draw samples a texel's centre under
-// opaque white vertices (`centres`: its texel stays the same a step off); every other
-// triangle goes with a degenerate one (its first corner thrice), which no rectangle is made
-// of. `out` gets the indices, at most twice as many.
-void LayOutQuadRuns(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices, bool centres,
-                    std::vector<std::uint16_t>& out) {
-    const long count = c.count;
-    out.resize(std::size_t(count) * 2);
-    std::uint16_t* o = out.data();
-    // Window pixels from a vertex's x, y and z: a flat projection only (w always 1); under any
-    // other no quad is taken as lying inside.
-    const glm::mat4& m = c.matrix;
-    const bool flat = m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
-    const float sx = 0.5f * float(c.viewport[2]), sy = 0.5f * float(c.viewport[3]);
-    const float ox = float(c.viewport[0]) + sx, oy = float(c.viewport[1]) + sy;
-    const glm::vec4 rowX(m[0][0] * sx, m[1][0] * sx, m[2][0] * sx, m[3][0] * sx + ox);
-    const glm::vec4 rowY(m[0][1] * sy, m[1][1] * sy, m[2][1] * sy, m[3][1] * sy + oy);
-    const float left = float(c.viewport[0]) + 1.0f, right = float(c.viewport[0] + c.viewport[2]) - 1.0f;
-    const float bottom = float(c.viewport[1]) + 1.0f, top = float(c.viewport[1] + c.viewport[3]) - 1.0f;
-    auto inside = [&](std::uint16_t i) {
-        if (centres) return true;
-        const BatchVertex& p = vertices[i];
-        const float x = rowX.x * p.x + rowX.y * p.y + rowX.z * p.z + rowX.w;
-        const float y = rowY.x * p.x + rowY.y * p.y + rowY.z * p.z + rowY.w;
-        return x >= left && x <= right && y >= bottom && y <= top;
-    };
-    for (long i = 0; i < count;) {
-        const std::uint16_t* g = indices + i;
-        if (flat && i + 6 <= count && g[3] == g[0] && g[4] == g[2] && inside(g[0]) && inside(g[1]) &&
-            inside(g[2]) && inside(g[5])) {
-            std::copy(g, g + 6, o);
-            i += 6;
-        } else {
-            o[0] = g[0], o[1] = g[1], o[2] = g[2], o[3] = g[0], o[4] = g[0], o[5] = g[0];
-            i += 3;
-        }
-        o += 6;
-    }
-    out.resize(std::size_t(o - out.data()));
-}
-
-// Whether every pixel of the draw samples its texture at texel centres: a flat projection, and
-// each quad (a b c, a c d: two triangles on an axis-aligned rectangle) maps its texels along
-// each axis one to one onto whole pixels (mirrored or not), or holds that coordinate at a
-// texel's centre. Such a draw reads the same with nearest sampling as filtered: one texel
-// instead of four, the same pixels; so does a draw sampled nearest already. `inside` tells
-// whether every texture coordinate lies within 0..1.
-bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices, bool& inside) {
-    inside = false;
-    if (!c.texture || c.mode != GL_TRIANGLES || !c.indexed || c.count % 6 != 0 || !indices ||
-        c.texture->width <= 0 || c.texture->height <= 0)
-        return false;
-    const glm::mat4& m = c.matrix;
-    if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return false;
-    const float sx = 0.5f * float(c.viewport[2]), sy = 0.5f * float(c.viewport[3]);
-    // Frame buffer places as the vertex shader puts them (its half-pixel shift included); a
-    // render target is drawn upside down.
-    const float flip = c.target ? -1.0f : 1.0f;
-    const glm::vec4 rowX(m[0][0] * sx, m[1][0] * sx, m[2][0] * sx, m[3][0] * sx + sx + float(c.viewport[0]) + 0.5f);
-    const glm::vec4 rowY(flip * m[0][1] * sy, flip * m[1][1] * sy, flip * m[2][1] * sy,
-                         flip * m[3][1] * sy + sy + float(c.viewport[1]) - flip * 0.5f);
-    bool within = true;
-    const float texels[2] = {float(c.texture->width), float(c.texture->height)};
-    constexpr float kEps = 1e-3f;
-    auto whole = [](float value) { return std::fabs(value - std::round(value)) < kEps; };
-    for (long q = 0; q < c.count; q += 6) {
-        const std::uint16_t* g = indices + q;
-        if (g[3] != g[0] || g[4] != g[2]) return false;
-        const std::uint16_t corner[4] = {g[0], g[1], g[2], g[5]};
-        float place[2][4], coord[2][4];
-        for (int k = 0; k < 4; ++k) {
-            if (corner[k] >= c.vertexCount) return false;
-            const BatchVertex& p = vertices[corner[k]];
-            place[0][k] = rowX.x * p.x + rowX.y * p.y + rowX.z * p.z + rowX.w;
-            place[1][k] = rowY.x * p.x + rowY.y * p.y + rowY.z * p.z + rowY.w;
-            coord[0][k] = p.u * texels[0];
-            coord[1][k] = p.v * texels[1];
-            within = within && p.u >= 0.0f && p.u <= 1.0f && p.v >= 0.0f && p.v <= 1.0f;
-        }
-        for (int axis = 0; axis < 2; ++axis) {
-            const float* at = place[axis];
-            const float* t = coord[axis];
-            // The corner across from corner 0 along this axis: a rectangle's corners pair up.
-            int far = -1;
-            for (int k = 1; k < 4; ++k)
-                if (std::fabs(at[k] - at[0]) >= 0.5f) far = k;
-            if (far < 0) return false;
-            for (int k = 1; k < 4; ++k) {
-                const bool same = std::fabs(at[k] - at[0]) < kEps, across = std::fabs(at[k] - at[far]) < kEps;
-                if (same == across) return false;
-                if (std::fabs(t[k] - (same ? t[0] : t[far])) > kEps) return false;
-            }
-            const float span = at[far] - at[0], run = t[far] - t[0];
-            if (std::fabs(run) < kEps) {
-                // Held at one texel's centre.
-                if (!whole(t[0] - 0.5f)) return false;
-            } else {
-                // One texel a pixel, texel edges on pixel edges.
-                if (std::fabs(std::fabs(run) - std::fabs(span)) > kEps) return false;
-                if (!whole(t[0] - (run * span > 0.0f ? at[0] : -at[0]))) return false;
-            }
-        }
-    }
-    inside = within;
-    return true;
-}
-
-float WidenedTexelSpanEnd(float start, float end, int width) {
-    const double span = double(end) - double(start);
-    const double texels = std::round(std::fabs(span) * double(width));
-    if (texels < 1.0 || width <= 0) return end;
-    // The rasteriser's step comes from the float difference of the two coordinates (and the
-    // quad's place, whose rounding moves it by a few millionths more or less): aim at the
-    // middle of the 16.16 step of exactly 1, then move by whole floats into the bounds.
-    const auto growth = [&](float e) { return double(std::fabs(e - start)) * double(width) / texels - 1.0; };
-    const float outward = span > 0.0 ? HUGE_VALF : -HUGE_VALF;
-    float e = float(double(start) + span * (1.0 + 0.5 * (kTexelSpanGrowth[0] + kTexelSpanGrowth[1])));
-    for (int i = 0; i < 64 && growth(e) < kTexelSpanGrowth[0]; ++i) e = std::nextafter(e, outward);
-    for (int i = 0; i < 64 && growth(e) > kTexelSpanGrowth[1]; ++i) e = std::nextafter(e, -outward);
-    return e;
-}
-
-// A texel draw's vertices with the span along s of each quad (a b c, a c d, checked by
-// SamplesTexelCentres: u runs along the window's x) widened as WidenedTexelSpanEnd tells,
-// in `out`; a quad sharing a corner with another keeps its span (widening one would narrow
-// the other's).
-const BatchVertex* WidenTexelSpans(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices,
-                                   std::vector<BatchVertex>& out, std::vector<std::uint8_t>& uses) {
-    out.assign(vertices, vertices + c.vertexCount);
-    uses.assign(c.vertexCount, 0);
-    for (long q = 0; q + 6 <= c.count; q += 6)
-        for (int k : {0, 1, 2, 5})
-            if (indices[q + k] < c.vertexCount) uses[indices[q + k]] = std::uint8_t(std::min(uses[indices[q + k]] + 1, 2));
-    for (long q = 0; q + 6 <= c.count; q += 6) {
-        const std::uint16_t* g = indices + q;
-        const std::uint16_t corner[4] = {g[0], g[1], g[2], g[5]};
-        bool own = true;
-        for (std::uint16_t k : corner) own = own && k < c.vertexCount && uses[k] == 1;
-        // Corner c lies across from corner a: its s is the far edge's.
-        const float start = out[g[0]].u, end = own ? out[g[2]].u : start;
-        if (end == start) continue;
-        const float widened = WidenedTexelSpanEnd(start, end, c.texture->width);
-        for (std::uint16_t k : corner)
-            if (out[k].u == end) out[k].u = widened;
-    }
-    return out.data();
-}
-
-// Indices of one short draw: a multiple of six, its vertices within the driver's buffer for
-// coloured vertices (16 quads, 64 vertices).
-constexpr unsigned kQuadRunIndices = 96;
-
 // --- The drawing states the driver is handed, and the time of its calls ---
 
 namespace {
@@ -892,27 +686,25 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
     State& s = g_State;
     MakeTexture(c.texture);
     if (g_DriverDrawsSkipped) return;
-    bool inside = false;
-    const bool centres = s.shortcuts && SamplesTexelCentres(c, vertices, indices, inside);
     const bool white = AllWhite(vertices, c.vertexCount);
-    const int program = ProgramFor(c, white, centres && inside);
-    const bool copied = WritesTexels(program, c);
-    s.copiedDraws += copied;
-    s.texelDraws += program == kTexelProgram;
-    if (program == kTexelProgram) vertices = WidenTexelSpans(c, vertices, indices, s.texelVertices, s.cornerUses);
-    ApplyProgram(program);
-    // Filtered, a draw that samples texel centres reads the nearest texel instead of four.
-    const bool nearest = centres && c.filter == GL_LINEAR;
-    if (c.texture) c.texture->sampledNearest = nearest;
-    s.nearestDraws += nearest;
-    if (centres) {
+    // The plain path: the colour program, or the white one under opaque white vertices, with
+    // the command's states; the software path plans its shortcuts (SoftwarePath.cpp).
+    Software::DrawPlan plan;
+    plan.program = white ? kWhiteProgram : kColorProgram;
+    plan.vertices = vertices;
+    if (s.path == DrawPath::Software) plan = Software::PlanDraw(c, vertices, indices, white);
+    vertices = plan.vertices;
+    if (c.texture) c.texture->sampledNearest = plan.centres;
+    ApplyProgram(plan.program);
+    if (plan.centres) {
         Command sampled = c;
         sampled.filter = GL_NEAREST;
-        ApplyDrawStates(sampled, copied);
+        ApplyDrawStates(sampled, plan.copied);
     } else {
-        ApplyDrawStates(c, copied);
+        ApplyDrawStates(c, plan.copied);
     }
-    const DriverCallTimer timer(DrawStateKey(c, program, s.applied.blend, centres ? GL_NEAREST : c.filter), c.texture);
+    const DriverCallTimer timer(DrawStateKey(c, plan.program, s.applied.blend, plan.centres ? GL_NEAREST : c.filter),
+                                c.texture);
     // Each batch is appended after the previous ones; a buffer is orphaned only when the
     // batch no longer fits behind them.
     const bool orphanVertices = s.vertexOffset + c.vertexCount > s.vertexCapacity;
@@ -931,8 +723,8 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
         return;
     }
     unsigned count = unsigned(c.count);
-    if (s.quadRuns) {
-        LayOutQuadRuns(c, vertices, indices, centres && white, s.quadRunIndices);
+    const bool runs = s.quadRuns && Software::LayOutQuadRuns(c, vertices, indices, plan.centres && white, s.quadRunIndices);
+    if (runs) {
         indices = s.quadRunIndices.data();
         count = unsigned(s.quadRunIndices.size());
     }
@@ -943,18 +735,15 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
     }
     WriteDynamic(GL_ELEMENT_ARRAY_BUFFER, s.indexOffset * sizeof(std::uint16_t),
                  std::size_t(count) * sizeof(std::uint16_t), indices, orphanIndices);
-    // Indices count from the batch's first vertex.
-    if (!s.quadRuns) {
-        glDrawRangeElementsBaseVertex(
-            GL_TRIANGLES, 0, c.vertexCount - 1, GLsizei(count), GL_UNSIGNED_SHORT,
-            reinterpret_cast<void*>(std::uintptr_t(s.indexOffset) * sizeof(std::uint16_t)),
-            GLint(firstVertex));
-        ++s.driverDraws;
-    }
-    for (unsigned at = 0; s.quadRuns && at < count; at += kQuadRunIndices) {
-        const unsigned n = std::min(kQuadRunIndices, count - at);
-        std::uint16_t low = indices[at], high = indices[at];
-        for (unsigned i = at + 1; i < at + n; ++i) low = std::min(low, indices[i]), high = std::max(high, indices[i]);
+    // Indices count from the batch's first vertex: one draw, or the quad runs' short ones.
+    const unsigned step = runs ? Software::kQuadRunIndices : count;
+    for (unsigned at = 0; at < count; at += step) {
+        const unsigned n = std::min(step, count - at);
+        std::uint16_t low = 0, high = std::uint16_t(c.vertexCount - 1);
+        if (runs) {
+            low = high = indices[at];
+            for (unsigned i = at + 1; i < at + n; ++i) low = std::min(low, indices[i]), high = std::max(high, indices[i]);
+        }
         glDrawRangeElementsBaseVertex(
             GL_TRIANGLES, low, high, GLsizei(n), GL_UNSIGNED_SHORT,
             reinterpret_cast<void*>((std::uintptr_t(s.indexOffset) + at) * sizeof(std::uint16_t)),
@@ -1008,19 +797,7 @@ bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
 
 unsigned BufferOrphanCount() { return g_State.orphans; }
 
-void SetSamplingShortcuts(bool on) { g_State.shortcuts = on; }
-
-std::uint64_t CopiedDraws() { return g_State.copiedDraws; }
-
-std::uint64_t NearestDraws() { return g_State.nearestDraws; }
-
-std::uint64_t TexelDraws() { return g_State.texelDraws; }
-
 std::uint64_t DriverDrawCount() { return g_State.driverDraws; }
-
-void SetQuadRuns(bool on) { g_State.quadRuns = on; }
-
-bool QuadRuns() { return g_State.quadRuns; }
 
 bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
     State& s = g_State;

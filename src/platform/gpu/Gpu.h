@@ -8,6 +8,31 @@
 //
 // Pixel centres follow the engine's convention (pixel (i, j) has its centre at window
 // coordinate (i, j), rows from the top), so a sprite placed on whole pixels is sharp.
+//
+// Files: Gpu.cpp the plain GL batcher (context, programs, states, buffers, draws);
+// GpuTextures.cpp textures and their upload; GpuFrame.cpp the window's command list, dirty
+// rectangles and present; SoftwarePath.cpp what the software rasteriser's path adds.
+//
+// Glossary: where a name of ours stays in the code, the field's word for it.
+//   partial redraw, the frame record      dirty rectangles over a retained back buffer: a
+//                                         frame's command list replayed only inside the
+//                                         rectangles that changed, copied to the window
+//   held commands (HoldCommand)           the deferred command list of a frame
+//   kept target (KeepTargetFrames)        a retained render target, redrawn within its dirty
+//                                         rectangles
+//   drawn boxes (KeptTargetDrawnBoxes)    the retained target's occupied rectangles
+//   states ahead (BeginStatesAhead)       pipeline warm-up: the driver compiles its shader
+//                                         variants before their first frame
+//   storing worker (HoldStoringWorker)    the upload thread: a second GL context that shares
+//                                         the window's textures and uploads them
+//   made ahead (MakeAhead, StoreMadeAhead) prefetch: pictures decoded on worker threads and
+//                                         uploaded before their first draw
+//   deferred texture                      a lazily loaded texture (its pixels made at first use)
+//   the showing of a frame (Present)      present (swap, or copy of the dirty rectangles)
+//   quad runs                             short draws of one rectangle per two triangles, so
+//                                         that llvmpipe sets each up as one primitive
+//   sampling shortcuts, texel program     state specialisation: a cheaper shader for a draw
+//                                         that samples texel centres under opaque white
 
 #include <array>
 #include <cstdint>
@@ -69,6 +94,21 @@ struct Texture {
     // goes back to the system only when the heap is trimmed after its release.
     bool heapStorage = false;
 };
+
+// The drawing path, chosen once when the device opens (Open) and kept until it closes.
+// Plain: what a display with a synchronised swap gets, a plain GL batcher: every draw made
+// at once, the buffers swapped each frame, no retained render targets, no dirty rectangles.
+// Software: the tricks that pay on a software rasteriser (llvmpipe) and cost a GPU: partial
+// redraw (dirty rectangles copied with GLX_MESA_copy_sub_buffer), retained render targets
+// (KeepTargetFrames), the texel program with its widened spans, quad runs, and above the
+// device the pictures and window copies the game draws through where IsSoftwarePath.
+// The environment variable STONEROW_DRAW_PATH forces one ("plain" or "software"); otherwise
+// the plain path is taken where the swap waits for the display, the software one elsewhere
+// (its partial redraw only where the X server offers GLX_MESA_copy_sub_buffer, as Xvfb's does).
+enum class DrawPath { Plain, Software };
+// The path of the open device (Plain without one).
+DrawPath GetDrawPath();
+bool IsSoftwarePath();
 
 // Sets the window attributes (OpenGL 3.3 core, double buffer) before the window is created.
 void PrepareWindowAttributes();
@@ -148,9 +188,10 @@ struct TextureWork {
 };
 // The work since the last call, which empties it.
 TextureWork TakeTextureWork();
-// Where the showing of frames (Present) spent the main thread's time, while the driver's
-// calls are timed (SetDriverCallTiming), since the last TakePresentWork: the kept targets'
-// frames drawn, the window's held draws, and the window's swap or copy of its changed boxes;
+// Where presenting frames (Present) spent the main thread's time, while the driver's calls
+// are timed (SetDriverCallTiming), since the last TakePresentWork: the retained targets'
+// frames drawn, the window's command list, and the window's swap or copy of its dirty
+// rectangles;
 // each phase's wall time, processor time and page faults (a fresh page touched).
 struct PresentPhase {
     double ms = 0.0;
@@ -283,12 +324,12 @@ std::uint64_t TexelDraws();
 float WidenedTexelSpanEnd(float start, float end, int width);
 inline constexpr double kTexelSpanGrowth[2] = {3.5e-6, 11.5e-6};
 
-// Shows the window's frame. Partial redraw (on by default where the swap does not wait for
-// the display and the X server offers GLX_MESA_copy_sub_buffer, as Xvfb's does): the back
-// buffer is never swapped, so it keeps the last frame; the draws of a frame that begins
-// with a clear are held until it is shown (or read back, or a texture they read changes),
-// compared with the frame before, and drawn again only inside the rectangle where the two
-// differ, and only that rectangle is copied to the window. The first frame, and the first
+// Presents the window's frame. Partial redraw (on the software path, where the X server
+// offers GLX_MESA_copy_sub_buffer, as Xvfb's does): the back buffer is never swapped, so it
+// is retained with the last frame; the draws of a frame that begins with a clear are held in
+// a command list until it is presented (or read back, or a texture they read changes),
+// compared with the frame before, and drawn again only inside the dirty rectangles where the
+// two differ, and only those are copied to the window. The first frame, and the first
 // after the window was exposed or resized, is swapped (and the one after it drawn and copied
 // whole). The pixels are those of drawing every frame whole. Elsewhere every draw is made at
 // once and the buffers are swapped.
@@ -313,8 +354,9 @@ unsigned HeapTrims();
 bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::uint8_t>& whole, int& width,
                            int& height);
 
-// A render target whose frames are kept (on) or drawn as they come (off, the default). A
-// frame drawn into a kept target from a clear on is held until another target is chosen
+// A retained render target (on: its frames are kept; software path only) or one drawn as
+// its draws come (off, the default). A frame drawn into a kept target from a clear on is held
+// as a command list until another target is chosen
 // (or the window's frame is shown, or the target is read back), compared with the frame
 // its pixels hold, and drawn again only inside the boxes where the two differ, as the
 // window's partial redraw does; its version changes only when something was drawn, and a

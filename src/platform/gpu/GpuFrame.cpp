@@ -845,7 +845,8 @@ void FinishTargetFrames() {
 
 void KeepTargetFrames(Texture* target, bool on) {
     State& s = g_State;
-    if (!s.context || !target || !target->framebuffer) return;
+    // Retained render targets are the software path's: on the plain path every draw is made.
+    if (!s.context || !target || !target->framebuffer || s.path != DrawPath::Software) return;
     KeptTarget* kept = FindKept(target);
     if (on && !kept) {
         s.kept.push_back(std::make_unique<KeptTarget>());
@@ -1143,7 +1144,7 @@ void SetPartialRedraw(bool on) {
     State& s = g_State;
     DrawFrameNow();
     s.partialAllowed = on;
-    s.partialRedraw = on && s.copySubBuffer;
+    s.partialRedraw = on && s.copySubBuffer;  // found only on the software path
     s.frame.Clear();
     s.previous.Clear();
     s.previousValid = false;

@@ -154,7 +154,7 @@ struct State {
     unsigned indexOffset = 0;
     unsigned orphans = 0;       // times the dynamic buffers were given up for fresh storage
     unsigned indexBufferCapacity = 0;  // indices the index buffer holds (twice a batch's)
-    bool quadRuns = false;             // batches drawn in quad runs (see LayOutQuadRuns)
+    bool quadRuns = false;             // batches drawn in quad runs where they pay (SoftwarePath.h)
     std::vector<std::uint16_t> quadRunIndices;  // a batch's indices laid out in quad runs
     std::vector<BatchVertex> texelVertices;     // a texel draw's vertices, spans widened (WidenTexelSpans)
     std::vector<std::uint8_t> cornerUses;       // quads each of its vertices is a corner of
@@ -164,6 +164,7 @@ struct State {
     std::uint64_t nearestDraws = 0;    // draws sampled nearest since Open
     std::uint64_t texelDraws = 0;      // draws made by the texel program since Open
     bool swapSynchronised = false;  // vsync was asked for and the driver took it
+    DrawPath path = DrawPath::Plain;  // chosen at Open (see DrawPath in Gpu.h)
     // The states the next draw is made with.
     glm::mat4 projection{1.0f};
     glm::mat4 view{1.0f};

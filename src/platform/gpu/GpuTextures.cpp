@@ -19,6 +19,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/gpu/DecodePool.h"
 #include "platform/gpu/GpuState.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Memory.h"
@@ -273,6 +274,7 @@ struct StoreJob {
     GLuint id = 0;
     bool heapStorage = false;  // handed over during the start (see Texture::heapStorage)
     bool done = false;  // under the storer's mutex
+    GLsync fence = nullptr;  // set with done: signalled once the upload's commands are through
 };
 
 // Gives `id`'s texture the pixels in the layout worked out for them (on any thread whose
@@ -380,14 +382,17 @@ private:
             GLuint id = 0;
             glGenTextures(1, &id);
             UploadMadePixels(id, job->width, job->height, job->made);
-            // The main thread draws with it once this context's commands are through.
-            glFinish();
+            // The main thread draws with it once this context's commands are through: a fence
+            // it waits on when it takes the texture (TakeStored), flushed to the driver here.
+            GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            glFlush();
             // The pixels are on the device: only the layout is kept.
             job->made.source.rgba.reset();
             std::vector<std::uint8_t>().swap(job->made.layout.narrow);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 job->id = id;
+                job->fence = fence;
                 job->done = true;
             }
             finished_.notify_all();
@@ -440,6 +445,11 @@ std::vector<std::pair<const Texture*, std::shared_ptr<StoreJob>>>& Storing() {
 // The main thread's half of a texture stored on the worker: the name and what the CPU side
 // keeps of the pixels (as StoreTexture keeps them).
 void TakeStored(Texture* texture, StoreJob& job) {
+    if (job.fence) {
+        glClientWaitSync(job.fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(job.fence);
+        job.fence = nullptr;
+    }
     texture->source = nullptr;
     texture->report = nullptr;
     texture->id = job.id;
@@ -512,6 +522,13 @@ bool StoreOnWorker(Texture* t, MadePixels& made, std::size_t minimumBytes) {
     return true;
 }
 
+// A deferred texture's pixels made on a decode worker (DecodePool.h): however many are asked
+// at once, the pool's few threads make them one after another.
+std::future<MadePixels> StartMakingPixels(const Texture* t) {
+    return RunOnDecodeWorker<MadePixels>(
+        [source = t->source, width = t->width, height = t->height] { return MakePixels(source, width, height); });
+}
+
 // Deferred textures whose pixels a worker is making ahead of their first use (StartMaking).
 std::vector<std::pair<const Texture*, std::future<MadePixels>>>& Started() {
     static std::vector<std::pair<const Texture*, std::future<MadePixels>>> started;
@@ -543,6 +560,8 @@ std::vector<const Texture*>& Ahead() {
 void DropStartedTextures() {
     Started().clear();
     Ahead().clear();
+    // The sources handed to the decode workers finish before anything they read goes.
+    StopDecodeWorkers();
     std::vector<Texture*> all;
     for (const auto& entry : Storing()) all.push_back(const_cast<Texture*>(entry.first));
     FinishStored(all, true);
@@ -579,7 +598,7 @@ void MakeTextures(std::vector<Texture*> textures) {
     }
     for (std::size_t i = 0; i < textures.size(); ++i) {
         Texture* t = textures[i];
-        if (!made[i].valid()) made[i] = std::async(std::launch::async, MakePixels, t->source, t->width, t->height);
+        if (!made[i].valid()) made[i] = StartMakingPixels(t);
     }
     // Pixels already made (started ahead) are stored while the workers finish the others.
     for (bool waiting : {false, true}) {
@@ -636,8 +655,7 @@ void MakeTexture(Texture* texture) {
 void StartMaking(Texture* texture) {
     if (!g_State.context || !texture || !texture->source) return;
     if (FindStarted(texture) != Started().end()) return;
-    Started().emplace_back(texture, std::async(std::launch::async, MakePixels, texture->source, texture->width,
-                                             texture->height));
+    Started().emplace_back(texture, StartMakingPixels(texture));
 }
 
 void MakeAhead(Texture* texture) {
@@ -690,7 +708,7 @@ bool IsBeingMade(const Texture* texture) {
 void ReleaseTexture(Texture* texture) {
     if (!texture) return;
     // Pixels started ahead are waited for and dropped; a storage under way is finished first.
-    TakeStarted(texture);
+    if (std::future<MadePixels> started = TakeStarted(texture); started.valid()) started.wait();
     if (!Storing().empty()) FinishStored({texture}, true);
     Ahead().erase(std::remove(Ahead().begin(), Ahead().end(), texture), Ahead().end());
     if (g_State.context) {
