@@ -119,7 +119,6 @@ set(STONEROW_UNITY_OWN_UNITS
   tests/e2e/VeinsChestsTest.cpp
   tests/e2e/VillageTest.cpp
   tests/e2e/VillageUpgradesTest.cpp
-  tests/e2e/solvers/GlyphsCastleLightCaveInPlayTest.cpp
   tests/e2e/solvers/GlyphsSolver.cpp
   tests/e2e/solvers/LockpickingSolver.cpp
   tests/e2e/solvers/RaftSolver.cpp
