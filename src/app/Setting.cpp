@@ -204,7 +204,12 @@ void Setting::ApplyUserSettings() {
   SetCustomCursor(u.CustomCursor);
 }
 
-void Setting::Load() { LoadFrom("gamedata.bin", GetSaveFolder() + "Setting"); }
+void Setting::Load() {
+  // Without a save folder (the start refuses to run then) nothing is read from or written to
+  // the working folder in its place.
+  const std::string folder = GetSaveFolder();
+  LoadFrom("gamedata.bin", folder.empty() ? std::string() : folder + "Setting");
+}
 
 void Setting::LoadFrom(const std::string& gameDataPath, const std::string& settingsPath) {
   // Only this instance writes the save folder (single-instance lock), so a temporary file of
@@ -212,8 +217,9 @@ void Setting::LoadFrom(const std::string& gameDataPath, const std::string& setti
   const size_t slash = settingsPath.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : settingsPath.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? settingsPath : settingsPath.substr(slash + 1);
-  for (const std::string& stale : Os::RemoveStaleTemporaries(folder, name))
-    Core::LogPrint("Removed %s, left by an interrupted save\n", stale.c_str());
+  if (!settingsPath.empty())
+    for (const std::string& stale : Os::RemoveStaleTemporaries(folder, name))
+      Core::LogPrint("Removed %s, left by an interrupted save\n", stale.c_str());
 
   Core::CDataInputStream in;
   if (in.Open(gameDataPath)) g_GameDatabase().Load(in, Profiles, CurrentUserName);
@@ -259,7 +265,12 @@ ProfileReadResult Setting::LoadProfiles(const std::string& path, bool checkVersi
 
 bool Setting::Save() {
   if (!loaded_) return false;
-  return SaveTo(GetSaveFolder() + "Setting");
+  const std::string folder = GetSaveFolder();
+  if (folder.empty()) {
+    Core::LogPrint("Could not save the settings: no save folder can be made\n");
+    return false;
+  }
+  return SaveTo(folder + "Setting");
 }
 
 bool Setting::SaveTo(const std::string& path) const {
@@ -274,10 +285,7 @@ bool Setting::SaveTo(const std::string& path) const {
   return false;
 }
 
-std::string Setting::GetSaveFolder() {
-  const std::string folder = Os::GetSaveFolder();
-  return CreateFolderPath(folder) ? folder : std::string();
-}
+std::string Setting::GetSaveFolder() { return Os::MakeSaveFolder(); }
 
 bool Setting::CreateFolderPath(const std::string& path) { return Os::MakeDirectories(path); }
 

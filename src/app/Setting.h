@@ -106,7 +106,8 @@ class Setting {
   ProfileReadResult LoadProfiles(const std::string& path, bool checkVersion);
 
   // "$XDG_DATA_HOME/Stonerow/", else "~/.local/share/Stonerow/", else "./Save/"; created on
-  // demand. Empty when no folder can be created (the file then lies in the working folder).
+  // demand, and "./Save/" when the first cannot be made or written. Empty when neither can:
+  // nothing is then saved (never into the working folder).
   static std::string GetSaveFolder();
   static bool CreateFolderPath(const std::string& path);
 

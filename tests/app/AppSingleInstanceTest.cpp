@@ -1,9 +1,12 @@
-// Two real copies of the game: the second exits with 0 at once while the first runs on;
-// the first ends normally on a quit request.
+// Two real copies of the game: the second exits with 0 at once while the first runs on, and
+// says which process holds the saves, whatever runtime folder each start was given; the first
+// ends normally on a quit request. A start without any save folder ends with a message.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -16,11 +19,12 @@ extern char** environ;
 
 namespace {
 
-pid_t Spawn(int stdoutFd) {
+pid_t Spawn(int stdoutFd, int stderrFd = -1) {
     const std::string binary = std::string(STONEROW_BINARY_DIR) + "/stonerow";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ);
@@ -43,6 +47,7 @@ TEST(AppSingleInstance, SecondCopyExitsAtOnceWhileTheFirstRuns) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     char folder[] = "/tmp/stonerow-instance-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("XDG_DATA_HOME", folder, 1);
     setenv("XDG_RUNTIME_DIR", folder, 1);
 
     int out[2];
@@ -59,17 +64,67 @@ TEST(AppSingleInstance, SecondCopyExitsAtOnceWhileTheFirstRuns) {
         text.append(buffer, size_t(n));
     ASSERT_NE(text.find("Vertex-processing"), std::string::npos) << text;
 
-    const pid_t second = Spawn(-1);
+    // The second start has no runtime folder: the lock lives with the saves all the same.
+    unsetenv("XDG_RUNTIME_DIR");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t second = Spawn(-1, err[1]);
+    close(err[1]);
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitFor(second, 20), 0);
+    std::string said;
+    while ((n = read(err[0], buffer, sizeof(buffer))) > 0) said.append(buffer, size_t(n));
+    close(err[0]);
+    EXPECT_NE(said.find("already running"), std::string::npos) << said;
+    EXPECT_NE(said.find("process " + std::to_string(first) + " "), std::string::npos) << said;
     int status = 0;
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy must still run";
 
     kill(first, SIGTERM);  // arrives as a quit request
     EXPECT_EQ(WaitFor(first, 60), 0);
     close(out[0]);
-    std::remove((std::string(folder) + "/Stonerow").c_str());
-    rmdir(folder);
+    std::filesystem::remove_all(folder);
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AppSingleInstance, AStartWithoutAnySaveFolderEndsWithAMessage) {
+    char folder[] = "/tmp/stonerow-nosave-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = folder;
+    // The data home is a file, and so is ./Save in the working folder.
+    std::ofstream(root + "/file") << "x";
+    std::ofstream(root + "/Save") << "x";
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(err[1], STDERR_FILENO);
+        if (chdir(folder) != 0) _exit(99);
+        setenv("XDG_DATA_HOME", (root + "/file").c_str(), 1);
+        const std::string binary = std::string(STONEROW_BINARY_DIR) + "/stonerow";
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(err[1]);
+    const int rc = WaitFor(pid, 20);
+    if (rc == -1) {
+        kill(pid, SIGKILL);  // a game that started anyway
+        waitpid(pid, nullptr, 0);
+    }
+    std::string said;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(err[0], buffer, sizeof(buffer))) > 0) said.append(buffer, size_t(n));
+    close(err[0]);
+    EXPECT_EQ(rc, 1) << said;
+    EXPECT_NE(said.find("No save folder"), std::string::npos) << said;
+    EXPECT_NE(said.find(root + "/file/Stonerow/"), std::string::npos) << said;
+    EXPECT_NE(said.find("./Save/"), std::string::npos) << said;
+    // Nothing was written into the working folder in the save folder's place.
+    EXPECT_FALSE(std::filesystem::exists(root + "/Setting"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/Stonerow"));
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
