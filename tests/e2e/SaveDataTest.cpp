@@ -22,6 +22,7 @@
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
+#include "ui/Button.h"
 #include "ui/Layout1D.h"
 #include "village/panels/QuestPanel.h"
 #include "village/panels/UpgradeButton.h"
@@ -69,13 +70,12 @@ void DamagedSettingsAreKeptAcrossStartAndQuit() {
 
 TEST_F(SaveData, DamagedSettingsAreKeptAcrossStartAndQuit) { E2E_RUN_ISOLATED(DamagedSettingsAreKeptAcrossStartAndQuit); }
 
-constexpr glm::ivec2 kStripBack{900, 1060};    // data/layers/village.xml: the strip's back
-constexpr glm::ivec2 kTributeSign{1276, 878};  // the sign over the cart
-constexpr glm::ivec2 kSendButton{960, 715};    // the tribute popup's "Send"
-constexpr glm::ivec2 kMessageOk{960, 692};     // the new-upgrade message's "Continue"
+constexpr glm::ivec2 kSaveStripBack{900, 1060};    // data/layers/village.xml: the strip's back
+constexpr glm::ivec2 kSaveTributeSign{1276, 878};  // the sign over the cart
+constexpr glm::ivec2 kSaveSendButton{960, 715};    // the tribute popup's "Send"
 
-bool InGroup(const char* group) { return g_CurrentGroup == group && g_Transitions.empty(); }
-glm::ivec2 CentreOf(Core::CNode& node) {
+bool SaveInGroup(const char* group) { return g_CurrentGroup == group && g_Transitions.empty(); }
+glm::ivec2 SaveCentreOf(Core::CNode& node) {
     const Core::BoundsRect r = node.GetBounds();
     return {static_cast<int>((r.minX + r.maxX) / 2.0f), static_cast<int>((r.minY + r.maxY) / 2.0f)};
 }
@@ -92,38 +92,40 @@ void VisitThenDie(const std::string& saveDir) {
     E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.ToMainMenu());
-    for (const char* seen : {"StoryDialogue-1", "StoryDialogue-2", "Side-quest-1-After"}) g_Setting().SetTutorialShowed(seen);
+    g_Setting().SetTutorialShowed("Side-quest-1-After");
     ASSERT_TRUE(E2E::EnterVillage(game));
     UserSetting& user = g_Setting().User();
-    game.PressKey(SDLK_INSERT);  // 500 of each resource
-    ASSERT_TRUE(game.Step());
-    game.PressKey(SDLK_DELETE);  // the tribute's and the quest's items
-    ASSERT_TRUE(game.Step());
 
     // The quest: its tab, then the gold's flight.
     auto quests = Core::GetLayer("village_ui")->GetChild("QuestsContainer");
     ASSERT_EQ(quests->GetChildren().size(), 1u);
     auto quest = std::dynamic_pointer_cast<CQuestPanel>(quests->GetChildren().front());
+    game.PressKey(SDLK_INSERT);  // 500 of each resource
+    ASSERT_TRUE(game.Step());
+    game.PressKey(SDLK_DELETE);  // the tribute's and the quest's items
+    ASSERT_TRUE(game.Step());
     ASSERT_TRUE(quest && quest->IsComplete());
-    game.Click(CentreOf(*quest->GetChild("tab")));
+    game.Click(SaveCentreOf(*quest->GetChild("tab")));
     ASSERT_TRUE(game.Run(2.2f));
 
     // The tribute.
-    game.Click(kTributeSign);
-    ASSERT_TRUE(game.RunUntil([] { return InGroup("village_dialogs_tribute"); }, 3.0f));
-    game.Click(kSendButton);
-    ASSERT_TRUE(game.RunUntil([] { return InGroup("village"); }, 3.0f));
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("StoryDialogue-2");
+    game.Click(kSaveTributeSign);
+    ASSERT_TRUE(game.RunUntil([] { return SaveInGroup("village_dialogs_tribute"); }, 3.0f));
+    game.Click(kSaveSendButton);
+    ASSERT_TRUE(game.RunUntil([] { return SaveInGroup("village"); }, 3.0f));
     ASSERT_EQ(user.TributesCount, 5);
 
     // The purchase.
     auto strip = Core::GetLayer("village_ui")->GetChildAs<CUpgradesPanel>("upgradesPanel");
     auto card = strip->GetChildAs<Core::CLayout1D>("upgradesPanelList")->GetChildAs<CUpgradeButton>("UpgradeBtn_Springboard");
     ASSERT_NE(card, nullptr);
-    game.MoveTo(kStripBack);
+    game.MoveTo(kSaveStripBack);
     ASSERT_TRUE(game.Run(0.8f));
-    game.MoveTo(CentreOf(*card->GetChild("Springboard")));
+    game.MoveTo(SaveCentreOf(*card->GetChild("Springboard")));
     ASSERT_TRUE(game.Run(0.5f));
-    game.Click(CentreOf(*card->GetBuyButton()));
+    game.Click(SaveCentreOf(*card->GetBuyButton()));
     ASSERT_TRUE(game.Step());
     ASSERT_TRUE(g_Setting().IsUpgradeBought(5));
 
@@ -154,13 +156,20 @@ void TheVisitIsThere(const std::string& saveDir) {
 }
 
 TEST_F(SaveData, VillageProgressSurvivesAKill) {
-    const std::filesystem::path saveDir =
-        std::filesystem::temp_directory_path() / ("stonerow_e2e_kill_" + std::to_string(getpid()));
-    std::filesystem::remove_all(saveDir);
-    std::filesystem::create_directories(saveDir);
+    // One folder for both runs: the scenarios run in fresh copies of this program, which
+    // find it in the environment the first made.
+    const char* given = std::getenv("STONEROW_KILL_TEST_SAVES");
+    const std::filesystem::path saveDir = given ? std::filesystem::path(given)
+        : std::filesystem::temp_directory_path() / ("stonerow_e2e_kill_" + std::to_string(getpid()));
+    if (!given) {
+        std::filesystem::remove_all(saveDir);
+        std::filesystem::create_directories(saveDir);
+        setenv("STONEROW_KILL_TEST_SAVES", saveDir.c_str(), 1);
+    }
     EXPECT_EXIT(::E2E::RunScenarioAndExit([&] { VisitThenDie(saveDir.string()); }), ::testing::KilledBySignal(SIGKILL), "");
     E2E_RUN_ISOLATED([&] { TheVisitIsThere(saveDir.string()); });
     std::filesystem::remove_all(saveDir);
+    unsetenv("STONEROW_KILL_TEST_SAVES");
 }
 
 }  // namespace
