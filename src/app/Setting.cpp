@@ -25,7 +25,9 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Texture.h"
+#include "core/StringUtils.h"
 #include "core/WideString.h"
+#include "media/TextDatabase.h"
 #include "platform/os/Path.h"
 #include "platform/os/SaveFolder.h"
 #include "app/Items.h"
@@ -226,10 +228,24 @@ void Setting::LoadFrom(const std::string& gameDataPath, const std::string& setti
   const ProfileReadResult read = LoadProfiles(settingsPath, true);
   // The player's data is never lost to damage: the file goes aside before any save can
   // replace it, and the game goes on with what could be read.
-  if (read != ProfileReadResult::Complete && read != ProfileReadResult::NotRead) KeepDamagedFile(settingsPath);
+  if (read != ProfileReadResult::Complete && read != ProfileReadResult::NotRead) {
+    damagedKept_ = KeepDamagedFile(settingsPath);
+    if (damagedKept_.empty()) damagedKept_ = settingsPath;  // could not be moved: still there
+    damagedRecovered_ = 0;
+    if (read == ProfileReadResult::Truncated)
+      for (const auto& [name, user] : Profiles) damagedRecovered_ += name.empty() ? 0 : 1;
+  }
   QuestsData->LoadQuestsIfEmpty();
   ApplyUserSettings();
   loaded_ = true;
+}
+
+std::string Setting::TakeDamagedSaveNotice() {
+  if (damagedKept_.empty()) return std::string();
+  const std::string text = Core::WideToUtf8(Core::GetTextById(L"UI.SaveDamaged"));
+  std::string notice = FormatString(text, damagedKept_, damagedRecovered_);
+  damagedKept_.clear();
+  return notice;
 }
 
 std::string Setting::KeepDamagedFile(const std::string& path) {

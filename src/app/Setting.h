@@ -44,8 +44,8 @@ struct SettingHooks {
 // Outcome of reading a profile block.
 enum class ProfileReadResult {
   Complete,   // every record and the current name were read
-  Truncated,  // the data ended inside a record: the whole records before it were kept
-  Damaged,    // nothing usable (an impossible count or no whole record): nothing was changed
+  Truncated,  // cut or damaged after whole records: the whole records before it were kept
+  Damaged,    // nothing usable (no whole record): nothing was changed
   NotRead,    // the file could not be opened
   OtherVersion,  // the file does not start with this version's number: nothing was read
 };
@@ -96,6 +96,9 @@ class Setting {
   // True once Load has run. Save writes nothing before that, so a start-up that failed before
   // loading cannot overwrite the stored profiles with an empty state.
   bool WasLoaded() const { return loaded_; }
+  // When the start found a settings file that did not load whole: the player's message (where
+  // the file was kept, how many players were recovered), given once; empty otherwise.
+  std::string TakeDamagedSaveNotice();
 
   // Writes the settings file (atomically) in the save folder. False when nothing was written
   // (before Load, or on a write error, which is reported; the old file then stays).
@@ -158,6 +161,10 @@ class Setting {
 
   SettingHooks hooks_;
   bool loaded_ = false;
+  // The settings file that did not load whole, as kept aside at the start ("" when none),
+  // and the players recovered from it.
+  std::string damagedKept_;
+  size_t damagedRecovered_ = 0;
 };
 
 Setting& g_Setting();

@@ -17,6 +17,10 @@
 #include "app/Globals.h"
 #include "app/Items.h"
 #include "app/Setting.h"
+#include "app/SettingsFile.h"
+#include "app/DataStream.h"
+#include "core/WideString.h"
+#include "ui/Text.h"
 #include "app/UserSetting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
@@ -69,6 +73,51 @@ void DamagedSettingsAreKeptAcrossStartAndQuit() {
 }
 
 TEST_F(SaveData, DamagedSettingsAreKeptAcrossStartAndQuit) { E2E_RUN_ISOLATED(DamagedSettingsAreKeptAcrossStartAndQuit); }
+
+// A save cut at its last byte: both players in it come back, and the player is told over the
+// title where the damaged file was kept; "OK" takes the message away.
+void ACutSaveIsToldOnScreenAndItsPlayersComeBack() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    const std::filesystem::path folder = game.SaveFolder();
+    {
+        Setting made;
+        for (const wchar_t* name : {L"Ann", L"Bob"}) {
+            made.AddUser(name, false);
+            made.Profiles[name].FullScreen = false;
+            made.Profiles[name].ConfirmQuitGame = false;
+        }
+        made.Profiles[L"Bob"].CurrentLevel = 7;
+        Core::CDataOutputStream out;
+        out.OpenMemory();
+        out.WriteUInt32(Setting::kFileVersion);
+        WriteProfileBlock(out, made.Profiles, L"Bob");
+        const std::string bytes = out.Bytes();
+        std::ofstream(folder / "Setting", std::ios::binary) << bytes.substr(0, bytes.size() - 1);
+    }
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ErrorMessage" && g_Transitions.empty(); }, 40.0f))
+        << "no message on screen; top layer " << game.TopLayer();
+    EXPECT_EQ(g_Setting().Profiles.count(L"Ann"), 1u);
+    ASSERT_EQ(g_Setting().Profiles.count(L"Bob"), 1u);
+    EXPECT_EQ(g_Setting().Profiles.at(L"Bob").CurrentLevel, 7);
+    std::filesystem::path kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("Setting.damaged-", 0) == 0) kept = entry.path();
+    ASSERT_FALSE(kept.empty());
+    const auto popup = Core::GetLayer("ErrorMessage");
+    const std::string text = Core::WideToUtf8(popup->GetChildAs<Core::CText>("text")->GetText());
+    EXPECT_NE(text.find(kept.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("2 players"), std::string::npos) << text;
+    const E2E::Frame told = game.ReadFrame();
+    game.Click({960, 610});  // "OK"
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "mainmenu_layer" && g_Transitions.empty(); }, 3.0f));
+    const E2E::Frame after = game.ReadFrame();
+    // The message's panel was drawn over the title and is gone now.
+    EXPECT_GT(told.MeanDifference(after, 660, 330, 600, 300), 10.0);
+    game.Shutdown();
+}
+
+TEST_F(SaveData, ACutSaveIsToldOnScreenAndItsPlayersComeBack) { E2E_RUN_ISOLATED(ACutSaveIsToldOnScreenAndItsPlayersComeBack); }
 
 constexpr glm::ivec2 kSaveStripBack{900, 1060};    // data/layers/village.xml: the strip's back
 constexpr glm::ivec2 kSaveTributeSign{1276, 878};  // the sign over the cart
