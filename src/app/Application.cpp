@@ -32,6 +32,7 @@
 #include "media/GameSound.h"
 #include "media/ParticleSystem.h"
 #include "media/TextDatabase.h"
+#include "platform/os/DisplayLoss.h"
 #include "platform/os/Memory.h"
 #include "platform/os/Termination.h"
 #include "platform/os/WindowIcon.h"
@@ -83,6 +84,8 @@ int Application::Run() {
         }
         Core::PresentFrame();
         Os::SetWindowIconFromFile(Core::GetRenderWindow(), Os::kWindowIconPath);
+        // A display that goes away ends the game with the last save, at once.
+        Os::CatchDisplayLoss([] { g_Setting().Save(); });
         // Every layer-object type name is known before any layer file is read.
         Core::RegisterControlFactories();
         Init();
