@@ -89,6 +89,10 @@ int Application::Run() {
         // Every layer-object type name is known before any layer file is read.
         Core::RegisterControlFactories();
         Init();
+        if (m_StartRefused) {
+            Shutdown();
+            return 1;
+        }
         // The first screen's first frame is on screen now; the start-up measurement waits for this.
         if (std::getenv("STONEROW_REPORT_FIRST_FRAME")) {
             std::printf("First frame presented\n");
@@ -135,6 +139,12 @@ void Application::Init() {
     hooks.SetFullscreen = &SetFullscreen;
     hooks.ApplyAspectRatio = &ApplyAspectRatio;
     g_Setting().Load();
+    if (g_Setting().GameDataDamaged()) {
+        // A village without its people, items and quests is no game: say so and end.
+        std::fprintf(stderr, "The game database gamedata.bin is damaged: the game cannot start. Reinstall the game.\n");
+        m_StartRefused = true;
+        return;
+    }
 
     Core::LoadObjectTemplates("data/rtm_anims.xml");
     Core::LoadTextList("");

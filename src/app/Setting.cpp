@@ -224,7 +224,8 @@ void Setting::LoadFrom(const std::string& gameDataPath, const std::string& setti
       Core::LogPrint("Removed %s, left by an interrupted save\n", stale.c_str());
 
   Core::CDataInputStream in;
-  if (in.Open(gameDataPath)) g_GameDatabase().Load(in, Profiles, CurrentUserName);
+  gameDataDamaged_ = in.Open(gameDataPath) && !g_GameDatabase().Load(in, Profiles, CurrentUserName);
+  if (gameDataDamaged_) return;  // the start ends; the profiles stay untouched on disk
   const ProfileReadResult read = LoadProfiles(settingsPath, true);
   // The player's data is never lost to damage: the file goes aside before any save can
   // replace it, and the game goes on with what could be read.

@@ -96,6 +96,9 @@ class Setting {
   // True once Load has run. Save writes nothing before that, so a start-up that failed before
   // loading cannot overwrite the stored profiles with an empty state.
   bool WasLoaded() const { return loaded_; }
+  // True when the start found the game database damaged; nothing else was then loaded (and
+  // Save writes nothing).
+  bool GameDataDamaged() const { return gameDataDamaged_; }
   // When the start found a settings file that did not load whole: the player's message (where
   // the file was kept, how many players were recovered), given once; empty otherwise.
   std::string TakeDamagedSaveNotice();
@@ -161,6 +164,7 @@ class Setting {
 
   SettingHooks hooks_;
   bool loaded_ = false;
+  bool gameDataDamaged_ = false;
   // The settings file that did not load whole, as kept aside at the start ("" when none),
   // and the players recovered from it.
   std::string damagedKept_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -124,6 +125,49 @@ TEST(AppSingleInstance, AStartWithoutAnySaveFolderEndsWithAMessage) {
     // Nothing was written into the working folder in the save folder's place.
     EXPECT_FALSE(std::filesystem::exists(root + "/Setting"));
     EXPECT_FALSE(std::filesystem::exists(root + "/Stonerow"));
+    std::filesystem::remove_all(root);
+}
+
+// A game folder whose game database is cut in half: the start ends with status 1 and a line
+// naming the file, instead of a village without its people.
+TEST(AppSingleInstance, ADamagedGameDatabaseEndsTheStartWithAMessage) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    char folder[] = "/tmp/stonerow-gamedata-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::filesystem::path root = folder, game = std::filesystem::absolute(STONEROW_GAME_DIR);
+    for (const auto& entry : std::filesystem::directory_iterator(game))
+        if (entry.path().filename() != "gamedata.bin")
+            std::filesystem::create_symlink(entry.path(), root / entry.path().filename());
+    std::ifstream in(game / "gamedata.bin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 100u);
+    std::ofstream(root / "gamedata.bin", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::filesystem::create_directories(root / "home");
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(err[1], STDERR_FILENO);
+        if (chdir(folder) != 0) _exit(99);
+        setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);
+        const std::string binary = std::string(STONEROW_BINARY_DIR) + "/stonerow";
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(err[1]);
+    const int rc = WaitFor(pid, 30);
+    if (rc == -1) {
+        kill(pid, SIGKILL);  // a game that started anyway
+        waitpid(pid, nullptr, 0);
+    }
+    std::string said;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(err[0], buffer, sizeof(buffer))) > 0) said.append(buffer, size_t(n));
+    close(err[0]);
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(said.find("game database gamedata.bin is damaged"), std::string::npos) << said;
     std::filesystem::remove_all(root);
 }
 
