@@ -44,6 +44,34 @@ int WaitFor(pid_t pid, int seconds) {
     return -1;
 }
 
+// Runs the game in `folder` with `dataHome` as its XDG_DATA_HOME until it ends (killed after
+// `seconds`): its exit status (-1 when it had to be killed) and its error output in `said`.
+int RunToEnd(const std::string& folder, const std::string& dataHome, int seconds, std::string& said) {
+    int err[2];
+    if (pipe(err) != 0) return -2;
+    const pid_t pid = fork();
+    if (pid < 0) return -2;
+    if (pid == 0) {
+        dup2(err[1], STDERR_FILENO);
+        if (chdir(folder.c_str()) != 0) _exit(99);
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        const std::string binary = std::string(STONEROW_BINARY_DIR) + "/stonerow";
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(err[1]);
+    const int rc = WaitFor(pid, seconds);
+    if (rc == -1) {
+        kill(pid, SIGKILL);  // a game that started anyway
+        waitpid(pid, nullptr, 0);
+    }
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(err[0], buffer, sizeof(buffer))) > 0) said.append(buffer, size_t(n));
+    close(err[0]);
+    return rc;
+}
+
 TEST(AppSingleInstance, SecondCopyExitsAtOnceWhileTheFirstRuns) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     char folder[] = "/tmp/stonerow-instance-XXXXXX";
@@ -95,29 +123,8 @@ TEST(AppSingleInstance, AStartWithoutAnySaveFolderEndsWithAMessage) {
     // The data home is a file, and so is ./Save in the working folder.
     std::ofstream(root + "/file") << "x";
     std::ofstream(root + "/Save") << "x";
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(err[1], STDERR_FILENO);
-        if (chdir(folder) != 0) _exit(99);
-        setenv("XDG_DATA_HOME", (root + "/file").c_str(), 1);
-        const std::string binary = std::string(STONEROW_BINARY_DIR) + "/stonerow";
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    close(err[1]);
-    const int rc = WaitFor(pid, 20);
-    if (rc == -1) {
-        kill(pid, SIGKILL);  // a game that started anyway
-        waitpid(pid, nullptr, 0);
-    }
     std::string said;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(err[0], buffer, sizeof(buffer))) > 0) said.append(buffer, size_t(n));
-    close(err[0]);
+    const int rc = RunToEnd(root, root + "/file", 20, said);
     EXPECT_EQ(rc, 1) << said;
     EXPECT_NE(said.find("No save folder"), std::string::npos) << said;
     EXPECT_NE(said.find(root + "/file/Stonerow/"), std::string::npos) << said;
@@ -143,29 +150,8 @@ TEST(AppSingleInstance, ADamagedGameDatabaseEndsTheStartWithAMessage) {
     ASSERT_GT(bytes.size(), 100u);
     std::ofstream(root / "gamedata.bin", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     std::filesystem::create_directories(root / "home");
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(err[1], STDERR_FILENO);
-        if (chdir(folder) != 0) _exit(99);
-        setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);
-        const std::string binary = std::string(STONEROW_BINARY_DIR) + "/stonerow";
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    close(err[1]);
-    const int rc = WaitFor(pid, 30);
-    if (rc == -1) {
-        kill(pid, SIGKILL);  // a game that started anyway
-        waitpid(pid, nullptr, 0);
-    }
     std::string said;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(err[0], buffer, sizeof(buffer))) > 0) said.append(buffer, size_t(n));
-    close(err[0]);
+    const int rc = RunToEnd(root.string(), (root / "home").string(), 30, said);
     EXPECT_EQ(rc, 1);
     EXPECT_NE(said.find("game database gamedata.bin is damaged"), std::string::npos) << said;
     std::filesystem::remove_all(root);
