@@ -32,6 +32,7 @@
 #include "media/GameSound.h"
 #include "media/ParticleSystem.h"
 #include "media/TextDatabase.h"
+#include "platform/os/DisplayLoss.h"
 #include "platform/os/Memory.h"
 #include "platform/os/Termination.h"
 #include "platform/os/WindowIcon.h"
@@ -83,9 +84,15 @@ int Application::Run() {
         }
         Core::PresentFrame();
         Os::SetWindowIconFromFile(Core::GetRenderWindow(), Os::kWindowIconPath);
+        // A display that goes away ends the game with the last save, at once.
+        Os::CatchDisplayLoss([] { g_Setting().Save(); });
         // Every layer-object type name is known before any layer file is read.
         Core::RegisterControlFactories();
         Init();
+        if (m_StartRefused) {
+            Shutdown();
+            return 1;
+        }
         // The first screen's first frame is on screen now; the start-up measurement waits for this.
         if (std::getenv("STONEROW_REPORT_FIRST_FRAME")) {
             std::printf("First frame presented\n");
@@ -132,6 +139,12 @@ void Application::Init() {
     hooks.SetFullscreen = &SetFullscreen;
     hooks.ApplyAspectRatio = &ApplyAspectRatio;
     g_Setting().Load();
+    if (g_Setting().GameDataDamaged()) {
+        // A village without its people, items and quests is no game: say so and end.
+        std::fprintf(stderr, "The game database gamedata.bin is damaged: the game cannot start. Reinstall the game.\n");
+        m_StartRefused = true;
+        return;
+    }
 
     Core::LoadObjectTemplates("data/rtm_anims.xml");
     Core::LoadTextList("");

@@ -69,4 +69,6 @@ private:
     StartTrim m_StoringWorkerOpen;
     StartTrim m_StartTrim;
     int m_StartTrims = 0;
+    // The start found the game's own data damaged: no screen is shown, the program ends.
+    bool m_StartRefused = false;
 };

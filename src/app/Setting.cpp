@@ -25,7 +25,9 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "core/Texture.h"
+#include "core/StringUtils.h"
 #include "core/WideString.h"
+#include "media/TextDatabase.h"
 #include "platform/os/Path.h"
 #include "platform/os/SaveFolder.h"
 #include "app/Items.h"
@@ -204,7 +206,12 @@ void Setting::ApplyUserSettings() {
   SetCustomCursor(u.CustomCursor);
 }
 
-void Setting::Load() { LoadFrom("gamedata.bin", GetSaveFolder() + "Setting"); }
+void Setting::Load() {
+  // Without a save folder (the start refuses to run then) nothing is read from or written to
+  // the working folder in its place.
+  const std::string folder = GetSaveFolder();
+  LoadFrom("gamedata.bin", folder.empty() ? std::string() : folder + "Setting");
+}
 
 void Setting::LoadFrom(const std::string& gameDataPath, const std::string& settingsPath) {
   // Only this instance writes the save folder (single-instance lock), so a temporary file of
@@ -212,18 +219,34 @@ void Setting::LoadFrom(const std::string& gameDataPath, const std::string& setti
   const size_t slash = settingsPath.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : settingsPath.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? settingsPath : settingsPath.substr(slash + 1);
-  for (const std::string& stale : Os::RemoveStaleTemporaries(folder, name))
-    Core::LogPrint("Removed %s, left by an interrupted save\n", stale.c_str());
+  if (!settingsPath.empty())
+    for (const std::string& stale : Os::RemoveStaleTemporaries(folder, name))
+      Core::LogPrint("Removed %s, left by an interrupted save\n", stale.c_str());
 
   Core::CDataInputStream in;
-  if (in.Open(gameDataPath)) g_GameDatabase().Load(in, Profiles, CurrentUserName);
+  gameDataDamaged_ = in.Open(gameDataPath) && !g_GameDatabase().Load(in, Profiles, CurrentUserName);
+  if (gameDataDamaged_) return;  // the start ends; the profiles stay untouched on disk
   const ProfileReadResult read = LoadProfiles(settingsPath, true);
   // The player's data is never lost to damage: the file goes aside before any save can
   // replace it, and the game goes on with what could be read.
-  if (read != ProfileReadResult::Complete && read != ProfileReadResult::NotRead) KeepDamagedFile(settingsPath);
+  if (read != ProfileReadResult::Complete && read != ProfileReadResult::NotRead) {
+    damagedKept_ = KeepDamagedFile(settingsPath);
+    if (damagedKept_.empty()) damagedKept_ = settingsPath;  // could not be moved: still there
+    damagedRecovered_ = 0;
+    if (read == ProfileReadResult::Truncated)
+      for (const auto& [name, user] : Profiles) damagedRecovered_ += name.empty() ? 0 : 1;
+  }
   QuestsData->LoadQuestsIfEmpty();
   ApplyUserSettings();
   loaded_ = true;
+}
+
+std::string Setting::TakeDamagedSaveNotice() {
+  if (damagedKept_.empty()) return std::string();
+  const std::string text = Core::WideToUtf8(Core::GetTextById(L"UI.SaveDamaged"));
+  std::string notice = FormatString(text, damagedKept_, damagedRecovered_);
+  damagedKept_.clear();
+  return notice;
 }
 
 std::string Setting::KeepDamagedFile(const std::string& path) {
@@ -259,7 +282,12 @@ ProfileReadResult Setting::LoadProfiles(const std::string& path, bool checkVersi
 
 bool Setting::Save() {
   if (!loaded_) return false;
-  return SaveTo(GetSaveFolder() + "Setting");
+  const std::string folder = GetSaveFolder();
+  if (folder.empty()) {
+    Core::LogPrint("Could not save the settings: no save folder can be made\n");
+    return false;
+  }
+  return SaveTo(folder + "Setting");
 }
 
 bool Setting::SaveTo(const std::string& path) const {
@@ -274,10 +302,7 @@ bool Setting::SaveTo(const std::string& path) const {
   return false;
 }
 
-std::string Setting::GetSaveFolder() {
-  const std::string folder = Os::GetSaveFolder();
-  return CreateFolderPath(folder) ? folder : std::string();
-}
+std::string Setting::GetSaveFolder() { return Os::MakeSaveFolder(); }
 
 bool Setting::CreateFolderPath(const std::string& path) { return Os::MakeDirectories(path); }
 

@@ -44,8 +44,8 @@ struct SettingHooks {
 // Outcome of reading a profile block.
 enum class ProfileReadResult {
   Complete,   // every record and the current name were read
-  Truncated,  // the data ended inside a record: the whole records before it were kept
-  Damaged,    // nothing usable (an impossible count or no whole record): nothing was changed
+  Truncated,  // cut or damaged after whole records: the whole records before it were kept
+  Damaged,    // nothing usable (no whole record): nothing was changed
   NotRead,    // the file could not be opened
   OtherVersion,  // the file does not start with this version's number: nothing was read
 };
@@ -96,6 +96,12 @@ class Setting {
   // True once Load has run. Save writes nothing before that, so a start-up that failed before
   // loading cannot overwrite the stored profiles with an empty state.
   bool WasLoaded() const { return loaded_; }
+  // True when the start found the game database damaged; nothing else was then loaded (and
+  // Save writes nothing).
+  bool GameDataDamaged() const { return gameDataDamaged_; }
+  // When the start found a settings file that did not load whole: the player's message (where
+  // the file was kept, how many players were recovered), given once; empty otherwise.
+  std::string TakeDamagedSaveNotice();
 
   // Writes the settings file (atomically) in the save folder. False when nothing was written
   // (before Load, or on a write error, which is reported; the old file then stays).
@@ -106,7 +112,8 @@ class Setting {
   ProfileReadResult LoadProfiles(const std::string& path, bool checkVersion);
 
   // "$XDG_DATA_HOME/Stonerow/", else "~/.local/share/Stonerow/", else "./Save/"; created on
-  // demand. Empty when no folder can be created (the file then lies in the working folder).
+  // demand, and "./Save/" when the first cannot be made or written. Empty when neither can:
+  // nothing is then saved (never into the working folder).
   static std::string GetSaveFolder();
   static bool CreateFolderPath(const std::string& path);
 
@@ -157,6 +164,11 @@ class Setting {
 
   SettingHooks hooks_;
   bool loaded_ = false;
+  bool gameDataDamaged_ = false;
+  // The settings file that did not load whole, as kept aside at the start ("" when none),
+  // and the players recovered from it.
+  std::string damagedKept_;
+  size_t damagedRecovered_ = 0;
 };
 
 Setting& g_Setting();

@@ -1,6 +1,8 @@
 #include "app/SettingsFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -301,10 +303,15 @@ size_t MinimumUserSettingBytes() {
 ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles,
                                    std::wstring& currentName) {
   uint32_t count = 0;
-  // A count of more profiles than the bytes can hold, or a string or list longer than them,
-  // is damage rather than a cut: nothing of such a block is trusted.
-  if (!in.ReadCount(count, MinimumUserSettingBytes(), NodeMemory<Setting::ProfileMap>()))
-    return ProfileReadResult::Damaged;
+  const size_t minimum = MinimumUserSettingBytes();
+  // A count of more profiles than the bytes can hold is damage: the records that are there
+  // are still read, one after another, until one does not read whole.
+  bool damaged = false;
+  if (!in.ReadCount(count, minimum, NodeMemory<Setting::ProfileMap>())) {
+    if (!in.Overclaimed()) return ProfileReadResult::Damaged;  // not even a count
+    damaged = true;
+    count = static_cast<uint32_t>(std::min<uint64_t>(in.Remaining() / minimum, UINT32_MAX));
+  }
   Setting::ProfileMap read;
   bool whole = true;
   for (uint32_t i = 0; i < count; ++i) {
@@ -316,19 +323,19 @@ ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileM
     std::wstring key = user.Name;
     read[key] = std::move(user);
   }
-  if (in.Overclaimed()) return ProfileReadResult::Damaged;
-  std::wstring name;
-  if (whole) {
+  if (whole && !damaged) {
+    std::wstring name;
     in.ReadWString(name);
-    if (in.Overclaimed()) return ProfileReadResult::Damaged;
-    if (!in.Failed()) {
+    if (!in.Failed() && !in.Overclaimed()) {
       profiles = std::move(read);
       currentName = std::move(name);
       return ProfileReadResult::Complete;
     }
   }
   if (read.empty()) return ProfileReadResult::Damaged;
-  // Cut short: keep the whole records; the current name survives when it names one of them.
+  // Cut short or damaged after whole records (a string or a list that claims more than the
+  // bytes hold reads the same as a cut): every whole record before the fault is kept; the
+  // current name survives when it names one of them.
   profiles = std::move(read);
   if (profiles.find(currentName) == profiles.end()) currentName = profiles.begin()->first;
   return ProfileReadResult::Truncated;

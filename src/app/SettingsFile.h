@@ -23,9 +23,10 @@ void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& 
 // Bytes of the smallest possible record (every count 0, every string empty).
 size_t MinimumUserSettingBytes();
 
-// Reads a profile block. Complete: profiles and name replaced. Truncated: the whole records
-// read are stored (the current name is kept when it names one of them, else the first kept
-// profile becomes current). Damaged (no whole record, or a count or string length that claims
-// more than the bytes that remain): nothing changed.
+// Reads a profile block. Complete: profiles and name replaced. Truncated: the data were cut
+// or damaged after whole records (a count, a list or a string that claims more than the bytes
+// hold); every whole record before the fault is stored (the current name is kept when it
+// names one of them, else the first kept profile becomes current). Damaged (no whole record):
+// nothing changed.
 ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles,
                                    std::wstring& currentName);

@@ -92,9 +92,29 @@ int MaxImageSide() {
 
 namespace {
 
+// Why the chunks of a PNG may not be decoded: a chunk whose stored length runs past the end
+// of the file (the decoder would size its buffer to the claim). Empty when every chunk up to
+// the end chunk, or to the end of the file, lies inside the file; also for other formats.
+std::string PngChunkRefusal(const std::uint8_t* data, std::size_t length) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (length < 8 || std::memcmp(data, kSignature, 8) != 0) return {};
+    std::size_t at = 8;
+    while (length - at >= 8) {
+        const std::uint32_t size = std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 |
+                                   std::uint32_t(data[at + 2]) << 8 | std::uint32_t(data[at + 3]);
+        const std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+        // Length, type, data and the check value.
+        if (std::uint64_t(size) + 12 > length - at)
+            return "chunk " + type + " claims " + std::to_string(size) + " bytes, more than the file holds";
+        if (type == "IEND") break;
+        at += std::size_t(size) + 12;
+    }
+    return {};
+}
+
 // Why an image held in memory may not be decoded, from its header alone: the decoder must
-// know the format and read a size, and neither side may exceed MaxImageSide(). Empty when
-// it may be decoded. Safe on a worker thread.
+// know the format and read a size, and neither side may exceed MaxImageSide(); a PNG's chunks
+// must lie inside the file. Empty when it may be decoded. Safe on a worker thread.
 std::string ImageRefusal(const std::uint8_t* data, std::size_t length) {
     int width = 0, height = 0, channels = 0;
     if (!data || length == 0 || length > std::size_t(INT32_MAX) ||
@@ -104,7 +124,7 @@ std::string ImageRefusal(const std::uint8_t* data, std::size_t length) {
     if (width <= 0 || height <= 0 || width > limit || height > limit)
         return std::to_string(width) + " x " + std::to_string(height) + " is larger than " +
                std::to_string(limit) + " x " + std::to_string(limit);
-    return {};
+    return PngChunkRefusal(data, length);
 }
 
 // Decodes PNG, JPEG, ... bytes into the image (R, G, B, A, as the device takes them). Leaves

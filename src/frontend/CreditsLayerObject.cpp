@@ -28,6 +28,17 @@ float FloatAttr(Core::XmlNode* xml, const char* name, float fallback) {
   return static_cast<float>(std::atof(Core::XmlAttr(xml, name).c_str()));
 }
 
+// A time of the credits, 0 to `longest` seconds: a value that is not a number or is negative
+// keeps the fallback, a longer one is held to `longest`; either is reported with its name.
+float TimeAttr(Core::XmlNode* xml, const char* name, float fallback, float longest) {
+  if (!Core::XmlHasAttr(xml, name)) return fallback;
+  const float seconds = FloatAttr(xml, name, fallback);
+  if (seconds >= 0.0f && seconds <= longest) return seconds;  // NaN fails both
+  const float used = seconds > longest ? longest : fallback;
+  Core::LogPrint("Bad %s \"%s\" in the credits, %g s used\n", name, Core::XmlAttr(xml, name).c_str(), double(used));
+  return used;
+}
+
 }  // namespace
 
 CreditsLayerObject::CreditsLayerObject(const std::string& name, Core::XmlNode* xml) : CControl(name, xml) {}
@@ -44,9 +55,9 @@ void CreditsLayerObject::InitFromXml(const std::shared_ptr<CreditsLayerObject>&,
   m_Backdrop->SetScale(kBackdropScale);
   attach_node(m_Backdrop);
 
-  m_ShowTime = FloatAttr(xml, "showtime", m_ShowTime);
-  m_ImageTime = FloatAttr(xml, "imageshowtime", m_ImageTime);
-  m_TransitionTime = FloatAttr(xml, "transitiontime", m_TransitionTime);
+  m_ShowTime = TimeAttr(xml, "showtime", m_ShowTime, 600.0f);
+  m_ImageTime = TimeAttr(xml, "imageshowtime", m_ImageTime, 60.0f);
+  m_TransitionTime = TimeAttr(xml, "transitiontime", m_TransitionTime, 10.0f);
   if (!Core::XmlHasAttr(xml, "textheight")) Core::LogPrint("Credits: no attribute \"textheight\"; the text stays\n");
   m_TextHeight = FloatAttr(xml, "textheight", 0.0f);
 

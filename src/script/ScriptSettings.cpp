@@ -133,6 +133,7 @@ void RegisterSettingMethods(asIScriptEngine* engine) {
   Method(engine, S, "void SetAmbientVolume(float value)", asMETHOD(Setting, SetAmbientVolume), kThis);
   Method(engine, S, "void SetVoiceVolume(float value)", asMETHOD(Setting, SetVoiceVolume), kThis);
   Method(engine, S, "bool IsNoUser()", asMETHOD(Setting, IsNoUser), kThis);
+  RegisterPlainMethod<Setting, &Setting::TakeDamagedSaveNotice>(engine, S, "string TakeDamagedSaveNotice()");
   RegisterPlainMethod<Setting, &Setting::SetTutorialShowed>(engine, S, "void SetTutorialShowed(string value)");
   RegisterPlainMethod<Setting, &Setting::IsTutorialShowed>(engine, S, "bool IsTutorialShowed(string value)");
   // Tutorials and dialogs share one set of shown ids.

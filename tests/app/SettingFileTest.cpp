@@ -196,13 +196,13 @@ TEST_F(SettingFileTest, CutFileKeepsTheWholeRecordsBeforeTheCut) {
   }
   const Setting::ProfileMap original = s.Profiles;
 
-  // Cuts around every record end fall inside fixed-width fields (the closing flag, the next
-  // record's first count): the whole records before the cut are kept. (After the last record
-  // comes the current name, whose length would claim the missing bytes.)
-  std::vector<size_t> cuts = {8, 9};
+  // A cut anywhere, inside a string or a list as well as between fields, and up to the last
+  // byte of the current name: the whole records before the cut are kept.
+  std::vector<size_t> cuts = {8, 9, full.size() - 1};
   for (size_t end : ends)
     for (size_t cut : {end - 1, end, end + 1})
-      if (cut < full.size() && (end != ends.back() || cut <= end)) cuts.push_back(cut);
+      if (cut < full.size()) cuts.push_back(cut);
+  for (size_t cut = 10; cut < full.size(); cut += 37) cuts.push_back(cut);
   for (size_t cut : cuts) {
     s.Profiles = {{L"Old", UserSetting{}}};
     s.CurrentUserName = L"Cy";
@@ -222,9 +222,9 @@ TEST_F(SettingFileTest, CutFileKeepsTheWholeRecordsBeforeTheCut) {
   }
 }
 
-// A count of profiles, a list or a string longer than the bytes that follow is a lie, not a
-// cut: the block is refused whole, even after records that read well.
-TEST_F(SettingFileTest, ClaimsBeyondTheBytesAreDamageNotACut) {
+// A count of profiles, a list or a string longer than the bytes that follow is damage: the
+// whole records before it are recovered all the same, and nothing is trusted past it.
+TEST_F(SettingFileTest, ClaimsBeyondTheBytesKeepTheWholeRecordsBeforeThem) {
   Setting& s = g_Setting();
   const std::string full = SaveAnn("Setting");
   const size_t record = full.size() - 8 - 7;  // version, count; name "Ann" at the end
@@ -247,10 +247,17 @@ TEST_F(SettingFileTest, ClaimsBeyondTheBytesAreDamageNotACut) {
     s.Profiles = {{L"Old", UserSetting{}}};
     s.CurrentUserName = L"Old";
     WriteFile("Setting", c.bytes);
-    EXPECT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Damaged) << c.what;
-    EXPECT_EQ(s.Profiles.size(), 1u) << c.what;
-    EXPECT_EQ(s.CurrentUserName, L"Old") << c.what;
+    EXPECT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Truncated) << c.what;
+    ASSERT_EQ(s.Profiles.size(), 1u) << c.what;
+    EXPECT_EQ(s.Profiles.count(L"Ann"), 1u) << c.what;
+    EXPECT_EQ(s.CurrentUserName, L"Ann") << c.what;
   }
+  // Without one whole record nothing changes.
+  s.Profiles = {{L"Old", UserSetting{}}};
+  s.CurrentUserName = L"Old";
+  WriteFile("Setting", full.substr(0, 8) + "\x01\0\0\0\x7F");
+  EXPECT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Damaged);
+  EXPECT_EQ(s.Profiles.count(L"Old"), 1u);
 }
 
 TEST_F(SettingFileTest, SaveWritesNothingBeforeLoadAndReportsWriteErrors) {

@@ -1,6 +1,11 @@
 // The player's saved profiles survive damage: the real game started on a settings file that
 // does not load keeps that file aside, byte for byte, and quits with a fresh one beside it.
+// Progress made in the village survives the game being killed right after it.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,7 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "app/GameDatabase.h"
+#include "app/Globals.h"
+#include "app/Items.h"
+#include "app/Setting.h"
+#include "app/SettingsFile.h"
+#include "app/DataStream.h"
+#include "core/WideString.h"
+#include "ui/Text.h"
+#include "app/UserSetting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
 #include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
+#include "ui/Button.h"
+#include "ui/Layout1D.h"
+#include "village/panels/QuestPanel.h"
+#include "village/panels/UpgradeButton.h"
+#include "village/panels/UpgradesPanel.h"
 
 namespace {
 
@@ -51,5 +73,152 @@ void DamagedSettingsAreKeptAcrossStartAndQuit() {
 }
 
 TEST_F(SaveData, DamagedSettingsAreKeptAcrossStartAndQuit) { E2E_RUN_ISOLATED(DamagedSettingsAreKeptAcrossStartAndQuit); }
+
+// A save cut at its last byte: both players in it come back, and the player is told over the
+// title where the damaged file was kept; "OK" takes the message away.
+void ACutSaveIsToldOnScreenAndItsPlayersComeBack() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    const std::filesystem::path folder = game.SaveFolder();
+    {
+        Setting made;
+        for (const wchar_t* name : {L"Ann", L"Bob"}) {
+            made.AddUser(name, false);
+            made.Profiles[name].FullScreen = false;
+            made.Profiles[name].ConfirmQuitGame = false;
+        }
+        made.Profiles[L"Bob"].CurrentLevel = 7;
+        Core::CDataOutputStream out;
+        out.OpenMemory();
+        out.WriteUInt32(Setting::kFileVersion);
+        WriteProfileBlock(out, made.Profiles, L"Bob");
+        const std::string bytes = out.Bytes();
+        std::ofstream(folder / "Setting", std::ios::binary) << bytes.substr(0, bytes.size() - 1);
+    }
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ErrorMessage" && g_Transitions.empty(); }, 40.0f))
+        << "no message on screen; top layer " << game.TopLayer();
+    EXPECT_EQ(g_Setting().Profiles.count(L"Ann"), 1u);
+    ASSERT_EQ(g_Setting().Profiles.count(L"Bob"), 1u);
+    EXPECT_EQ(g_Setting().Profiles.at(L"Bob").CurrentLevel, 7);
+    std::filesystem::path kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("Setting.damaged-", 0) == 0) kept = entry.path();
+    ASSERT_FALSE(kept.empty());
+    const auto popup = Core::GetLayer("ErrorMessage");
+    const std::string text = Core::WideToUtf8(popup->GetChildAs<Core::CText>("text")->GetText());
+    EXPECT_NE(text.find(kept.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("2 players"), std::string::npos) << text;
+    const E2E::Frame told = game.ReadFrame();
+    game.Click({960, 610});  // "OK"
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "mainmenu_layer" && g_Transitions.empty(); }, 3.0f));
+    const E2E::Frame after = game.ReadFrame();
+    // The message's panel was drawn over the title and is gone now.
+    EXPECT_GT(told.MeanDifference(after, 660, 330, 600, 300), 10.0);
+    game.Shutdown();
+}
+
+TEST_F(SaveData, ACutSaveIsToldOnScreenAndItsPlayersComeBack) { E2E_RUN_ISOLATED(ACutSaveIsToldOnScreenAndItsPlayersComeBack); }
+
+constexpr glm::ivec2 kSaveStripBack{900, 1060};    // data/layers/village.xml: the strip's back
+constexpr glm::ivec2 kSaveTributeSign{1276, 878};  // the sign over the cart
+constexpr glm::ivec2 kSaveSendButton{960, 715};    // the tribute popup's "Send"
+
+bool SaveInGroup(const char* group) { return g_CurrentGroup == group && g_Transitions.empty(); }
+glm::ivec2 SaveCentreOf(Core::CNode& node) {
+    const Core::BoundsRect r = node.GetBounds();
+    return {static_cast<int>((r.minX + r.maxX) / 2.0f), static_cast<int>((r.minY + r.maxY) / 2.0f)};
+}
+
+// What the village visit below leaves in the profile.
+struct Visit {
+    std::vector<int32_t> resources;
+    int32_t tributes = 0;
+};
+
+// A visit to the village: an upgrade bought, a tribute sent and a quest handed in, each with
+// the player's own clicks; then the game is killed (SIGKILL) before anything else could save.
+void VisitThenDie(const std::string& saveDir) {
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ToMainMenu());
+    g_Setting().SetTutorialShowed("Side-quest-1-After");
+    ASSERT_TRUE(E2E::EnterVillage(game));
+    UserSetting& user = g_Setting().User();
+
+    // The quest: its tab, then the gold's flight.
+    auto quests = Core::GetLayer("village_ui")->GetChild("QuestsContainer");
+    ASSERT_EQ(quests->GetChildren().size(), 1u);
+    auto quest = std::dynamic_pointer_cast<CQuestPanel>(quests->GetChildren().front());
+    game.PressKey(SDLK_INSERT);  // 500 of each resource
+    ASSERT_TRUE(game.Step());
+    game.PressKey(SDLK_DELETE);  // the tribute's and the quest's items
+    ASSERT_TRUE(game.Step());
+    ASSERT_TRUE(quest && quest->IsComplete());
+    game.Click(SaveCentreOf(*quest->GetChild("tab")));
+    ASSERT_TRUE(game.Run(2.2f));
+
+    // The tribute.
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("StoryDialogue-2");
+    game.Click(kSaveTributeSign);
+    ASSERT_TRUE(game.RunUntil([] { return SaveInGroup("village_dialogs_tribute"); }, 3.0f));
+    game.Click(kSaveSendButton);
+    ASSERT_TRUE(game.RunUntil([] { return SaveInGroup("village"); }, 3.0f));
+    ASSERT_EQ(user.TributesCount, 5);
+
+    // The purchase.
+    auto strip = Core::GetLayer("village_ui")->GetChildAs<CUpgradesPanel>("upgradesPanel");
+    auto card = strip->GetChildAs<Core::CLayout1D>("upgradesPanelList")->GetChildAs<CUpgradeButton>("UpgradeBtn_Springboard");
+    ASSERT_NE(card, nullptr);
+    game.MoveTo(kSaveStripBack);
+    ASSERT_TRUE(game.Run(0.8f));
+    game.MoveTo(SaveCentreOf(*card->GetChild("Springboard")));
+    ASSERT_TRUE(game.Run(0.5f));
+    game.Click(SaveCentreOf(*card->GetBuyButton()));
+    ASSERT_TRUE(game.Step());
+    ASSERT_TRUE(g_Setting().IsUpgradeBought(5));
+
+    // The visit as it stands, for the next start to compare.
+    std::string line;
+    for (int32_t r : user.Resources) line += std::to_string(r) + " ";
+    line += std::to_string(user.TributesCount) + "\n";
+    std::ofstream(std::filesystem::path(saveDir) / "visit.txt") << line;
+    kill(getpid(), SIGKILL);
+}
+
+void TheVisitIsThere(const std::string& saveDir) {
+    std::ifstream in(std::filesystem::path(saveDir) / "visit.txt");
+    Visit expected;
+    expected.resources.resize(3);
+    in >> expected.resources[0] >> expected.resources[1] >> expected.resources[2] >> expected.tributes;
+    ASSERT_TRUE(in) << "the killed game wrote no record of its visit";
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    ASSERT_TRUE(game.Start());
+    const UserSetting& user = g_Setting().User();
+    EXPECT_TRUE(g_Setting().IsUpgradeBought(5)) << "the purchase was lost";
+    EXPECT_EQ(user.TributesCount, expected.tributes) << "the tribute was lost";
+    EXPECT_EQ(user.Resources, expected.resources) << "the payments and the quest's reward were lost";
+    bool questDone = false;
+    for (const auto& q : user.Quests) questDone = questDone || (q.QuestId == 0 && q.State == 3);
+    EXPECT_TRUE(questDone) << "the quest handed in was lost";
+    game.Shutdown();
+}
+
+TEST_F(SaveData, VillageProgressSurvivesAKill) {
+    // One folder for both runs: the scenarios run in fresh copies of this program, which
+    // find it in the environment the first made.
+    const char* given = std::getenv("STONEROW_KILL_TEST_SAVES");
+    const std::filesystem::path saveDir = given ? std::filesystem::path(given)
+        : std::filesystem::temp_directory_path() / ("stonerow_e2e_kill_" + std::to_string(getpid()));
+    if (!given) {
+        std::filesystem::remove_all(saveDir);
+        std::filesystem::create_directories(saveDir);
+        setenv("STONEROW_KILL_TEST_SAVES", saveDir.c_str(), 1);
+    }
+    EXPECT_EXIT(::E2E::RunScenarioAndExit([&] { VisitThenDie(saveDir.string()); }), ::testing::KilledBySignal(SIGKILL), "");
+    E2E_RUN_ISOLATED([&] { TheVisitIsThere(saveDir.string()); });
+    std::filesystem::remove_all(saveDir);
+    unsetenv("STONEROW_KILL_TEST_SAVES");
+}
 
 }  // namespace

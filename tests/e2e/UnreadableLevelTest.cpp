@@ -110,4 +110,35 @@ TEST_F(UnreadableLevel, ADamagedMapSendsThePlayerBackToTheVillage) {
     fs::remove_all(root, ignored);
 }
 
+// The same map started by its number ("level=1"): the same message over the board's screen,
+// no script runs against the board that was not built, and "OK" leads to the title.
+void ADamagedMapStartedByNumberIsRefusedAlike(const std::string& root) {
+    E2E::GameSession game(root);
+    E2E::ScriptExceptionLog exceptions;
+    g_Setting().GetTestLevelName() = "level=1";
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ErrorMessage" && g_Transitions.empty(); }, 3.0f))
+        << "no message; top layer " << game.TopLayer();
+    EXPECT_EQ(E2E::LevelBoard(), nullptr);
+    ASSERT_TRUE(game.Run(1.0f));
+    EXPECT_EQ(LabelText("captionLabel"), L"This level could not be read");
+    EXPECT_EQ(LabelText("text"), L"Its map file is missing or damaged. You go back where you came from.");
+    const E2E::Frame told = game.ReadFrame();
+    EXPECT_TRUE(exceptions.Exceptions().empty()) << exceptions.Exceptions().size() << " script exceptions, first: "
+                                                 << exceptions.Exceptions().front();
+    game.Click({960, 610});
+    ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("main_menu_group"); }, 3.0f));
+    ASSERT_TRUE(game.Run(0.5f));
+    const E2E::Frame back = game.ReadFrame();
+    EXPECT_GT(told.MeanDifference(back, 660, 330, 600, 360), 20.0) << "the message was not on screen";
+    game.Shutdown();
+}
+
+TEST_F(UnreadableLevel, ADamagedMapStartedByNumberIsRefusedAlike) {
+    const std::string root = GameWithDamagedLevelOne();
+    E2E_RUN_ISOLATED([root] { ADamagedMapStartedByNumberIsRefusedAlike(root); });
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
 }  // namespace

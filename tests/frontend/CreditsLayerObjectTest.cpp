@@ -115,6 +115,20 @@ class CreditsTest : public ::testing::Test {
   std::shared_ptr<Recorder> village_;
 };
 
+// Times that are not numbers, negative or far too long are held to what the credits can show,
+// each reported by its name and value.
+TEST_F(CreditsTest, TimesOutOfRangeAreBoundedAndNamed) {
+  testing::internal::CaptureStdout();
+  Load(CreditsLayers(3, R"(showtime="nan" imageshowtime="-4" transitiontime="1e9")"));
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_FLOAT_EQ(credits_->GetShowTime(), 12.0f);
+  EXPECT_FLOAT_EQ(credits_->GetImageTime(), 3.0f);
+  EXPECT_FLOAT_EQ(credits_->GetTransitionTime(), 10.0f);
+  EXPECT_NE(log.find("Bad showtime \"nan\" in the credits, 12 s used"), std::string::npos) << log;
+  EXPECT_NE(log.find("Bad imageshowtime \"-4\" in the credits, 3 s used"), std::string::npos) << log;
+  EXPECT_NE(log.find("Bad transitiontime \"1e9\" in the credits, 10 s used"), std::string::npos) << log;
+}
+
 TEST_F(CreditsTest, BuiltOverABlackBackdropWithEveryPictureDrawnOnceAtTheFirstFrame) {
   Load(CreditsLayers(3, R"(showtime="20" imageshowtime="4" transitiontime="0.5")"));
   EXPECT_EQ(credits_->GetGeometry(), nullptr);

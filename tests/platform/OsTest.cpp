@@ -36,10 +36,17 @@ TEST(SaveFolder, FollowsXdgThenHomeThenWorkingFolder) {
     }
 }
 
-TEST(SingleInstance, SecondProcessSeesTheFirst) {
+// Makes a save folder, where the save folder rule puts it for `dataHome`.
+std::string SaveFolderIn(const std::string& dataHome) {
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    return Os::MakeSaveFolder();
+}
+
+TEST(SingleInstance, SecondProcessSeesTheFirstAndItsProcess) {
     const std::string pattern = TestPaths::MakeTempFolder("lock").string();
     ASSERT_FALSE(pattern.empty());
-    setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+    const std::string folder = SaveFolderIn(pattern);
+    ASSERT_EQ(folder, std::string(pattern) + "/Stonerow/");
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
     ASSERT_EQ(pipe(toChild), 0);
@@ -47,7 +54,7 @@ TEST(SingleInstance, SecondProcessSeesTheFirst) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The first copy: takes the lock, reports, and holds it until told to end.
-        const char answer = Os::TakeInstanceLock() == Os::InstanceLock::HeldByAnother ? 'y' : 'n';
+        const char answer = Os::TakeInstanceLock(folder) == Os::InstanceLock::HeldByAnother ? 'y' : 'n';
         (void)!write(toParent[1], &answer, 1);
         char go;
         (void)!read(toChild[0], &go, 1);
@@ -56,44 +63,47 @@ TEST(SingleInstance, SecondProcessSeesTheFirst) {
     char first = 0;
     ASSERT_EQ(read(toParent[0], &first, 1), 1);
     EXPECT_EQ(first, 'n');
-    EXPECT_EQ(Os::TakeInstanceLock(), Os::InstanceLock::HeldByAnother);
+    // A start whose runtime folder differs meets the same lock: it lives with the saves.
+    setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+    long holder = 0;
+    EXPECT_EQ(Os::TakeInstanceLock(folder, nullptr, &holder), Os::InstanceLock::HeldByAnother);
+    EXPECT_EQ(holder, long(child));
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(Os::TakeInstanceLock(folder), Os::InstanceLock::HeldByAnother);
     (void)!write(toChild[1], "x", 1);
     int status = 0;
     waitpid(child, &status, 0);
     // The lock ends with its process.
-    EXPECT_EQ(Os::TakeInstanceLock(), Os::InstanceLock::Taken);
-    EXPECT_EQ(Os::TakeInstanceLock(), Os::InstanceLock::Taken);  // and stays ours
-    std::remove((std::string(pattern) + "/Stonerow").c_str());
+    EXPECT_EQ(Os::TakeInstanceLock(folder), Os::InstanceLock::Taken);
+    EXPECT_EQ(Os::TakeInstanceLock(folder), Os::InstanceLock::Taken);  // and stays ours
+    std::remove(Os::InstanceLockPath(folder).c_str());
+    rmdir(folder.c_str());
     rmdir(pattern.c_str());
+    unsetenv("XDG_DATA_HOME");
 }
 
-// Without a runtime folder each user has a lock of their own in the temp folder; a lock that
-// cannot be taken is a failure with its reason, never "no other copy". Runs in a child
-// process: the lock, once taken, is held until the process ends.
-std::string CheckPerUserLock() {
-    const std::string folder = TestPaths::MakeTempFolder("tmp").string();
-    if (folder.empty()) return "no temp folder";
-    unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", folder.c_str(), 1);
-    const std::string own = folder + "/Stonerow-" + std::to_string(getuid());
-    if (Os::InstanceLockPath() != own) return "path " + Os::InstanceLockPath();
+// A lock that cannot be taken is a failure with its reason, never "no other copy". Runs in a
+// child process: the lock, once taken, is held until the process ends.
+std::string CheckLockFailures() {
+    const std::string pattern = TestPaths::MakeTempFolder("tmp").string();
+    if (pattern.empty()) return "no temp folder";
+    const std::string folder = std::string(pattern) + "/";
+    const std::string own = folder + "Stonerow";
+    if (Os::InstanceLockPath(folder) != own) return "path " + Os::InstanceLockPath(folder);
 
-    // A link planted under the user's name is not followed.
-    if (symlink((folder + "/elsewhere").c_str(), own.c_str()) != 0) return "no link";
+    // A link planted under the name is not followed.
+    if (symlink((folder + "elsewhere").c_str(), own.c_str()) != 0) return "no link";
     std::string error;
-    if (Os::TakeInstanceLock(&error) != Os::InstanceLock::Failed) return "a link was locked";
+    if (Os::TakeInstanceLock(folder, &error) != Os::InstanceLock::Failed) return "a link was locked";
     if (error.find(own) == std::string::npos) return "error without the path: " + error;
     std::remove(own.c_str());
 
-    // A runtime folder that does not exist.
-    setenv("XDG_RUNTIME_DIR", (folder + "/gone").c_str(), 1);
+    // A save folder that does not exist.
     error.clear();
-    if (Os::TakeInstanceLock(&error) != Os::InstanceLock::Failed) return "no runtime folder passed";
-    if (error.find(folder + "/gone/Stonerow") == std::string::npos) return "error: " + error;
+    if (Os::TakeInstanceLock(folder + "gone/", &error) != Os::InstanceLock::Failed) return "no folder passed";
+    if (error.find(folder + "gone/Stonerow") == std::string::npos) return "error: " + error;
 
-    // The temp folder's lock of this user is taken.
-    unsetenv("XDG_RUNTIME_DIR");
-    if (Os::TakeInstanceLock() != Os::InstanceLock::Taken) return "own lock not taken";
+    if (Os::TakeInstanceLock(folder) != Os::InstanceLock::Taken) return "own lock not taken";
     struct stat info{};
     if (lstat(own.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0777) != 0600)
         return "lock file not a private regular file";
@@ -102,12 +112,59 @@ std::string CheckPerUserLock() {
     return "";
 }
 
-TEST(SingleInstance, TheLockIsPerUserAndAFailureIsReported) {
+TEST(SingleInstance, AFailureIsReported) {
     // A fresh copy of the program: a forked child would inherit a lock an earlier test took.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const std::string failure = CheckPerUserLock();
+            const std::string failure = CheckLockFailures();
+            std::fprintf(stderr, "%s\n", failure.c_str());
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A save folder that cannot be made or written falls back to ./Save/ under the working folder,
+// and to nothing when that fails too: never to the working folder itself. In a child process
+// (it changes the working folder).
+std::string CheckSaveFolderFallback() {
+    const std::string pattern = TestPaths::MakeTempFolder("save").string();
+    if (pattern.empty()) return "no temp folder";
+    const std::string root = pattern;
+    if (chdir(pattern) != 0) return "no chdir";
+    if (FILE* f = std::fopen("file", "w")) std::fclose(f);
+    // A folder nobody may write in, root included (/proc takes no new folders).
+    const std::string unwritable = geteuid() == 0 ? std::string("/proc") : root + "/locked";
+    if (geteuid() != 0 && (mkdir(unwritable.c_str(), 0500) != 0)) return "no locked folder";
+    for (const std::string& dataHome : {root + "/file", unwritable}) {
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        std::string problems;
+        const std::string folder = Os::MakeSaveFolder(&problems);
+        if (folder != "./Save/") return dataHome + ": folder " + folder;
+        if (problems.find(dataHome + "/Stonerow/") == std::string::npos) return "not named: " + problems;
+        struct stat info{};
+        if (stat("Save", &info) != 0 || !S_ISDIR(info.st_mode)) return "./Save/ not made";
+        rmdir("Save");
+    }
+    // ./Save/ cannot be made either: no folder, both named.
+    if (FILE* f = std::fopen("Save", "w")) std::fclose(f);
+    setenv("XDG_DATA_HOME", (root + "/file").c_str(), 1);
+    std::string problems;
+    if (!Os::MakeSaveFolder(&problems).empty()) return "a folder over a file";
+    if (problems.find("./Save/") == std::string::npos || problems.find(root + "/file") == std::string::npos)
+        return "not named: " + problems;
+    std::remove("Save");
+    std::remove("file");
+    rmdir(unwritable.c_str());
+    rmdir(pattern.c_str());
+    return "";
+}
+
+TEST(SaveFolder, AFolderThatCannotBeMadeFallsBackToSaveThenToNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = CheckSaveFolderFallback();
             std::fprintf(stderr, "%s\n", failure.c_str());
             std::_Exit(failure.empty() ? 0 : 1);
         },

@@ -274,6 +274,9 @@ TEST_F(TextureFileTest, MissingAndUndecodableFiles) {
     WriteBytes(huge, PngHeader(16384, 16384));
     const std::string wide = Path("wide.png");
     WriteBytes(wide, PngHeader(Core::kMaxImageSide + 1, 1));
+    // A picture data chunk whose length claims 2 GB of a 61-byte file.
+    const std::string lying = Path("lying.png");
+    WriteBytes(lying, PngHeader(4, 4) + std::string("\x7e\x00\x00\x1cIDAT", 8) + std::string(20, 'x'));
     const struct {
         std::string path;
         std::string message;
@@ -281,6 +284,7 @@ TEST_F(TextureFileTest, MissingAndUndecodableFiles) {
         {junk, "[fault] Can't create texture (\"" + junk + "\") : not an image\n"},
         {huge, "[fault] Can't create texture (\"" + huge + "\") : 16384 x 16384 is larger than 8192 x 8192\n"},
         {wide, "[fault] Can't create texture (\"" + wide + "\") : 8193 x 1 is larger than 8192 x 8192\n"},
+        {lying, "[fault] Can't create texture (\"" + lying + "\") : chunk IDAT claims 2113929244 bytes, more than the file holds\n"},
         {"/dev/zero", "[fault] Refused file /dev/zero : not a regular file\n"},
     };
     for (const auto& c : cases) {

@@ -418,8 +418,10 @@ struct StorerSlot {
 };
 
 StorerSlot& TheStorerSlot() {
-    static StorerSlot slot;
-    return slot;
+    // Never destroyed at exit: a destructor there would join a worker that may be blocked on
+    // a display that went away. The device's shutdown (DropStartedTextures) ends the worker.
+    static StorerSlot* slot = new StorerSlot;
+    return *slot;
 }
 
 // HoldStoringWorker's hold.

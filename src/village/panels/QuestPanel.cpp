@@ -270,6 +270,8 @@ void CQuestPanel::StartCompletion() {
 
 void CQuestPanel::GrantReward() {
   g_Setting().User().AddToResource(KX::RT_Gold, Record(questId_).Reward);
+  // The quest handed in and its reward are saved together, once the gold has arrived.
+  g_Setting().Save();
   if (auto resources = std::dynamic_pointer_cast<CResourcesPanel>(UiChild("Resources"))) resources->UpdateCounters();
 }
 

@@ -122,6 +122,7 @@ void CTributePopup::SendTribute() {
   user.Tutorial29LastCheckedLevel = user.CurrentLevel;
   TakeTributeItems();
   AdvanceTribute();
+  g_Setting().Save();  // sent for good, even if the game dies in the village
   Close();
 }
 

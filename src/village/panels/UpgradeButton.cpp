@@ -123,6 +123,8 @@ void CUpgradeButton::Purchase() {
   if (std::shared_ptr<Core::CLayer> village = Core::GetLayer("village_layer"))
     if (auto scene = village->GetControl("village")) scene->ReceiveMessage(Message("UpgradeBuy", upgradeName_));
   PlayPurchase();
+  // Paid and built: saved now, so a crash in the village never takes the purchase back.
+  g_Setting().Save();
   if (std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName)) ui->PostMessage(Message("ResourcesUpdated", "Upgrade"));
   g_GameSound().PlaySound("purchase_upgrade", false);
   const UpgradeRecord* record = FindUpgradeRecord(upgradeName_);
