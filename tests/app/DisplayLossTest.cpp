@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TempFolder.h"
+
 namespace {
 
 // An X server of the test's own; its display name, or "" when it did not start.
@@ -79,8 +81,8 @@ int WaitOrKill(pid_t pid, int seconds) {
 }
 
 TEST(DisplayLoss, TheGameEndsWhenItsXServerGoesAndTheNextStartRuns) {
-    char folder[] = "/tmp/stonerow-display-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string folder = TestPaths::MakeTempFolder("display").string();
+    ASSERT_FALSE(folder.empty());
     pid_t server = -1;
     const std::string display = StartXServer(server);
     ASSERT_FALSE(display.empty()) << "no X server";
