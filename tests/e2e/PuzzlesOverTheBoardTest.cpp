@@ -1,0 +1,238 @@
+// A puzzle opened from the board, played at a player's pace: the pointer rests on the thing
+// until its card comes, presses the card's button and goes back to rest there between the
+// presses on the puzzle, the game stepped 100 to 200 ms at a time as a slow machine or a
+// player's frames come. Every cell of the puzzle is pressed, the ones that lie over the
+// card's button among them, and the screen must show each press kept: the card never
+// comes back under the puzzle to take a press and start the puzzle over.
+//
+// One row per kind of puzzle that opens from the board: its level, where the pointer rests
+// to open its card, the card's layer and button, and the puzzle's cells on screen.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "core/Random.h"
+#include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
+#include "e2e/VillageRoad.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/ObstacleUnlockingData.h"
+#include "match3/board/TreasureChest.h"
+#include "minigames/glyphs/GlyphsCore.h"
+#include "minigames/lockpicking/LockpickingCore.h"
+
+namespace puzzlesoverboard {
+
+constexpr glm::ivec2 kHost{277, 156};
+// A player's frames: the pointer's moves and presses come between passes this long.
+constexpr std::uint32_t kPress = 100;
+constexpr std::uint32_t kRest = 200;
+
+struct PuzzleFromBoard {
+    const char* name;
+    int level;
+    // From the level's mode question to play (its entrance, any tutorial in the way).
+    std::function<bool(E2E::GameSession&)> enter;
+    // Where the pointer rests on the board for the card to come.
+    std::function<glm::ivec2(const Match::CMatchBoard&)> thing;
+    const char* cardLayer;
+    // The card's button on screen, while the card shows.
+    std::function<glm::ivec2()> cardButton;
+    // Every cell of the open puzzle on screen, in the order pressed.
+    std::function<std::vector<glm::ivec2>()> cells;
+    // The square around a cell's centre that a press changes on screen (a glyph filled, a
+    // piece framed), and its least mean colour change.
+    int cellSide;
+    double pressedChange;
+    // Whether every pressed cell stays drawn pressed (a picked piece gives way to the next).
+    bool allStayPressed;
+};
+
+glm::ivec2 OnScreen(const Match::CMatchBoard& board, glm::vec2 boardPixel) {
+    return glm::ivec2(board.GetZoomedOffset() + board.GetScale() * boardPixel);
+}
+
+glm::ivec2 Centre(const Core::BoundsRect& r) {
+    return {static_cast<int>((r.minX + r.maxX) / 2.0f), static_cast<int>((r.minY + r.maxY) / 2.0f)};
+}
+
+const std::vector<PuzzleFromBoard>& Kinds() {
+    static const std::vector<PuzzleFromBoard> kinds = {
+        {"glyphs, the gate of level 5", 5,
+         [](E2E::GameSession& game) {
+             // The entrance ends in the glow-cursor tutorial; a click lets play begin.
+             if (!game.RunUntil([&] { return game.TopLayer() == "GlowCursorTutorial"; }, 8.0f, kRest)) return false;
+             game.Click({960, 540});
+             return true;
+         },
+         [](const Match::CMatchBoard& board) {
+             for (const auto& [id, record] : Match::GetGameField().obstacles)
+                 if (record && record->type == "gate")
+                     return OnScreen(board, glm::vec2(record->centreX * 76 + 38, record->centreY * 76 + 38));
+             return glm::ivec2(-1);
+         },
+         "ObstaclePopupLayer",
+         [] {
+             auto button = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetChild("UnlockBtn");
+             return Centre(button->GetBounds());
+         },
+         [] {
+             std::vector<glm::ivec2> cells;
+             auto glyphs = E2E::PuzzleCore<CGlyphsCore>();
+             if (!glyphs) return cells;
+             for (int row = 0; row < glyphs->GetHeight(); ++row)
+                 for (int column = 0; column < glyphs->GetWidth(); ++column)
+                     cells.push_back(kHost + glm::ivec2(CGlyphsCore::CellCentre(column, row)));
+             return cells;
+         },
+         32, 20.0, true},
+        {"lockpicking, the puzzle chest of level 4", 4,
+         [](E2E::GameSession& game) {
+             game.Run(3.0f);
+             game.Click({1700, 900});
+             return true;
+         },
+         [](const Match::CMatchBoard& board) {
+             const auto& chest = *Match::GetGameField().treasureChests.front();
+             return OnScreen(board, glm::vec2((chest.x - 1) * 76, chest.y * 76));
+         },
+         "TreasureChestPopup",
+         [] {
+             auto layer = Core::GetLayer("TreasureChestPopup");
+             return Centre(layer->GetControl("PickBtn")->GetBounds());
+         },
+         [] {
+             // Two pieces pressed one after the other are never neighbours (the cells of one
+             // parity, then the other's), so no press makes a pair: each picks its piece.
+             std::vector<glm::ivec2> cells;
+             auto lock = E2E::PuzzleCore<CLockpickingCore>();
+             if (!lock) return cells;
+             for (int parity = 0; parity < 2; ++parity)
+                 for (int row = 0; row < kLockpickingRows; ++row)
+                     for (int column = 0; column < kLockpickingColumns; ++column)
+                         if ((row + column) % 2 == parity)
+                             cells.push_back(kHost + glm::ivec2(lock->CellCentre(column, row)));
+             return cells;
+         },
+         80, 8.0, false},
+    };
+    return kinds;
+}
+
+// A press as a player's hand makes it: onto the point, down, up, with frames between; the
+// frame after the release is a long one.
+void PressAtPace(E2E::GameSession& game, glm::ivec2 point) {
+    game.MoveTo(point);
+    ASSERT_TRUE(game.StepWithoutDrawing(kPress));
+    game.Press(point);
+    ASSERT_TRUE(game.StepWithoutDrawing(kPress));
+    game.Release(point);
+    ASSERT_TRUE(game.StepWithoutDrawing(kRest));
+}
+
+void RestAt(E2E::GameSession& game, glm::ivec2 point, int passes) {
+    game.MoveTo(point);
+    for (int i = 0; i < passes; ++i) ASSERT_TRUE(game.StepWithoutDrawing(kRest));
+}
+
+// With STONEROW_SHOTS set to a folder, the frames the test looks at are kept there.
+void Shot(const E2E::Frame& frame, const std::string& name) {
+    if (const char* shots = std::getenv("STONEROW_SHOTS")) {
+        const std::string path = std::string(shots) + "/" + name;
+        stbi_write_png(path.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+    }
+}
+
+double CellChange(const E2E::Frame& now, const E2E::Frame& before, glm::ivec2 cell, int side) {
+    return now.MeanDifference(before, cell.x - side / 2, cell.y - side / 2, side, side);
+}
+
+void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    g_Setting().GetTestLevelName() = "level=" + std::to_string(kind.level);
+    ASSERT_TRUE(game->Start());
+    ASSERT_TRUE(game->Run(2.0f));
+    ASSERT_EQ(game->TopLayer(), "ModeSelector");
+    game->Click({960, 620});
+    ASSERT_TRUE(kind.enter(*game));
+    const auto board = E2E::LevelBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
+
+    // The pointer rests on the thing until its card shows, then presses the card's button.
+    const glm::ivec2 thing = kind.thing(*board);
+    RestAt(*game, thing, 1);
+    ASSERT_TRUE(game->RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest))
+        << kind.name << ": no card came";
+    RestAt(*game, thing, 3);
+    const glm::ivec2 button = kind.cardButton();
+    RestAt(*game, button, 1);
+    ASSERT_TRUE(LayersController::HasLayer(kind.cardLayer));
+    Core::SeedRand(4);  // a lock whose first pair has a move
+    PressAtPace(*game, button);
+    ASSERT_TRUE(game->RunUntil([] { return E2E::PuzzleHost() && E2E::PuzzleHost()->GetInstructionsState() ==
+                                                                     MiniGameLayerObject::Shown; },
+                               3.0f, kRest));
+    // The first instructions, put away by a press where the card's button was.
+    PressAtPace(*game, button);
+    RestAt(*game, button, 4);
+    ASSERT_EQ(E2E::PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Hidden);
+    const auto core = E2E::PuzzleHost()->GetCore();
+    ASSERT_NE(core, nullptr);
+    const E2E::Frame fresh = game->ReadFrame();
+
+    const std::vector<glm::ivec2> cells = kind.cells();
+    ASSERT_FALSE(cells.empty());
+    const std::string shot = std::string(kind.name).substr(0, std::string(kind.name).find(','));
+    Shot(fresh, shot + "_fresh.png");
+    for (const glm::ivec2& cell : cells) {
+        PressAtPace(*game, cell);
+        RestAt(*game, button, 2);
+        // The press is on screen after the pointer rested where the card's button lay.
+        const E2E::Frame now = game->ReadFrame();
+        if (CellChange(now, fresh, cell, kind.cellSide) <= kind.pressedChange) Shot(now, shot + "_lost.png");
+        ASSERT_GT(CellChange(now, fresh, cell, kind.cellSide), kind.pressedChange)
+            << kind.name << ": the press at (" << cell.x << ", " << cell.y << ") is not on screen";
+    }
+    const E2E::Frame last = game->ReadFrame();
+    Shot(last, shot + "_last.png");
+    if (kind.allStayPressed) {
+        int kept = 0;
+        for (const glm::ivec2& cell : cells) kept += CellChange(last, fresh, cell, kind.cellSide) > kind.pressedChange;
+        EXPECT_EQ(kept, int(cells.size())) << kind.name << ": the puzzle lost presses made before";
+    }
+    EXPECT_EQ(game->TopLayer(), "minigame_layer");
+    EXPECT_FALSE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": the card came back under the puzzle";
+    EXPECT_EQ(E2E::PuzzleHost()->GetCore(), core) << kind.name << ": the puzzle started over";
+    game->Shutdown();
+}
+
+class PuzzlesOverTheBoard : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_P(PuzzlesOverTheBoard, EveryPressOnThePuzzleIsKeptWithThePointerRestingWhereTheCardWas) {
+    const PuzzleFromBoard& kind = Kinds()[GetParam()];
+    E2E_RUN_ISOLATED([&] { EveryPressOnThePuzzleIsKept(kind); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PuzzlesOverTheBoard, ::testing::Range(0, int(Kinds().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             const std::string name = Kinds()[info.param].name;
+                             return name.substr(0, name.find(','));
+                         });
+
+}  // namespace puzzlesoverboard
