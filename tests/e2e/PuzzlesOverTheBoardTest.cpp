@@ -32,6 +32,7 @@
 #include "match3/board/TreasureChest.h"
 #include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/lockpicking/LockpickingCore.h"
+#include "ui/Text.h"
 
 namespace puzzlesoverboard {
 
@@ -217,6 +218,56 @@ void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
     EXPECT_FALSE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": the card came back under the puzzle";
     EXPECT_EQ(E2E::PuzzleHost()->GetCore(), core) << kind.name << ": the puzzle started over";
     game->Shutdown();
+}
+
+// Level 3's rock pile asks 30 wood: its card is titled as a title, and its "Build" pressed
+// with 10 wood in hand says on the card what is missing, leaving the wood and the pile.
+void TheCardNamesWhatIsMissing() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    g_Setting().GetTestLevelName() = "level=3";
+    ASSERT_TRUE(game->Start());
+    ASSERT_TRUE(game->Run(2.0f));
+    ASSERT_EQ(game->TopLayer(), "ModeSelector");
+    game->Click({960, 620});
+    ASSERT_TRUE(game->Run(3.0f));
+    game->Click({1700, 900});
+    const auto board = E2E::LevelBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 5.0f, kRest));
+    const ObstacleUnlockingData* pile = nullptr;
+    for (const auto& [id, record] : Match::GetGameField().obstacles)
+        if (record && record->type == "rockpile") pile = record.get();
+    ASSERT_NE(pile, nullptr);
+    ASSERT_EQ(pile->required, "Resource");
+    g_Setting().AddResource(KX::RT_Wood, 10 - g_Setting().GetResourceCount(KX::RT_Wood));
+
+    RestAt(*game, OnScreen(*board, glm::vec2(pile->centreX * 76 + 38, pile->centreY * 76 + 38)), 1);
+    ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest));
+    auto card = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup");
+    auto title = std::dynamic_pointer_cast<Core::CText>(card->GetChild("CaptionLabel"));
+    auto needs = std::dynamic_pointer_cast<Core::CText>(card->GetChild("RequiresCaption"));
+    ASSERT_TRUE(title && needs);
+    EXPECT_EQ(title->GetText(), L"Pile of rocks");
+    const glm::ivec2 button = Centre(card->GetChild("UnlockBtn")->GetBounds());
+    RestAt(*game, button, 2);
+    const E2E::Frame before = game->ReadFrame();
+    PressAtPace(*game, button);
+    RestAt(*game, button, 1);
+    const E2E::Frame after = game->ReadFrame();
+    Shot(after, "card_missing.png");
+    EXPECT_TRUE(LayersController::HasLayer("ObstaclePopupLayer"));
+    EXPECT_EQ(needs->GetText(), L"Missing: 20 wood");
+    const Core::BoundsRect said = needs->GetBounds();
+    EXPECT_GT(after.MeanDifference(before, int(said.minX), int(said.minY), int(said.Width()), int(said.Height())), 8.0)
+        << "the card looks as it did before the press";
+    EXPECT_EQ(g_Setting().GetResourceCount(KX::RT_Wood), 10);
+    EXPECT_FALSE(pile->unlocking || pile->opened);
+    game->Shutdown();
+}
+
+TEST(ObstacleCard, ItsTitleIsATitleAndItsButtonSaysWhatIsMissing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(TheCardNamesWhatIsMissing);
 }
 
 class PuzzlesOverTheBoard : public ::testing::TestWithParam<int> {
