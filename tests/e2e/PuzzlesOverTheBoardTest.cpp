@@ -270,6 +270,68 @@ TEST(ObstacleCard, ItsTitleIsATitleAndItsButtonSaysWhatIsMissing) {
     E2E_RUN_ISOLATED(TheCardNamesWhatIsMissing);
 }
 
+bool Overlap(const Core::BoundsRect& a, const Core::BoundsRect& b) {
+    return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+}
+
+// A hand that misses "Play" by a button's height does not quit.
+void APressBesidePlayNeverQuits() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game->Start());
+    ASSERT_TRUE(game->ToMainMenu());
+    auto title = Core::GetLayer("mainmenu_layer");
+    const glm::ivec2 play = Centre(title->GetControl("btn_play")->GetBounds());
+    const float height = title->GetControl("btn_play")->GetBounds().Height();
+    for (const int side : {-1, 1}) {
+        game->Click(play + glm::ivec2(0, side * static_cast<int>(height * 1.2f)));
+        ASSERT_TRUE(game->Run(0.5f)) << "a press beside Play quit the game";
+        EXPECT_NE(game->TopLayer(), "confirmexit_layer") << "a press beside Play asks to quit";
+        if (side < 0) ASSERT_EQ(game->TopLayer(), "mainmenu_layer");
+    }
+    ASSERT_TRUE(game->RunUntil([] { return E2E::GroupSettled("options_group"); }, 3.0f));
+    game->Shutdown();
+}
+
+// The first visit's dialog over the village.
+void TheDialogsSkipCoversNoCounter() {
+    auto again = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    ASSERT_TRUE(again->Start());
+    ASSERT_TRUE(again->ToMainMenu());
+    again->Click(E2E::kTitlePlayButton);
+    ASSERT_TRUE(again->RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
+    again->PressKey(SDLK_ESCAPE);
+    ASSERT_TRUE(again->RunUntil([] { return LayersController::HasLayer("dialogs_layer"); }, 5.0f));
+    ASSERT_TRUE(again->Run(1.0f));
+    auto skip = Core::GetLayer("dialogs_layer")->GetControl("SkipBtn");
+    ASSERT_TRUE(skip && skip->IsVisible());
+    const Core::BoundsRect skipBounds = skip->GetBounds();
+    const E2E::Frame shot = again->ReadFrame();
+    Shot(shot, "dialog_skip.png");
+    for (const char* layer : {"village_ui", "match3_ui"}) {
+        auto panel = Core::GetLayer(layer)->GetControl("Resources");
+        ASSERT_NE(panel, nullptr) << layer;
+        int counters = 0;
+        for (const auto& child : panel->GetChildren()) {
+            if (!child->IsVisible() || child->GetName() == "Back") continue;
+            ++counters;
+            EXPECT_FALSE(Overlap(skipBounds, child->GetBounds())) << layer << ": Skip covers " << child->GetName();
+        }
+        EXPECT_GE(counters, 6) << layer;
+    }
+    again->Shutdown();
+}
+
+TEST(ButtonsApart, APressBesidePlayNeverQuits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(APressBesidePlayNeverQuits);
+}
+
+// The dialog's "Skip" covers none of the counters of the village beneath it (nor the board's).
+TEST(ButtonsApart, TheDialogsSkipCoversNoCounter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(TheDialogsSkipCoversNoCounter);
+}
+
 class PuzzlesOverTheBoard : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
