@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +33,10 @@
 #include "match3/board/TreasureChest.h"
 #include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/lockpicking/LockpickingCore.h"
+#include "frontend/HelpLayerObject.h"
+#include "ui/ChangeUserButton.h"
 #include "ui/Text.h"
+#include "ui/TutorialTip.h"
 
 namespace puzzlesoverboard {
 
@@ -268,6 +272,78 @@ void TheCardNamesWhatIsMissing() {
 TEST(ObstacleCard, ItsTitleIsATitleAndItsButtonSaysWhatIsMissing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     E2E_RUN_ISOLATED(TheCardNamesWhatIsMissing);
+}
+
+// Level 4's jump-map hint comes as the player pushes the view (the arrow keys) towards the
+// map's far corner; its bubble's "?" disc, pressed by hand, opens the help at the page of the
+// jump meter over the board, and closing the help gives the board back.
+void TheHintsHelpDiscOpensItsPage() {
+    // The hint's spot, cell (28, 22), lies beyond the 24 cells of the shipped level 4: the
+    // fourth level is played on the 200-cell map of the benchmarks, in a copy of the game.
+    const std::string folder = E2E::CopyGameFolder();
+    std::filesystem::copy_file(folder + "/data/levels/bench_200.tmx", folder + "/data/levels/level_4.tmx",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto game = std::make_unique<E2E::GameSession>(folder);
+    g_Setting().GetTestLevelName() = "level=4";
+    ASSERT_TRUE(game->Start());
+    ASSERT_TRUE(game->Run(2.0f));
+    if (game->TopLayer() == "ModeSelector") game->Click({960, 620});
+    ASSERT_TRUE(game->Run(3.0f));
+    game->Click({1700, 900});
+    const auto board = E2E::LevelBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 5.0f, kRest));
+    // The player is on map level 4 and has met the other hints already.
+    g_Setting().User().GetCurrentLevel() = 4;
+    for (const char* seen : {"Tutorial_17", "Tutorial_11", "Tutorial_5", "Tutorial_32", "Tutorial_24"})
+        g_Setting().SetTutorialShowed(seen);
+    auto tip = Core::GetLayer("tutorials_layer")->GetChildAs<Core::CTutorialTip>("boardTip");
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(game->RunUntil(
+        [&] {
+            if (tip->IsShowed() && tip->GetId() == "Tutorial_23") return true;
+            game->PressKey(SDLK_RIGHT);
+            game->PressKey(SDLK_DOWN);
+            return false;
+        },
+        30.0f, kRest))
+        << "the jump map's hint never came";
+    RestAt(*game, {1300, 300}, 4);
+    auto disc = tip->GetPanel()->GetChildAs<Core::CHelpButton>("MoreInfoBtn");
+    ASSERT_NE(disc, nullptr);
+    ASSERT_TRUE(disc->IsVisible());
+    // The disc itself (its bubble, wider, shows only while the pointer is over it).
+    const glm::ivec2 onDisc = Centre(disc->GetBackImage()->GetBounds());
+    const E2E::Frame before = game->ReadFrame();
+    RestAt(*game, onDisc, 2);
+    Shot(game->ReadFrame(), "hint_disc.png");
+    PressAtPace(*game, onDisc);
+    ASSERT_TRUE(game->RunUntil([] { return E2E::GroupSettled("help_group"); }, 2.0f, kRest)) << "the help did not open";
+    RestAt(*game, onDisc, 2);
+    auto help = Core::GetLayer("help_layer")->GetChildAs<HelpLayerObject>("help_object");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->GetCurrentPage(), 2);
+    EXPECT_FALSE(Core::GetLayer("match3_layer")->GetEnable()) << "the board plays on under the help";
+    // The book stands over the board (from its corner at (410, 150)), its page's title
+    // written in it.
+    const E2E::Frame book = game->ReadFrame();
+    Shot(book, "hint_help.png");
+    EXPECT_GT(book.MeanDifference(before, 410, 150, 1100, 700), 20.0) << "no help on screen";
+    ASSERT_NE(help->GetPage(2), nullptr);
+    auto caption = std::dynamic_pointer_cast<Core::CText>(help->GetPage(2)->GetChild("caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(help->GetPage(2)->IsVisible());
+    EXPECT_EQ(caption->GetText(), L"The jump meter");
+    // A press beside the book closes it: the board again.
+    PressAtPace(*game, {100, 100});
+    ASSERT_TRUE(game->RunUntil([] { return !LayersController::HasLayer("help_layer"); }, 2.0f, kRest));
+    ASSERT_TRUE(game->RunUntil([] { return Core::GetLayer("match3_layer")->GetEnable(); }, 1.0f, kRest));
+    game->Shutdown();
+}
+
+TEST(HintHelp, TheJumpMapHintsDiscOpensTheHelpAtTheJumpMeter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(TheHintsHelpDiscOpensItsPage);
 }
 
 bool Overlap(const Core::BoundsRect& a, const Core::BoundsRect& b) {
