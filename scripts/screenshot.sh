@@ -324,9 +324,9 @@ if [ "$SCREEN" = credits ]; then
   sleep 7
 fi
 if [ "$SCREEN" = village ] || [ "$SCREEN" = upgrades ] || [ "$SCREEN" = tribute ]; then
-  # "Play" at layout (960, 505); Escape ends the intro cut scene of a new player; then the
+  # "Play" at layout (960, 745); Escape ends the intro cut scene of a new player; then the
   # intro dialog's "Skip" at (420, 46).
-  click_at 640 489
+  click_at 640 649
   sleep 2
   xdotool key --window "$win" Escape
   sleep 4
@@ -367,9 +367,9 @@ if [ "$SCREEN" = tribute ]; then
   sleep 1.5
 fi
 if [ "$SCREEN" = intro ]; then
-  # "Play" at layout (960, 505) starts the intro; a click ends each of its first two frames
+  # "Play" at layout (960, 745) starts the intro; a click ends each of its first two frames
   # once it takes clicks (a second in), and the night frame's first words come 1.2 s in.
-  click_at 640 489
+  click_at 640 649
   sleep 3
   click_at 640 400
   sleep 3

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr glm::ivec2 kHowToButton{960, 745};
+constexpr glm::ivec2 kHowToButton{960, 505};
 constexpr glm::ivec2 kBackButton{960, 845};
 
 class Effects : public ::testing::Test {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr glm::ivec2 kHowToButton{960, 745};
+constexpr glm::ivec2 kHowToButton{960, 505};
 // Feet of the two figures (data/layers/menu.xml); each frame is 80 x 120 at scale 1.5.
 constexpr glm::ivec2 kLeftFeet{470, 700};
 constexpr glm::ivec2 kRightFeet{1450, 700};

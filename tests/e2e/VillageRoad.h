@@ -20,7 +20,7 @@
 
 namespace E2E {
 
-inline constexpr glm::ivec2 kTitlePlayButton{960, 505};
+inline constexpr glm::ivec2 kTitlePlayButton{960, 745};
 inline constexpr glm::ivec2 kToQuarryButton{1740, 1016};  // data/layers/village.xml
 inline constexpr glm::ivec2 kDialogSkipButton{420, 46};  // data/layers/dialogs.xml
 
