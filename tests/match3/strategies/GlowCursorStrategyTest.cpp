@@ -14,6 +14,7 @@
 #include "core/Node.h"
 #include "match3/CellActionTestSupport.h"
 #include "match3/board/MatchScriptInterface.h"
+#include "match3/strategies/BoardCards.h"
 #include "match3/strategies/GlowCursorStrategy.h"
 #include "media/Emitter.h"
 #include "platform/particles/ParticleEmitter.h"
@@ -161,6 +162,8 @@ TEST_F(GlowCursorTest, AnObstaclesCardOverTheBoardPutsTheGlowOutUntilItGoes) {
     Hover(5, 6);
     ASSERT_EQ(Opacity(), 1.0f);
     push_layer("ObstaclePopupLayer");
+    ASSERT_TRUE(LayersController::HasLayer("ObstaclePopupLayer"));
+    ASSERT_TRUE(Match::BoardCardShown());
     glow->Update(*board, 0.016f);
     EXPECT_EQ(Opacity(), 0.0f);
     EXPECT_EQ(glow->GetGlow()->GetOpacity(), 0.0f);
