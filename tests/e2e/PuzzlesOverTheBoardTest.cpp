@@ -224,20 +224,24 @@ void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
     game->Shutdown();
 }
 
+// A level entered as the test level, through its mode question and its entrance, in play.
+std::shared_ptr<Match::CMatchBoard> EnterTestLevel(E2E::GameSession& game, int level) {
+    g_Setting().GetTestLevelName() = "level=" + std::to_string(level);
+    if (!game.Start() || !game.Run(2.0f) || game.TopLayer() != "ModeSelector") return nullptr;
+    game.Click({960, 620});
+    game.Run(3.0f);
+    game.Click({1700, 900});
+    auto board = E2E::LevelBoard();
+    if (!board || !game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 5.0f, kRest)) return nullptr;
+    return board;
+}
+
 // Level 3's rock pile asks 30 wood: its card is titled as a title, and its "Build" pressed
 // with 10 wood in hand says on the card what is missing, leaving the wood and the pile.
 void TheCardNamesWhatIsMissing() {
     auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
-    g_Setting().GetTestLevelName() = "level=3";
-    ASSERT_TRUE(game->Start());
-    ASSERT_TRUE(game->Run(2.0f));
-    ASSERT_EQ(game->TopLayer(), "ModeSelector");
-    game->Click({960, 620});
-    ASSERT_TRUE(game->Run(3.0f));
-    game->Click({1700, 900});
-    const auto board = E2E::LevelBoard();
+    const auto board = EnterTestLevel(*game, 3);
     ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(game->RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 5.0f, kRest));
     const ObstacleUnlockingData* pile = nullptr;
     for (const auto& [id, record] : Match::GetGameField().obstacles)
         if (record && record->type == "rockpile") pile = record.get();
@@ -284,15 +288,8 @@ void TheHintsHelpDiscOpensItsPage() {
     std::filesystem::copy_file(folder + "/data/levels/bench_200.tmx", folder + "/data/levels/level_4.tmx",
                                std::filesystem::copy_options::overwrite_existing);
     auto game = std::make_unique<E2E::GameSession>(folder);
-    g_Setting().GetTestLevelName() = "level=4";
-    ASSERT_TRUE(game->Start());
-    ASSERT_TRUE(game->Run(2.0f));
-    if (game->TopLayer() == "ModeSelector") game->Click({960, 620});
-    ASSERT_TRUE(game->Run(3.0f));
-    game->Click({1700, 900});
-    const auto board = E2E::LevelBoard();
+    const auto board = EnterTestLevel(*game, 4);
     ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(game->RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 5.0f, kRest));
     // The player is on map level 4 and has met the other hints already.
     g_Setting().User().GetCurrentLevel() = 4;
     for (const char* seen : {"Tutorial_17", "Tutorial_11", "Tutorial_5", "Tutorial_32", "Tutorial_24"})
