@@ -164,40 +164,45 @@ double CellChange(const E2E::Frame& now, const E2E::Frame& before, glm::ivec2 ce
     return now.MeanDifference(before, cell.x - side / 2, cell.y - side / 2, side, side);
 }
 
-void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
-    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+// The kind's level in play, its card opened by the pointer resting on its thing, and its
+// puzzle opened by a press on the card's button, whose place is kept in `button`; the first
+// instructions are put away by a press there.
+void OpenPuzzleFromBoard(E2E::GameSession& game, const PuzzleFromBoard& kind, glm::ivec2& button) {
     g_Setting().GetTestLevelName() = "level=" + std::to_string(kind.level);
-    ASSERT_TRUE(game->Start());
-    ASSERT_TRUE(game->Run(2.0f));
-    ASSERT_EQ(game->TopLayer(), "ModeSelector");
-    game->Click({960, 620});
-    ASSERT_TRUE(kind.enter(*game));
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Run(2.0f));
+    ASSERT_EQ(game.TopLayer(), "ModeSelector");
+    game.Click({960, 620});
+    ASSERT_TRUE(kind.enter(game));
     const auto board = E2E::LevelBoard();
     ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(game->RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
-
-    // The pointer rests on the thing until its card shows, then presses the card's button.
+    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
     const glm::ivec2 thing = kind.thing(*board);
-    RestAt(*game, thing, 1);
-    ASSERT_TRUE(game->RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest))
+    RestAt(game, thing, 1);
+    ASSERT_TRUE(game.RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest))
         << kind.name << ": no card came";
-    RestAt(*game, thing, 3);
-    const glm::ivec2 button = kind.cardButton();
-    RestAt(*game, button, 1);
+    RestAt(game, thing, 3);
+    button = kind.cardButton();
+    RestAt(game, button, 1);
     ASSERT_TRUE(LayersController::HasLayer(kind.cardLayer));
     Core::SeedRand(4);  // a lock whose first pair has a move
-    PressAtPace(*game, button);
-    ASSERT_TRUE(game->RunUntil([] { return E2E::PuzzleHost() && E2E::PuzzleHost()->GetInstructionsState() ==
-                                                                     MiniGameLayerObject::Shown; },
-                               3.0f, kRest));
-    // The first instructions, put away by a press where the card's button was.
-    PressAtPace(*game, button);
-    RestAt(*game, button, 4);
+    PressAtPace(game, button);
+    ASSERT_TRUE(game.RunUntil([] { return E2E::PuzzleHost() && E2E::PuzzleHost()->GetInstructionsState() ==
+                                                                    MiniGameLayerObject::Shown; },
+                              3.0f, kRest));
+    PressAtPace(game, button);
+    RestAt(game, button, 4);
     ASSERT_EQ(E2E::PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Hidden);
+}
+
+void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    glm::ivec2 button;
+    OpenPuzzleFromBoard(*game, kind, button);
+    if (::testing::Test::HasFatalFailure()) return;
     const auto core = E2E::PuzzleHost()->GetCore();
     ASSERT_NE(core, nullptr);
     const E2E::Frame fresh = game->ReadFrame();
-
     const std::vector<glm::ivec2> cells = kind.cells();
     ASSERT_FALSE(cells.empty());
     const std::string shot = std::string(kind.name).substr(0, std::string(kind.name).find(','));
@@ -222,6 +227,38 @@ void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
     EXPECT_FALSE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": the card came back under the puzzle";
     EXPECT_EQ(E2E::PuzzleHost()->GetCore(), core) << kind.name << ": the puzzle started over";
     game->Shutdown();
+}
+
+// Alt+F4 over the gate's puzzle asks "Leave Stonerow?"; the puzzle's Skip behind the
+// question, pressed, does nothing: no price is asked, no gold goes.
+void TheQuitQuestionLeavesNothingWorkingBehindIt() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    glm::ivec2 button;
+    OpenPuzzleFromBoard(*game, Kinds()[0], button);
+    if (::testing::Test::HasFatalFailure()) return;
+    g_Setting().User().ConfirmQuitGame = true;
+    const int gold = g_Setting().GetResourceCount(KX::RT_Gold);
+    const E2E::Frame puzzle = game->ReadFrame();
+    game->PressKey(SDLK_F4, KMOD_LALT);
+    RestAt(*game, button, 3);
+    ASSERT_EQ(game->TopLayer(), "confirmexit_layer");
+    const E2E::Frame asked = game->ReadFrame();
+    EXPECT_GT(asked.MeanDifference(puzzle, 700, 350, 520, 300), 20.0) << "the question is not on screen";
+    // The host's Skip, at the bottom of its frame (data/layers/minigames.xml).
+    const glm::ivec2 skip{277 + 700 + 120, 156 + 745 + 30};
+    RestAt(*game, skip, 1);
+    PressAtPace(*game, skip);
+    RestAt(*game, skip, 3);
+    EXPECT_EQ(game->TopLayer(), "confirmexit_layer");
+    EXPECT_FALSE(LayersController::HasLayer("confirm_layer")) << "the puzzle's Skip asked its price behind the question";
+    EXPECT_LT(game->ReadFrame().MeanDifference(asked, 0, 0, 1920, 1080), 2.0) << "the screen changed";
+    EXPECT_EQ(g_Setting().GetResourceCount(KX::RT_Gold), gold);
+    game->Shutdown();
+}
+
+TEST(QuitQuestion, NothingBehindItWorksOverAPuzzleOpenedFromTheBoard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(TheQuitQuestionLeavesNothingWorkingBehindIt);
 }
 
 // A level entered as the test level, through its mode question and its entrance, in play.
