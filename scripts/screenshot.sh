@@ -348,13 +348,13 @@ if [ "$SCREEN" = credits ]; then
   sleep 7
 fi
 if [ "$SCREEN" = village ] || [ "$SCREEN" = upgrades ] || [ "$SCREEN" = tribute ]; then
-  # "Play" at layout (960, 865); Escape ends the intro cut scene of a new player; then the
-  # intro dialog's "Skip" at (1776, 46).
-  click_at 640 729
+  # "Play" at layout (960, 745); Escape ends the intro cut scene of a new player; then the
+  # intro dialog's "Skip" at (420, 46).
+  click_at 640 649
   sleep 2
   xdotool key --window "$win" Escape
   sleep 4
-  click_at 1184 183
+  click_at 280 183
   xdotool mousemove 1270 1000
   sleep 2
   # The debug key 0 buys the next upgrade for nothing: the first eight show their looks.
@@ -391,9 +391,9 @@ if [ "$SCREEN" = tribute ]; then
   sleep 1.5
 fi
 if [ "$SCREEN" = intro ]; then
-  # "Play" at layout (960, 865) starts the intro; a click ends each of its first two frames
+  # "Play" at layout (960, 745) starts the intro; a click ends each of its first two frames
   # once it takes clicks (a second in), and the night frame's first words come 1.2 s in.
-  click_at 640 729
+  click_at 640 649
   sleep 3
   click_at 640 400
   sleep 3

@@ -277,7 +277,9 @@ bool CTutorialTip::MouseDown(const glm::ivec2& position, int) {
   if (!m_Enabled || !m_Panel || m_State < 0 || !IsVisibleInTree(*this)) return false;
   // The panel's own controls come first: its help button "MoreInfoBtn" and any other child
   // take the press they are hit by.
-  if (auto moreInfo = m_Panel->GetChildAs<CHelpButton>("MoreInfoBtn"); moreInfo && moreInfo->HitTest(position.x, position.y)) {
+  // A disc the tip's script has hidden (a hint without a help page) takes nothing.
+  if (auto moreInfo = m_Panel->GetChildAs<CHelpButton>("MoreInfoBtn");
+      moreInfo && moreInfo->IsVisible() && moreInfo->HitTest(position.x, position.y)) {
     moreInfo->MouseDown(position, 0);
     return true;
   }

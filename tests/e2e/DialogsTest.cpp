@@ -86,7 +86,7 @@ void F10PlaysTheIntroductionOverTheTitle() {
   auto skip = Core::GetLayer("dialogs_layer")->GetChildAs<Core::CControl>("SkipBtn");
   ASSERT_NE(skip, nullptr);
   EXPECT_TRUE(skip->IsVisible());
-  game.Click({1656 + 120, 16 + 30});  // data/layers/dialogs.xml
+  game.Click({300 + 120, 16 + 30});  // data/layers/dialogs.xml
   ASSERT_TRUE(game.Run(1.5f));
   EXPECT_TRUE(object->GetCurrentDialog().empty());
   EXPECT_FALSE(LayersController::HasLayer("dialogs_layer"));

@@ -34,7 +34,7 @@ namespace {
 
 // Button centres on the 1920 x 1080 layout (data/layers/menu.xml).
 constexpr glm::ivec2 kHowToButton{960, 505};
-constexpr glm::ivec2 kQuitButton{960, 745};
+constexpr glm::ivec2 kQuitButton{1680, 995};
 constexpr glm::ivec2 kBackButton{960, 845};
 constexpr glm::ivec2 kConfirmStayButton{960, 515};
 constexpr glm::ivec2 kConfirmLeaveButton{960, 635};

@@ -52,7 +52,7 @@ constexpr glm::ivec2 kContinueButton{960, 810};     // the summary's "Continue"
 constexpr glm::ivec2 kSummaryPanel{960, 420};       // a click there skips the counting
 constexpr glm::ivec2 kResurrectButton{820, 610};    // "Out of time": Continue
 constexpr glm::ivec2 kRestartButton{1100, 610};     // "Out of time": Restart
-constexpr glm::ivec2 kDialogSkipButton{1776, 46};
+constexpr glm::ivec2 kDialogSkipButton{420, 46};
 constexpr glm::ivec2 kPopupPanel{660, 330};         // the popups' panel, 600 by 380
 constexpr const char* kFirstStory = "StoryDialogue-1";
 

@@ -37,7 +37,7 @@ constexpr glm::ivec2 kDefaultsButton{660, 706};
 constexpr glm::ivec2 kConfirmQuitBox{1080, 550};
 constexpr glm::ivec2 kDontAskBox{790, 730};
 constexpr glm::ivec2 kStayButton{960, 515};
-constexpr glm::ivec2 kQuitButton{960, 745};
+constexpr glm::ivec2 kQuitButton{1680, 995};
 constexpr glm::ivec2 kAway{200, 1000};
 // The quit confirmation's panel (at y 260) draws its inner frame line 506 units lower.
 constexpr float kPanelInnerLineY = 766.0f;

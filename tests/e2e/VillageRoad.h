@@ -20,9 +20,9 @@
 
 namespace E2E {
 
-inline constexpr glm::ivec2 kTitlePlayButton{960, 865};
+inline constexpr glm::ivec2 kTitlePlayButton{960, 745};
 inline constexpr glm::ivec2 kToQuarryButton{1740, 1016};  // data/layers/village.xml
-inline constexpr glm::ivec2 kDialogSkipButton{1776, 46};  // data/layers/dialogs.xml
+inline constexpr glm::ivec2 kDialogSkipButton{420, 46};  // data/layers/dialogs.xml
 
 inline bool GroupSettled(const char* group) { return g_CurrentGroup == group && g_Transitions.empty(); }
 

@@ -120,6 +120,21 @@ TEST_F(MouseTest, ADragBeyondThirtyPixelsSwapsOnceAlongItsLargerAxis) {
     }
 }
 
+TEST_F(MouseTest, ABoardSlidingUnderAStillPressedPointerIsNoDrag) {
+    const glm::ivec2 press = Centre(2, 2);
+    object->MouseDown(press, 1);
+    ASSERT_EQ(b->GetSelectedCell(), At(2, 2));
+    // The pan after a match moves the view 50 pixels left while the pointer stays.
+    b->SetOffset(-50.0f, 0.0f);
+    object->MouseMove(press + glm::ivec2(1, 0));
+    EXPECT_TRUE(b->GetSwapPair().empty());
+    EXPECT_EQ(b->GetSelectedCell(), At(2, 2));
+    // The hand's own drag still swaps, measured from where it pressed on the screen.
+    object->MouseMove(press + glm::ivec2(35, 0));
+    EXPECT_EQ(b->GetSwapPair(), (std::vector<Cell*>{At(3, 2), At(2, 2)}));
+    object->MouseUp(press + glm::ivec2(35, 0), 1);
+}
+
 TEST_F(MouseTest, PointsBecomeBoardPixelsUnderOffsetAndScaleAndNoPressIsTaken) {
     b->SetOffset(100.0f, 50.0f);
     b->SetScale(2.0f, 2.0f);

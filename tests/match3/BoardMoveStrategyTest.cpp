@@ -125,6 +125,22 @@ TEST_F(BoardMoveTest, MatchImpulseTable) {
     EXPECT_FLOAT_EQ(camera->GetVelocity().x, 9.0f);
 }
 
+TEST_F(BoardMoveTest, AMapThatFitsTheScreenStaysPutAfterAMatch) {
+    // 18 by 12 cells (1368 by 912 pixels) lie on the 1920 by 1080 screen whole.
+    board->SetMapSize(18, 12);
+    board->SetOffset(276.0f, 84.0f);
+    Init();
+    Match::CellList cells{board->GetCell(2, 2), board->GetCell(3, 2), board->GetCell(4, 2)};
+    for (int i = 0; i < 3; ++i) board->OnMatch(Match::RF_Swap, {2, 2}, cells);
+    Frames(120);
+    EXPECT_EQ(board->GetOffset(), glm::vec2(276.0f, 84.0f));
+    // Only the side that does not fit moves: 18 by 20 cells are 1520 pixels high.
+    board->SetMapSize(18, 20);
+    board->OnMatch(Match::RF_Swap, {2, 2}, cells);
+    EXPECT_EQ(camera->GetVelocity().x, 0.0f);
+    EXPECT_GT(camera->GetVelocity().y, 0.0f);
+}
+
 TEST_F(BoardMoveTest, OnlyASwapsMatchPushesCountingTheFirstCellsType) {
     Init();
     Match::CellList cells{board->GetCell(20, 15), board->GetCell(20, 16), board->GetCell(20, 17)};

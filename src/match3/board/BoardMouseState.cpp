@@ -38,6 +38,7 @@ void CBoardMouseMatchingState::OnMouseDown(int x, int y, int) {
         return;
     }
     m_Press = {static_cast<float>(x), static_cast<float>(y)};
+    m_PressOffset = board.GetZoomedOffset();
     Cell* selected = board.GetSelectedCell();
     if (!(selected && board.TrySwap(cell, selected))) board.SelectCell(cell);
     board.SetBoardValue(BVT_CellClick, 0, 0.0f, cell->boardPos);
@@ -47,8 +48,11 @@ void CBoardMouseMatchingState::OnMouseMove(int x, int y) {
     CMatchBoard& board = Board();
     Cell* selected = board.GetSelectedCell();
     if (!selected || (x == 0 && y == 0) || (m_Press.x == 0.0f && m_Press.y == 0.0f)) return;
-    const int dx = x - static_cast<int>(m_Press.x);
-    const int dy = y - static_cast<int>(m_Press.y);
+    // The drag is the hand's, on the screen: a view that slid meanwhile (the pan after a
+    // match) moved the cells under a still pointer, and that is no drag.
+    const glm::vec2 slid = (board.GetZoomedOffset() - m_PressOffset) / board.GetScale();
+    const int dx = x - static_cast<int>(m_Press.x - slid.x);
+    const int dy = y - static_cast<int>(m_Press.y - slid.y);
     if (dx * dx + dy * dy <= kDragDistanceSquared) return;
     const glm::ivec2 at = selected->boardPos;
     Cell* neighbour = std::abs(dx) > std::abs(dy) ? board.GetCell(at.x + Sign(dx), at.y)

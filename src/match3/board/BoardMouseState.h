@@ -52,7 +52,8 @@ public:
     // the press point is kept; a selected neighbour swaps with it, else the cell is selected
     // (or, when it may not be, the selection cleared); then BVT_CellClick.
     void OnMouseDown(int x, int y, int button) override;
-    // A drag beyond 30 pixels from the press tries one swap of the selected gem with its
+    // A drag beyond 30 pixels from the press (measured on the screen, not against cells that
+    // the view slid meanwhile) tries one swap of the selected gem with its
     // neighbour along the drag's larger axis (ties: the vertical one), once per press.
     void OnMouseMove(int x, int y) override;
     // Hover pulses come back; the press ends.
@@ -62,6 +63,7 @@ public:
 
 private:
     glm::vec2 m_Press{0.0f, 0.0f};  // (0, 0): no press
+    glm::vec2 m_PressOffset{0.0f, 0.0f};  // the view's zoomed offset at the press
 };
 
 // Current while a power-up is armed (the board's active power-up). Highlights are the cells'

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cwctype>
 
 #include "app/GameDatabase.h"
 #include "core/Geometry.h"
@@ -97,7 +98,11 @@ void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
             back->SetPosition(back->GetPosition());  // the new quad takes the node's transform
         }
     }
-    SetLabel(*this, "CaptionLabel", Text(m_Data.type));
+    // The names read in running text ("Needed to clear the old gate"); as the card's title
+    // the first letter is a capital.
+    std::wstring title = Text(m_Data.type);
+    if (!title.empty()) title[0] = static_cast<wchar_t>(std::towupper(title[0]));
+    SetLabel(*this, "CaptionLabel", title);
     SetLabel(*this, "RequiresCaption", Text(L"Popup_Required"));
     Empty(*this, "CharacterPlace");
     Show(*this, "PuzzleIcon", false);

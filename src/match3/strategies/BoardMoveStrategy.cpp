@@ -83,6 +83,11 @@ void CBoardMoveStrategy::AddMatchImpulse(CMatchBoard& board, int x, int y, int c
     m_Velocity.y += static_cast<float>(dy / 3.0 * 0.4 * n * 1.8 * m_SpeedFactor);
     m_Velocity.x = std::clamp(m_Velocity.x, -kMaxImpulse, kMaxImpulse);
     m_Velocity.y = std::clamp(m_Velocity.y, -kMaxImpulse, kMaxImpulse);
+    // Along a side where the whole map lies on the screen there is nothing to bring into
+    // view: the board stays where the player's next click expects its cells.
+    const glm::vec2 shown = board.GetMapPixelSize() * board.GetScale();
+    if (shown.x <= 2.0f * kCentreX) m_Velocity.x = 0.0f;
+    if (shown.y <= 2.0f * kCentreY) m_Velocity.y = 0.0f;
 }
 
 void CBoardMoveStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&) {

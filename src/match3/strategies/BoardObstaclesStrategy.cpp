@@ -7,6 +7,7 @@
 
 #include <unordered_set>
 
+#include "match3/strategies/BoardCards.h"
 #include "match3/strategies/BoardObstaclesStrategyParts.h"
 
 namespace Match {
@@ -252,10 +253,17 @@ void CBoardObstaclesStrategy::Update(CMatchBoard& board, const float& dt) {
         if (onStack) m_PopupSeen = true;
         else if (m_PopupSeen) m_Popup.reset();
     }
+    // The card of an obstacle that is being opened, or is open, goes: it sells nothing more.
+    if (m_Popup && m_PopupSeen) {
+        const ObstacleUnlockingData* shown = FindObstacle(m_PopupObstacle);
+        if (shown && (shown->opened || shown->unlocking)) HidePopupAndEyeButton();
+    }
     if (board.GetState() == GBS_Normal && m_PendingPopupCell && !m_Popup) {
         m_PopupDelay += dt;
         if (m_PopupDelay >= kPopupDelay) {
-            OpenPopup(board, m_PendingPopupCell);
+            // Due while another screen comes over the board (the card's own puzzle): dropped.
+            if (BoardCardMayOpen()) OpenPopup(board, m_PendingPopupCell);
+            else m_PendingPopupCell = nullptr;
             m_PopupDelay = 0.0f;
         }
     }

@@ -140,6 +140,7 @@ private:
     int m_ZoomMode = ZM_Idle;
     std::shared_ptr<IObstaclePopup> m_Popup;
     bool m_PopupSeen = false;  // its layer has been on the stack since it opened
+    int m_PopupObstacle = -1;  // the obstacle the open card shows
     Cell* m_PendingPopupCell = nullptr;
     Cell* m_EyeButtonCell = nullptr;
     float m_PopupDelay = 0.0f;

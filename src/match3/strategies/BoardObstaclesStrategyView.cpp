@@ -97,6 +97,7 @@ void CBoardObstaclesStrategy::OpenPopup(CMatchBoard& board, Cell* cell) {
     if (!popup) return;
     m_Popup = popup;
     m_PopupSeen = false;
+    m_PopupObstacle = cell->obstacleid;
     popup->SetData(*record);
     if (node) {
         const ObstacleUnlockingData* centre = record;

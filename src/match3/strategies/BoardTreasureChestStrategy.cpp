@@ -25,6 +25,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/TreasureChest.h"
 #include "match3/panels/MatchPanels.h"
+#include "match3/strategies/BoardCards.h"
 #include "match3/strategies/ChestMiniMapBlinker.h"
 #include "media/GameSound.h"
 #include "media/TMXLoader.h"
@@ -138,7 +139,9 @@ void CBoardTreasureChestStrategy::Update(CMatchBoard& board, const float& dt) {
     } else if (m_HoveredCell && !m_PopupLayer) {
         m_HoverTime += dt;
         if (m_HoverTime >= kPopupDelay) {
-            ShowChestPopup(board, m_HoveredCell);
+            // Due while another screen comes over the board (a puzzle opening): dropped.
+            if (BoardCardMayOpen()) ShowChestPopup(board, m_HoveredCell);
+            else m_HoveredCell = nullptr;
             m_HoverTime = 0.0f;
         }
     }

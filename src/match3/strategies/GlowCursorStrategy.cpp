@@ -11,6 +11,7 @@
 #include "match3/board/BoardValueType.h"
 #include "match3/board/Cell.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/strategies/BoardCards.h"
 #include "media/Emitter.h"
 
 namespace Match {
@@ -22,7 +23,15 @@ float EffectScale() { return g_Setting().User().GetCustomCursor() ? 1.0f : CGlow
 
 }  // namespace
 
-void CGlowCursorStrategy::Update(CMatchBoard&, const float& dt) { m_Actions.UpdateActions(dt); }
+void CGlowCursorStrategy::Update(CMatchBoard& board, const float& dt) {
+    m_Actions.UpdateActions(dt);
+    // A card over the board hides what the glow points at and would lie under its halo: the
+    // glow goes while one shows and comes back, as the pointer's cell says, once it has gone.
+    const bool covered = BoardCardShown();
+    if (covered == m_Covered) return;
+    m_Covered = covered;
+    Recompute(board);
+}
 
 void CGlowCursorStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&) {
     const glm::ivec2 size = board.GetMapSize();
@@ -83,7 +92,8 @@ void CGlowCursorStrategy::RemoveFoundItem(const glm::ivec2& pos) {
 
 float CGlowCursorStrategy::Recompute(const CMatchBoard& board) {
     float opacity = 0.0f;
-    if (const Cell* hovered = board.GetHoveredCell()) {
+    const Cell* hovered = m_Covered ? nullptr : board.GetHoveredCell();
+    if (hovered) {
         constexpr float kCell = static_cast<float>(kCellWidth);
         constexpr float kRadius = kReach * kCell;
         const glm::vec2 p = hovered->GetPixelPosition();

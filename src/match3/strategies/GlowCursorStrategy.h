@@ -61,6 +61,7 @@ private:
     std::shared_ptr<Core::CNode> m_GlowNode;
     std::shared_ptr<CEmitter> m_Sunburst;
     std::shared_ptr<CEmitter> m_Glow;
+    bool m_Covered = false;  // a card stands over the board: no glow
 };
 
 std::shared_ptr<CGlowCursorStrategy> MakeGlowCursorStrategy();

@@ -10,9 +10,11 @@
 
 #include "app/Globals.h"
 #include "app/Setting.h"
+#include "core/LayersController.h"
 #include "core/Node.h"
 #include "match3/CellActionTestSupport.h"
 #include "match3/board/MatchScriptInterface.h"
+#include "match3/strategies/BoardCards.h"
 #include "match3/strategies/GlowCursorStrategy.h"
 #include "media/Emitter.h"
 #include "platform/particles/ParticleEmitter.h"
@@ -151,6 +153,26 @@ TEST_F(GlowCursorTest, AnItemDugOutNearThePointerDropsTheGlowAtOnce) {
     EXPECT_TRUE(glow->GetItemCells().empty());
     board->SetBoardValue(BVT_ItemFound, 10, 0.0f, {7, 7});  // nothing listed there
     EXPECT_EQ(Opacity(), 0.0f);
+}
+
+TEST_F(GlowCursorTest, AnObstaclesCardOverTheBoardPutsTheGlowOutUntilItGoes) {
+    LoadLayers(R"(<Layer name="ObstaclePopupLayer" group="ObstaclePopupLayer"/>)");
+    Item(5, 5);
+    Start();
+    Hover(5, 6);
+    ASSERT_EQ(Opacity(), 1.0f);
+    push_layer("ObstaclePopupLayer");
+    ASSERT_TRUE(LayersController::HasLayer("ObstaclePopupLayer"));
+    ASSERT_TRUE(Match::BoardCardShown());
+    glow->Update(*board, 0.016f);
+    EXPECT_EQ(Opacity(), 0.0f);
+    EXPECT_EQ(glow->GetGlow()->GetOpacity(), 0.0f);
+    // The pointer on the card moves over cells beneath: still no glow.
+    Hover(5, 5);
+    EXPECT_EQ(Opacity(), 0.0f);
+    pop_layer("ObstaclePopupLayer");
+    glow->Update(*board, 0.016f);
+    EXPECT_EQ(Opacity(), 1.0f);
 }
 
 TEST_F(GlowCursorTest, TheEndOfTheLevelTakesTheGlowOffTheCursorAndTheCursorSwitchRescales) {

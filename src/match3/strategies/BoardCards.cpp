@@ -1,0 +1,37 @@
+#include "match3/strategies/BoardCards.h"
+
+#include <string>
+
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+
+namespace Match {
+
+namespace {
+
+// The board's own screens: the board and the cards over it.
+bool IsBoardScreen(const std::string& group) {
+    return group == "match3" || group == "ObstaclePopupLayer" || group == "TreasureChestPopup";
+}
+
+}  // namespace
+
+bool BoardCardMayOpen() {
+    for (const auto& transition : g_Transitions)
+        if (transition && !IsBoardScreen(transition->to)) return false;
+    // A board that stands on no layer of its own (built alone) is covered by nothing.
+    const std::shared_ptr<Core::CLayer> board = Core::GetLayer("match3_layer");
+    if (board && !board->GetEnable()) return false;
+    return !LayersController::HasLayer("minigame_layer");
+}
+
+}  // namespace Match
+
+namespace Match {
+
+bool BoardCardShown() {
+    return LayersController::HasLayer("ObstaclePopupLayer") || LayersController::HasLayer("TreasureChestPopup");
+}
+
+}  // namespace Match

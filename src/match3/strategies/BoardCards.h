@@ -1,0 +1,14 @@
+#pragma once
+// The cards the board opens over itself when the pointer rests on something (an obstacle's
+// card, a chest's popup) open only while the board's screen is the one the player works
+// with: no other screen is on its way over it (a puzzle opening from a card, a question) and
+// the board's layer takes the pointer. A card that comes due otherwise is dropped, not kept for
+// later: the player rests the pointer on its thing again to see it.
+
+namespace Match {
+
+bool BoardCardMayOpen();
+// A card (an obstacle's, a chest's) stands over the board.
+bool BoardCardShown();
+
+}  // namespace Match

@@ -1,0 +1,462 @@
+// A puzzle opened from the board, played at a player's pace: the pointer rests on the thing
+// until its card comes, presses the card's button and goes back to rest there between the
+// presses on the puzzle, the game stepped 100 to 200 ms at a time as a slow machine or a
+// player's frames come. Every cell of the puzzle is pressed, the ones that lie over the
+// card's button among them, and the screen must show each press kept: the card never
+// comes back under the puzzle to take a press and start the puzzle over.
+//
+// One row per kind of puzzle that opens from the board: its level, where the pointer rests
+// to open its card, the card's layer and button, and the puzzle's cells on screen.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/LayersController.h"
+#include "core/Random.h"
+#include "e2e/GameSession.h"
+#include "e2e/PuzzleSession.h"
+#include "e2e/VillageRoad.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/ObstacleUnlockingData.h"
+#include "match3/board/TreasureChest.h"
+#include "minigames/glyphs/GlyphsCore.h"
+#include "minigames/lockpicking/LockpickingCore.h"
+#include "frontend/HelpLayerObject.h"
+#include "ui/ChangeUserButton.h"
+#include "ui/Text.h"
+#include "ui/TutorialTip.h"
+
+namespace puzzlesoverboard {
+
+constexpr glm::ivec2 kHost{277, 156};
+// A player's frames: the pointer's moves and presses come between passes this long.
+constexpr std::uint32_t kPress = 100;
+constexpr std::uint32_t kRest = 200;
+
+struct PuzzleFromBoard {
+    const char* name;
+    int level;
+    // From the level's mode question to play (its entrance, any tutorial in the way).
+    std::function<bool(E2E::GameSession&)> enter;
+    // Where the pointer rests on the board for the card to come.
+    std::function<glm::ivec2(const Match::CMatchBoard&)> thing;
+    const char* cardLayer;
+    // The card's button on screen, while the card shows.
+    std::function<glm::ivec2()> cardButton;
+    // Every cell of the open puzzle on screen, in the order pressed.
+    std::function<std::vector<glm::ivec2>()> cells;
+    // The square around a cell's centre that a press changes on screen (a glyph filled, a
+    // piece framed), and its least mean colour change.
+    int cellSide;
+    double pressedChange;
+    // Whether every pressed cell stays drawn pressed (a picked piece gives way to the next).
+    bool allStayPressed;
+};
+
+glm::ivec2 OnScreen(const Match::CMatchBoard& board, glm::vec2 boardPixel) {
+    return glm::ivec2(board.GetZoomedOffset() + board.GetScale() * boardPixel);
+}
+
+glm::ivec2 Centre(const Core::BoundsRect& r) {
+    return {static_cast<int>((r.minX + r.maxX) / 2.0f), static_cast<int>((r.minY + r.maxY) / 2.0f)};
+}
+
+const std::vector<PuzzleFromBoard>& Kinds() {
+    static const std::vector<PuzzleFromBoard> kinds = {
+        {"glyphs, the gate of level 5", 5,
+         [](E2E::GameSession& game) {
+             // The entrance ends in the glow-cursor tutorial; a click lets play begin.
+             if (!game.RunUntil([&] { return game.TopLayer() == "GlowCursorTutorial"; }, 8.0f, kRest)) return false;
+             game.Click({960, 540});
+             return true;
+         },
+         [](const Match::CMatchBoard& board) {
+             for (const auto& [id, record] : Match::GetGameField().obstacles)
+                 if (record && record->type == "gate")
+                     return OnScreen(board, glm::vec2(record->centreX * 76 + 38, record->centreY * 76 + 38));
+             return glm::ivec2(-1);
+         },
+         "ObstaclePopupLayer",
+         [] {
+             auto button = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetChild("UnlockBtn");
+             return Centre(button->GetBounds());
+         },
+         [] {
+             std::vector<glm::ivec2> cells;
+             auto glyphs = E2E::PuzzleCore<CGlyphsCore>();
+             if (!glyphs) return cells;
+             for (int row = 0; row < glyphs->GetHeight(); ++row)
+                 for (int column = 0; column < glyphs->GetWidth(); ++column)
+                     cells.push_back(kHost + glm::ivec2(CGlyphsCore::CellCentre(column, row)));
+             return cells;
+         },
+         32, 20.0, true},
+        {"lockpicking, the puzzle chest of level 4", 4,
+         [](E2E::GameSession& game) {
+             game.Run(3.0f);
+             game.Click({1700, 900});
+             return true;
+         },
+         [](const Match::CMatchBoard& board) {
+             const auto& chest = *Match::GetGameField().treasureChests.front();
+             return OnScreen(board, glm::vec2((chest.x - 1) * 76, chest.y * 76));
+         },
+         "TreasureChestPopup",
+         [] {
+             auto layer = Core::GetLayer("TreasureChestPopup");
+             return Centre(layer->GetControl("PickBtn")->GetBounds());
+         },
+         [] {
+             // Two pieces pressed one after the other are never neighbours (the cells of one
+             // parity, then the other's), so no press makes a pair: each picks its piece.
+             std::vector<glm::ivec2> cells;
+             auto lock = E2E::PuzzleCore<CLockpickingCore>();
+             if (!lock) return cells;
+             for (int parity = 0; parity < 2; ++parity)
+                 for (int row = 0; row < kLockpickingRows; ++row)
+                     for (int column = 0; column < kLockpickingColumns; ++column)
+                         if ((row + column) % 2 == parity)
+                             cells.push_back(kHost + glm::ivec2(lock->CellCentre(column, row)));
+             return cells;
+         },
+         80, 8.0, false},
+    };
+    return kinds;
+}
+
+// A press as a player's hand makes it: onto the point, down, up, with frames between; the
+// frame after the release is a long one.
+void PressAtPace(E2E::GameSession& game, glm::ivec2 point) {
+    game.MoveTo(point);
+    ASSERT_TRUE(game.StepWithoutDrawing(kPress));
+    game.Press(point);
+    ASSERT_TRUE(game.StepWithoutDrawing(kPress));
+    game.Release(point);
+    ASSERT_TRUE(game.StepWithoutDrawing(kRest));
+}
+
+void RestAt(E2E::GameSession& game, glm::ivec2 point, int passes) {
+    game.MoveTo(point);
+    for (int i = 0; i < passes; ++i) ASSERT_TRUE(game.StepWithoutDrawing(kRest));
+}
+
+// With STONEROW_SHOTS set to a folder, the frames the test looks at are kept there.
+void Shot(const E2E::Frame& frame, const std::string& name) {
+    if (const char* shots = std::getenv("STONEROW_SHOTS")) {
+        const std::string path = std::string(shots) + "/" + name;
+        stbi_write_png(path.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+    }
+}
+
+double CellChange(const E2E::Frame& now, const E2E::Frame& before, glm::ivec2 cell, int side) {
+    return now.MeanDifference(before, cell.x - side / 2, cell.y - side / 2, side, side);
+}
+
+// The kind's level in play, its card opened by the pointer resting on its thing, and its
+// puzzle opened by a press on the card's button, whose place is kept in `button`; the first
+// instructions are put away by a press there.
+void OpenPuzzleFromBoard(E2E::GameSession& game, const PuzzleFromBoard& kind, glm::ivec2& button) {
+    g_Setting().GetTestLevelName() = "level=" + std::to_string(kind.level);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Run(2.0f));
+    ASSERT_EQ(game.TopLayer(), "ModeSelector");
+    game.Click({960, 620});
+    ASSERT_TRUE(kind.enter(game));
+    const auto board = E2E::LevelBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
+    const glm::ivec2 thing = kind.thing(*board);
+    RestAt(game, thing, 1);
+    ASSERT_TRUE(game.RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest))
+        << kind.name << ": no card came";
+    RestAt(game, thing, 3);
+    button = kind.cardButton();
+    RestAt(game, button, 1);
+    ASSERT_TRUE(LayersController::HasLayer(kind.cardLayer));
+    Core::SeedRand(4);  // a lock whose first pair has a move
+    PressAtPace(game, button);
+    ASSERT_TRUE(game.RunUntil([] { return E2E::PuzzleHost() && E2E::PuzzleHost()->GetInstructionsState() ==
+                                                                    MiniGameLayerObject::Shown; },
+                              3.0f, kRest));
+    PressAtPace(game, button);
+    RestAt(game, button, 4);
+    ASSERT_EQ(E2E::PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Hidden);
+}
+
+void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    glm::ivec2 button;
+    OpenPuzzleFromBoard(*game, kind, button);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto core = E2E::PuzzleHost()->GetCore();
+    ASSERT_NE(core, nullptr);
+    const E2E::Frame fresh = game->ReadFrame();
+    const std::vector<glm::ivec2> cells = kind.cells();
+    ASSERT_FALSE(cells.empty());
+    const std::string shot = std::string(kind.name).substr(0, std::string(kind.name).find(','));
+    Shot(fresh, shot + "_fresh.png");
+    for (const glm::ivec2& cell : cells) {
+        PressAtPace(*game, cell);
+        RestAt(*game, button, 2);
+        // The press is on screen after the pointer rested where the card's button lay.
+        const E2E::Frame now = game->ReadFrame();
+        if (CellChange(now, fresh, cell, kind.cellSide) <= kind.pressedChange) Shot(now, shot + "_lost.png");
+        ASSERT_GT(CellChange(now, fresh, cell, kind.cellSide), kind.pressedChange)
+            << kind.name << ": the press at (" << cell.x << ", " << cell.y << ") is not on screen";
+    }
+    const E2E::Frame last = game->ReadFrame();
+    Shot(last, shot + "_last.png");
+    if (kind.allStayPressed) {
+        int kept = 0;
+        for (const glm::ivec2& cell : cells) kept += CellChange(last, fresh, cell, kind.cellSide) > kind.pressedChange;
+        EXPECT_EQ(kept, int(cells.size())) << kind.name << ": the puzzle lost presses made before";
+    }
+    EXPECT_EQ(game->TopLayer(), "minigame_layer");
+    EXPECT_FALSE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": the card came back under the puzzle";
+    EXPECT_EQ(E2E::PuzzleHost()->GetCore(), core) << kind.name << ": the puzzle started over";
+    game->Shutdown();
+}
+
+// Alt+F4 over the gate's puzzle asks "Leave Stonerow?"; the puzzle's Skip behind the
+// question, pressed, does nothing: no price is asked, no gold goes.
+void TheQuitQuestionLeavesNothingWorkingBehindIt() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    glm::ivec2 button;
+    OpenPuzzleFromBoard(*game, Kinds()[0], button);
+    if (::testing::Test::HasFatalFailure()) return;
+    g_Setting().User().ConfirmQuitGame = true;
+    const int gold = g_Setting().GetResourceCount(KX::RT_Gold);
+    const E2E::Frame puzzle = game->ReadFrame();
+    game->PressKey(SDLK_F4, KMOD_LALT);
+    RestAt(*game, button, 3);
+    ASSERT_EQ(game->TopLayer(), "confirmexit_layer");
+    const E2E::Frame asked = game->ReadFrame();
+    EXPECT_GT(asked.MeanDifference(puzzle, 700, 350, 520, 300), 20.0) << "the question is not on screen";
+    // The host's Skip, at the bottom of its frame (data/layers/minigames.xml).
+    const glm::ivec2 skip{277 + 700 + 120, 156 + 745 + 30};
+    RestAt(*game, skip, 1);
+    PressAtPace(*game, skip);
+    RestAt(*game, skip, 3);
+    EXPECT_EQ(game->TopLayer(), "confirmexit_layer");
+    EXPECT_FALSE(LayersController::HasLayer("confirm_layer")) << "the puzzle's Skip asked its price behind the question";
+    EXPECT_LT(game->ReadFrame().MeanDifference(asked, 0, 0, 1920, 1080), 2.0) << "the screen changed";
+    EXPECT_EQ(g_Setting().GetResourceCount(KX::RT_Gold), gold);
+    game->Shutdown();
+}
+
+TEST(QuitQuestion, NothingBehindItWorksOverAPuzzleOpenedFromTheBoard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(TheQuitQuestionLeavesNothingWorkingBehindIt);
+}
+
+// A level entered as the test level, through its mode question and its entrance, in play.
+std::shared_ptr<Match::CMatchBoard> EnterTestLevel(E2E::GameSession& game, int level) {
+    g_Setting().GetTestLevelName() = "level=" + std::to_string(level);
+    if (!game.Start() || !game.Run(2.0f) || game.TopLayer() != "ModeSelector") return nullptr;
+    game.Click({960, 620});
+    game.Run(3.0f);
+    game.Click({1700, 900});
+    auto board = E2E::LevelBoard();
+    if (!board || !game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 5.0f, kRest)) return nullptr;
+    return board;
+}
+
+// Level 3's rock pile asks 30 wood: its card is titled as a title, and its "Build" pressed
+// with 10 wood in hand says on the card what is missing, leaving the wood and the pile.
+void TheCardNamesWhatIsMissing() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    const auto board = EnterTestLevel(*game, 3);
+    ASSERT_NE(board, nullptr);
+    const ObstacleUnlockingData* pile = nullptr;
+    for (const auto& [id, record] : Match::GetGameField().obstacles)
+        if (record && record->type == "rockpile") pile = record.get();
+    ASSERT_NE(pile, nullptr);
+    ASSERT_EQ(pile->required, "Resource");
+    g_Setting().AddResource(KX::RT_Wood, 10 - g_Setting().GetResourceCount(KX::RT_Wood));
+
+    RestAt(*game, OnScreen(*board, glm::vec2(pile->centreX * 76 + 38, pile->centreY * 76 + 38)), 1);
+    ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest));
+    auto card = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup");
+    auto title = std::dynamic_pointer_cast<Core::CText>(card->GetChild("CaptionLabel"));
+    auto needs = std::dynamic_pointer_cast<Core::CText>(card->GetChild("RequiresCaption"));
+    ASSERT_TRUE(title && needs);
+    EXPECT_EQ(title->GetText(), L"Pile of rocks");
+    const glm::ivec2 button = Centre(card->GetChild("UnlockBtn")->GetBounds());
+    RestAt(*game, button, 2);
+    const E2E::Frame before = game->ReadFrame();
+    PressAtPace(*game, button);
+    RestAt(*game, button, 1);
+    const E2E::Frame after = game->ReadFrame();
+    Shot(after, "card_missing.png");
+    EXPECT_TRUE(LayersController::HasLayer("ObstaclePopupLayer"));
+    EXPECT_EQ(needs->GetText(), L"Missing: 20 wood");
+    const Core::BoundsRect said = needs->GetBounds();
+    EXPECT_GT(after.MeanDifference(before, int(said.minX), int(said.minY), int(said.Width()), int(said.Height())), 8.0)
+        << "the card looks as it did before the press";
+    EXPECT_EQ(g_Setting().GetResourceCount(KX::RT_Wood), 10);
+    EXPECT_FALSE(pile->unlocking || pile->opened);
+    game->Shutdown();
+}
+
+TEST(ObstacleCard, ItsTitleIsATitleAndItsButtonSaysWhatIsMissing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(TheCardNamesWhatIsMissing);
+}
+
+// Level 4's jump-map hint comes as the player pushes the view (the arrow keys) towards the
+// map's far corner; its bubble's "?" disc, pressed by hand, opens the help at the page of the
+// jump meter over the board, and closing the help gives the board back.
+void TheHintsHelpDiscOpensItsPage() {
+    // The hint's spot, cell (28, 22), lies beyond the 24 cells of the shipped level 4: the
+    // fourth level is played on the 200-cell map of the benchmarks, in a copy of the game.
+    const std::string folder = E2E::CopyGameFolder();
+    std::filesystem::copy_file(folder + "/data/levels/bench_200.tmx", folder + "/data/levels/level_4.tmx",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto game = std::make_unique<E2E::GameSession>(folder);
+    const auto board = EnterTestLevel(*game, 4);
+    ASSERT_NE(board, nullptr);
+    // The player is on map level 4 and has met the other hints already.
+    g_Setting().User().GetCurrentLevel() = 4;
+    for (const char* seen : {"Tutorial_17", "Tutorial_11", "Tutorial_5", "Tutorial_32", "Tutorial_24"})
+        g_Setting().SetTutorialShowed(seen);
+    auto tip = Core::GetLayer("tutorials_layer")->GetChildAs<Core::CTutorialTip>("boardTip");
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(game->RunUntil(
+        [&] {
+            if (tip->IsShowed() && tip->GetId() == "Tutorial_23") return true;
+            game->PressKey(SDLK_RIGHT);
+            game->PressKey(SDLK_DOWN);
+            return false;
+        },
+        30.0f, kRest))
+        << "the jump map's hint never came";
+    RestAt(*game, {1300, 300}, 4);
+    auto disc = tip->GetPanel()->GetChildAs<Core::CHelpButton>("MoreInfoBtn");
+    ASSERT_NE(disc, nullptr);
+    ASSERT_TRUE(disc->IsVisible());
+    // The disc itself (its bubble, wider, shows only while the pointer is over it).
+    const glm::ivec2 onDisc = Centre(disc->GetBackImage()->GetBounds());
+    const E2E::Frame before = game->ReadFrame();
+    RestAt(*game, onDisc, 2);
+    Shot(game->ReadFrame(), "hint_disc.png");
+    PressAtPace(*game, onDisc);
+    ASSERT_TRUE(game->RunUntil([] { return E2E::GroupSettled("help_group"); }, 2.0f, kRest)) << "the help did not open";
+    RestAt(*game, onDisc, 2);
+    auto help = Core::GetLayer("help_layer")->GetChildAs<HelpLayerObject>("help_object");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->GetCurrentPage(), 2);
+    EXPECT_FALSE(Core::GetLayer("match3_layer")->GetEnable()) << "the board plays on under the help";
+    // The book stands over the board (from its corner at (410, 150)), its page's title
+    // written in it.
+    const E2E::Frame book = game->ReadFrame();
+    Shot(book, "hint_help.png");
+    EXPECT_GT(book.MeanDifference(before, 410, 150, 1100, 700), 20.0) << "no help on screen";
+    ASSERT_NE(help->GetPage(2), nullptr);
+    auto caption = std::dynamic_pointer_cast<Core::CText>(help->GetPage(2)->GetChild("caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(help->GetPage(2)->IsVisible());
+    EXPECT_EQ(caption->GetText(), L"The jump meter");
+    // A press beside the book closes it: the board again.
+    PressAtPace(*game, {100, 100});
+    ASSERT_TRUE(game->RunUntil([] { return !LayersController::HasLayer("help_layer"); }, 2.0f, kRest));
+    ASSERT_TRUE(game->RunUntil([] { return Core::GetLayer("match3_layer")->GetEnable(); }, 1.0f, kRest));
+    game->Shutdown();
+}
+
+TEST(HintHelp, TheJumpMapHintsDiscOpensTheHelpAtTheJumpMeter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(TheHintsHelpDiscOpensItsPage);
+}
+
+bool Overlap(const Core::BoundsRect& a, const Core::BoundsRect& b) {
+    return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+}
+
+// A hand that misses "Play" by a button's height does not quit.
+void APressBesidePlayNeverQuits() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    ASSERT_TRUE(game->Start());
+    ASSERT_TRUE(game->ToMainMenu());
+    auto title = Core::GetLayer("mainmenu_layer");
+    const glm::ivec2 play = Centre(title->GetControl("btn_play")->GetBounds());
+    const float height = title->GetControl("btn_play")->GetBounds().Height();
+    // Below, then above (where "Options" stands and opens).
+    for (const int side : {1, -1}) {
+        game->Click(play + glm::ivec2(0, side * static_cast<int>(height * 1.2f)));
+        ASSERT_TRUE(game->Run(0.5f)) << "a press beside Play quit the game";
+        EXPECT_NE(game->TopLayer(), "confirmexit_layer") << "a press beside Play asks to quit";
+        if (side > 0) ASSERT_EQ(game->TopLayer(), "mainmenu_layer");
+    }
+    ASSERT_TRUE(game->RunUntil([] { return E2E::GroupSettled("options_group"); }, 3.0f));
+    game->Shutdown();
+}
+
+// The first visit's dialog over the village.
+void TheDialogsSkipCoversNoCounter() {
+    auto again = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    ASSERT_TRUE(again->Start());
+    ASSERT_TRUE(again->ToMainMenu());
+    again->Click(E2E::kTitlePlayButton);
+    ASSERT_TRUE(again->RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
+    again->PressKey(SDLK_ESCAPE);
+    ASSERT_TRUE(again->RunUntil([] { return LayersController::HasLayer("dialogs_layer"); }, 5.0f));
+    ASSERT_TRUE(again->Run(1.0f));
+    auto skip = Core::GetLayer("dialogs_layer")->GetControl("SkipBtn");
+    ASSERT_TRUE(skip && skip->IsVisible());
+    const Core::BoundsRect skipBounds = skip->GetBounds();
+    const E2E::Frame shot = again->ReadFrame();
+    Shot(shot, "dialog_skip.png");
+    for (const char* layer : {"village_ui", "match3_ui"}) {
+        auto panel = Core::GetLayer(layer)->GetControl("Resources");
+        ASSERT_NE(panel, nullptr) << layer;
+        int counters = 0;
+        for (const auto& child : panel->GetChildren()) {
+            if (!child->IsVisible() || child->GetName() == "Back") continue;
+            ++counters;
+            EXPECT_FALSE(Overlap(skipBounds, child->GetBounds())) << layer << ": Skip covers " << child->GetName();
+        }
+        EXPECT_GE(counters, 6) << layer;
+    }
+    again->Shutdown();
+}
+
+TEST(ButtonsApart, APressBesidePlayNeverQuits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(APressBesidePlayNeverQuits);
+}
+
+// The dialog's "Skip" covers none of the counters of the village beneath it (nor the board's).
+TEST(ButtonsApart, TheDialogsSkipCoversNoCounter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(TheDialogsSkipCoversNoCounter);
+}
+
+class PuzzlesOverTheBoard : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_P(PuzzlesOverTheBoard, EveryPressOnThePuzzleIsKeptWithThePointerRestingWhereTheCardWas) {
+    const PuzzleFromBoard& kind = Kinds()[GetParam()];
+    E2E_RUN_ISOLATED([&] { EveryPressOnThePuzzleIsKept(kind); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PuzzlesOverTheBoard, ::testing::Range(0, int(Kinds().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             const std::string name = Kinds()[info.param].name;
+                             return name.substr(0, name.find(','));
+                         });
+
+}  // namespace puzzlesoverboard
