@@ -131,7 +131,7 @@ std::string CheckSaveFolderFallback() {
     const std::string pattern = TestPaths::MakeTempFolder("save").string();
     if (pattern.empty()) return "no temp folder";
     const std::string root = pattern;
-    if (chdir(pattern) != 0) return "no chdir";
+    if (chdir(pattern.c_str()) != 0) return "no chdir";
     if (FILE* f = std::fopen("file", "w")) std::fclose(f);
     // A folder nobody may write in, root included (/proc takes no new folders).
     const std::string unwritable = geteuid() == 0 ? std::string("/proc") : root + "/locked";
