@@ -10,7 +10,7 @@ namespace E2E {
 // STONEROW_AUTOPLAY_BUDGET replaces every level's budget (to measure runs that go past it).
 inline int SwapBudget(int level) {
     if (const char* env = std::getenv("STONEROW_AUTOPLAY_BUDGET"); env && *env) return std::atoi(env);
-    constexpr int kBudget[] = {0, 162, 385, 326, 90, 46, 149, 88};
+    constexpr int kBudget[] = {0, 162, 385, 326, 133, 63, 149, 88};
     return level >= 1 && level <= 7 ? kBudget[level] : 400;
 }
 

@@ -757,7 +757,12 @@ bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
         SetStep("power-up " + std::to_string(button->GetType()));
         Click({int((b.minX + b.maxX) / 2.0f), int((b.minY + b.maxY) / 2.0f)});
         if (!Step(100)) return false;
-        if (board.GetActivePowerUp() != button->GetType()) continue;
+        if (board.GetActivePowerUp() != button->GetType()) {
+            // The click did not arm it (the power-up cannot be used here now): not tried again
+            // for a few swaps, or the player would press it for ever.
+            powerUpsRefusedUntil_ = swaps_ + 5;
+            continue;
+        }
         const glm::ivec2 at = CellOnScreen(board, target);
         MoveTo(at);
         if (!Step(50)) return false;
@@ -770,6 +775,12 @@ bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
             Click({1300, 30});
             powerUpsRefusedUntil_ = swaps_ + 5;
             Step(100);
+            return false;
+        }
+        if (button->GetState() == PowerUpBtnState::Ready) {
+            // The aim was taken but nothing went off (the button is still full): not tried
+            // again for a few swaps.
+            powerUpsRefusedUntil_ = swaps_ + 5;
             return false;
         }
         ++powerUps_;

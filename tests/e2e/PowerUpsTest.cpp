@@ -73,6 +73,7 @@ void BombAndLightningFromTheDebugKeys() {
     ASSERT_TRUE(game.Start());
     // The story's first dialog, which level 1 opens for a new player, is not in the way.
     g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("Tutorial_5");  // no rune stone bubble over the gems
     // The level's set lines go off and new gems settle.
     ASSERT_TRUE(game.Run(4.0f));
     auto object = Object();

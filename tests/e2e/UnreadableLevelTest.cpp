@@ -114,6 +114,9 @@ TEST_F(UnreadableLevel, ADamagedMapSendsThePlayerBackToTheVillage) {
 // no script runs against the board that was not built, and "OK" leads to the title.
 void ADamagedMapStartedByNumberIsRefusedAlike(const std::string& root) {
     E2E::GameSession game(root);
+    // The damaged map's fault lines name it.
+    game.ExpectFault("data/levels/level_1.tmx");
+    game.ExpectFault("Incorrect zlib compressed data!");
     E2E::ScriptExceptionLog exceptions;
     g_Setting().GetTestLevelName() = "level=1";
     ASSERT_TRUE(game.Start());
