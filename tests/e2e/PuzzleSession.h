@@ -15,6 +15,7 @@
 #include "core/LayerList.h"
 #include "core/Random.h"
 #include "e2e/GameSession.h"
+#include "e2e/solvers/OpenPuzzle.h"
 #include "minigames/MiniGameLayerObject.h"
 #include "ui/Text.h"
 
@@ -25,15 +26,12 @@ namespace E2E {
 constexpr SDL_Keycode kPuzzlesKey = SDLK_F11;
 constexpr glm::ivec2 kAside{1700, 250};
 
-inline std::shared_ptr<MiniGameLayerObject> PuzzleHost() {
-    auto layer = Core::GetLayer("minigame_layer");
-    return layer ? layer->GetChildAs<MiniGameLayerObject>("minigame") : nullptr;
-}
+// The open puzzle's host and core (the solvers' lookups under this file's names).
+inline std::shared_ptr<MiniGameLayerObject> PuzzleHost() { return solvers::OpenPuzzleHost(); }
 
 template <typename Core>
 std::shared_ptr<Core> PuzzleCore() {
-    auto host = PuzzleHost();
-    return host ? std::dynamic_pointer_cast<Core>(host->GetCore()) : nullptr;
+    return solvers::OpenPuzzleCore<Core>();
 }
 
 // Title -> puzzles screen -> the button (the generator seeded just before); the instructions

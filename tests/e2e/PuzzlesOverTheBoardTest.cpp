@@ -397,7 +397,9 @@ void APressBesidePlayNeverQuits() {
         game->Click(play + glm::ivec2(0, side * static_cast<int>(height * 1.2f)));
         ASSERT_TRUE(game->Run(0.5f)) << "a press beside Play quit the game";
         EXPECT_NE(game->TopLayer(), "confirmexit_layer") << "a press beside Play asks to quit";
-        if (side > 0) ASSERT_EQ(game->TopLayer(), "mainmenu_layer");
+        if (side > 0) {
+            ASSERT_EQ(game->TopLayer(), "mainmenu_layer");
+        }
     }
     ASSERT_TRUE(game->RunUntil([] { return E2E::GroupSettled("options_group"); }, 3.0f));
     game->Shutdown();
