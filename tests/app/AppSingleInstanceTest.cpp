@@ -128,7 +128,7 @@ TEST(AppSingleInstance, AStartWithoutAnySaveFolderEndsWithAMessage) {
     const int rc = RunToEnd(root, root + "/file", 20, said);
     EXPECT_EQ(rc, 1) << said;
     EXPECT_NE(said.find("No save folder"), std::string::npos) << said;
-    EXPECT_NE(said.find(root + "/file/Stonerow/"), std::string::npos) << said;
+    EXPECT_NE(said.find((std::filesystem::path(root) / "file" / "Stonerow").string() + "/"), std::string::npos) << said;
     EXPECT_NE(said.find("./Save/"), std::string::npos) << said;
     // Nothing was written into the working folder in the save folder's place.
     EXPECT_FALSE(std::filesystem::exists(root + "/Setting"));

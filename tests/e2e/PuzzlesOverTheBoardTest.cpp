@@ -319,12 +319,8 @@ TEST(ObstacleCard, ItsTitleIsATitleAndItsButtonSaysWhatIsMissing) {
 // map's far corner; its bubble's "?" disc, pressed by hand, opens the help at the page of the
 // jump meter over the board, and closing the help gives the board back.
 void TheHintsHelpDiscOpensItsPage() {
-    // The hint's spot, cell (28, 22), lies beyond the 24 cells of the shipped level 4: the
-    // fourth level is played on the 200-cell map of the benchmarks, in a copy of the game.
-    const std::string folder = E2E::CopyGameFolder();
-    std::filesystem::copy_file(folder + "/data/levels/bench_200.tmx", folder + "/data/levels/level_4.tmx",
-                               std::filesystem::copy_options::overwrite_existing);
-    auto game = std::make_unique<E2E::GameSession>(folder);
+    // The shipped level 4: the hint's spot is the top row of the cavern under its fields.
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
     const auto board = EnterTestLevel(*game, 4);
     ASSERT_NE(board, nullptr);
     // The player is on map level 4 and has met the other hints already.
