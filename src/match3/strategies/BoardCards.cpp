@@ -26,10 +26,6 @@ bool BoardCardMayOpen() {
     return !LayersController::HasLayer("minigame_layer");
 }
 
-}  // namespace Match
-
-namespace Match {
-
 bool BoardCardShown() {
     return LayersController::HasLayer("ObstaclePopupLayer") || LayersController::HasLayer("TreasureChestPopup");
 }
