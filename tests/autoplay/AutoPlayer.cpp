@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <string_view>
 
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -196,8 +197,13 @@ bool PickLock(GameSession& game) {
 
 std::string AutoPlayOutputFolder(const std::string& name) {
     const char* env = std::getenv("STONEROW_AUTOPLAY_OUT");
-    const std::filesystem::path base =
+    std::filesystem::path base =
         env ? std::filesystem::path(env) : std::filesystem::path(STONEROW_GAME_DIR).parent_path() / "autoplay";
+    // The plays forced onto the plain drawing path run beside the same plays on the default
+    // path: their figures and their save folders go to a folder of their own, or the two
+    // roads would write one save folder at once.
+    const char* drawPath = std::getenv("STONEROW_DRAW_PATH");
+    if (drawPath && std::string_view(drawPath) == "plain") base /= "plain_path";
     const std::filesystem::path dir = base / name;
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
