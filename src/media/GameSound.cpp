@@ -115,6 +115,9 @@ CGameSound::CGameSound() : m_TrackEndRandState(static_cast<std::uint32_t>(std::t
     Mix_GroupChannels(kAmbientChannelFirst, kAmbientChannelLast, kSoundAmbient);
     g_HookedSound.store(this);
     Mix_ChannelFinished(&CGameSound::ChannelFinishedHook);
+    static_assert(kSoundChannelCount <= EffectLimiter::kChannels);
+    m_Limiter = std::make_unique<EffectLimiter>();
+    m_Limiter->Install();
     m_AudioAvailable = true;
   }
   m_SoundDirectory = "audio";
@@ -136,6 +139,7 @@ CGameSound::~CGameSound() {
   g_HookedSound.compare_exchange_strong(self, nullptr);
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
+  if (m_Limiter) m_Limiter->Uninstall();
   for (auto& [name, chunk] : m_Chunks) Mix_FreeChunk(chunk);
   m_Chunks.clear();
   for (auto& [name, music] : m_Music) Mix_FreeMusic(music);
@@ -316,6 +320,7 @@ int CGameSound::PlaySound(const std::string& name, bool repeat) {
   }
   const int channel = NextEffectChannel();
   const int volume = GetVolume(kSoundEffects);
+  if (m_Limiter) m_Limiter->Route(channel);
   const int played = Mix_PlayChannelTimed(channel, chunk, repeat ? -1 : 0, -1);
   Mix_Volume(channel, volume);
   Mix_VolumeChunk(chunk, volume);
@@ -334,6 +339,7 @@ int CGameSound::FadeInSound(const std::string& name, float fadeSeconds, bool rep
     return -1;
   }
   const int channel = NextEffectChannel();
+  if (m_Limiter) m_Limiter->Route(channel);
   const int played = Mix_FadeInChannelTimed(channel, chunk, repeat ? -1 : 0, Milliseconds(fadeSeconds), -1);
   Mix_VolumeChunk(chunk, GetVolume(kSoundEffects));
   if (played >= 0) RecordChannel(channel, name, repeat);

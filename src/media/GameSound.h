@@ -6,6 +6,9 @@
 // categories, and runs its own timed steps (delayed music changes, queued sounds, music
 // volume ramps) as actions of its worker.
 //
+// The effects (PlaySound, FadeInSound) are mixed on a bus of their own and the whole output
+// is limited below full scale (EffectLimiter).
+//
 // Channel layout (the mixer group tag is the volume category):
 //   effects 0-53 (tag 1; the round-robin uses 0-49), voice 54-55 (tag 4),
 //   ambient 56-63 (tag 3); the music stream is category 2.
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "core/Action.h"
+#include "media/EffectLimiter.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -187,6 +191,8 @@ class CGameSound : public CActionWorker {
   std::string m_SoundDirectory;
   std::unordered_map<std::string, Mix_Chunk*> m_Chunks;
   std::unordered_map<std::string, Mix_Music*> m_Music;
+  // The effects' bus and the limiter at the end of the mix (with audio only).
+  std::unique_ptr<EffectLimiter> m_Limiter;
   std::unique_ptr<Decoder> m_Decoder;  // the decoding thread, made at the first DecodeAhead
   std::vector<std::string> m_ReleaseWhenSilent;
   int m_FrameThreadDecodes = 0;
