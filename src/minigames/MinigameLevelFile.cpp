@@ -36,6 +36,41 @@ bool IsWholeNumber(const std::string& text) {
   return end != start && errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
 }
 
+// Whether the text is a whole number of the int range and nothing else: an optional sign,
+// then digits. The value into `value`.
+bool IsWholeEntry(const std::string& text, int& value) {
+  std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  if (at >= text.size()) return false;
+  for (std::size_t i = at; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  errno = 0;
+  const long long number = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || number < INT_MIN || number > INT_MAX) return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
+// The entries' names as whole numbers; the others are reported (naming `where` in the file
+// at `path`) and left out.
+std::vector<int> ReadEntries(const std::vector<MinigameLevelElement>& entries, const std::string& path,
+                             const std::string& where, int* refused) {
+  std::vector<int> list;
+  list.reserve(entries.size());
+  int left = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    int value = 0;
+    if (IsWholeEntry(entries[i].name, value)) {
+      list.push_back(value);
+      continue;
+    }
+    ++left;
+    ReportBrokenLevel(path, "entry " + std::to_string(i) + " of " + where + " is \"" + entries[i].name +
+                                "\", not a whole number");
+  }
+  if (refused) *refused = left;
+  return list;
+}
+
 // The element with its subtree; the parse has checked the nesting depth, which bounds the
 // recursion.
 MinigameLevelElement ReadElement(const rapidxml::xml_node<>* node) {
@@ -163,6 +198,15 @@ std::vector<int> CMinigameLevelFile::GetIntegerList() const {
   list.reserve(m_children.size());
   for (const MinigameLevelElement& child : m_children) list.push_back(Core::ParseLeadingInt(child.name));
   return list;
+}
+
+std::vector<int> CMinigameLevelFile::GetEntries(int* refused) const {
+  return ReadEntries(m_children, m_path, "\"" + std::string(kLevelElement) + "\"", refused);
+}
+
+std::vector<int> CMinigameLevelFile::GetEntries(const MinigameLevelElement& element, const std::string& where,
+                                                int* refused) const {
+  return ReadEntries(element.children, m_path, where, refused);
 }
 
 void CMinigameLevelFile::AddEntry(int value) { m_children.push_back({ToString<int>(value, -1), {}, {}, {}}); }

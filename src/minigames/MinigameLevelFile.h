@@ -19,7 +19,7 @@
 //   CMinigameLevelFile file;
 //   if (file.Read(GetMinigameLevelPath(kGlyphsLevelPrefix, level)) &&
 //       file.GetInt(file.GetRoot(), "width", width) && file.GetInt(file.GetRoot(), "height", height)) {
-//     cells = file.GetIntegerList();
+//     cells = file.GetEntries();
 //   } else { ...default level... }
 
 #include <cstddef>
@@ -105,6 +105,15 @@ class CMinigameLevelFile {
   // The children's names read as integers, in order: "7x" gives 7, "x7" and a nameless
   // child 0.
   std::vector<int> GetIntegerList() const;
+  // The list's entries (the children, by their names) as whole numbers, in order, for the
+  // records that play them. An entry whose name is no whole number of the int range
+  // ("12abc", "", stray text) is reported like a broken file, naming its place in the list,
+  // its text and the path of the last Read, and is left out; `refused` (when given) is set
+  // to the number left out.
+  std::vector<int> GetEntries(int* refused = nullptr) const;
+  // The same for the children of `element`, named `where` in the report (a raft knot's ties).
+  std::vector<int> GetEntries(const MinigameLevelElement& element, const std::string& where,
+                              int* refused = nullptr) const;
   // Appends an integer-list entry: an empty element named by the value.
   void AddEntry(int value);
   // Appends a record element of that name and returns it for its attributes.

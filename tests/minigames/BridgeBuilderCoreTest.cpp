@@ -76,8 +76,8 @@ TEST_F(Bridge, GapsComeFromTheLevelFile) {
       {"a level without columns is won as it opens", "<Level/>", {}, true, ""},
       {"a column listed twice counts twice; whitespace makes no entry", "<Level>\n  <3/>\n  <3/>\n</Level>", {3, 3},
        false, ""},
-      {"a leading number counts; columns off the deck are skipped", "<Level><5x/><17/><-1/><16/></Level>", {5, 16},
-       false, "column 17 is outside 0 to 16"},
+      {"entries that are no whole number and columns off the deck are skipped",
+       "<Level><5x/><5/><17/><-1/><16/></Level>", {5, 16}, false, "column 17 is outside 0 to 16"},
       {"a file that does not parse: column 7", "<Level><3/>", {7}, false, ""},
   };
   int level = 10;

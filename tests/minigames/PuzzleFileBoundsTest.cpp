@@ -3,9 +3,11 @@
 // as for a file it cannot read: the bridge to its column 7, the lock to its bottom row, the
 // move water to its built-in level, the raft to an empty field. A numeric field of any
 // puzzle whose text is no whole number (not a number, infinite, empty, beyond the int
-// range) is refused naming the file and the field.
+// range) is refused naming the file and the field; so is a list entry of the bridge, lock,
+// glyphs or raft whose name is no whole number ("12abc", a fraction, stray text).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -159,6 +161,59 @@ TEST_F(OversizedPuzzleFile, ANumberThatIsNoWholeNumberIsRefusedNamingFileAndFiel
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(fellBack) << log;
     EXPECT_NE(log.find(std::string("attribute ") + c.field + ", not a whole number"), std::string::npos) << log;
+    EXPECT_NE(log.find("Could not read Data//MinigameLevels//" + c.file), std::string::npos) << log;
+  }
+}
+
+TEST_F(OversizedPuzzleFile, AListEntryThatIsNoWholeNumberIsRefusedNamingFileAndEntry) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string text;
+    std::function<bool()> read;  // reads the record and tells whether it holds what it should
+    const char* entry;           // the refused entry: its place, its list and its text
+  };
+  const Case cases[] = {
+      {"a bridge column 12abc", "BridgeBuilder_1", "<Level><4/><12abc/><6/></Level>",
+       [] { return CBridgeBuilderData(1).columns == std::vector<int>{4, 6}; }, "entry 1 of \"Level\" is \"12abc\""},
+      {"a bridge column beyond the int range", "BridgeBuilder_2", "<Level><4294967300/><2/></Level>",
+       [] { return CBridgeBuilderData(2).columns == std::vector<int>{2}; },
+       "entry 0 of \"Level\" is \"4294967300\""},
+      {"a bridge entry of stray text", "BridgeBuilder_3", "<Level><5/>oops</Level>",
+       [] { return CBridgeBuilderData(3).columns == std::vector<int>{5}; }, "entry 1 of \"Level\" is \"\""},
+      {"a lock row 2.5", "Lockpicking_1", "<Level><5/><2.5/></Level>",
+       [] { return CLockpickingData(1).rows == std::vector<int>{5}; }, "entry 1 of \"Level\" is \"2.5\""},
+      {"a glyph cell 1e3", "Glyphs_1", "<Level width=\"2\" height=\"1\"><1/><1e3/></Level>",
+       [] {
+         const CGlyphsData glyphs(1);
+         return glyphs.width == 10 && std::count(glyphs.cells.begin(), glyphs.cells.end(), 0) == 100;
+       },
+       "entry 1 of \"Level\" is \"1e3\""},
+      {"a raft tie x1", "RaftBuilder_1",
+       "<Level><Item id=\"0\" type=\"1\" posX=\"300\" posY=\"300\"/><Item id=\"1\" type=\"1\" posX=\"600\" "
+       "posY=\"300\"><0/><x1/></Item><Item id=\"2\" type=\"1\" posX=\"600\" posY=\"500\"/></Level>",
+       [] {
+         const CWireData raft(1);
+         return raft.items.size() == 3u && raft.items[1]->links == std::vector<int>{0};
+       },
+       "entry 1 of item 1 is \"x1\""},
+      {"a raft tie without its knot", "RaftBuilder_2",
+       "<Level><Item id=\"0\" type=\"1\" posX=\"300\" posY=\"300\"/><Item id=\"1\" type=\"1\" posX=\"600\" "
+       "posY=\"300\">2</Item></Level>",
+       [] {
+         const CWireData raft(2);
+         return raft.items.size() == 2u && raft.items[1]->links.empty();
+       },
+       "entry 0 of item 1 is \"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("Data/MinigameLevels/" + c.file) << c.text;
+    testing::internal::CaptureStdout();
+    const bool read = c.read();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(read) << log;
+    EXPECT_NE(log.find(std::string(c.entry) + ", not a whole number"), std::string::npos) << log;
     EXPECT_NE(log.find("Could not read Data//MinigameLevels//" + c.file), std::string::npos) << log;
   }
 }

@@ -10,14 +10,14 @@ CBridgeBuilderData::CBridgeBuilderData(int level) : levelNumber(level) {
     columns.push_back(kDefaultColumn);
     return;
   }
-  const std::vector<int> entries = file.GetIntegerList();
-  if (entries.size() > size_t(kMaxEntries)) {
+  if (file.GetChildren().size() > size_t(kMaxEntries)) {
     Core::LogFault("BridgeBuilder level %s lists %zu columns, more than the deck's %d; the built-in level is used\n",
-                   path.c_str(), entries.size(), kMaxEntries);
+                   path.c_str(), file.GetChildren().size(), kMaxEntries);
     columns.push_back(kDefaultColumn);
     return;
   }
-  for (int column : entries) {
+  // An entry that is no whole number is reported and skipped, as one off the deck is.
+  for (int column : file.GetEntries()) {
     // The deck has no tile to take out there.
     if (column < 0 || column >= kColumns) {
       Core::LogPrint("BridgeBuilder level %s: column %d is outside 0 to %d and is skipped\n", path.c_str(), column,

@@ -1,6 +1,8 @@
 #include "minigames/glyphs/GlyphsData.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "minigames/MinigameLevelFile.h"
@@ -21,11 +23,21 @@ CGlyphsData::CGlyphsData(int level) : level(level) {
     UseDefault();
     return;
   }
+  // A short list leaves the remaining cells empty; a long one is cut to the grid.
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (file.GetChildren().size() > count) file.GetChildren().resize(count);
+  // A cell that is no whole number would shift every cell after it: the level is refused.
+  int refused = 0;
+  std::vector<int> read = file.GetEntries(&refused);
+  if (refused > 0) {
+    Core::LogFault("Glyphs level %s: %d cells are no whole number, the empty level is used\n", path.c_str(), refused);
+    UseDefault();
+    return;
+  }
   width = w;
   height = h;
-  cells = file.GetIntegerList();
-  // A short list leaves the remaining cells empty; a long one is cut to the grid.
-  cells.resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  cells = std::move(read);
+  cells.resize(count, 0);
 }
 
 void CGlyphsData::UseDefault() {

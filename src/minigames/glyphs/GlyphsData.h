@@ -19,8 +19,9 @@ class CGlyphsData {
   static constexpr int kDefaultSize = 10;
 
   // Reads the level's file. A file that cannot be read, lacks "width" or "height", or gives
-  // a size of 0 or less or beyond the play area is reported and the default level used;
-  // missing cells are empty (0), extra cells are dropped.
+  // a size of 0 or less or beyond the play area, or a cell (within the grid) whose entry is
+  // no whole number, is reported and the default level used; missing cells are empty (0),
+  // extra cells are dropped.
   explicit CGlyphsData(int level);
 
   // Writes "width", "height" and one element per entry of `cells` through the shared

@@ -11,7 +11,8 @@ CLockpickingData::CLockpickingData(int level) : levelNumber(level) {
     Core::LogFault("Lockpicking level %s names %zu tumblers for %d rows; the built-in level is used\n", path.c_str(),
                    file.GetChildren().size(), kLockpickingRows);
   } else if (read) {
-    for (const int row : file.GetIntegerList()) {
+    // An entry that is no whole number is reported and skipped, as one off the board is.
+    for (const int row : file.GetEntries()) {
       // The core keeps one entry per board row; a row beyond the board has nowhere to go.
       if (row < 0 || row >= kLockpickingRows) {
         Core::LogPrint("Lockpicking level %s : tumbler row %d lies outside 0 to 6 and is skipped\n", path.c_str(),

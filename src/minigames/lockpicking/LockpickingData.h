@@ -21,8 +21,8 @@ inline constexpr std::size_t kLockpickingMaxFileBytes = 16 * 1024;
 
 class CLockpickingData {
  public:
-  // Reads the level's file. A row outside 0 to 6 is reported with the file's path and
-  // skipped; a file that cannot be read, is larger than kLockpickingMaxFileBytes, names more
+  // Reads the level's file. A row outside 0 to 6, or an entry that is no whole number, is
+  // reported with the file's path and skipped; a file that cannot be read, is larger than kLockpickingMaxFileBytes, names more
   // tumblers than the board has rows (reported), or is left without a row gives the single
   // bottom row 6.
   explicit CLockpickingData(int level);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/Log.h"
-#include "core/ResourceXml.h"
 #include "minigames/MinigameLevelFile.h"
 
 CWireData::CWireData(int level) : levelNumber(level) { Read(); }
@@ -32,12 +31,15 @@ void CWireData::Read() {
     return;
   }
   refused = false;
-  for (const MinigameLevelElement& element : file.GetChildren()) {
+  for (size_t i = 0; i < file.GetChildren().size(); ++i) {
+    const MinigameLevelElement& element = file.GetChildren()[i];
     auto item = std::make_shared<CWireItemData>();
     if (!file.GetInt(element, "id", item->id) || !file.GetInt(element, "type", item->type) ||
         !file.GetInt(element, "posX", item->posX) || !file.GetInt(element, "posY", item->posY))
       continue;
-    for (const MinigameLevelElement& link : element.children) item->links.push_back(Core::ParseLeadingInt(link.name));
+    // A tie that names no whole number is reported and left out, as one to an id no knot
+    // carries is when the field is built.
+    item->links = file.GetEntries(element, "item " + std::to_string(i));
     items.push_back(item);
   }
   if (const std::string fault = CheckLimits(); !fault.empty()) {

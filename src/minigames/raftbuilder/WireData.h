@@ -43,7 +43,8 @@ class CWireData {
   // reader reports it); so does one larger than kMaxFileBytes, or with more than kMaxPoints
   // items, more than kMaxLinks ties, a knot tied more than kMaxLinksPerKnot times or an id
   // outside 0 to kMaxIds - 1 (reported with the path). An item that lacks one of its four
-  // attributes is reported and left out.
+  // attributes is reported and left out; so is a tie whose entry is no whole number (no
+  // knot named, "12abc").
   explicit CWireData(int level);
   // The same from a file of any name (a level a tool or test looks at); the level number is
   // -1 and Save writes back to that file.
