@@ -1,11 +1,13 @@
 // A level whose map is damaged: the player, coming from the village, is told that the level
 // could not be read and goes back to the village; the log names the map and the cause. The
-// game runs from a folder of links to the staged game in which level 1's map has a layer of
-// broken compressed data.
+// game runs from a folder of links to the staged game in which level 1's map is damaged: a
+// layer of broken compressed data, the file cut in half, an empty file, or a map that claims
+// far more cells than any map may hold. Started by its number, each is refused alike.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -35,27 +37,39 @@ void LinkEntries(const fs::path& from, const fs::path& to, const std::string& ex
         if (entry.path().filename() != except) fs::create_symlink(entry.path(), to / entry.path().filename());
 }
 
-// The staged game with level 1's first zlib layer replaced by bytes that are no zlib stream.
-std::string GameWithDamagedLevelOne() {
+// The staged game with level 1's map text changed by `damage`.
+std::string GameWithDamagedLevelOne(const std::function<void(std::string&)>& damage) {
     const fs::path game = fs::absolute(STONEROW_GAME_DIR);
     const std::string pattern = TestPaths::MakeTempFolder("e2e_damaged").string();
     const fs::path root = pattern;
     LinkEntries(game, root, "data");
     LinkEntries(game / "data", root / "data", "levels");
     LinkEntries(game / "data" / "levels", root / "data" / "levels", "level_1.tmx");
-    std::ifstream in(game / "data" / "levels" / "level_1.tmx");
+    std::ifstream in(game / "data" / "levels" / "level_1.tmx", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::string map = text.str();
+    damage(map);
+    std::ofstream(root / "data" / "levels" / "level_1.tmx", std::ios::binary) << map;
+    return root.string();
+}
+
+// The first zlib layer's data replaced by bytes that are no zlib stream.
+void BreakZlibLayer(std::string& map) {
     const std::string tag = "compression=\"zlib\">";
     const size_t start = map.find(tag);
-    EXPECT_NE(start, std::string::npos);
-    if (start != std::string::npos) {
-        const size_t begin = start + tag.size();
-        map.replace(begin, map.find('<', begin) - begin, "AAAAAAAAAAAA");
-    }
-    std::ofstream(root / "data" / "levels" / "level_1.tmx") << map;
-    return root.string();
+    ASSERT_NE(start, std::string::npos);
+    const size_t begin = start + tag.size();
+    map.replace(begin, map.find('<', begin) - begin, "AAAAAAAAAAAA");
+}
+
+// The map's first `attribute` (the map element's own) given `value`.
+void SetFirstAttribute(std::string& map, const std::string& attribute, const std::string& value) {
+    const std::string key = " " + attribute + "=\"";
+    const size_t start = map.find(key);
+    ASSERT_NE(start, std::string::npos) << attribute;
+    const size_t begin = start + key.size();
+    map.replace(begin, map.find('"', begin) - begin, value);
 }
 
 std::wstring LabelText(const char* name) {
@@ -104,19 +118,47 @@ void ADamagedMapSendsThePlayerBack(const std::string& root) {
 }
 
 TEST_F(UnreadableLevel, ADamagedMapSendsThePlayerBackToTheVillage) {
-    const std::string root = GameWithDamagedLevelOne();
+    const std::string root = GameWithDamagedLevelOne(BreakZlibLayer);
     E2E_RUN_ISOLATED([root] { ADamagedMapSendsThePlayerBack(root); });
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }
 
-// The same map started by its number ("level=1"): the same message over the board's screen,
-// no script runs against the board that was not built, and "OK" leads to the title.
-void ADamagedMapStartedByNumberIsRefusedAlike(const std::string& root) {
+// A way of damaging level 1's map, and the text of the fault line that names its cause.
+struct MapDamage {
+    const char* name;
+    void (*damage)(std::string& map);
+    const char* cause;
+};
+
+// Names the case in test listings (its bytes would name addresses).
+void PrintTo(const MapDamage& damage, std::ostream* out) { *out << damage.name; }
+
+const MapDamage kMapDamages[] = {
+    {"BrokenZlib", BreakZlibLayer, "Incorrect zlib compressed data!"},
+    // Cut where a tag begins, so that the parser's complaint is always the file's end.
+    {"CutInHalf", [](std::string& map) { map.resize(map.rfind('<', map.size() / 2)); }, "unexpected end of data"},
+    {"Empty", [](std::string& map) { map.clear(); }, "could not be read: the map holds no tiles"},
+    {"HundredThousandSquare",
+     [](std::string& map) {
+         SetFirstAttribute(map, "width", "100000");
+         SetFirstAttribute(map, "height", "100000");
+     },
+     "of 100000x100000 tiles in"},
+};
+
+class UnreadableLevelByNumber : public ::testing::TestWithParam<MapDamage> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// The damaged map started by its number ("level=1"): the same message over the board's
+// screen, no script runs against the board that was not built, and "OK" leads to the title.
+void ADamagedMapStartedByNumberIsRefusedAlike(const std::string& root, const std::string& cause) {
     E2E::GameSession game(root);
-    // The damaged map's fault lines name it.
+    // The damaged map's fault lines name it and the cause.
     game.ExpectFault("data/levels/level_1.tmx");
-    game.ExpectFault("Incorrect zlib compressed data!");
+    game.ExpectFault(cause);
     E2E::ScriptExceptionLog exceptions;
     g_Setting().GetTestLevelName() = "level=1";
     ASSERT_TRUE(game.Start());
@@ -137,11 +179,17 @@ void ADamagedMapStartedByNumberIsRefusedAlike(const std::string& root) {
     game.Shutdown();
 }
 
-TEST_F(UnreadableLevel, ADamagedMapStartedByNumberIsRefusedAlike) {
-    const std::string root = GameWithDamagedLevelOne();
-    E2E_RUN_ISOLATED([root] { ADamagedMapStartedByNumberIsRefusedAlike(root); });
+TEST_P(UnreadableLevelByNumber, IsRefusedAsFromTheVillage) {
+    const MapDamage& damage = GetParam();
+    const std::string root = GameWithDamagedLevelOne(damage.damage);
+    const std::string cause = damage.cause;
+    const auto scenario = [root, cause] { ADamagedMapStartedByNumberIsRefusedAlike(root, cause); };
+    E2E_RUN_ISOLATED(scenario);
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Damages, UnreadableLevelByNumber, ::testing::ValuesIn(kMapDamages),
+                         [](const ::testing::TestParamInfo<MapDamage>& info) { return std::string(info.param.name); });
 
 }  // namespace
