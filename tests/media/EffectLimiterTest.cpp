@@ -62,6 +62,18 @@ TEST(EffectLimiterTest, QuietFramesPassUnchangedAndLoudOnesStayUnderTheCeiling) 
 
 class EffectLimiterMixTest : public soundtest::SoundFixture {};
 
+// The signed 16-bit samples the disk driver wrote.
+std::vector<std::int16_t> ReadSamples(const std::filesystem::path& path) {
+  std::vector<std::int16_t> samples;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return samples;
+  in.seekg(0, std::ios::end);
+  samples.resize(static_cast<std::size_t>(in.tellg()) / sizeof(std::int16_t));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
+  return samples;
+}
+
 // A level's first cascade: a bomb, three rune-rock breaks and a match sound in one moment, at
 // the default effects volume, played through the disk driver; every sample written is read.
 TEST_F(EffectLimiterMixTest, LoudestEffectsTogetherNeverReachFullScale) {
@@ -86,13 +98,8 @@ TEST_F(EffectLimiterMixTest, LoudestEffectsTogetherNeverReachFullScale) {
       usleep(10000);
     ASSERT_FALSE(sound.IsSoundPlaying("bomb"));
   }  // closing the device flushes the file
-  std::ifstream in(output, std::ios::binary);
-  ASSERT_TRUE(in) << output;
-  in.seekg(0, std::ios::end);
-  samples.resize(static_cast<std::size_t>(in.tellg()) / sizeof(std::int16_t));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
-  ASSERT_GT(samples.size(), 44100u);
+  samples = ReadSamples(output);
+  ASSERT_GT(samples.size(), 44100u) << output;
 
   int fullScale = 0, peak = 0;
   for (std::int16_t sample : samples) {
@@ -104,6 +111,38 @@ TEST_F(EffectLimiterMixTest, LoudestEffectsTogetherNeverReachFullScale) {
   // The cascade is loud: its sum is brought down to the ceiling, not muted.
   EXPECT_GE(peak, EffectLimiter::kCeiling - 500);
   EXPECT_LE(peak, EffectLimiter::kCeiling);
+}
+
+// A looping effect much shorter than one mix reaches the bus in several pieces a mix, each
+// after the one before: the tone runs on without a silent stretch.
+TEST_F(EffectLimiterMixTest, ALoopingEffectShorterThanAMixPlaysWithoutGaps) {
+  MakeSound("tick", 0.03f, 441.0f);
+  const std::filesystem::path output = dir_ / "loop.raw";
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", output.string());
+    Core::CGameSound sound;
+    ASSERT_TRUE(sound.IsAudioAvailable());
+    sound.SetSoundVolume(100);
+    ASSERT_GE(sound.PlaySound("tick", true), 0);
+    usleep(600000);
+    sound.StopSound("tick", 0.0f);
+    usleep(200000);
+  }
+  const std::vector<std::int16_t> samples = ReadSamples(output);
+  std::size_t first = samples.size(), last = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    if (std::abs(static_cast<int>(samples[i])) > 200) first = std::min(first, i), last = i;
+  ASSERT_LT(first, last) << "the loop was not heard";
+  // Stereo at 44100 Hz: more than a quarter second of tone.
+  EXPECT_GT(last - first, 2u * 11025u);
+  // A 441 Hz tone is never quiet for 2 ms on end.
+  std::size_t quiet = 0, longestQuiet = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    quiet = std::abs(static_cast<int>(samples[i])) < 50 ? quiet + 1 : 0;
+    longestQuiet = std::max(longestQuiet, quiet);
+  }
+  EXPECT_LT(longestQuiet, 2u * 88u) << "a silent stretch inside the loop";
 }
 
 }  // namespace
