@@ -85,6 +85,19 @@
 #                                                card_<obstacle>.png (the obstacle's card on the
 #                                                board before its button is pressed), 1366 by
 #                                                768 as the test harness draws
+#   scripts/screenshot.sh folder road            the auto-player's whole road (seed 2, or
+#                                                STONEROW_AUTOPLAY_SEED) from a new player to the
+#                                                credits and the new start after them, run by
+#                                                tests_autoplay of STONEROW_BUILD (default
+#                                                build/release, configured with the tests): as
+#                                                "puzzles", and won_<kind>.png (each puzzle
+#                                                solved), board_level_<n>.png (each level's
+#                                                board as play begins), village_visit_<n>.png
+#                                                (the village as each visit leaves it),
+#                                                refill.png and splash.png (the first power-up
+#                                                the refill fills again, the first glowing gem
+#                                                that comes back) and village_rebuilt.png (the
+#                                                village at the new start after the end)
 #
 # Environment: STONEROW_BUILD (build folder, default build/release, the one play.sh uses),
 # STONEROW_SHOT_DELAY (seconds between the window appearing and the keys, and again before
@@ -105,7 +118,19 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 DELAY=${STONEROW_SHOT_DELAY:-3}
 SCREEN=${2:-title}
 GAME_ARGS="${*:3}"
-case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow|vein|chest|hidden|puzzles) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary, glow, vein, chest, hidden or puzzles)" >&2; exit 2 ;; esac
+case "$SCREEN" in splash|newuser|title|options|burst|help|credits|village|upgrades|tribute|intro|jump|obstacle|item|journal|summary|glow|vein|chest|hidden|puzzles|road) ;; *) echo "unknown screen: $SCREEN (splash, newuser, title, options, burst, help, credits, village, upgrades, tribute, intro, jump, obstacle, item, journal, summary, glow, vein, chest, hidden, puzzles or road)" >&2; exit 2 ;; esac
+
+if [ "$SCREEN" = road ]; then
+  cmake --build "$BUILD" --target tests_autoplay content gamedata voices
+  mkdir -p "$OUT"
+  PLAYS=$(mktemp -d)
+  trap 'rm -rf "$PLAYS"' EXIT
+  (cd "$BUILD" && STONEROW_AUTOPLAY_SEED="${STONEROW_AUTOPLAY_SEED:-2}" STONEROW_AUTOPLAY_SHOTS="$OUT" \
+     STONEROW_AUTOPLAY_OUT="$PLAYS" SDL_AUDIODRIVER=dummy \
+     xvfb-run -a -s "-screen 0 1920x1080x24" ./tests_autoplay --gtest_filter="AutoPlayRoad.FirstSeedPlaysToTheCredits")
+  echo "Wrote the road's pictures into $OUT"
+  exit 0
+fi
 
 if [ "$SCREEN" = puzzles ]; then
   TESTS=$(realpath -m "${STONEROW_BUILD:-build/test}")

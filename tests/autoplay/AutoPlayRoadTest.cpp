@@ -391,6 +391,8 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
             for (size_t k = 0; k < 3; ++k) log.visit.obstacles[k] = player.ResourcesPaid()[k] - paidBefore[k];
             paidBefore = player.ResourcesPaid();
             const bool done = VillageChores(player, log);
+            // With a shots folder: the village as the visit leaves it, what was built standing.
+            if (done && number <= kLastLevel) player.Shoot("village_visit_" + std::to_string(number) + ".png");
             log.Leave();
             visits.push_back(log.visit);
             std::ofstream(out + "/visits.txt", std::ios::app) << road::Format(log.visit) << "\n";
@@ -456,6 +458,8 @@ void ANewStartAfterTheEnd(unsigned fallbackSeed, const std::string& name) {
     player.Click(E2E::kTitlePlayButton);
     ASSERT_TRUE(BackInTheVillage(player)) << player.Failure();
     EXPECT_GT(g_Setting().User().CurrentLevel, kLastLevel);
+    // With a shots folder: the village a few seconds on, its villagers out.
+    if (player.Shooting() && player.Step(3000)) player.Shoot("village_rebuilt.png");
     // The village stands rebuilt, as the outro shows it: every upgrade's look is up.
     const std::shared_ptr<Core::CNode> scene = get_scene();
     ASSERT_NE(scene, nullptr);

@@ -54,6 +54,7 @@
 #include "match3/panels/PowerUpPanel.h"
 #include "match3/strategies/BoardMoveStrategy.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
+#include "match3/strategies/BonusUpgradesStrategy.h"
 
 namespace E2E {
 namespace {
@@ -790,6 +791,15 @@ bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
             return false;
         }
         ++powerUps_;
+        if (!shotsDir_.empty() && !refillShot_) {
+            // The village's refill fills a fired button again half a second later, now and then.
+            for (int i = 0; i < 8 && button->GetState() != PowerUpBtnState::Ready; ++i)
+                if (!Step(100)) return false;
+            if (button->GetState() == PowerUpBtnState::Ready) {
+                refillShot_ = true;
+                WriteShot("refill.png", DrawnFrame());
+            }
+        }
         return true;
     }
     return false;
@@ -901,6 +911,10 @@ bool AutoPlayer::SolvePuzzle() {
             SetStep("solving the puzzle " + type);
             if (!solver(game_, type)) return Fail("the solver could not solve the puzzle");
             ++puzzlesSolved_[type];
+            if (!shotsDir_.empty() && wonKinds_.insert(type).second) {
+                if (!Step(300)) return false;
+                WriteShot("won_" + type.substr(4) + ".png", DrawnFrame());
+            }
             return WaitFor([] { return !LayersController::HasLayer("minigame_layer"); }, 20.0f,
                            "back from the puzzle " + type);
         }
@@ -916,6 +930,26 @@ void AutoPlayer::WriteShot(const std::string& name, const Frame& frame) const {
     rgb.reserve(std::size_t(frame.width) * std::size_t(frame.height) * 3);
     for (std::size_t i = 0; i + 3 < frame.rgba.size(); i += 4) rgb.insert(rgb.end(), &frame.rgba[i], &frame.rgba[i] + 3);
     if (frame.width > 0) stbi_write_png(file.c_str(), frame.width, frame.height, 3, rgb.data(), frame.width * 3);
+}
+
+void AutoPlayer::Shoot(const std::string& name) {
+    if (!shotsDir_.empty()) WriteShot(name, DrawnFrame());
+}
+
+void AutoPlayer::WatchSplash(CMatchBoard& board) {
+    for (const auto& strategy : board.GetStrategies()) {
+        auto bonus = std::dynamic_pointer_cast<Match::CBonusUpgradesStrategy>(strategy);
+        if (!bonus) continue;
+        if (bonus->GetSplashCell()) {
+            splashPending_ = true;
+        } else if (splashPending_) {
+            // The board settled and the gem was born again: its ring of sparks flies now.
+            splashPending_ = false;
+            splashShot_ = true;
+            if (Step(150)) WriteShot("splash.png", DrawnFrame());
+        }
+        return;
+    }
 }
 
 bool AutoPlayer::TryChest(CMatchBoard& board) {
@@ -1058,6 +1092,8 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     levelStart_ = passSeconds_;
     inLevel_ = true;
     steering_ = false;
+    boardShot_ = false;
+    splashPending_ = false;
     const double startSeconds = gameSeconds_;
     lastScreenChange_ = gameSeconds_;
     SetStep("the level's start");
@@ -1069,6 +1105,7 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     while (!Failed()) {
         const std::string top = game_.TopLayer();
         auto board = CurrentBoard();
+        if (board && !shotsDir_.empty() && !splashShot_) WatchSplash(*board);
         if (top == "LevelSatisticPopup") {
             if (!FinishSummary()) return false;
             LevelFigures f;
@@ -1142,6 +1179,10 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
             if (!Step(16)) return false;
         } else if (board && BoardSettled(*board)) {
             idleSince = gameSeconds_;
+            if (!shotsDir_.empty() && !boardShot_) {
+                boardShot_ = true;
+                Shoot("board_level_" + std::to_string(level) + ".png");
+            }
             if (!ActOnBoard(*board)) return false;
         } else {
             // The item tip holds the board until its "OK".

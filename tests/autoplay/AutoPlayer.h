@@ -121,6 +121,10 @@ public:
     // The figures as lines of text ("level swaps power-ups seconds frames median p95 p99 worst
     // long build").
     void WriteFigures(const std::string& fileName) const;
+    // With a shots folder (STONEROW_AUTOPLAY_SHOTS), the screen as it stands now, drawn, as
+    // PNG under that name in lower case; nothing without one.
+    void Shoot(const std::string& name);
+    bool Shooting() const { return !shotsDir_.empty(); }
     // Log lines seen so far that report a fault (a missing file, a failed load, a script error).
     std::vector<std::string> MissingFileLines() const;
 
@@ -205,9 +209,19 @@ private:
     int powerUpsRefusedUntil_ = 0;
     std::map<int, int> chestsTried_;  // rests on each chest (x * 10000 + y) in this level
     // STONEROW_AUTOPLAY_SHOTS: a folder that receives a picture of each kind of puzzle as it
-    // opens from the board (puzzle_<kind>.png) and of the card that opened it (card_<type>.png).
+    // opens from the board (puzzle_<kind>.png), as it stands solved (won_<kind>.png) and of
+    // the card that opened it (card_<type>.png); of each level's board when play begins
+    // (board_level_<n>.png); of the first power-up the village's refill fills again
+    // (refill.png) and of the first glowing gem that comes back (splash.png).
     std::string shotsDir_;
     std::set<std::string> shotKinds_;
+    std::set<std::string> wonKinds_;
+    bool boardShot_ = false;   // this level's board_level_<n>.png is written
+    bool refillShot_ = false;
+    bool splashShot_ = false;
+    bool splashPending_ = false;  // a cleared glowing gem is to come back at the next settle
+    // With shots: the glowing gem's return seen (a splash was pending and has happened).
+    void WatchSplash(Match::CMatchBoard& board);
     std::vector<std::pair<std::string, PuzzleSolver>> solvers_;
     std::map<std::string, int> puzzlesSolved_;
     std::array<int, 3> resourcesPaid_{};

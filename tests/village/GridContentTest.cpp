@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,5 +141,59 @@ TEST_F(ShippedGrid, VillagersFromTheWestAndEastWalkOnThePaintedRoads) {
     }
     EXPECT_GT(onArm, 3);
   }
+  stbi_image_free(rgba);
+}
+
+TEST_F(ShippedGrid, TheRoadsRunOnIntoOneStreetThroughTheVillage) {
+  int w = 0, h = 0, n = 0;
+  const std::string picture = (std::filesystem::path(STONEROW_GAME_DIR) / "art/village/images/background.png").string();
+  unsigned char* rgba = stbi_load(picture.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(rgba, nullptr) << picture;
+  auto sand = [&](int x, int y) {
+    const unsigned char* c = rgba + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return c[0] > c[1] + 10;
+  };
+  // The sand reached from the west exit, stepping from pixel to pixel.
+  // The exits' cells: the west one furthest left, the east one furthest right, the north one
+  // highest up.
+  std::vector<glm::vec2> exits;
+  for (const glm::ivec2& e : grid_->CellsWithValue(kGridExit)) exits.push_back(grid_->CellToScene(e) + glm::vec2(16.0f, 8.0f));
+  ASSERT_FALSE(exits.empty());
+  auto most = [&](auto better) { return *std::min_element(exits.begin(), exits.end(), better); };
+  const glm::vec2 west = most([](glm::vec2 a, glm::vec2 b) { return a.x < b.x; });
+  const glm::vec2 east = most([](glm::vec2 a, glm::vec2 b) { return a.x > b.x; });
+  const glm::vec2 north = most([](glm::vec2 a, glm::vec2 b) { return a.y < b.y; });
+  std::vector<unsigned char> reached(static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::vector<glm::ivec2> open{{static_cast<int>(west.x), static_cast<int>(west.y)}};
+  ASSERT_TRUE(sand(open[0].x, open[0].y)) << "the west exit stands on grass";
+  reached[static_cast<size_t>(open[0].y) * static_cast<size_t>(w) + static_cast<size_t>(open[0].x)] = 1;
+  while (!open.empty()) {
+    const glm::ivec2 p = open.back();
+    open.pop_back();
+    for (const glm::ivec2& d : {glm::ivec2(1, 0), glm::ivec2(-1, 0), glm::ivec2(0, 1), glm::ivec2(0, -1)}) {
+      const glm::ivec2 q = p + d;
+      if (q.x < 0 || q.y < 0 || q.x >= w || q.y >= h) continue;
+      unsigned char& seen = reached[static_cast<size_t>(q.y) * static_cast<size_t>(w) + static_cast<size_t>(q.x)];
+      if (seen || !sand(q.x, q.y)) continue;
+      seen = 1;
+      open.push_back(q);
+    }
+  }
+  auto reachedNear = [&](glm::vec2 at, int across) {
+    for (int dx = -across; dx <= across; ++dx) {
+      const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y);
+      if (x >= 0 && x < w && y >= 0 && y < h && reached[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]) return true;
+    }
+    return false;
+  };
+  // The west road runs on through the green to the east road, and the north road (from where
+  // it comes over the hill, at the north exit's x) joins them: no road stops at the green.
+  EXPECT_TRUE(reachedNear(east, 0)) << "no sand from the west exit to the east one at " << east.x << "," << east.y;
+  EXPECT_TRUE(reachedNear({north.x, 330.0f}, 32)) << "no sand from the west exit to the north road at x " << north.x;
+  // The street crosses the green's middle, not only its rim.
+  int middle = 0;
+  for (int x = 700; x < 1300; ++x)
+    for (int y = 500; y < 800; ++y) middle += reached[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+  EXPECT_GT(middle, 600 * 40) << "the street does not cross the village's middle";
   stbi_image_free(rgba);
 }

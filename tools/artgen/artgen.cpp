@@ -18,6 +18,18 @@
 //   line X1 Y1 X2 Y2 WIDTH PAINT              (round caps)
 //   hill BASE_Y AMP1 PERIOD1 PHASE1 AMP2 PERIOD2 PHASE2 PAINT   (fills below the curve)
 //   scatter SEED COUNT X Y W H RMIN RMAX PAINT (round dots at seeded places)
+//   path WIDTH PAINT X1 Y1 X2 Y2 ...          (a smooth curve through the points, round ends;
+//                                              "taper=W" narrows it to W at the last point)
+//   strew SEED COUNT SPREAD RMIN RMAX PAINT X1 Y1 X2 Y2 ...
+//                                             (flat pebbles at seeded places along the curve
+//                                              "path" draws through the points, up to SPREAD
+//                                              to either side of it)
+//   tufts SEED COUNT X Y W H SIZE PAINT       (tufts of five blades of grass SIZE high)
+//   noise SEED CELL LOW HIGH X Y W H PAINT    (the paint in soft patches: smooth noise with
+//                                              features about CELL wide, from 0 to 1, covers
+//                                              nothing below LOW and fully above HIGH; the
+//                                              patches fade out over about CELL towards the
+//                                              rectangle's sides)
 //
 // PAINT is a colour "#RRGGBB" or "#RRGGBBAA", or a gradient over the shape's bounding box:
 // "vgrad:#c1:#c2[:#c3...]" (top to bottom), "hgrad:..." (left to right), "rgrad:..." (centre
@@ -150,6 +162,7 @@ struct Options {
   float soft = 1.0f;
   float opacity = 1.0f;
   bool erase = false;
+  float taper = -1.0f;  // a path's width at its last point (none: its width throughout)
   bool clip = false;
   float cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
 };
@@ -348,6 +361,69 @@ struct Lcg {
   }
 };
 
+// Smooth value noise from 0 to 1: three octaves of lattice values, the first CELL apart.
+struct ValueNoise {
+  uint32_t seed;
+  float cell;
+
+  float Lattice(int x, int y, uint32_t octave) const {
+    uint32_t h = seed * 0x9E3779B9u ^ (uint32_t(x) * 0x85EBCA6Bu) ^ (uint32_t(y) * 0xC2B2AE35u) ^ (octave * 0x27D4EB2Fu);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return float(h >> 8) / 16777216.0f;
+  }
+
+  float Octave(float px, float py, float size, uint32_t octave) const {
+    float fx = px / size, fy = py / size;
+    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    float tx = fx - float(x0), ty = fy - float(y0);
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    float a = Lattice(x0, y0, octave), b = Lattice(x0 + 1, y0, octave);
+    float c = Lattice(x0, y0 + 1, octave), d = Lattice(x0 + 1, y0 + 1, octave);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+  }
+
+  float At(float px, float py) const {
+    return 0.55f * Octave(px, py, cell, 0) + 0.3f * Octave(px, py, cell * 0.5f, 1) +
+           0.15f * Octave(px, py, cell * 0.25f, 2);
+  }
+};
+
+// The points of a Catmull-Rom curve through the given points, about STEP pixels apart.
+std::vector<Point> SmoothCurve(const std::vector<Point>& pts, float step) {
+  if (pts.size() < 3) return pts;
+  std::vector<Point> out;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const Point& p0 = pts[i == 0 ? 0 : i - 1];
+    const Point& p1 = pts[i];
+    const Point& p2 = pts[i + 1];
+    const Point& p3 = pts[std::min(i + 2, pts.size() - 1)];
+    float len = std::hypot(p2.x - p1.x, p2.y - p1.y);
+    int n = std::max(1, int(std::ceil(len / step)));
+    for (int k = 0; k < n; ++k) {
+      float t = float(k) / float(n), t2 = t * t, t3 = t2 * t;
+      auto blend = [&](float a, float b, float c, float d) {
+        return 0.5f * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+      };
+      out.push_back({blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y)});
+    }
+  }
+  out.push_back(pts.back());
+  return out;
+}
+
+// Lengths along a polyline: entry i is the distance from the first point to point i.
+std::vector<float> RunningLengths(const std::vector<Point>& line) {
+  std::vector<float> at(line.size(), 0.0f);
+  for (size_t i = 1; i < line.size(); ++i)
+    at[i] = at[i - 1] + std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+  return at;
+}
+
 class Generator {
  public:
   explicit Generator(std::filesystem::path outDir) : outDir_(std::move(outDir)) {}
@@ -532,6 +608,8 @@ class Generator {
         opt.opacity = Num(value);
       else if (key == "erase")
         opt.erase = Num(value) != 0;
+      else if (key == "taper")
+        opt.taper = Num(value);
       else if (key == "clip") {
         std::vector<float> v;
         std::stringstream ss(value);
@@ -690,6 +768,120 @@ class Generator {
             {cx - r, cy - r, cx + r, cy + r}, [=](float px, float py) { return std::hypot(px - cx, py - cy) - r; },
             paint, opt);
       }
+    } else if (cmd == "path") {
+      if (a.size() < 6 || a.size() % 2 != 0) Fail("path takes WIDTH, PAINT and at least two points");
+      float w0 = Num(a[0]);
+      float w1 = opt.taper >= 0 ? opt.taper : w0;
+      std::vector<Point> pts;
+      for (size_t i = 2; i + 1 < a.size(); i += 2) pts.push_back({Num(a[i]), Num(a[i + 1])});
+      std::vector<Point> line = SmoothCurve(pts, 8.0f);
+      std::vector<float> at = RunningLengths(line);
+      float total = std::max(1.0f, at.back());
+      Box box = BoxOf(line);
+      float half = std::max(w0, w1) * 0.5f;
+      box = {box.x0 - half, box.y0 - half, box.x1 + half, box.y1 + half};
+      c.Draw(
+          box,
+          [&](float px, float py) {
+            float best = 1e30f;
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+              const Point& p = line[i];
+              const Point& q = line[i + 1];
+              float segLen = at[i + 1] - at[i];
+              float ex = q.x - p.x, ey = q.y - p.y;
+              float h = segLen > 0 ? std::clamp(((px - p.x) * ex + (py - p.y) * ey) / (segLen * segLen), 0.0f, 1.0f) : 0.0f;
+              float d = std::hypot(px - p.x - ex * h, py - p.y - ey * h);
+              float f = (at[i] + segLen * h) / total;
+              best = std::min(best, d - (w0 + (w1 - w0) * f) * 0.5f);
+            }
+            return best;
+          },
+          ParsePaint(a[1]), opt);
+    } else if (cmd == "strew") {
+      if (a.size() < 10 || a.size() % 2 != 0) Fail("strew takes SEED COUNT SPREAD RMIN RMAX PAINT and at least two points");
+      Lcg rng{uint32_t(Num(a[0]))};
+      int count = int(Num(a[1]));
+      float spread = Num(a[2]), rmin = Num(a[3]), rmax = Num(a[4]);
+      Paint paint = ParsePaint(a[5]);
+      std::vector<Point> pts;
+      for (size_t i = 6; i + 1 < a.size(); i += 2) pts.push_back({Num(a[i]), Num(a[i + 1])});
+      std::vector<Point> line = SmoothCurve(pts, 8.0f);
+      std::vector<float> at = RunningLengths(line);
+      for (int n = 0; n < count; ++n) {
+        float s = rng.Next() * at.back();
+        size_t i = size_t(std::upper_bound(at.begin(), at.end(), s) - at.begin());
+        i = std::clamp<size_t>(i, 1, line.size() - 1);
+        const Point& p = line[i - 1];
+        const Point& q = line[i];
+        float segLen = std::max(1e-3f, at[i] - at[i - 1]);
+        float f = (s - at[i - 1]) / segLen;
+        float nx = -(q.y - p.y) / segLen, ny = (q.x - p.x) / segLen;
+        float across = (rng.Next() * 2 - 1) * spread;
+        float cx = p.x + (q.x - p.x) * f + nx * across, cy = p.y + (q.y - p.y) * f + ny * across;
+        float rx = rmin + rng.Next() * (rmax - rmin), ry = rx * (0.55f + 0.2f * rng.Next());
+        c.Draw(
+            {cx - rx, cy - ry, cx + rx, cy + ry},
+            [=](float px, float py) {
+              float x = px - cx, y = py - cy;
+              float k0 = std::hypot(x / rx, y / ry);
+              float k1 = std::hypot(x / (rx * rx), y / (ry * ry));
+              return k1 > 0 ? k0 * (k0 - 1.0f) / k1 : -ry;
+            },
+            paint, opt);
+      }
+    } else if (cmd == "tufts") {
+      Need(a, 8, cmd);
+      Lcg rng{uint32_t(Num(a[0]))};
+      int count = int(Num(a[1]));
+      float x = Num(a[2]), y = Num(a[3]), w = Num(a[4]), h = Num(a[5]), size = Num(a[6]);
+      Paint paint = ParsePaint(a[7]);
+      for (int n = 0; n < count; ++n) {
+        float cx = x + rng.Next() * w, cy = y + rng.Next() * h;
+        float s = size * (0.7f + 0.6f * rng.Next());
+        // Five blades fanning out from the tuft's foot, each narrowing to its tip.
+        std::vector<Point> tips;
+        for (int k = 0; k < 5; ++k) {
+          float lean = float(k - 2) * 0.32f + (rng.Next() - 0.5f) * 0.25f;
+          float len = s * (0.65f + 0.35f * rng.Next()) * (k == 2 ? 1.0f : 0.85f);
+          tips.push_back({cx + std::sin(lean) * len, cy - std::cos(lean) * len});
+        }
+        float foot = std::max(1.0f, s * 0.09f);
+        c.Draw(
+            {cx - s, cy - s, cx + s, cy + foot},
+            [=](float px, float py) {
+              float best = 1e30f;
+              for (int k = 0; k < 5; ++k) {
+                float fx = cx + float(k - 2) * foot * 0.6f;
+                float ex = tips[size_t(k)].x - fx, ey = tips[size_t(k)].y - cy;
+                float len2 = ex * ex + ey * ey;
+                float t = std::clamp(((px - fx) * ex + (py - cy) * ey) / len2, 0.0f, 1.0f);
+                float d = std::hypot(px - fx - ex * t, py - cy - ey * t);
+                best = std::min(best, d - foot * (1.0f - 0.85f * t));
+              }
+              return best;
+            },
+            paint, opt);
+      }
+    } else if (cmd == "noise") {
+      Need(a, 9, cmd);
+      ValueNoise noise{uint32_t(Num(a[0])), std::max(1.0f, Num(a[1]))};
+      float lo = Num(a[2]), hi = Num(a[3]);
+      if (hi <= lo) Fail("noise needs LOW below HIGH");
+      float x = Num(a[4]), y = Num(a[5]), w = Num(a[6]), h = Num(a[7]);
+      float fade = std::max(1.0f, std::min({noise.cell, w * 0.25f, h * 0.25f}));
+      // The coverage is the noise's step from LOW to HIGH, handed over as a distance that
+      // an edge of softness 1 turns back into that coverage.
+      opt.soft = 1.0f;
+      c.Draw(
+          {x, y, x + w, y + h},
+          [=](float px, float py) {
+            // The patches fade out towards the rectangle's sides instead of ending in a line.
+            float edge = std::min({px - x, x + w - px, py - y, y + h - py});
+            if (edge <= 0) return 1.0f;
+            float t = std::clamp((noise.At(px, py) - lo) / (hi - lo), 0.0f, 1.0f);
+            return 0.5f - t * t * (3 - 2 * t) * std::min(1.0f, edge / fade);
+          },
+          ParsePaint(a[8]), opt);
     } else {
       Fail("unknown command '" + cmd + "'");
     }
