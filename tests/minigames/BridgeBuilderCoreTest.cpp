@@ -203,8 +203,9 @@ TEST_F(Bridge, TheSeededPuzzleShowsTheRulesDealAndRedraws) {
   WriteFile("BridgeBuilder_1", "<Level><3/><11/></Level>");
   constexpr uint32_t kSeed = 11;
   auto core = Open(1, kSeed);
-  const auto rand = [] { return Core::Rand(); };
-  Core::SeedRand(kSeed);
+  // The game's generator on a state of the rule's own, seeded as the puzzle's was.
+  uint32_t state = kSeed;
+  const auto rand = [&state] { return Core::RandFrom(state); };
   CBridgeRule rule = CBridgeRule::FromLevel(*core->GetLevelData());
   rule.Deal(rand);
   auto expectSame = [&](const char* when) {

@@ -97,8 +97,9 @@ TEST_F(Lockpicking, OpeningBuildsSevenRowsInPlaceAndBagsEveryKind) {
 // new row, reshuffled bag and next pair.
 TEST_F(Lockpicking, TheSeededPuzzleShowsTheRulesDealAndMoves) {
   auto core = Open<ListeningLockpicking>(9);
-  const auto rand = [] { return Core::Rand(); };
-  Core::SeedRand(seed_);
+  // The game's generator on a state of the rule's own, seeded as the puzzle's was.
+  uint32_t state = seed_;
+  const auto rand = [&state] { return Core::RandFrom(state); };
   CLockpickingRule rule = CLockpickingRule::FromLevel(*core->GetLevelData());
   rule.AddRows(kLockpickingRows, rand);
   auto expectSame = [&](const char* when) {
