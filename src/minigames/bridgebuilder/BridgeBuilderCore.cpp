@@ -314,13 +314,17 @@ void CBridgeBuilderCore::SelectionBounds(int& column0, int& column1, int& row0, 
 void CBridgeBuilderCore::ApplyMatch() {
   Match match;
   bool restored = false;
+  const CBridgeRule::Move move{glm::ivec2(m_anchorCell), glm::ivec2(m_endCell)};
+  // The tiles the rule brings back fade in (with one still fading in, from where it is).
+  CBridgeRule after = BoardRule();
+  after.Restore(move);
   // The block in the rule's order, which is the order its planks are drawn anew in.
-  for (const glm::ivec2& cell : CBridgeRule::BlockCells({glm::ivec2(m_anchorCell), glm::ivec2(m_endCell)})) {
+  for (const glm::ivec2& cell : CBridgeRule::BlockCells(move)) {
     const int c = cell.x, r = cell.y;
     const BridgeBuilderSlotPtr slot = FindSlotByCell(c, r);
     if (!slot) continue;
     const std::shared_ptr<Core::CNode>& tile = m_deckTiles[size_t(c)][size_t(r)];
-    if (tile->GetOpacity() < 1.0f) {
+    if (tile->GetOpacity() < 1.0f && !after.IsMissing(cell)) {
       restored = true;
       AddParallelAction(DoOpacity(tile, kFadeSeconds, DoLine(tile->GetOpacity(), 1.0f), true));
     }

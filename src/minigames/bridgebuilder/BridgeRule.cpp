@@ -39,9 +39,12 @@ bool CBridgeRule::Accepts(const Move& move) const {
 }
 
 void CBridgeRule::Apply(const Move& move, const Rand& rand) {
-  const std::vector<glm::ivec2> cells = BlockCells(move);
-  for (const glm::ivec2& cell : cells) SetMissing(cell, false);
-  for (const glm::ivec2& cell : cells) SetPlank(cell, DrawKind(rand));
+  Restore(move);
+  for (const glm::ivec2& cell : BlockCells(move)) SetPlank(cell, DrawKind(rand));
+}
+
+void CBridgeRule::Restore(const Move& move) {
+  for (const glm::ivec2& cell : BlockCells(move)) SetMissing(cell, false);
 }
 
 int CBridgeRule::MissingCount() const {

@@ -54,9 +54,10 @@ class CBridgeRule {
   // Both cells on the deck, two columns and two rows apart at least, the four corners of one
   // kind.
   bool Accepts(const Move& move) const;
-  // The accepted block: its missing tiles come back, its planks are drawn anew in slot order
-  // (no test: see Accepts).
+  // The accepted block: its missing tiles come back (Restore), then its planks are drawn anew
+  // in slot order (no test: see Accepts).
   void Apply(const Move& move, const Rand& rand);
+  void Restore(const Move& move);
 
   // ---- solved ----
   bool IsComplete() const { return MissingCount() == 0; }

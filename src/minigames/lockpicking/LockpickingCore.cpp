@@ -262,10 +262,10 @@ void CLockpickingCore::ClearMatchedPair() {
 void CLockpickingCore::CheckRows() {
   CLockpickingRule rule = BoardRule();
   const CLockpickingRule::Cleared cleared = rule.ClearRows();
+  m_tumblerRows = rule.Tumblers();
   for (int i = 0; i < cleared.count; ++i) {
     const int r = cleared.rows[size_t(i)];
     if (cleared.trips[size_t(i)]) {
-      m_tumblerRows[r] = 0;
       if (const std::shared_ptr<CMinigameComponent>& spring = m_springs[r]) {
         const glm::vec2 from = spring->GetPosition();
         ActionPtr slide = DoMove(spring, kSpringSlideSeconds, DoLineVec(from, from + ScalePointI(27, 0)), false);
