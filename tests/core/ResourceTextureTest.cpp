@@ -13,6 +13,7 @@
 #include "core/RenderDevice.h"
 #include "core/Resources.h"
 #include "core/ResourceTestSupport.h"
+#include "TempFolder.h"
 #include "core/Texture.h"
 #include "platform/gpu/Gpu.h"
 
@@ -157,13 +158,12 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
 // The list's entries register in order with their images' sizes, the messages in list order
 // (a missing file's among the others); the pixels are made at each texture's first use.
 TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
-    // A folder under the working folder: list paths must stay inside the game folder.
-    char pattern[] = "stonerow-list-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    // The list's paths must stay inside the game folder: the folder is the game folder here
-    // (the fixture goes back to its own at the end).
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    // The list's paths must stay inside the game folder: a folder of its own is the game
+    // folder here (the fixture goes back to its own at the end; the folder goes with all it
+    // holds).
+    const TestPaths::TempFolder folder("texture_list");
+    ASSERT_FALSE(folder.Path().empty());
+    ASSERT_EQ(chdir(folder.String().c_str()), 0);
     std::string list = "<Textures>\n";
     std::vector<std::string> files;
     for (int i = 0; i < 12; ++i) {
@@ -202,9 +202,6 @@ TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
         Core::UnlockTexture(texture);
     }
     EXPECT_EQ(Core::GetSurface("ahead_missing").texture->texture, nullptr);
-    for (const std::string& f : files) std::remove(f.c_str());
-    std::remove(listPath.c_str());
-    rmdir(folder.c_str());
 }
 
 TEST_F(ResourceTextures, AtlasLoadBindsTheImageSlot) {

@@ -26,6 +26,7 @@
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
+#include "TempFolder.h"
 #include "ui/Button.h"
 #include "ui/Layout1D.h"
 #include "village/panels/QuestPanel.h"
@@ -208,13 +209,10 @@ TEST_F(SaveData, VillageProgressSurvivesAKill) {
     // One folder for both runs: the scenarios run in fresh copies of this program, which
     // find it in the environment the first made.
     const char* given = std::getenv("STONEROW_KILL_TEST_SAVES");
-    const std::filesystem::path saveDir = given ? std::filesystem::path(given)
-        : std::filesystem::temp_directory_path() / ("stonerow_e2e_kill_" + std::to_string(getpid()));
-    if (!given) {
-        std::filesystem::remove_all(saveDir);
-        std::filesystem::create_directories(saveDir);
-        setenv("STONEROW_KILL_TEST_SAVES", saveDir.c_str(), 1);
-    }
+    const std::filesystem::path saveDir =
+        given ? std::filesystem::path(given) : TestPaths::MakeTempFolder("e2e_kill");
+    ASSERT_FALSE(saveDir.empty());
+    if (!given) setenv("STONEROW_KILL_TEST_SAVES", saveDir.c_str(), 1);
     EXPECT_EXIT(::E2E::RunScenarioAndExit([&] { VisitThenDie(saveDir.string()); }), ::testing::KilledBySignal(SIGKILL), "");
     E2E_RUN_ISOLATED([&] { TheVisitIsThere(saveDir.string()); });
     std::filesystem::remove_all(saveDir);

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "../TempFolder.h"
 #include "ui/ControlFactory.h"
 
 namespace fuzz {
@@ -25,12 +28,20 @@ inline std::shared_ptr<Core::CControl> MakePlainControl(Core::XmlNode* xml) {
 
 inline void QuietStdout() { std::freopen("/dev/null", "w", stdout); }
 
-// A scratch folder of this process.
+// A scratch folder of this process, made by the tests' temporary folder helper: its part
+// without GoogleTest (these programs are built without it), under the system's temporary
+// folder and unique to the process. A folder that cannot be made stops the run: every input
+// would be tried against nothing.
 inline const std::string& ScratchDir() {
     static const std::string dir = [] {
-        std::string d = "/tmp/stonerow-fuzz-" + std::to_string(::getpid());
-        ::mkdir(d.c_str(), 0700);
-        return d;
+        std::string error;
+        const std::filesystem::path made =
+            TestPaths::MakeUniqueFolder("stonerow_fuzz_" + std::to_string(::getpid()), error);
+        if (made.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        return made.string();
     }();
     return dir;
 }

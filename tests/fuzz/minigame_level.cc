@@ -82,7 +82,9 @@ void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietStdout();
   // Level paths are relative to the working folder; writes go through a synced temporary
-  // file, so a memory-backed folder keeps the runs quick where there is one.
+  // file, so a memory-backed folder keeps the runs quick where there is one. The tests'
+  // temporary folder helper makes its folders under the system's temporary folder, which is
+  // seldom memory-backed, so it serves only when there is none (ScratchDir).
   g_dir = "/dev/shm/stonerow-fuzz-levels-" + std::to_string(::getpid());
   if (::mkdir(g_dir.c_str(), 0700) != 0) g_dir = fuzz::ScratchDir();
   if (::chdir(g_dir.c_str()) != 0) return 0;

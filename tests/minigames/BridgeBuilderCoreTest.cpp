@@ -196,6 +196,43 @@ TEST_F(Bridge, AnAcceptedBlockRestoresTheDeckAndWinsAfterItsCountdowns) {
   EXPECT_EQ(core->sounds, Strings{"bridge_builder_match_made"});
 }
 
+// The solvers deal and mend the bridge by CBridgeRule alone: with the same seed the puzzle
+// must lay the rule's planks and gaps, and an accepted block must bring back the rule's tiles
+// and draw the rule's new planks in its order.
+TEST_F(Bridge, TheSeededPuzzleShowsTheRulesDealAndRedraws) {
+  WriteFile("BridgeBuilder_1", "<Level><3/><11/></Level>");
+  constexpr uint32_t kSeed = 11;
+  auto core = Open(1, kSeed);
+  // The game's generator on a state of the rule's own, seeded as the puzzle's was.
+  uint32_t state = kSeed;
+  const auto rand = [&state] { return Core::RandFrom(state); };
+  CBridgeRule rule = CBridgeRule::FromLevel(*core->GetLevelData());
+  rule.Deal(rand);
+  auto expectSame = [&](const char* when) {
+    const CBridgeRule shown = core->BoardRule();
+    for (int c = 0; c < CBridgeRule::kColumns; ++c)
+      for (int r = 0; r < CBridgeRule::kRows; ++r) {
+        EXPECT_EQ(shown.PlankAt({c, r}), rule.PlankAt({c, r})) << when << " (" << c << ", " << r << ")";
+        EXPECT_EQ(shown.IsMissing({c, r}), rule.IsMissing({c, r})) << when << " (" << c << ", " << r << ")";
+      }
+  };
+  expectSame("dealt");
+  EXPECT_EQ(rule.MissingCount(), 10);
+
+  // A block over column 3 whose corners share a kind.
+  Paint(*core, 2, 1, 4, 3, 1);
+  for (int c = 2; c <= 4; ++c)
+    for (int r = 1; r <= 3; ++r) rule.SetPlank({c, r}, 1);
+  const CBridgeRule::Move move{{4, 3}, {2, 1}};
+  ASSERT_TRUE(rule.Accepts(move));
+  Drag(*core, move.anchor, move.end);
+  puzzletest::Run(*core, 0.6f);
+  rule.Apply(move, rand);
+  expectSame("a block accepted");
+  EXPECT_EQ(rule.MissingCount(), 7);
+  EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Running);
+}
+
 TEST_F(Bridge, ARejectedBlockShakesAndBlinksUntilItsCountdown) {
   auto core = Open(1);
   Paint(*core, 0, 0, 2, 2, 0);

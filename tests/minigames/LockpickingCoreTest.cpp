@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LockRaftTestSupport.h"
+#include "core/Random.h"
 #include "minigames/MiniGameLayerObject.h"
 #include "minigames/MinigameType.h"
 #include "minigames/lockpicking/LockpickingData.h"
@@ -89,6 +90,55 @@ TEST_F(Lockpicking, OpeningBuildsSevenRowsInPlaceAndBagsEveryKind) {
   EXPECT_EQ(core->GetWantedKindB(), before[33]);
   EXPECT_EQ(core->Bag(), std::vector<int>(before.begin(), before.begin() + 33));
   EXPECT_NE(core->GetSliderPipe(0)->GetGeometry(), nullptr) << "the top slider shows no pipe";
+}
+
+// The solvers deal and play the lock by CLockpickingRule alone: with the same seed the puzzle
+// must show the rule's deal, its first pair, and after a taken pair the rule's clearing,
+// new row, reshuffled bag and next pair.
+TEST_F(Lockpicking, TheSeededPuzzleShowsTheRulesDealAndMoves) {
+  auto core = Open<ListeningLockpicking>(9);
+  // The game's generator on a state of the rule's own, seeded as the puzzle's was.
+  uint32_t state = seed_;
+  const auto rand = [&state] { return Core::RandFrom(state); };
+  CLockpickingRule rule = CLockpickingRule::FromLevel(*core->GetLevelData());
+  rule.AddRows(kLockpickingRows, rand);
+  auto expectSame = [&](const char* when) {
+    const CLockpickingRule shown = core->BoardRule();
+    for (int c = 0; c < kLockpickingColumns; ++c)
+      for (int r = 0; r < kLockpickingRows; ++r) EXPECT_EQ(shown.KindAt({c, r}), rule.KindAt({c, r})) << when;
+    EXPECT_EQ(shown.Bag(), rule.Bag()) << when;
+    EXPECT_EQ(shown.Tumblers(), rule.Tumblers()) << when;
+    EXPECT_EQ(shown.WantedA(), rule.WantedA()) << when;
+    EXPECT_EQ(shown.WantedB(), rule.WantedB()) << when;
+  };
+  expectSame("dealt");
+  // Row 6, the tumbler's row, keeps two pieces that form the next pair.
+  auto kinds = Zeros();
+  kinds[6] = {1, 2, 0, 0, 0};
+  core->SetKinds(kinds);
+  core->StackBag(1, 2);
+  for (int r = 0; r < kLockpickingRows; ++r)
+    for (int c = 0; c < kLockpickingColumns; ++c) rule.SetKind({c, r}, kinds[size_t(r)][size_t(c)]);
+  rule.Bag() = core->Bag();
+  for (int c = 2; c < kLockpickingColumns; ++c) {
+    EmptyCell(*core, c, 6);
+    rule.SetKind({c, 6}, kLockpickingEmpty);
+  }
+  Run(*core, 0.45f);
+  rule.DrawPair();
+  expectSame("the first pair");
+  ASSERT_TRUE(rule.CanTake({0, 6}, {1, 6}));
+
+  Click(*core, 0, 6);
+  Click(*core, 1, 6);
+  Run(*core, 0.5f);
+  const CLockpickingRule::Cleared cleared = rule.Take({{0, 6}, {1, 6}}, rand);
+  EXPECT_EQ(cleared.count, 1);
+  EXPECT_EQ(cleared.tripped, 1);
+  Run(*core, 1.0f);
+  expectSame("a row cleared");
+  EXPECT_TRUE(rule.IsOpen());
+  EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Won);
 }
 
 TEST_F(Lockpicking, DroppedRowsFlyInFromAboveAndTheBagGrows) {

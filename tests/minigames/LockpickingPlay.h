@@ -15,12 +15,7 @@ namespace lockpickplay {
 
 // The two cells to click, or none when the wanted pair stands nowhere.
 inline std::optional<std::pair<glm::ivec2, glm::ivec2>> ChoosePair(const CLockpickingCore& core) {
-  const int a = core.GetWantedKindA();
-  const int b = core.GetWantedKindB();
-  auto kind = [&](int c, int r) {
-    const LockpickingSlotPtr piece = core.GetSlot(c, r);
-    return piece ? piece->GetKind() : -1;
-  };
+  const CLockpickingRule rule = core.BoardRule();
   auto score = [&](int r) { return core.GetTumblerRows()[r] ? 100 + r : r; };
   std::optional<std::pair<glm::ivec2, glm::ivec2>> best;
   int bestScore = -1;
@@ -28,10 +23,7 @@ inline std::optional<std::pair<glm::ivec2, glm::ivec2>> ChoosePair(const CLockpi
     for (int c = 0; c < kLockpickingColumns; ++c) {
       const glm::ivec2 here(c, r);
       for (const glm::ivec2& next : {glm::ivec2(c + 1, r), glm::ivec2(c, r + 1)}) {
-        if (next.x >= kLockpickingColumns || next.y >= kLockpickingRows) continue;
-        const int k1 = kind(c, r);
-        const int k2 = kind(next.x, next.y);
-        if (!((k1 == a && k2 == b) || (k1 == b && k2 == a))) continue;
+        if (!rule.CanTake(here, next)) continue;
         const int s = std::max(score(r), score(next.y));
         if (s > bestScore) {
           bestScore = s;

@@ -30,6 +30,10 @@ constexpr float kGrowSeconds = 0.8f;
 // A tile counts as restored from this opacity on.
 constexpr float kRestored = 0.95f;
 
+static_assert(CBridgeRule::kKinds == CBridgeBuilderSlot::kTypeCount, "the rule draws the kinds the slots show");
+
+int GameRand() { return Core::Rand(); }
+
 // Runs `steps` one after another on the worker, from the first.
 void RunChain(CActionWorker& worker, const std::vector<ActionPtr>& steps) {
   if (steps.empty()) return;
@@ -88,7 +92,6 @@ CBridgeBuilderCore::~CBridgeBuilderCore() {
   m_netRopes.reset();
   m_cornerNet.reset();
   m_grabbedSlot.reset();
-  m_cornerTable.clear();
   m_matchedSlots.clear();
   m_slots.clear();
 }
@@ -96,8 +99,6 @@ CBridgeBuilderCore::~CBridgeBuilderCore() {
 int CBridgeBuilderCore::GetType() const { return MGT_BridgeBuilder; }
 
 void CBridgeBuilderCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
-
-int CBridgeBuilderCore::RandomPlankType() { return Core::Rand() % CBridgeBuilderSlot::kTypeCount; }
 
 void CBridgeBuilderCore::Init() {
   m_background = std::make_shared<CMinigameComponent>();
@@ -169,12 +170,13 @@ void CBridgeBuilderCore::BuildBoard() {
 }
 
 void CBridgeBuilderCore::CreateSlots() {
+  CBridgeRule rule;
+  rule.Deal(GameRand);
   glm::vec2 at = m_slotOrigin;
   for (int r = 0; r < int(m_rowCount); ++r) {
     for (int c = 0; c < int(m_columnCount); ++c) {
-      const int type = RandomPlankType();
       auto slot = std::make_shared<CBridgeBuilderSlot>(c, r);
-      slot->SetPlankType(type);
+      slot->SetPlankType(rule.PlankAt({c, r}));
       slot->SetPosition(at);
       attach_node(slot);
       m_slots.push_back(slot);
@@ -286,13 +288,7 @@ bool CBridgeBuilderCore::MouseUp(const glm::vec2&) {
 
 bool CBridgeBuilderCore::CornersMatch() const {
   if (!m_grabbedSlot) return false;
-  const int type = m_grabbedSlot->GetPlankType();
-  const int ac = int(m_anchorCell.x), ar = int(m_anchorCell.y), ec = int(m_endCell.x), er = int(m_endCell.y);
-  for (const auto& [c, r] : {std::pair{ec, er}, std::pair{ac, er}, std::pair{ec, ar}}) {
-    const BridgeBuilderSlotPtr slot = FindSlotByCell(c, r);
-    if (!slot || slot->GetPlankType() != type) return false;
-  }
-  return true;
+  return BoardRule().Accepts({glm::ivec2(m_anchorCell), glm::ivec2(m_endCell)});
 }
 
 void CBridgeBuilderCore::JudgeSelection() {
@@ -316,15 +312,19 @@ void CBridgeBuilderCore::SelectionBounds(int& column0, int& column1, int& row0, 
 }
 
 void CBridgeBuilderCore::ApplyMatch() {
-  int c0, c1, r0, r1;
-  SelectionBounds(c0, c1, r0, r1);
   Match match;
   bool restored = false;
-  for (const BridgeBuilderSlotPtr& slot : m_slots) {
-    const int c = slot->GetColumn(), r = slot->GetRow();
-    if (c < c0 || c > c1 || r < r0 || r > r1) continue;
+  const CBridgeRule::Move move{glm::ivec2(m_anchorCell), glm::ivec2(m_endCell)};
+  // The tiles the rule brings back fade in (with one still fading in, from where it is).
+  CBridgeRule after = BoardRule();
+  after.Restore(move);
+  // The block in the rule's order, which is the order its planks are drawn anew in.
+  for (const glm::ivec2& cell : CBridgeRule::BlockCells(move)) {
+    const int c = cell.x, r = cell.y;
+    const BridgeBuilderSlotPtr slot = FindSlotByCell(c, r);
+    if (!slot) continue;
     const std::shared_ptr<Core::CNode>& tile = m_deckTiles[size_t(c)][size_t(r)];
-    if (tile->GetOpacity() < 1.0f) {
+    if (tile->GetOpacity() < 1.0f && !after.IsMissing(cell)) {
       restored = true;
       AddParallelAction(DoOpacity(tile, kFadeSeconds, DoLine(tile->GetOpacity(), 1.0f), true));
     }
@@ -394,7 +394,7 @@ void CBridgeBuilderCore::EndCorrectly(int matchId) {
     const Match& match = found->second;
     for (size_t k = 0; k < match.slots.size(); ++k) {
       const BridgeBuilderSlotPtr& slot = match.slots[k];
-      slot->SetPlankType(RandomPlankType());
+      slot->SetPlankType(CBridgeRule::DrawKind(GameRand));
       slot->GetPlank()->SetPosition(match.positions[k]);
       slot->GetGlow()->SetPosition(match.positions[k]);
       if (slot->GetGlow()->IsVisible()) {
@@ -414,26 +414,25 @@ void CBridgeBuilderCore::EndCorrectly(int matchId) {
 
 void CBridgeBuilderCore::UpdateGameStatus() {
   m_finished = false;
-  for (const auto& [column, row] : m_gaps) {
-    if (m_deckTiles[size_t(column)][size_t(row)]->GetOpacity() < kRestored) {
-      if (IsStuck()) Lose();
-      return;
-    }
+  const CBridgeRule rule = BoardRule();
+  if (rule.IsComplete()) {
+    Win();
+  } else if (rule.IsStuck()) {
+    Lose();
   }
-  Win();
 }
 
-bool CBridgeBuilderCore::IsStuck() {
-  m_cornerTable.assign(kRows, {});
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kColumns; ++c) m_cornerTable[size_t(r)].push_back(m_slots[size_t(r * kColumns + c)]);
-  auto type = [this](int r, int c) { return m_cornerTable[size_t(r)][size_t(c)]->GetPlankType(); };
-  for (int a = 0; a < kRows; ++a)
-    for (int i = 0; i < kColumns; ++i)
-      for (int b = a + 1; b < kRows; ++b)
-        for (int j = i + 1; j < kColumns; ++j)
-          if (type(a, i) == type(b, j) && type(b, i) == type(a, j) && type(a, i) == type(b, i)) return false;
-  return true;
+bool CBridgeBuilderCore::IsStuck() { return BoardRule().IsStuck(); }
+
+CBridgeRule CBridgeBuilderCore::BoardRule() const {
+  CBridgeRule rule;
+  for (const BridgeBuilderSlotPtr& slot : m_slots)
+    if (CBridgeRule::OnDeck({slot->GetColumn(), slot->GetRow()}))
+      rule.SetPlank({slot->GetColumn(), slot->GetRow()}, slot->GetPlankType());
+  for (int c = 0; c < int(m_deckTiles.size()); ++c)
+    for (int r = 0; r < int(m_deckTiles[size_t(c)].size()); ++r)
+      rule.SetMissing({c, r}, m_deckTiles[size_t(c)][size_t(r)]->GetOpacity() < kRestored);
+  return rule;
 }
 
 void CBridgeBuilderCore::Lose() { m_outcomeState = Lost; }

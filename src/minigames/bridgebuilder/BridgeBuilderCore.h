@@ -7,6 +7,9 @@
 // are rejected with a shake. With every tile back the puzzle is won; with tiles missing and
 // no four equal corners anywhere it is lost (which three kinds on 17 x 5 never allow).
 //
+// The rule is CBridgeRule's: the planks are dealt and redrawn by it, and a release, the win
+// and the loss are judged by it on the deck as it stands (BoardRule).
+//
 // The minigame host creates it for "MGT_BridgeBuilder" (type 6, play and editor mode alike:
 // there is no editor), then Init; it steps it through Update, draws it through Draw and
 // passes the pointer to the vec2 MouseDown, MouseUp and MouseMove (layout points, which the
@@ -28,6 +31,7 @@
 #include "minigames/MinigameCore.h"
 #include "minigames/bridgebuilder/BridgeBuilderData.h"
 #include "minigames/bridgebuilder/BridgeBuilderSlot.h"
+#include "minigames/bridgebuilder/BridgeRule.h"
 
 namespace Core {
 class CNode;
@@ -35,8 +39,8 @@ class CNode;
 
 class CBridgeBuilderCore : public CMiniGameCore {
  public:
-  static constexpr int kColumns = 17;
-  static constexpr int kRows = 5;
+  static constexpr int kColumns = CBridgeRule::kColumns;
+  static constexpr int kRows = CBridgeRule::kRows;
 
   explicit CBridgeBuilderCore(int level);
   ~CBridgeBuilderCore() override;
@@ -79,6 +83,9 @@ class CBridgeBuilderCore : public CMiniGameCore {
   // True when no two rows and two columns have four planks of one kind at their crossings
   // (consumed planks count with their old kind).
   bool IsStuck();
+  // The rule on the deck as it stands: the slots' plank kinds, and missing every tile not
+  // yet faded back in (below the opacity that counts as restored).
+  CBridgeRule BoardRule() const;
 
   // ---- inspection ----
   const std::vector<BridgeBuilderSlotPtr>& GetSlots() const { return m_slots; }
@@ -110,7 +117,6 @@ class CBridgeBuilderCore : public CMiniGameCore {
   void CreateSlots();
   // The selected block's columns and rows, bounds included.
   void SelectionBounds(int& column0, int& column1, int& row0, int& row1) const;
-  static int RandomPlankType();
 
   float m_columnCount = float(kColumns);
   float m_rowCount = float(kRows);
@@ -119,7 +125,6 @@ class CBridgeBuilderCore : public CMiniGameCore {
   std::vector<BridgeBuilderSlotPtr> m_slots;
   std::vector<BridgeBuilderSlotPtr> m_matchedSlots;
   std::vector<glm::vec2> m_matchedPositions;
-  std::vector<std::vector<BridgeBuilderSlotPtr>> m_cornerTable;
   float m_pitch = 80.0f;
   BridgeBuilderSlotPtr m_grabbedSlot;
   glm::vec2 m_anchorCell{0.0f, 0.0f};

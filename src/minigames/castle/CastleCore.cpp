@@ -42,10 +42,26 @@ int CCastleCore::GetType() const { return MGT_Castle; }
 
 void CCastleCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
 
+std::shared_ptr<CMinigameComponent> CCastleCore::MakeBackdrop() {
+  auto backdrop = std::make_shared<CMinigameComponent>();
+  backdrop->SetImage(kBackground);
+  if (Core::Geometry* g = backdrop->GetGeometry()) g->set_htt(Core::HTT::Geometry);
+  return backdrop;
+}
+
+CastleDataPtr CCastleCore::SetUpLevel(int level, float restScale, Core::CNode& parent, int& width, int& height,
+                                      CastleSlotGrid& slots, std::vector<CastleItemPtr>& items,
+                                      std::vector<CastleRulePtr>& rules) {
+  auto data = std::make_shared<CCastleData>(level);
+  width = data->width;
+  height = data->height;
+  PlaceBoard(*data, width, height, restScale, parent, slots, items);
+  rules = BuildRules(*data, parent);
+  return data;
+}
+
 void CCastleCore::Init() {
-  m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
-  if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
+  m_background = MakeBackdrop();
   attach_node(m_background);
 
   m_ruleLabel = std::make_shared<Core::CText>();
@@ -58,19 +74,12 @@ void CCastleCore::Init() {
   attach_node(m_ruleLabel);
   m_ruleLabel->Update(kLabelLayoutSeconds);
 
-  m_data = std::make_shared<CCastleData>(m_level);
-  m_width = m_data->width;
-  m_height = m_data->height;
-
-  BuildBoard();
-  m_rules = BuildRules(*m_data, *this);
+  m_data = SetUpLevel(m_level, m_restScale, *this, m_width, m_height, m_slots, m_items, m_rules);
   CheckWinCondition();
   // A level solved as it opens is won above and stays Won for the host; the pointer is
   // free again meanwhile.
   m_finished = false;
 }
-
-void CCastleCore::BuildBoard() { PlaceBoard(*m_data, m_width, m_height, m_restScale, *this, m_slots, m_items); }
 
 void CCastleCore::PlaceBoard(const CCastleData& data, int width, int height, float restScale, Core::CNode& parent,
                              CastleSlotGrid& slots, std::vector<CastleItemPtr>& items) {

@@ -11,9 +11,9 @@
 // steps it through Update, draws it through Draw and passes the pointer to the vec2
 // MouseDown, MouseUp and MouseMove (points in the host's layer, which the pieces hit-test).
 //
-// The level editor shares the board helpers (BuildRules, FindItemCell, SlotAt,
-// UpdateItemHover, BringItemToFront, ClueHolds, the card hover): they are static and take
-// the state they work on.
+// The level editor shares the set-up (MakeBackdrop, SetUpLevel) and the board helpers
+// (FindItemCell, SlotAt, UpdateItemHover, BringItemToFront, ClueHolds, the card hover): they
+// are static and take the state they work on.
 
 #include <memory>
 #include <string>
@@ -73,6 +73,13 @@ class CCastleCore : public CMiniGameCore {
   void ShowRuleText(const CCastleRule& clue);
 
   // ---- shared with the editor ----
+  // The backdrop, taking the pointer.
+  static std::shared_ptr<CMinigameComponent> MakeBackdrop();
+  // The level's set-up: its record read, the record's size into width and height, its board
+  // placed (PlaceBoard) and its cards built (BuildRules), all on the parent. The record.
+  static CastleDataPtr SetUpLevel(int level, float restScale, Core::CNode& parent, int& width, int& height,
+                                  CastleSlotGrid& slots, std::vector<CastleItemPtr>& items,
+                                  std::vector<CastleRulePtr>& rules);
   // The cell of the first slot (columns left to right, each top to bottom) whose item has
   // that number; (-1, -1) when none has.
   static glm::ivec2 FindItemCell(const CastleSlotGrid& grid, int number);
@@ -123,7 +130,6 @@ class CCastleCore : public CMiniGameCore {
   virtual void PlayEffect(const std::string& name);
 
  private:
-  void BuildBoard();
   std::vector<CastleItemPtr> BoardItems() const;
 
   int m_width = kCastleMinWidth;

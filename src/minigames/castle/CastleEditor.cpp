@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/CastleBack.jpg";
 constexpr const char* kLabelFont = "Arial14";
 constexpr const char* kCheckWinCondition = "CheckWinCondition";
 constexpr float kSwapSeconds = 0.2f;
@@ -74,9 +73,7 @@ void CCastleEditor::CreateButtons() {
 void CCastleEditor::Init() {
   CreateButtons();
 
-  m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
-  if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
+  m_background = CCastleCore::MakeBackdrop();
   attach_node(m_background);
 
   m_ruleLabel = std::make_shared<Core::CText>();
@@ -88,11 +85,7 @@ void CCastleEditor::Init() {
   attach_node(m_ruleLabel);
   m_ruleLabel->Update(kLabelLayoutSeconds);
 
-  m_data = std::make_shared<CCastleData>(m_level);
-  m_width = m_data->width;
-  m_height = m_data->height;
-  BuildBoard();
-  m_rules = CCastleCore::BuildRules(*m_data, *this);
+  m_data = CCastleCore::SetUpLevel(m_level, m_restScale, *this, m_width, m_height, m_slots, m_items, m_rules);
   CheckWinCondition();
 
   m_newA = m_newB = m_newC = -1;
@@ -101,10 +94,6 @@ void CCastleEditor::Init() {
   m_selectedRule = -1;
   m_dragging = false;
   m_finished = false;
-}
-
-void CCastleEditor::BuildBoard() {
-  CCastleCore::PlaceBoard(*m_data, m_width, m_height, m_restScale, *this, m_slots, m_items);
 }
 
 CastleSlotPtr CCastleEditor::GetSlot(int column, int row) const {

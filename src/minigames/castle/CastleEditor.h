@@ -96,8 +96,6 @@ class CCastleEditor : public CMiniGameCore {
   virtual void PlayEffect(const std::string& name);
 
  private:
-  void BuildBoard();
-
   int m_width = kCastleMinWidth;
   int m_height = kCastleMinHeight;
   CastleSlotGrid m_slots;

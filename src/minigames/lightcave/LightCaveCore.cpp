@@ -46,6 +46,13 @@ int CLightCaveCore::GetType() const { return MGT_LightCave; }
 
 void CLightCaveCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
 
+std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeBackdrop() {
+  auto backdrop = std::make_shared<CMinigameComponent>();
+  backdrop->SetImage(kBackground);
+  if (Core::Geometry* g = backdrop->GetGeometry()) g->set_htt(Core::HTT::Geometry);
+  return backdrop;
+}
+
 std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeSymbol(const std::string& name, const glm::vec2& position) {
   auto symbol = std::make_shared<CMinigameComponent>();
   symbol->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_SunSymbol.png", ScalePointI(88, 88), Core::HTT::Texture);
@@ -54,12 +61,47 @@ std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeSymbol(const std::string
   return symbol;
 }
 
+std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeSunLight(const glm::vec2& crystal, float degrees) {
+  auto sunLight = std::make_shared<CMinigameComponent>();
+  sunLight->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_SunLight.png", ScalePointI(53, 40), Core::HTT::Texture);
+  sunLight->SetPosition(crystal);
+  sunLight->SetRotationDegrees(degrees);
+  sunLight->SetOpacity(0.0f);
+  return sunLight;
+}
+
+void CLightCaveCore::ShowTrace(const LightBeamTrace& trace, Core::CNode& parent,
+                               std::vector<std::shared_ptr<CMinigameComponent>>& segments,
+                               std::vector<std::shared_ptr<CMinigameComponent>>& blinks) {
+  for (auto it = segments.rbegin(); it != segments.rend(); ++it) parent.RemoveChild(*it);
+  segments.clear();
+  for (auto it = blinks.rbegin(); it != blinks.rend(); ++it) parent.RemoveChild(*it);
+  blinks.clear();
+  // Sparkles come after the pieces, in the order the beam met them.
+  for (size_t i = 0; i < trace.from.size(); ++i) {
+    const glm::vec2 from = trace.from[i], to = trace.to[i];
+    auto piece = std::make_shared<CMinigameComponent>();
+    piece->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Ray.png", ScalePointI(0, 11), Core::HTT::None);
+    piece->SetName("raySegment");
+    piece->SetScale({glm::length(to - from) / kRayImageLength, 1.0f});
+    piece->SetPosition(from);
+    piece->SetRotationDegrees(std::atan2(to.y - from.y, to.x - from.x) * kRadToDeg);
+    parent.attach_node(piece);
+    segments.push_back(piece);
+  }
+  for (const glm::vec2& point : trace.blinks) {
+    auto blink = std::make_shared<CMinigameComponent>();
+    blink->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Blink.png", ScalePointI(16, 17), Core::HTT::None);
+    blink->SetPosition(point);
+    parent.attach_node(blink);
+    blinks.push_back(blink);
+  }
+}
+
 void CLightCaveCore::Init() {
   m_levelData = std::make_shared<CLightCaveData>(m_level);
 
-  m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
-  if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
+  m_background = MakeBackdrop();
   attach_node(m_background);
 
   m_startAnim = MakeSymbol("m_startAnim", ScalePoint(m_levelData->startPoint));
@@ -83,11 +125,7 @@ void CLightCaveCore::Init() {
   m_shade->SetOpacity(0.6f);
   attach_node(m_shade);
 
-  m_sunLight = std::make_shared<CMinigameComponent>();
-  m_sunLight->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_SunLight.png", ScalePointI(53, 40), Core::HTT::Texture);
-  m_sunLight->SetPosition(ScalePoint(m_levelData->endPoint));
-  m_sunLight->SetRotationDegrees(m_endDirection);
-  m_sunLight->SetOpacity(0.0f);
+  m_sunLight = MakeSunLight(ScalePoint(m_levelData->endPoint), m_endDirection);
   attach_node(m_sunLight);
 
   CreateMirrors();
@@ -157,43 +195,14 @@ bool CLightCaveCore::MouseMove(const glm::vec2& point) {
   return false;
 }
 
-void CLightCaveCore::ClearRay() {
-  for (const LightPuzzleMirrorPtr& mirror : m_mirrors) mirror->SetOpacity(1.0f);
-  for (auto it = m_raySegments.rbegin(); it != m_raySegments.rend(); ++it) RemoveChild(*it);
-  m_raySegments.clear();
-  for (auto it = m_blinks.rbegin(); it != m_blinks.rend(); ++it) RemoveChild(*it);
-  m_blinks.clear();
-}
-
-void CLightCaveCore::AddRaySegment(const glm::vec2& from, const glm::vec2& to) {
-  auto piece = std::make_shared<CMinigameComponent>();
-  piece->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Ray.png", ScalePointI(0, 11), Core::HTT::None);
-  piece->SetName("raySegment");
-  piece->SetScale({glm::length(to - from) / kRayImageLength, 1.0f});
-  piece->SetPosition(from);
-  piece->SetRotationDegrees(std::atan2(to.y - from.y, to.x - from.x) * kRadToDeg);
-  attach_node(piece);
-  m_raySegments.push_back(piece);
-}
-
-void CLightCaveCore::AddBlink(const glm::vec2& point) {
-  auto blink = std::make_shared<CMinigameComponent>();
-  blink->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Blink.png", ScalePointI(16, 17), Core::HTT::None);
-  blink->SetPosition(point);
-  attach_node(blink);
-  m_blinks.push_back(blink);
-}
-
 void CLightCaveCore::TraceRay() {
   m_sunLight->SetOpacity(0.0f);
-  ClearRay();
+  for (const LightPuzzleMirrorPtr& mirror : m_mirrors) mirror->SetOpacity(1.0f);
   m_shapes.clear();
   for (const LightPuzzleMirrorPtr& mirror : m_mirrors) m_shapes.push_back(mirror->GetShape());
   TraceLightBeam(m_startAnim->GetPosition(), m_startDirection, m_shapes, m_endAnim->GetPosition(), kPuzzleBeamRule,
                  m_trace);
-  // Sparkles come after the pieces, in the order the beam met them.
-  for (size_t i = 0; i < m_trace.from.size(); ++i) AddRaySegment(m_trace.from[i], m_trace.to[i]);
-  for (const glm::vec2& blink : m_trace.blinks) AddBlink(blink);
+  ShowTrace(m_trace, *this, m_raySegments, m_blinks);
   if (m_trace.leftFreely && !m_raySegments.empty()) m_raySegments.back()->SetOpacity(1.0f);
   if (m_trace.litCrystal) LightUpCrystal();
 }

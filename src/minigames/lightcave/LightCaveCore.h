@@ -22,6 +22,9 @@
 #include "minigames/lightcave/LightPuzzleMirror.h"
 
 class CEmitter;
+namespace Core {
+class CNode;
+}
 
 class CLightCaveCore : public CMiniGameCore {
  public:
@@ -57,6 +60,19 @@ class CLightCaveCore : public CMiniGameCore {
   // Rebuilds the beam from nothing: sunlight hidden, old pieces removed, then the rule.
   void TraceRay();
 
+  // ---- shared with the editor: the cave's pieces, made alike ----
+  // The backdrop, taking the pointer.
+  static std::shared_ptr<CMinigameComponent> MakeBackdrop();
+  // The sun symbol of the start and of the crystal, named, at the point.
+  static std::shared_ptr<CMinigameComponent> MakeSymbol(const std::string& name, const glm::vec2& position);
+  // The sunlight over the crystal, turned with it, hidden (opacity 0).
+  static std::shared_ptr<CMinigameComponent> MakeSunLight(const glm::vec2& crystal, float degrees);
+  // The trace's pieces in place of the old ones: the old sparkles and pieces leave the
+  // parent, then a beam piece per leg and a sparkle per meeting, in the trace's order.
+  static void ShowTrace(const LightBeamTrace& trace, Core::CNode& parent,
+                        std::vector<std::shared_ptr<CMinigameComponent>>& segments,
+                        std::vector<std::shared_ptr<CMinigameComponent>>& blinks);
+
   // ---- inspection ----
   const std::vector<LightPuzzleMirrorPtr>& GetMirrors() const { return m_mirrors; }
   const std::vector<std::shared_ptr<CMinigameComponent>>& GetRaySegments() const { return m_raySegments; }
@@ -78,10 +94,6 @@ class CLightCaveCore : public CMiniGameCore {
 
  private:
   void CreateMirrors();
-  void ClearRay();
-  void AddRaySegment(const glm::vec2& from, const glm::vec2& to);
-  void AddBlink(const glm::vec2& point);
-  std::shared_ptr<CMinigameComponent> MakeSymbol(const std::string& name, const glm::vec2& position);
 
   std::vector<std::shared_ptr<CMinigameComponent>> m_raySegments;
   std::vector<std::shared_ptr<CMinigameComponent>> m_blinks;

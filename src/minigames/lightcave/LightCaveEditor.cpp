@@ -13,16 +13,14 @@
 #include "core/Tween.h"
 #include "minigames/EditorButton.h"
 #include "minigames/MinigameType.h"
+#include "minigames/lightcave/LightCaveCore.h"
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/LightCaveBack.jpg";
 constexpr float kLoadTurnSeconds = 0.4f;
 constexpr float kPressTurnSeconds = 0.4f;
 constexpr float kAddTurnSeconds = 0.2f;
 constexpr float kSunlightSeconds = 1.0f;
-constexpr float kRayImageLength = 3.0f;
-constexpr float kRadToDeg = 180.0f / float(M_PI);
 // The host's origin: the pointer's layout point minus this is the editor's space.
 constexpr glm::vec2 kHostOrigin{277.0f, 156.0f};
 
@@ -49,15 +47,6 @@ void CLightCaveEditor::CreateButtons() {
   m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {50, 15}, {50, 450});
 }
 
-std::shared_ptr<CMinigameComponent> CLightCaveEditor::MakeSymbol(const std::string& name,
-                                                                 const glm::vec2& position) {
-  auto symbol = std::make_shared<CMinigameComponent>();
-  symbol->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_SunSymbol.png", ScalePointI(88, 88), Core::HTT::Texture);
-  symbol->SetName(name);
-  symbol->SetPosition(position);
-  return symbol;
-}
-
 void CLightCaveEditor::Init() {
   CreateButtons();
 
@@ -76,25 +65,19 @@ void CLightCaveEditor::Init() {
 
   m_levelData = std::make_shared<CLightCaveData>(m_level);
 
-  m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
-  if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
+  m_background = CLightCaveCore::MakeBackdrop();
   attach_node(m_background);
 
-  m_startAnim = MakeSymbol("m_startAnim", m_levelData->startPoint);
+  m_startAnim = CLightCaveCore::MakeSymbol("m_startAnim", m_levelData->startPoint);
   attach_node(m_startAnim);
   m_startDirection = m_levelData->startDirection;
 
   m_endDirection = m_levelData->endDirection;
-  m_endAnim = MakeSymbol("m_endAnim", m_levelData->endPoint);
+  m_endAnim = CLightCaveCore::MakeSymbol("m_endAnim", m_levelData->endPoint);
   m_endAnim->SetRotationDegrees(m_endDirection);
   attach_node(m_endAnim);
 
-  m_sunLight = std::make_shared<CMinigameComponent>();
-  m_sunLight->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_SunLight.png", ScalePointI(53, 40), Core::HTT::Texture);
-  m_sunLight->SetPosition(m_levelData->endPoint);
-  m_sunLight->SetRotationDegrees(m_endDirection);
-  m_sunLight->SetOpacity(0.0f);
+  m_sunLight = CLightCaveCore::MakeSunLight(m_levelData->endPoint, m_endDirection);
   attach_node(m_sunLight);
 
   CreateMirrors();
@@ -257,44 +240,16 @@ bool CLightCaveEditor::SaveLevel() {
 
 // ---- beam ----------------------------------------------------------------------------------
 
-void CLightCaveEditor::ClearRay() {
-  for (auto it = m_raySegments.rbegin(); it != m_raySegments.rend(); ++it) RemoveChild(*it);
-  m_raySegments.clear();
-  for (auto it = m_blinks.rbegin(); it != m_blinks.rend(); ++it) RemoveChild(*it);
-  m_blinks.clear();
-}
-
-void CLightCaveEditor::AddRaySegment(const glm::vec2& from, const glm::vec2& to) {
-  auto piece = std::make_shared<CMinigameComponent>();
-  piece->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Ray.png", glm::vec2(0.0f, 10.0f), Core::HTT::None);
-  piece->SetName("raySegment");
-  piece->SetScale({glm::length(to - from) / kRayImageLength, 1.0f});
-  piece->SetPosition(from);
-  piece->SetRotationDegrees(std::atan2(to.y - from.y, to.x - from.x) * kRadToDeg);
-  attach_node(piece);
-  m_raySegments.push_back(piece);
-}
-
-void CLightCaveEditor::AddBlink(const glm::vec2& point) {
-  auto blink = std::make_shared<CMinigameComponent>();
-  blink->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Blink.png", ScalePointI(17, 16), Core::HTT::None);
-  blink->SetPosition(point);
-  attach_node(blink);
-  m_blinks.push_back(blink);
-}
-
 void CLightCaveEditor::TraceRay() {
   ++m_traceCount;
   m_sunLight->SetOpacity(0.0f);
-  ClearRay();
   m_shapes.clear();
   for (const LightPuzzleMirrorPtr& mirror : m_mirrors) m_shapes.push_back(mirror->GetShape());
   // The puzzle's bounded rule: mirrors facing each other or sharing a cell end the trace
   // after its last leg instead of looping.
   TraceLightBeam(m_startAnim->GetPosition(), m_startDirection, m_shapes, m_endAnim->GetPosition(), kEditorBeamRule,
                  m_trace);
-  for (size_t i = 0; i < m_trace.from.size(); ++i) AddRaySegment(m_trace.from[i], m_trace.to[i]);
-  for (const glm::vec2& blink : m_trace.blinks) AddBlink(blink);
+  CLightCaveCore::ShowTrace(m_trace, *this, m_raySegments, m_blinks);
   if (m_trace.litCrystal) LightUpSunlight();
 }
 

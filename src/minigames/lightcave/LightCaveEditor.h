@@ -12,6 +12,9 @@
 // A press acts by the first rule that applies: start symbol, end crystal, a mirror near the
 // point, rotate, delete, save, then the grid cell (truncating towards zero, so column 0 and
 // row 0 also take presses a little outside the grid).
+//
+// The cave's pieces (backdrop, symbols, sunlight, beam and sparkles) are made as the puzzle
+// makes them (CLightCaveCore's shared part); the level's points stand unscaled.
 
 #include <memory>
 #include <vector>
@@ -92,10 +95,6 @@ class CLightCaveEditor : public CMiniGameCore {
 
  private:
   void CreateMirrors();
-  void ClearRay();
-  void AddRaySegment(const glm::vec2& from, const glm::vec2& to);
-  void AddBlink(const glm::vec2& point);
-  std::shared_ptr<CMinigameComponent> MakeSymbol(const std::string& name, const glm::vec2& position);
 
   std::vector<std::shared_ptr<CMinigameComponent>> m_raySegments;
   std::vector<std::shared_ptr<CMinigameComponent>> m_blinks;

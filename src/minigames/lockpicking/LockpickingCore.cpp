@@ -1,5 +1,6 @@
 #include "minigames/lockpicking/LockpickingCore.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/Globals.h"
@@ -23,7 +24,6 @@ constexpr const char* kRotateBack = "RotateBack";
 constexpr const char* kTestNext = "TestNext";
 constexpr const char* kLoose = "Loose";
 
-constexpr int kKinds = 3;
 constexpr float kCellStep = 84.0f;
 constexpr float kPi = 3.1415927f;
 
@@ -42,13 +42,7 @@ constexpr float kLooseSeconds = 0.5f;
 constexpr int kSpringX = 895;
 constexpr int kSpringY[kLockpickingRows] = {137, 220, 301, 383, 465, 551, 632};
 
-// The random shuffle of the kind bag, driven by the game's generator.
-void Shuffle(std::vector<int>& bag) {
-  for (size_t i = bag.size(); i > 1; --i) {
-    const size_t j = static_cast<size_t>(Core::Rand()) % i;
-    std::swap(bag[i - 1], bag[j]);
-  }
-}
+int GameRand() { return Core::Rand(); }
 
 std::string PipeFrame(int kind) { return "LO_Pipe_" + ToString<int>(kind, -1) + ".png"; }
 
@@ -140,18 +134,19 @@ LockpickingSlotPtr CLockpickingCore::GetSlot(int column, int row) const {
 // ---- board ---------------------------------------------------------------------------------
 
 void CLockpickingCore::AddRows(int count) {
-  const int rows = count < 0 ? -count : count;
+  const int rows = std::min(count < 0 ? -count : count, kLockpickingRows);
+  CLockpickingRule rule = BoardRule();
+  rule.AddRows(rows, GameRand);
+  m_kindBag = rule.Bag();
   std::vector<LockpickingSlotPtr> made;
-  for (int r = 0; r < rows && r < kLockpickingRows; ++r) {
+  for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kLockpickingColumns; ++c) {
-      const int kind = Core::Rand() % kKinds;
       auto piece = std::make_shared<CLockpickingSlot>();
       const glm::vec2 place = CellCentre(c, r);
-      piece->Setup(place.x, place.y, c, r, kind);
+      piece->Setup(place.x, place.y, c, r, rule.KindAt({c, r}));
       // The cell is empty here, or holds a piece that RemoveRow has moved a row down too.
       m_board[c][r] = piece;
       attach_node(piece);
-      m_kindBag.push_back(kind);
       made.push_back(piece);
     }
   }
@@ -170,7 +165,6 @@ void CLockpickingCore::AddRows(int count) {
       }
     }
   }
-  Shuffle(m_kindBag);
 }
 
 LockpickingSlotPtr CLockpickingCore::SlotAt(const glm::vec2& point) const {
@@ -183,15 +177,8 @@ LockpickingSlotPtr CLockpickingCore::SlotAt(const glm::vec2& point) const {
 }
 
 bool CLockpickingCore::IsTwoMatch(const LockpickingSlotPtr& piece) const {
-  const LockpickingSlotPtr& first = m_firstSlot;
-  if (!piece || !first) return false;
-  const int dc = piece->column - first->column;
-  const int dr = piece->row - first->row;
-  const bool neighbour = (dc == 0 && (dr == 1 || dr == -1)) || (dr == 0 && (dc == 1 || dc == -1));
-  if (!neighbour) return false;
-  const int p = piece->GetKind();
-  const int f = first->GetKind();
-  return (p == m_wantedKindA && f == m_wantedKindB) || (p == m_wantedKindB && f == m_wantedKindA);
+  if (!piece || !m_firstSlot) return false;
+  return BoardRule().CanTake({m_firstSlot->column, m_firstSlot->row}, {piece->column, piece->row});
 }
 
 // ---- pointer -------------------------------------------------------------------------------
@@ -273,16 +260,12 @@ void CLockpickingCore::ClearMatchedPair() {
 }
 
 void CLockpickingCore::CheckRows() {
-  bool tripped = false;
-  int lastCleared = -1;
-  int cleared = 0;
-  for (int r = 0; r < kLockpickingRows; ++r) {
-    bool rowCleared = true;
-    for (int c = 0; c < kLockpickingColumns; ++c)
-      if (m_board[c][r] && !m_board[c][r]->emptied) rowCleared = false;
-    if (!rowCleared) continue;
-    if (m_tumblerRows[r] == 1) {
-      m_tumblerRows[r] = 0;
+  CLockpickingRule rule = BoardRule();
+  const CLockpickingRule::Cleared cleared = rule.ClearRows();
+  m_tumblerRows = rule.Tumblers();
+  for (int i = 0; i < cleared.count; ++i) {
+    const int r = cleared.rows[size_t(i)];
+    if (cleared.trips[size_t(i)]) {
       if (const std::shared_ptr<CMinigameComponent>& spring = m_springs[r]) {
         const glm::vec2 from = spring->GetPosition();
         ActionPtr slide = DoMove(spring, kSpringSlideSeconds, DoLineVec(from, from + ScalePointI(27, 0)), false);
@@ -290,15 +273,12 @@ void CLockpickingCore::CheckRows() {
         AddParallelAction(slide);
       }
       PlayEffect("lockpicking_tumbler_tripped");
-      tripped = true;
     }
     RemoveRow(r);
-    ++cleared;
-    lastCleared = r;
   }
-  m_lastClearedRow = lastCleared;
-  m_clearedRowCount = cleared;
-  if (tripped) {
+  m_lastClearedRow = cleared.count > 0 ? cleared.rows[size_t(cleared.count - 1)] : -1;
+  m_clearedRowCount = cleared.count;
+  if (cleared.tripped > 0) {
     ActionPtr wait = MakeWaitAction(kTrippedWaitSeconds);
     // The row and the count travel in the core's fields.
     wait->AddNext(MakeExecuteAction2<int, int>([this](int, int) { AfterRowsCleared(); }, m_lastClearedRow,
@@ -357,23 +337,17 @@ void CLockpickingCore::TurnSliders() {
   AddDelayedFunction(MakeDelayedFunction(kSliderSeconds, kRotateBack));
 }
 
-int CLockpickingCore::PopKind() {
-  // The bag gains five kinds with every cleared row and loses two with every pair; it
-  // holds at least five at every draw (see the header of the chain).
-  if (m_kindBag.empty()) return kLockpickingNoKind;
-  const int kind = m_kindBag.back();
-  m_kindBag.pop_back();
-  return kind;
-}
-
 void CLockpickingCore::DrawNextPair() {
+  CLockpickingRule rule = BoardRule();
+  rule.DrawPair();
+  m_kindBag = rule.Bag();
   m_sliders[0]->SetRotationRadians(0.0f);
-  m_wantedKindA = PopKind();
+  m_wantedKindA = rule.WantedA();
   m_sliderPipes[0]->SetAtlasImage(kLockpickingAtlasPath, PipeFrame(m_wantedKindA), Core::HTT::None);
   m_sliders[0]->SetRotationRadians(-kPi);
 
   m_sliders[1]->SetRotationRadians(0.0f);
-  m_wantedKindB = PopKind();
+  m_wantedKindB = rule.WantedB();
   m_sliderPipes[1]->SetAtlasImage(kLockpickingAtlasPath, PipeFrame(m_wantedKindB), Core::HTT::None);
   m_sliders[1]->SetRotationRadians(kPi);
 
@@ -383,14 +357,12 @@ void CLockpickingCore::DrawNextPair() {
 }
 
 void CLockpickingCore::CheckOutcome() {
-  bool allTripped = true;
-  for (const int tumbler : m_tumblerRows)
-    if (tumbler != 0) allTripped = false;
-  if (allTripped) {
+  const CLockpickingRule rule = BoardRule();
+  if (rule.IsOpen()) {
     Win();
     return;
   }
-  if (!HasMove()) {
+  if (!rule.HasMove()) {
     // The pointer stays locked until the host rebuilds the level.
     AddDelayedFunction(MakeDelayedFunction(kLooseSeconds, kLoose));
     return;
@@ -398,19 +370,17 @@ void CLockpickingCore::CheckOutcome() {
   m_finished = false;
 }
 
-bool CLockpickingCore::HasMove() const {
-  auto pair = [this](const LockpickingSlotPtr& a, const LockpickingSlotPtr& b) {
-    if (!a || !b) return false;
-    const int ka = a->GetKind();
-    const int kb = b->GetKind();
-    return (ka == m_wantedKindA && kb == m_wantedKindB) || (ka == m_wantedKindB && kb == m_wantedKindA);
-  };
+bool CLockpickingCore::HasMove() const { return BoardRule().HasMove(); }
+
+CLockpickingRule CLockpickingCore::BoardRule() const {
+  CLockpickingRule rule;
   for (int c = 0; c < kLockpickingColumns; ++c)
-    for (int r = 0; r < kLockpickingRows; ++r) {
-      if (c + 1 < kLockpickingColumns && pair(m_board[c][r], m_board[c + 1][r])) return true;
-      if (r + 1 < kLockpickingRows && pair(m_board[c][r], m_board[c][r + 1])) return true;
-    }
-  return false;
+    for (int r = 0; r < kLockpickingRows; ++r)
+      if (const LockpickingSlotPtr& piece = m_board[c][r]) rule.SetKind({c, r}, piece->GetKind());
+  rule.Bag() = m_kindBag;
+  rule.SetTumblers(m_tumblerRows);
+  rule.SetWanted(m_wantedKindA, m_wantedKindB);
+  return rule;
 }
 
 // ---- drawing -------------------------------------------------------------------------------

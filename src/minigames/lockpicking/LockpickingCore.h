@@ -8,6 +8,9 @@
 // wanted pair that stands nowhere side by side loses the attempt (Lose, 0.5 s after the
 // test), and the host then builds the level again.
 //
+// The rule is CLockpickingRule's: the pieces on the board hold the kinds, and every draw,
+// pair test, clearing and outcome is the rule's on the board as it stands (BoardRule).
+//
 // The host creates it for "MGT_Lockpicking" (in play and in editor mode alike; there is no
 // editor), then SetGameMode or SetEditorMode and Init; it steps it through Update (the base:
 // the runner, then RunDelayedFunctions), draws it through Draw and passes the pointer to the
@@ -35,11 +38,8 @@
 
 #include "minigames/MinigameCore.h"
 #include "minigames/lockpicking/LockpickingData.h"
+#include "minigames/lockpicking/LockpickingRule.h"
 #include "minigames/lockpicking/LockpickingSlot.h"
-
-inline constexpr int kLockpickingColumns = 5;
-// The wanted kinds before the first pair is drawn: no piece has it.
-inline constexpr int kLockpickingNoKind = -2;
 
 class CLockpickingCore : public CMiniGameCore {
  public:
@@ -63,9 +63,9 @@ class CLockpickingCore : public CMiniGameCore {
   int GetType() const;
 
   // ---- steps ----
-  // |count| new rows 0..|count|-1, each piece's kind from the game's generator and added to
-  // the kind bag; a negative count drops them in from above over 0.5 s (with two or more,
-  // row 0 shows 0.2 s late). The bag is shuffled afterwards.
+  // |count| new rows 0..|count|-1, their kinds drawn by the rule (CLockpickingRule::AddRows,
+  // the game's generator); a negative count drops them in from above over 0.5 s (with two
+  // or more, row 0 shows 0.2 s late).
   void AddRows(int count);
   // The first piece (rows top to bottom, each left to right) that is not emptied and whose
   // cross takes the point.
@@ -84,6 +84,9 @@ class CLockpickingCore : public CMiniGameCore {
   // Whether the wanted pair stands side by side somewhere (each piece with its right and
   // its lower neighbour).
   bool HasMove() const;
+  // The rule on the board as it stands: the pieces' kinds (an emptied or missing piece
+  // empty), the bag, the tumblers and the wanted pair.
+  CLockpickingRule BoardRule() const;
 
   // ---- inspection ----
   LockpickingSlotPtr GetSlot(int column, int row) const;
@@ -113,7 +116,6 @@ class CLockpickingCore : public CMiniGameCore {
   // One image of the puzzle's atlas or a loose picture, made a child of the core.
   std::shared_ptr<CMinigameComponent> AddPart(const std::string& frame, const glm::vec2& position,
                                               const glm::vec2* pivot, Core::HTT hitTest);
-  int PopKind();
 
  protected:
   // The state, open to subclasses (tests arrange boards and pairs through it).

@@ -5,17 +5,6 @@
 
 namespace solvers {
 
-BridgeBoard ReadBridgeBoard(const CBridgeBuilderCore& core) {
-    BridgeBoard board;
-    for (int c = 0; c < kBridgeColumns; ++c)
-        for (int r = 0; r < kBridgeRows; ++r) {
-            if (const BridgeBuilderSlotPtr slot = core.FindSlotByCell(c, r)) board.plank[c][r] = slot->GetPlankType();
-            // The puzzle counts a tile as back from this opacity on.
-            board.missing[c][r] = core.GetDeckTile(c, r)->GetOpacity() < 0.95f;
-        }
-    return board;
-}
-
 bool ReplayBridge(E2E::GameSession& game, int maxMoves) {
     if (!ClosePuzzleInstructions(game)) return false;
     for (int moves = 0; moves <= maxMoves; ++moves) {
@@ -26,8 +15,8 @@ bool ReplayBridge(E2E::GameSession& game, int maxMoves) {
             core->GetOutcomeState() == CMiniGameCore::Running)
             return false;
         if (core->GetOutcomeState() != CMiniGameCore::Running) return PuzzleWon(*core);
-        const BridgeBoard board = ReadBridgeBoard(*core);
-        if (board.Complete()) {
+        const CBridgeRule board = core->BoardRule();
+        if (board.IsComplete()) {
             // The restored tiles fade in; the status check that follows declares the win.
             if (!game.RunUntil([&] { return core->GetOutcomeState() != CMiniGameCore::Running; }, 3.0f, 50))
                 return false;

@@ -5,20 +5,6 @@
 
 namespace solvers {
 
-LockState ReadLockState(const CLockpickingCore& core) {
-    LockState state;
-    for (int c = 0; c < kLockColumns; ++c)
-        for (int r = 0; r < kLockRows; ++r) {
-            const LockpickingSlotPtr piece = core.GetSlot(c, r);
-            state.kind[c][r] = piece ? piece->GetKind() : kLockEmpty;
-        }
-    state.bag = core.GetKindBag();
-    for (int r = 0; r < kLockRows; ++r) state.tumblers[size_t(r)] = core.GetTumblerRows()[size_t(r)];
-    state.wantedA = core.GetWantedKindA();
-    state.wantedB = core.GetWantedKindB();
-    return state;
-}
-
 bool ReplayLockpicking(E2E::GameSession& game, int maxPairs) {
     if (!ClosePuzzleInstructions(game)) return false;
     for (int pairs = 0; pairs <= maxPairs; ++pairs) {
@@ -30,7 +16,7 @@ bool ReplayLockpicking(E2E::GameSession& game, int maxPairs) {
         // New rows may still be falling into place.
         if (!game.Run(0.2f)) return false;
         if (pairs == maxPairs) return false;
-        const std::vector<LockMove> plan = PlanLockMoves(ReadLockState(*core));
+        const std::vector<LockMove> plan = PlanLockMoves(core->BoardRule());
         if (plan.empty()) {
             // No pair stands: the attempt is lost and the host builds the level again.
             game.RunUntil([&] { return core->GetOutcomeState() != CMiniGameCore::Running; }, 2.0f, 50);
