@@ -124,4 +124,38 @@ TEST_P(Road, TheMeasuredRoadPaysItsWayAtTodaysPricesAndKeepsItsPace) {
 
 INSTANTIATE_TEST_SUITE_P(BothSeeds, Road, ::testing::Values(1, 2));
 
+// The hoard rule on small visits: each resource left is held to what the two cheapest things
+// on offer that ask for it ask of it, a resource nothing asks for to the two cheapest whole
+// prices, and a visit with nothing left on offer to nothing.
+TEST(RoadPacing, EachResourceLeftIsHeldToWhatTheCheapestThingsOnOfferAskOfIt) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      // Gold: 6 and 8 asked (the 20 is the third), 13 left keeps below 14; 14 is a hoard.
+      {"visit 3 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:6/0/0 B:8/0/0 C:20/0/0 | left 13/0/0 runes 0", {}},
+      {"visit 3 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:6/0/0 B:8/0/0 C:20/0/0 | left 14/0/0 runes 0",
+       {"visit 3: left with 14 gold, and the two cheapest things on offer that ask for it ask 14 of it together"}},
+      // One thing asks for rock (a tribute waiting for its rune): rock is held to its price alone.
+      {"visit 4 | arrived 0/0/0 | quest-gold 0 | bought | wanting tribute-9:0/0/4 A:9/0/0 | left 0/0/4 runes 0",
+       {"visit 4: left with 4 rock, and the two cheapest things on offer that ask for it ask 4 of it together"}},
+      // Nothing asks for wood: wood is held to the two cheapest whole prices, 3 + 9.
+      {"visit 5 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:0/0/3 B:9/0/0 C:30/0/0 | left 0/11/0 runes 0", {}},
+      {"visit 5 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:0/0/3 B:9/0/0 C:30/0/0 | left 0/12/0 runes 0",
+       {"visit 5: left with 12 wood, which nothing on offer asks for, and the two cheapest things on offer cost 12 together"}},
+      // A thing asking two resources counts for each; two resources can hoard at once.
+      {"visit 6 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:10/40/10 | left 10/39/30 runes 0",
+       {"visit 6: left with 10 gold, and the two cheapest things on offer that ask for it ask 10 of it together",
+        "visit 6: left with 30 rock, and the two cheapest things on offer that ask for it ask 10 of it together"}},
+      // Nothing left on offer (the road's end): whatever is left is no hoard.
+      {"visit 8 | arrived 0/0/0 | quest-gold 0 | bought | wanting | left 500/500/500 runes 0", {}},
+  };
+  for (const Case& c : cases) {
+    road::Visit v;
+    ASSERT_TRUE(road::Parse(c.line, v)) << c.line;
+    EXPECT_EQ(road::HoardProblems(v), c.problems) << c.line;
+  }
+}
+
 }  // namespace

@@ -420,10 +420,12 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         player.SetLevel(kLastLevel + 1);
         ASSERT_TRUE(visit(kLastLevel + 1)) << player.Failure();
         // The road's pacing: something bought or sent at every visit, something on offer until
-        // the end, every upgrade built by the end. The visits that left more unspent than the
-        // two cheapest things on offer cost go to pacing.txt beside the visits (the sequence
-        // row's, the packs' and the bonus goals' rewards come in lumps that one seed meets
-        // and the other not, so no fixed price list keeps both below that bar).
+        // the end, every upgrade built by the end. The visits that left more of a resource than
+        // the cheapest things on offer ask of it go to pacing.txt beside the visits, with those
+        // faults: the bonus goals' and the packs' rewards come in lumps of one resource drawn at
+        // random, and one seed's road gathers more than twice the other's of a resource, so no
+        // fixed price list both lets the poorer road build everything and keeps the richer one
+        // below that bar (docs/gameplay.md, "The road").
         int built = 0;
         for (const UpgradeRecord& r : g_GameDatabase().Upgrades) built += g_Setting().User().ListEntry(IdList::Upgrades, r.Index, -1) == 1;
         const int upgrades = int(g_GameDatabase().Upgrades.size());

@@ -128,16 +128,43 @@ inline std::vector<Price> GatheredByLevel(const std::vector<Visit>& visits) {
     return gathered;
 }
 
+// The hoard rule of one visit, read per resource (resources do not turn into each other, so
+// each is held to what it can buy): on leaving, what is left of a resource lies below what the
+// two cheapest things still on offer that ask for it ask of it together (the one's price in it,
+// when only one asks for it); a resource that nothing on offer asks for lies below the whole
+// price of the two cheapest things on offer. "Cheapest" for a resource is by what a thing asks
+// of that resource. Empty when the visit keeps to it or nothing is on offer.
+inline std::vector<std::string> HoardProblems(const Visit& v) {
+    static const char* const kKinds[] = {"gold", "wood", "rock"};
+    std::vector<std::string> problems;
+    std::vector<int> totals;
+    for (const Purchase& p : v.wanting)
+        if (Total(p.price) > 0) totals.push_back(Total(p.price));
+    std::sort(totals.begin(), totals.end());
+    const int overall = std::accumulate(totals.begin(), totals.begin() + std::min<size_t>(totals.size(), 2), 0);
+    for (size_t k = 0; k < 3; ++k) {
+        std::vector<int> asks;
+        for (const Purchase& p : v.wanting)
+            if (p.price[k] > 0) asks.push_back(p.price[k]);
+        std::sort(asks.begin(), asks.end());
+        const int bar = asks.empty() ? overall : std::accumulate(asks.begin(), asks.begin() + std::min<size_t>(asks.size(), 2), 0);
+        if (totals.empty() || v.left[k] == 0 || v.left[k] < bar) continue;
+        problems.push_back("visit " + std::to_string(v.number) + ": left with " + std::to_string(v.left[k]) + " " + kKinds[k] +
+                           (asks.empty() ? ", which nothing on offer asks for, and the two cheapest things on offer cost "
+                                         : ", and the two cheapest things on offer that ask for it ask ") +
+                           std::to_string(bar) + (asks.empty() ? " together" : " of it together"));
+    }
+    return problems;
+}
+
 // What the pacing asks of a road, as a list of faults (empty when it holds):
 // - at every visit after a level, at least one thing bought or sent (a quest turned in does
 //   not count);
 // - on leaving a visit, something still on offer (nothing left to offer only at the last);
 // - every upgrade built by the end (`upgradesBuilt` of `upgrades`);
-// - with `floods`, no hoard on leaving: the resources left (all three together) below the
-//   price of the two cheapest things still on offer that ask for resources (of the one, when
-//   one is left).
+// - with `hoards`, no hoard on leaving a visit (`HoardProblems`).
 inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits, int upgradesBuilt, int upgrades,
-                                               bool floods = true) {
+                                               bool hoards = true) {
     std::vector<std::string> problems;
     for (size_t i = 0; i < visits.size(); ++i) {
         const Visit& v = visits[i];
@@ -146,20 +173,9 @@ inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits,
         const bool boughtOrSent = std::any_of(v.bought.begin(), v.bought.end(),
                                               [](const Purchase& p) { return !p.name.starts_with("quest-"); });
         if (v.number >= 2 && !boughtOrSent) problems.push_back(at + "nothing bought or sent");
-        if (v.wanting.empty()) {
-            if (!last) problems.push_back(at + "nothing left on offer before the end");
-            continue;
-        }
-        if (!floods) continue;
-        std::vector<int> prices;
-        for (const Purchase& p : v.wanting)
-            if (Total(p.price) > 0) prices.push_back(Total(p.price));
-        std::sort(prices.begin(), prices.end());
-        if (prices.size() > 2) prices.resize(2);
-        const int bar = std::accumulate(prices.begin(), prices.end(), 0);
-        if (!prices.empty() && Total(v.left) >= bar)
-            problems.push_back(at + "left with " + FormatPrice(v.left) + ", the two cheapest things on offer cost " +
-                               std::to_string(bar) + " together");
+        if (v.wanting.empty() && !last) problems.push_back(at + "nothing left on offer before the end");
+        if (hoards)
+            for (const std::string& problem : HoardProblems(v)) problems.push_back(problem);
     }
     if (upgradesBuilt < upgrades)
         problems.push_back(std::to_string(upgradesBuilt) + " of " + std::to_string(upgrades) + " upgrades built by the end");
