@@ -5,6 +5,8 @@
 #   start-up   wall time from exec to the first presented frame (the game: its first screen,
 #              the first splash picture; the program prints
 #              "First frame presented" when STONEROW_REPORT_FIRST_FRAME is set);
+#   CPU        process CPU time (all threads, those that ended included, the driver's too)
+#              from exec to that line, read as soon as the line shows (within a few ms);
 #   RSS        resident memory (VmRSS) at the idle title: the game's, SETTLE seconds (default
 #              4) after it logged the title's layer (its first screens, the splash pictures
 #              and the loading screen, take about ten seconds on a quiet machine, far more
@@ -53,7 +55,7 @@ cat > "$TMP/measure.sh" <<'INNER'
 set -euo pipefail
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# One run of a program: prints "startup_ms rss_kb idle_cpu_percent".
+# One run of a program: prints "startup_ms rss_kb idle_cpu_percent first_frame_cpu_ms".
 measure() {
   local log="$TMP/run.log"
   : > "$log"
@@ -63,9 +65,9 @@ measure() {
   XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" STONEROW_REPORT_FIRST_FRAME=1 \
     SDL_AUDIODRIVER=dummy "$@" > "$log" 2>&1 &
   local pid=$!
-  local shown=""
+  local shown="" first=0
   for _ in $(seq 1 3000); do
-    if grep -q "First frame presented" "$log"; then shown=$(date +%s%N); break; fi
+    if grep -q "First frame presented" "$log"; then shown=$(date +%s%N); first=$(cpu_ticks "$pid"); break; fi
     sleep 0.002
   done
   if [ -z "$shown" ]; then kill "$pid"; wait "$pid" || true; echo "no frame"; return; fi
@@ -82,7 +84,7 @@ measure() {
   local b=$(cpu_ticks "$pid")
   kill "$pid"; wait "$pid" || true
   rm -rf "$TMP/data" "$TMP/run"
-  echo "$(( (shown - start) / 1000000 )) $rss $(( (b - a) * 100 / 5 / ticks ))"
+  echo "$(( (shown - start) / 1000000 )) $rss $(( (b - a) * 100 / 5 / ticks )) $(( first * 1000 / ticks ))"
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # The returning player's profiles: the game started once under a window manager, a name
@@ -145,7 +147,7 @@ for name in $CASES; do
     for which in $order; do
       load=$(cut -d' ' -f1 /proc/loadavg)
       r=$(measure_case "$name" "$(folder "$which")")
-      echo "$name ($which) run $run: start-up ms, RSS kB, idle CPU %: $r (load $load)"
+      echo "$name ($which) run $run: start-up ms, RSS kB, idle CPU %, CPU to the first frame ms: $r (load $load)"
       echo "$r" >> "$TMP/$name-$which.txt"
     done
   done
@@ -155,7 +157,8 @@ for name in $CASES; do
     f="$TMP/$name-$which.txt"
     echo "$name ($which) median: start-up $(cut -d' ' -f1 "$f" | median) ms," \
          "RSS $(cut -d' ' -f2 "$f" | median) kB," \
-         "idle CPU $(cut -d' ' -f3 "$f" | median) % of one core"
+         "idle CPU $(cut -d' ' -f3 "$f" | median) % of one core," \
+         "CPU to the first frame $(cut -d' ' -f4 "$f" | median) ms"
   done
 done
 INNER

@@ -153,6 +153,9 @@ void Application::Init() {
     // The script interface, then the main script: the test level is set up before
     // "showSplash" shows the first screens, and one frame follows.
     if (Core::LoadMainScript([] { g_Setting().ApplyTestLevelArgument(); })) Frame();
+    // The first screen's first frame is drawn: from here on every picture is made ahead on
+    // workers, and one decoded on this thread is counted (and logged) as a stall.
+    Core::CountMainThreadDecodes();
 }
 
 void Application::InitParticles() { Core::InitParticleSystem(); }

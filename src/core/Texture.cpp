@@ -3,9 +3,12 @@
 #include "core/TextureOpen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -138,6 +141,33 @@ void DecodeInto(const std::uint8_t* data, std::size_t length, DecodedImage& imag
     image.rgba.reset(pixels);
 }
 
+// The count of pictures decoded on the main thread (CountMainThreadDecodes). The main
+// thread's id is written before `counting` is set, and read only after it is seen set.
+struct MainThreadDecodeCount {
+    std::atomic<bool> counting{false};
+    std::thread::id mainThread;
+    std::atomic<int> count{0};
+    std::mutex lastMutex;
+    std::string last;
+};
+
+MainThreadDecodeCount& DecodeCount() {
+    static auto* count = new MainThreadDecodeCount;  // never destroyed: workers may decode at exit
+    return *count;
+}
+
+// Called wherever a picture is decoded: counts it when it is the main thread's, once counting.
+void NoteDecode(const std::string& path) {
+    MainThreadDecodeCount& count = DecodeCount();
+    if (!count.counting.load(std::memory_order_acquire) || std::this_thread::get_id() != count.mainThread) return;
+    ++count.count;
+    {
+        std::lock_guard<std::mutex> lock(count.lastMutex);
+        count.last = path;
+    }
+    LogPrint("Picture decoded on the main thread: %s\n", path.c_str());
+}
+
 std::string TextureRefusal(const std::string& path, const std::string& why) {
     return "Can't create texture (\"" + path + "\") : " + why + "\n";
 }
@@ -174,9 +204,25 @@ DecodedImage DecodeImageFile(const std::string& path) {
         image.refusal = TextureRefusal(path, why);
         return image;
     }
+    NoteDecode(path);
     DecodeInto(data, bytes.size(), image);
     if (!image.rgba) image.refusal = TextureRefusal(path, "the image does not decode");
     return image;
+}
+
+void CountMainThreadDecodes() {
+    MainThreadDecodeCount& count = DecodeCount();
+    count.mainThread = std::this_thread::get_id();
+    count.count = 0;
+    count.counting.store(true, std::memory_order_release);
+}
+
+int MainThreadDecodes() { return DecodeCount().count.load(); }
+
+std::string LastMainThreadDecode() {
+    MainThreadDecodeCount& count = DecodeCount();
+    std::lock_guard<std::mutex> lock(count.lastMutex);
+    return count.last;
 }
 
 void DecodedImage::FreePixels::operator()(std::uint8_t* pixels) const { stbi_image_free(pixels); }
@@ -235,6 +281,8 @@ void MakeTexturesNow(const std::vector<Texture*>& textures) {
     // A record destroyed meanwhile has no device texture.
     for (Texture* t : textures)
         if (t && t->gpu) devices.push_back(t->gpu);
+    // Each decoded on a worker, a lone one too: the main thread only waits for them.
+    for (Gpu::Texture* gpu : devices) Gpu::StartMaking(gpu);
     Gpu::MakeTexturesNow(std::move(devices));
 }
 
@@ -299,6 +347,7 @@ Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     if (!data || length <= 0) return nullptr;
     // The size first: an image beyond what a texture may hold is never decoded.
     if (!ImageRefusal(data, std::size_t(length)).empty()) return nullptr;
+    NoteDecode("an image in memory");
     DecodedImage image;
     DecodeInto(data, std::size_t(length), image);
     if (!image.rgba) return nullptr;

@@ -179,4 +179,14 @@ bool FindRenderTargetOpaque(Texture* target);
 // Number of textures in the texture list (diagnostics and tests).
 int GetTextureListSize();
 
+// Pictures decoded on the main thread once the first screen's first frame is on screen: a
+// screen whose pictures were made ahead (decoded on workers) decodes none there, and each one
+// that does stalls its frame. CountMainThreadDecodes starts the count, on the main thread
+// (the application calls it after that frame); every such decode from then on is counted and
+// logged with its path ("Picture decoded on the main thread: <path>").
+void CountMainThreadDecodes();
+int MainThreadDecodes();
+// The path of the last picture counted (empty when none).
+std::string LastMainThreadDecode();
+
 }  // namespace Core

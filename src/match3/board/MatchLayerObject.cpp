@@ -11,6 +11,7 @@
 #include "app/Setting.h"
 #include "app/UserSetting.h"
 #include "core/FrameProfile.h"
+#include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/Log.h"
 #include "core/LayerList.h"
@@ -47,6 +48,17 @@ namespace Match {
 namespace {
 
 constexpr const char* kMatchGroup = "match3";
+// The board's own layers and those it opens over itself (an obstacle's card, a chest's popup).
+constexpr const char* kBoardOverlayGroups[] = {kMatchGroup, "ObstaclePopupLayer", "TreasureChestPopup"};
+
+// Starts making every picture of a subtree on workers, those of hidden nodes too.
+void MakeSubtreePicturesAhead(const Core::CNode& node) {
+    if (const Core::Geometry* geometry = node.GetGeometry())
+        if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) Core::MakeTextureAhead(slot->texture);
+    for (const auto& child : node.GetChildren())
+        if (child) MakeSubtreePicturesAhead(*child);
+}
+
 constexpr int kMorningStarType = 7;
 // Past this level a won level refills an empty level queue.
 constexpr int kQueueRefillLevel = 40;
@@ -218,6 +230,11 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
             Core::MakeRecordedTextures();
             LayersController::MakeGroupPicturesNow(kMatchGroup);
             LayersController::MakeGroupAlphaPlanesNow(kMatchGroup);
+            // What the board shows later over itself (its cards, the hints its layers keep
+            // hidden until they come): made ahead on workers and stored a few a frame from
+            // here, so the frame that first shows one only draws it.
+            for (const char* group : kBoardOverlayGroups)
+                for (const auto& layer : Core::GetLayersByGroup(group)) MakeSubtreePicturesAhead(*layer);
         }
         MadeWithTheBuild(const MadeWithTheBuild&) = delete;
         MadeWithTheBuild& operator=(const MadeWithTheBuild&) = delete;

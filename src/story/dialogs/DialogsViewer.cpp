@@ -10,6 +10,8 @@
 #include "app/UserSetting.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
+#include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "core/WideString.h"
@@ -27,6 +29,36 @@ constexpr const char* kItemsAtlas = kItemsAtlasPath;
 std::wstring FirstPiece(const std::wstring& value) {
   const size_t colon = value.find(L':');
   return colon == std::wstring::npos ? value : value.substr(0, colon);
+}
+
+// Starts making, on worker threads, the pictures a dialog's phrases bring: its backgrounds
+// and its speakers' portraits, those of the dialogs its "nextid" tags enter too (each dialog
+// once). A phrase that comes seconds into the dialog then only draws what is made already,
+// instead of decoding a screen-sized picture in its frame.
+void MakeDialogPicturesAhead(const DialogEntry* dialog, std::vector<std::wstring>& walked) {
+  if (!dialog || std::find(walked.begin(), walked.end(), dialog->Id) != walked.end()) return;
+  walked.push_back(dialog->Id);
+  std::vector<std::wstring> speakers;
+  for (const DialogLine& line : dialog->Lines) {
+    if (!line.Speaker.empty() && std::find(speakers.begin(), speakers.end(), line.Speaker) == speakers.end()) {
+      speakers.push_back(line.Speaker);
+      if (Core::TextureSlot* slot = Core::GetSurface("DLG_" + Core::WideToUtf8(line.Speaker) + "_Main").texture)
+        Core::MakeTextureAhead(slot->texture);
+    }
+    for (const std::wstring& tag : Core::SplitWideString(line.Commands, L";")) {
+      const size_t colon = tag.find(L':');
+      if (colon == std::wstring::npos) continue;
+      const std::wstring key = tag.substr(0, colon);
+      const std::wstring value = FirstPiece(tag.substr(colon + 1));
+      if (Core::WStringStartsWith(key, L"background", true) && key.size() == 10) {
+        const std::string path = "art/dialogs/" + Core::WideToUtf8(value) + ".png";
+        Core::MakeTextureAhead(Core::GetTextureByPath(path, true)->texture);
+      } else if (Core::WStringStartsWith(key, L"nextid", true) && key.size() == 6) {
+        const std::wstring next = Core::ToUpperWide(Core::WStringReplaceAll(value, L" ", L""));
+        MakeDialogPicturesAhead(g_GameDatabase().FindDialog(next), walked);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -109,6 +141,8 @@ void CDialogsViewer::BuildSlots() {
 
 bool CDialogsViewer::LoadDialog(const std::wstring& id) {
   if (!cursor_.Main().OpenDialog(id)) return false;
+  std::vector<std::wstring> walked;
+  MakeDialogPicturesAhead(cursor_.Main().GetDialog(), walked);
   voiceOverList_ = cursor_.GetVoiceOverNames();
   for (const std::string& name : voiceOverList_)
     if (!name.starts_with("VO/DIALOGS.Intro")) DialogSound().PreloadSound(name);
