@@ -661,6 +661,15 @@ void MainMenuClouds::DrawOnWholePixels(CMinigameComponent& cloud, glm::vec2 scal
   if (shown != exact) cloud.SetPosition(exact);
 }
 
+void MainMenuClouds::DrawBackOnWholePixels(CMinigameComponent& back, float pixelsPerUnit) {
+  const glm::vec2 exact = back.GetPosition();
+  glm::vec2 shown = exact;
+  if (pixelsPerUnit > 0.0f) shown.x = std::floor(exact.x * pixelsPerUnit + 1e-3f) / pixelsPerUnit;
+  if (shown != exact) back.SetPosition(shown);
+  back.DrawIfVisible();
+  if (shown != exact) back.SetPosition(exact);
+}
+
 bool MainMenuClouds::NothingDrawnOver() const {
   if (!g_Transitions.empty()) return false;
   std::shared_ptr<const Core::CNode> root = shared_from_this();
@@ -681,12 +690,12 @@ void MainMenuClouds::Render() {
   // pieces cost to find and to batch.
   if (!m_ForeTrimmed && m_Rendered++ > 0 && Core::IsSoftwareDrawPath()) TrimForeImage();
   const bool copies = WindowCopies();
+  const glm::vec2 scale = Core::GetWindowPixels().scale;
   if (copies) {
     DrawBackCopies();
   } else {
-    for (const auto& back : m_BackImages) back->DrawIfVisible();
+    for (const auto& back : m_BackImages) DrawBackOnWholePixels(*back, scale.x);
   }
-  const glm::vec2 scale = Core::GetWindowPixels().scale;
   for (const auto& cloud : m_MiddleClouds) DrawOnWholePixels(*cloud, scale);
   m_ForeImage->DrawIfVisible();
   m_Waterfall->Render();

@@ -212,6 +212,12 @@ class MainMenuClouds : public Core::CControl {
   // Draws a cloud at OnWholePixels of its place; its place stays the exact one.
   static void DrawOnWholePixels(CMinigameComponent& cloud, glm::vec2 scale);
   void DrawBackCopies();
+  // Draws a back picture itself where its copy would stand (DrawBackCopies): whole window
+  // pixels from the place its scroll jumps back to, on the pixel at or before its own place;
+  // its place stays the exact one. The scroll steps by whole pixels only where the frames
+  // drawn showed the window's scale; a frame that draws the picture itself then shows the
+  // same pixels as one drawn from its copy.
+  static void DrawBackOnWholePixels(CMinigameComponent& back, float pixelsPerUnit);
   void Build();
   std::shared_ptr<CMinigameComponent> SpawnCloud(bool fore, int startX, float duration);
   void SpawnFirstForeCloud();

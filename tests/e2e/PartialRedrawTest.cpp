@@ -268,6 +268,19 @@ void OnBothPaths(const char* name, const std::function<void()>& scenario) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+// Passes of 100 ms, not drawn, until `done` holds, then on until `seconds` of game time have
+// gone in all; false when `done` does not hold by then. A screen that waits for its pictures
+// comes a pass sooner or later on one path than on the other; so aligned, both paths show its
+// moving parts (the clouds, the sky's scroll, the glows) at the same game time.
+bool RunUntilThenTo(E2E::GameSession& game, const std::function<bool()>& done, float seconds) {
+    constexpr std::uint32_t kPassMs = 100;
+    bool held = false;
+    for (int pass = 0; pass < int(seconds * 1000.0f) / int(kPassMs); ++pass) {
+        held = held || done();
+        if (!game.StepWithoutDrawing(kPassMs)) return false;
+    }
+    return held && done();
+}
 
 // ---- the title -----------------------------------------------------------------------------
 
@@ -279,7 +292,7 @@ constexpr glm::ivec2 kHelpDisc{1620, 48};
 void TheTitleUnderTheNewPlayerDialog() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "newuser_layer" && g_Transitions.empty(); }, 20.0f));
+    ASSERT_TRUE(RunUntilThenTo(game, [&] { return game.TopLayer() == "newuser_layer" && g_Transitions.empty(); }, 20.0f));
     Compared frames(game, "title_dialog");
     ASSERT_TRUE(frames.Run(1.2f));
     game.TypeText("Ann");
@@ -287,10 +300,9 @@ void TheTitleUnderTheNewPlayerDialog() {
     ASSERT_TRUE(frames.Drag({300, 300}, {1500, 800}, 6, false));
 }
 
-// On the software path only: there the sky is drawn from a copy at the window's scale, whose
-// filtered texels around the sun come out up to 7 levels from the picture drawn itself; the
-// title on both paths is compared in a window and in fullscreen (below).
-TEST_F(PartialRedraw, TheTitleUnderTheNewPlayerDialog) { E2E_RUN_ISOLATED(TheTitleUnderTheNewPlayerDialog); }
+TEST_F(PartialRedraw, TheTitleUnderTheNewPlayerDialog) {
+    OnBothPaths("title_dialog", TheTitleUnderTheNewPlayerDialog);
+}
 
 // A returning player's title in a window, then in fullscreen between bars (Alt+Enter on a
 // 1280 by 1024 screen, the aspect kept), the pointer over the buttons.
@@ -425,9 +437,9 @@ void ABoardScrollingSwappingAndCascading() {
     EXPECT_GE(frames.TargetsCompared(), 3);
 }
 
-// On the software path only: there the board's retained picture goes on the window at whole
-// pixels, up to half a pixel from where the plain path draws the board, so the two differ at
-// every edge.
+// On the software path only: the board and the level's picture land on the same whole pixels
+// on both paths, but the spark that runs round the power-up panel's buttons stands a few
+// pixels apart on the two.
 TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) { E2E_RUN_ISOLATED(ABoardScrollingSwappingAndCascading); }
 
 // ---- the puzzles, dragged over with the custom pointer -------------------------------------

@@ -1,6 +1,6 @@
 // Deferred textures' pixels are made by a bounded pool of decode workers: hundreds of
 // pictures asked at once (started ahead and made for a frame) start no more threads than the
-// pool's size, and every one is made.
+// pool's size (at most four), and every one is made.
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -46,7 +46,9 @@ TEST(DecodePool, HundredsOfPicturesAskedAtOnceStartAtMostThePoolsThreads) {
     for (Gpu::Texture* t : textures) EXPECT_FALSE(Gpu::IsDeferred(t));
     EXPECT_LE(threads.size(), std::size_t(Gpu::DecodeWorkers()));
     EXPECT_LE(Gpu::DecodeThreadsStarted() - started, Gpu::DecodeWorkers());
+    // Sized to the machine: its hardware threads less the main thread's, at most four.
     EXPECT_LE(Gpu::DecodeWorkers(), std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_LE(threads.size(), 4u) << "threads that decoded";
     for (Gpu::Texture* t : textures) Gpu::ReleaseTexture(t);
     Core::ShutdownRenderDevice();
 }

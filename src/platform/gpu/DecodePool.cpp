@@ -55,7 +55,7 @@ private:
             ++idle_;
             wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
             --idle_;
-            // Stopping, the jobs handed over are still run: their futures are waited for.
+            // Stopping, the jobs handed over are still run: their pictures are waited for.
             if (jobs_.empty()) return;
             std::function<void()> job = std::move(jobs_.front());
             jobs_.pop_front();
@@ -84,7 +84,7 @@ Pool& ThePool() {
 
 unsigned DecodeWorkers() {
     const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp(hardware > 1 ? hardware - 1 : 1u, 1u, 8u);
+    return std::clamp(hardware > 1 ? hardware - 1 : 1u, 1u, 4u);
 }
 
 void PostDecodeJob(std::function<void()> job) { ThePool().Post(std::move(job)); }

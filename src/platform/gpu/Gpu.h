@@ -27,6 +27,8 @@
 //                                         the window's textures and uploads them
 //   made ahead (MakeAhead, StoreMadeAhead) prefetch: pictures decoded on worker threads and
 //                                         uploaded before their first draw
+//   picture job (GpuTextures.cpp)         a texture's one record from the decode pool through
+//                                         the upload thread and its fence to the main thread
 //   deferred texture                      a lazily loaded texture (its pixels made at first use)
 //   the showing of a frame (Present)      present (swap, or copy of the dirty rectangles)
 //   quad runs                             short draws of one rectangle per two triangles, so

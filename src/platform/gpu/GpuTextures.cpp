@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
-#include <deque>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -254,28 +252,43 @@ void StoreSourcePixels(Texture* texture, MadePixels made) {
     StoreTexture(texture, false, fits ? pixels.rgba.get() : nullptr, true, fits ? &made.layout : nullptr);
 }
 
-// --- Storing on a worker ---
+// --- Pictures off the main thread ---
 //
+// A deferred texture asked for ahead of its first draw (StartMaking, MakeAhead), or made with
+// others for a frame (MakeTextures), has one job record (PictureJob) in one queue from the ask
+// until the texture holds its storage. The record moves through its stages:
+//   Decoding   its source runs on a decode worker (DecodePool.h, a pool sized to the machine);
+//   Decoded    its pixels and their layout wait for the main thread, which stores them itself
+//              or hands them to the upload thread;
+//   ToUpload   waiting for the upload thread;
+//   Uploading  the upload thread (a GL context of its own, sharing the window context's
+//              textures) gives the texture its storage and fences the upload;
+//   Uploaded   the name and the fence wait for the main thread, which waits on the fence and
+//              takes the name (the record then leaves the queue).
 // Giving a texture its storage costs the main thread more than its pixels: the driver's fresh
 // block is faulted in page by page (a 1920 by 1080 picture, 8 MB: about 50 ms on a machine
-// whose page faults cost 25 us, with the copy of the pixels under 1 ms). Textures made ahead
-// are stored instead by one worker thread with a context of its own that shares the window
-// context's textures; the main thread takes the finished texture's name in a later frame.
+// whose page faults cost 25 us, with the copy of the pixels under 1 ms). So pictures made
+// ahead, and large ones needed at once, are uploaded by the upload thread.
 
-// A picture needed at once is stored on the worker (this thread waiting) from this size on:
-// below it the hand-over costs about what the storing saves.
+// A picture needed at once is uploaded by the upload thread (this thread waiting) from this
+// size on: below it the hand-over costs about what it saves.
 constexpr std::size_t kStoreOnWorkerBytes = std::size_t(1) << 20;
 
-// One texture stored on the worker: its pixels in, its GL name out.
-struct StoreJob {
+struct PictureJob {
+    enum class Stage { Decoding, Decoded, ToUpload, Uploading, Uploaded };
+    Texture* texture = nullptr;
     int width = 0;
     int height = 0;
-    MadePixels made;
-    GLuint id = 0;
+    // The fields below are written under the queue's mutex (the pixels before the stage that
+    // hands them over).
+    Stage stage = Stage::Decoding;
+    bool ahead = false;  // made ahead: StoreMadeAhead stores it once decoded
+    MadePixels made;     // from Decoded on; once uploaded, only the layout
+    GLuint id = 0;       // Uploaded: the texture's name, and the fence after its upload
+    GLsync fence = nullptr;
     bool heapStorage = false;  // handed over during the start (see Texture::heapStorage)
-    bool done = false;  // under the storer's mutex
-    GLsync fence = nullptr;  // set with done: signalled once the upload's commands are through
 };
+using Job = std::shared_ptr<PictureJob>;
 
 // Gives `id`'s texture the pixels in the layout worked out for them (on any thread whose
 // context shares the window's); binds on that thread's own context.
@@ -293,62 +306,109 @@ void UploadMadePixels(GLuint id, int width, int height, const MadePixels& made) 
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-class Storer {
+// The queue of picture jobs, oldest first, and the upload thread that works on it. The main
+// thread alone adds and removes jobs; the decode workers and the upload thread move a job's
+// stage on under the mutex.
+class PictureQueue {
 public:
-    // Made on the main thread with the window context current; null when the driver gives
-    // no second context (textures are then stored on the main thread, as they are once the
-    // worker has found that it cannot make its context current: Refused).
-    static std::unique_ptr<Storer> Open() {
+    std::mutex mutex;
+    std::condition_variable moved;  // a job moved on, or the upload thread refused its context
+    std::vector<Job> jobs;
+
+    // The job of `t` (null when none).
+    Job Find(const Texture* t) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Job& job : jobs)
+            if (job->texture == t) return job;
+        return nullptr;
+    }
+    Job Add(Texture* t) {
+        auto job = std::make_shared<PictureJob>();
+        job->texture = t;
+        job->width = t->width;
+        job->height = t->height;
+        std::lock_guard<std::mutex> lock(mutex);
+        jobs.push_back(job);
+        return job;
+    }
+    void Remove(const Job& job) {
+        std::lock_guard<std::mutex> lock(mutex);
+        jobs.erase(std::remove(jobs.begin(), jobs.end(), job), jobs.end());
+    }
+    PictureJob::Stage StageOf(const PictureJob& job) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return job.stage;
+    }
+    // Waits while `job` stands at `stage` (or, for the upload stages, until the upload thread
+    // refused its context); the wall time waited goes to the frame's work.
+    void WaitPast(const PictureJob& job, PictureJob::Stage stage) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            moved.wait(lock, [&] { return job.stage > stage || (job.stage >= PictureJob::Stage::ToUpload && refused_); });
+        }
+        g_Work.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The upload thread, opened at the first picture handed to it unless held; false when
+    // there is none (the driver gives no second context, or it cannot be made current).
+    bool UploaderReady() {
+        if (!triedUploader_ && !held && g_State.context) {
+            triedUploader_ = true;
+            OpenUploader();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        return context_ && !refused_;
+    }
+    bool UploaderOpen() const { return context_ != nullptr; }
+    // Hands a decoded job to the upload thread.
+    void Upload(PictureJob& job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            job.stage = PictureJob::Stage::ToUpload;
+        }
+        uploads_.notify_all();
+    }
+    bool Refused() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return refused_;
+    }
+    // Ends the upload thread (every job handed to it is finished first) and its context, on
+    // the main thread before the window's context goes; the next picture opens another.
+    void CloseUploader() {
+        if (uploader_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stopping_ = true;
+            }
+            uploads_.notify_all();
+            uploader_.join();
+        }
+        if (context_) SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+        window_ = nullptr;
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping_ = refused_ = triedUploader_ = false;
+    }
+
+    // HoldStoringWorker's hold: while set, no upload thread opens.
+    bool held = false;
+
+private:
+    // Made on the main thread with the window context current.
+    void OpenUploader() {
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         SDL_GLContext main = SDL_GL_GetCurrentContext();
-        if (!window || !main) return nullptr;
+        if (!window || !main) return;
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
         SDL_GLContext context = SDL_GL_CreateContext(window);
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
         SDL_GL_MakeCurrent(window, main);
-        if (!context) return nullptr;
-        return std::unique_ptr<Storer>(new Storer(window, context));
+        if (!context) return;
+        window_ = window;
+        context_ = context;
+        uploader_ = std::thread([this] { RunUploader(); });
     }
-
-    ~Storer() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-        SDL_GL_DeleteContext(context_);
-    }
-
-    void Push(const std::shared_ptr<StoreJob>& job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(job);
-        }
-        wake_.notify_all();
-    }
-
-    // Whether the job is over: stored, or left as it was because the worker has no context.
-    bool Done(const StoreJob& job) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return job.done || refused_;
-    }
-
-    void Wait(const StoreJob& job) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [this, &job] { return job.done || refused_; });
-    }
-
-    // True once the worker found that it cannot make its context current; it then takes no
-    // job, and those given to it keep their pixels for the main thread.
-    bool Refused() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return refused_;
-    }
-
-private:
-    Storer(SDL_Window* window, SDL_GLContext context)
-        : window_(window), context_(context), thread_([this] { Run(); }) {}
 
     // Makes the context current on this thread, on the window. GLX lets two threads' contexts
     // hold one window; EGL (SDL's offscreen driver) refuses a window surface that the main
@@ -361,92 +421,88 @@ private:
         return size > 0;
     }
 
-    void Run() {
+    void RunUploader() {
         if (!MakeCurrent()) {
+            // It takes no job: those handed to it keep their pixels for the main thread.
             {
-                std::lock_guard<std::mutex> lock(mutex_);
+                std::lock_guard<std::mutex> lock(mutex);
                 refused_ = true;
             }
-            finished_.notify_all();
+            moved.notify_all();
             return;
         }
         for (;;) {
-            std::shared_ptr<StoreJob> job;
+            Job job;
             {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (queue_.empty()) break;
-                job = queue_.front();
-                queue_.pop_front();
+                std::unique_lock<std::mutex> lock(mutex);
+                auto next = [&] {
+                    for (const Job& j : jobs)
+                        if (j->stage == PictureJob::Stage::ToUpload) return j;
+                    return Job();
+                };
+                uploads_.wait(lock, [&] { return stopping_ || next(); });
+                job = next();
+                if (!job) break;
+                job->stage = PictureJob::Stage::Uploading;
             }
             GLuint id = 0;
             glGenTextures(1, &id);
             UploadMadePixels(id, job->width, job->height, job->made);
             // The main thread draws with it once this context's commands are through: a fence
-            // it waits on when it takes the texture (TakeStored), flushed to the driver here.
+            // it waits on when it takes the texture (TakeUploaded), flushed to the driver here.
             GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             glFlush();
-            // The pixels are on the device: only the layout is kept.
-            job->made.source.rgba.reset();
-            std::vector<std::uint8_t>().swap(job->made.layout.narrow);
             {
-                std::lock_guard<std::mutex> lock(mutex_);
+                std::lock_guard<std::mutex> lock(mutex);
+                // The pixels are on the device: only the layout is kept.
+                job->made.source.rgba.reset();
+                std::vector<std::uint8_t>().swap(job->made.layout.narrow);
                 job->id = id;
                 job->fence = fence;
-                job->done = true;
+                job->stage = PictureJob::Stage::Uploaded;
             }
-            finished_.notify_all();
+            moved.notify_all();
         }
         SDL_GL_MakeCurrent(window_, nullptr);
     }
 
-    SDL_Window* window_;
-    SDL_GLContext context_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable finished_;
-    std::deque<std::shared_ptr<StoreJob>> queue_;
-    bool stop_ = false;
-    bool refused_ = false;  // the worker's context could not be made current
-    std::thread thread_;
+    std::condition_variable uploads_;  // a job to upload, or the upload thread to stop
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::thread uploader_;
+    bool triedUploader_ = false;
+    bool refused_ = false;   // the upload thread's context could not be made current
+    bool stopping_ = false;
 };
 
-// The storer of the open context, opened at the first texture made ahead.
-struct StorerSlot {
-    bool tried = false;
-    std::unique_ptr<Storer> storer;
-};
-
-StorerSlot& TheStorerSlot() {
-    // Never destroyed at exit: a destructor there would join a worker that may be blocked on
-    // a display that went away. The device's shutdown (DropStartedTextures) ends the worker.
-    static StorerSlot* slot = new StorerSlot;
-    return *slot;
+// Made at the first use and never destroyed: a destructor at exit would join an upload thread
+// that may be blocked on a display that went away. The device's Close ends it
+// (DropStartedTextures).
+PictureQueue& Queue() {
+    static PictureQueue* queue = new PictureQueue;
+    return *queue;
 }
 
-// HoldStoringWorker's hold.
-bool g_StorerHeld = false;
-
-// The storer, opened when `open` asks, it was not tried yet and it is not held; null when
-// there is none.
-Storer* TheStorer(bool open) {
-    StorerSlot& slot = TheStorerSlot();
-    if (open && !slot.tried && !g_StorerHeld && g_State.context) {
-        slot.tried = true;
-        slot.storer = Storer::Open();
-    }
-    return slot.storer.get();
+// Starts a job for `t`, its source run on a decode worker.
+Job StartJob(Texture* t) {
+    Job job = Queue().Add(t);
+    PostDecodeJob([job, source = t->source] {
+        MadePixels made = MakePixels(source, job->width, job->height);
+        PictureQueue& queue = Queue();
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            job->made = std::move(made);
+            job->stage = PictureJob::Stage::Decoded;
+        }
+        queue.moved.notify_all();
+    });
+    return job;
 }
 
-// Textures whose storage the worker is making, with their jobs.
-std::vector<std::pair<const Texture*, std::shared_ptr<StoreJob>>>& Storing() {
-    static std::vector<std::pair<const Texture*, std::shared_ptr<StoreJob>>> storing;
-    return storing;
-}
-
-// The main thread's half of a texture stored on the worker: the name and what the CPU side
-// keeps of the pixels (as StoreTexture keeps them).
-void TakeStored(Texture* texture, StoreJob& job) {
+// The main thread's half of a texture uploaded by the upload thread: the name and what the
+// CPU side keeps of the pixels (as StoreTexture keeps them).
+void TakeUploaded(PictureJob& job) {
+    Texture* texture = job.texture;
     if (job.fence) {
         glClientWaitSync(job.fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
         glDeleteSync(job.fence);
@@ -463,161 +519,130 @@ void TakeStored(Texture* texture, StoreJob& job) {
     texture->version = NextVersion();
 }
 
-// Finishes the textures among `textures` that the worker is storing (waiting for it when
-// `wait`, else only those done) and takes them off the list.
-void FinishStored(const std::vector<Texture*>& textures, bool wait) {
-    auto& storing = Storing();
-    for (std::size_t i = 0; i < storing.size();) {
-        auto* t = const_cast<Texture*>(storing[i].first);
-        StoreJob& job = *storing[i].second;
-        const bool wanted = std::find(textures.begin(), textures.end(), t) != textures.end();
-        Storer* storer = TheStorer(false);
-        if (!wanted || !storer) {
-            ++i;
-            continue;
-        }
-        if (wait) {
-            const auto start = std::chrono::steady_clock::now();
-            storer->Wait(job);
-            g_Work.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        } else if (!storer->Done(job)) {
-            ++i;
-            continue;
-        }
-        if (job.done) {
-            TakeStored(t, job);
-            storing.erase(storing.begin() + std::ptrdiff_t(i));
-            continue;
-        }
-        // The worker has no context: the main thread stores the pixels it was given.
-        MadePixels made = std::move(job.made);
-        storing.erase(storing.begin() + std::ptrdiff_t(i));
-        StoreSourcePixels(t, std::move(made));
+// Finishes a job handed to the upload thread (waiting for it when `wait`; else only when it
+// is uploaded) and takes it off the queue; false when it is not over yet. Where the upload
+// thread has no context, the main thread stores the pixels itself.
+bool FinishUpload(const Job& job, bool wait) {
+    PictureQueue& queue = Queue();
+    if (wait) queue.WaitPast(*job, PictureJob::Stage::Uploading);
+    const PictureJob::Stage stage = queue.StageOf(*job);
+    if (stage == PictureJob::Stage::Uploaded) {
+        TakeUploaded(*job);
+    } else if (stage == PictureJob::Stage::ToUpload && queue.Refused()) {
+        StoreSourcePixels(job->texture, std::move(job->made));
+    } else {
+        return false;
     }
-}
-
-// Takes every texture the worker has finished.
-void TakeFinishedStores() {
-    std::vector<Texture*> all;
-    for (const auto& entry : Storing()) all.push_back(const_cast<Texture*>(entry.first));
-    FinishStored(all, false);
-}
-
-// Hands pixels that fit their texture to the storer (opened at the first) and lists the
-// texture as being stored; false, with nothing done, when they do not fit, the texture is
-// smaller than `minimumBytes`, or there is no storer with a context.
-bool StoreOnWorker(Texture* t, MadePixels& made, std::size_t minimumBytes) {
-    const bool fits = made.source.rgba && made.source.width == t->width && made.source.height == t->height;
-    const std::size_t bytes = std::size_t(t->width) * std::size_t(t->height) * std::size_t(made.layout.channels);
-    if (!fits || bytes < minimumBytes) return false;
-    Storer* storer = TheStorer(true);
-    if (!storer || storer->Refused()) return false;
-    auto job = std::make_shared<StoreJob>();
-    job->width = t->width;
-    job->height = t->height;
-    job->made = std::move(made);
-    job->heapStorage = Os::LargeBlocksInHeap();
-    ++g_Work.stored;
-    g_Work.storedBytes += double(bytes);
-    Storing().emplace_back(t, job);
-    storer->Push(job);
+    queue.Remove(job);
     return true;
 }
 
-// A deferred texture's pixels made on a decode worker (DecodePool.h): however many are asked
-// at once, the pool's few threads make them one after another.
-std::future<MadePixels> StartMakingPixels(const Texture* t) {
-    return RunOnDecodeWorker<MadePixels>(
-        [source = t->source, width = t->width, height = t->height] { return MakePixels(source, width, height); });
+// Stores a decoded job's pixels: handed to the upload thread when they fit their texture, are
+// `minimumBytes` or more and there is an upload thread; else stored by this thread, the job
+// taken off the queue.
+void StoreDecoded(const Job& job, std::size_t minimumBytes) {
+    Texture* t = job->texture;
+    const MadePixels& made = job->made;
+    const bool fits = made.source.rgba && made.source.width == t->width && made.source.height == t->height;
+    const std::size_t bytes = std::size_t(t->width) * std::size_t(t->height) * std::size_t(made.layout.channels);
+    PictureQueue& queue = Queue();
+    if (fits && bytes >= minimumBytes && queue.UploaderReady()) {
+        job->heapStorage = Os::LargeBlocksInHeap();
+        ++g_Work.stored;
+        g_Work.storedBytes += double(bytes);
+        queue.Upload(*job);
+        return;
+    }
+    queue.Remove(job);
+    StoreSourcePixels(t, std::move(job->made));
 }
 
-// Deferred textures whose pixels a worker is making ahead of their first use (StartMaking).
-std::vector<std::pair<const Texture*, std::future<MadePixels>>>& Started() {
-    static std::vector<std::pair<const Texture*, std::future<MadePixels>>> started;
-    return started;
+// The jobs among `textures`' (null for those without), in their order.
+std::vector<Job> JobsOf(const std::vector<Texture*>& textures) {
+    std::vector<Job> found;
+    found.reserve(textures.size());
+    for (Texture* t : textures) found.push_back(Queue().Find(t));
+    return found;
 }
 
-// The entry of `t` in the started list, or the list's end.
-auto FindStarted(const Texture* t) {
-    auto& started = Started();
-    return std::find_if(started.begin(), started.end(), [t](const auto& entry) { return entry.first == t; });
-}
+bool Uploads(PictureJob::Stage stage) { return stage >= PictureJob::Stage::ToUpload; }
 
-// The pixels started for `t` ahead of time, taken out of the list; an invalid future when none.
-std::future<MadePixels> TakeStarted(const Texture* t) {
-    const auto it = FindStarted(t);
-    if (it == Started().end()) return {};
-    std::future<MadePixels> made = std::move(it->second);
-    Started().erase(it);
-    return made;
-}
-
-// Textures made ahead for a screen about to open (MakeAhead): their pixels come from workers
-// (the started list) and StoreMadeAhead stores them a few a frame before their first draw.
-std::vector<const Texture*>& Ahead() {
-    static std::vector<const Texture*> ahead;
-    return ahead;
+// Takes every texture the upload thread has finished.
+void TakeFinishedUploads() {
+    std::vector<Job> jobs;
+    {
+        std::lock_guard<std::mutex> lock(Queue().mutex);
+        jobs = Queue().jobs;
+    }
+    for (const Job& job : jobs)
+        if (Uploads(Queue().StageOf(*job))) FinishUpload(job, false);
 }
 
 void DropStartedTextures() {
-    Started().clear();
-    Ahead().clear();
-    // The sources handed to the decode workers finish before anything they read goes.
+    PictureQueue& queue = Queue();
+    std::vector<Job> uploading;
+    {
+        // Pixels being made are dropped; the sources handed to the decode workers finish
+        // (below) before anything they read goes.
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        for (const Job& job : queue.jobs)
+            if (Uploads(job->stage)) uploading.push_back(job);
+        queue.jobs = uploading;
+    }
     StopDecodeWorkers();
-    std::vector<Texture*> all;
-    for (const auto& entry : Storing()) all.push_back(const_cast<Texture*>(entry.first));
-    FinishStored(all, true);
-    // The worker's context goes before the window's.
-    TheStorerSlot() = StorerSlot{};
+    for (const Job& job : uploading) FinishUpload(job, true);
+    // The upload thread's context goes before the window's.
+    queue.CloseUploader();
 }
 
 // Makes the deferred textures among `textures` (each once), their sources side by side.
 void MakeTextures(std::vector<Texture*> textures) {
     std::sort(textures.begin(), textures.end());
     textures.erase(std::unique(textures.begin(), textures.end()), textures.end());
-    // Those the worker is storing are waited for.
-    if (!Storing().empty()) FinishStored(textures, true);
+    // Those being uploaded are waited for.
+    for (const Job& job : JobsOf(textures))
+        if (job && Uploads(Queue().StageOf(*job))) FinishUpload(job, true);
     textures.erase(std::remove_if(textures.begin(), textures.end(),
                                   [](Texture* t) { return !t || !t->source; }),
                    textures.end());
-    std::vector<std::future<MadePixels>> made;
-    made.reserve(textures.size());
-    for (Texture* t : textures) made.push_back(TakeStarted(t));
-    if (textures.size() == 1 && !made[0].valid()) {
+    std::vector<Job> jobs = JobsOf(textures);
+    if (textures.size() == 1 && !jobs[0]) {
+        // One picture, not started: decoded here, with no hand-over.
         Texture* t = textures[0];
-        MadePixels pixels;
+        Job job = Queue().Add(t);
         {
             WorkTimer timer(g_Work.decodeMs);
-            pixels = MakePixels(t->source, t->width, t->height);
+            MadePixels made = MakePixels(t->source, t->width, t->height);
+            std::lock_guard<std::mutex> lock(Queue().mutex);
+            job->made = std::move(made);
+            job->stage = PictureJob::Stage::Decoded;
         }
         if (t->width * t->height > g_Work.decodedWidth * g_Work.decodedHeight) {
             g_Work.decodedWidth = t->width;
             g_Work.decodedHeight = t->height;
         }
-        if (!StoreOnWorker(t, pixels, kStoreOnWorkerBytes)) StoreSourcePixels(t, std::move(pixels));
-        if (!Storing().empty()) FinishStored({t}, true);
+        StoreDecoded(job, kStoreOnWorkerBytes);
+        if (Uploads(Queue().StageOf(*job))) FinishUpload(job, true);
         return;
     }
-    for (std::size_t i = 0; i < textures.size(); ++i) {
-        Texture* t = textures[i];
-        if (!made[i].valid()) made[i] = StartMakingPixels(t);
-    }
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        if (!jobs[i]) jobs[i] = StartJob(textures[i]);
     // Pixels already made (started ahead) are stored while the workers finish the others.
+    std::vector<bool> stored(jobs.size(), false);
     for (bool waiting : {false, true}) {
-        for (std::size_t i = 0; i < textures.size(); ++i) {
-            if (!made[i].valid()) continue;
-            if (!waiting && made[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
-            MadePixels pixels;
-            {
-                const auto start = std::chrono::steady_clock::now();
-                pixels = made[i].get();
-                g_Work.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (stored[i]) continue;
+            if (Queue().StageOf(*jobs[i]) == PictureJob::Stage::Decoding) {
+                if (!waiting) continue;
+                Queue().WaitPast(*jobs[i], PictureJob::Stage::Decoding);
             }
-            if (!StoreOnWorker(textures[i], pixels, kStoreOnWorkerBytes)) StoreSourcePixels(textures[i], std::move(pixels));
+            StoreDecoded(jobs[i], kStoreOnWorkerBytes);
+            stored[i] = true;
         }
     }
-    // Large ones went to the storer: this thread waits for it, without work of its own.
-    if (!Storing().empty()) FinishStored(textures, true);
+    // Large ones went to the upload thread: this thread waits for it, without work of its own.
+    for (const Job& job : jobs)
+        if (Uploads(Queue().StageOf(*job))) FinishUpload(job, true);
 }
 
 Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels,
@@ -656,63 +681,59 @@ void MakeTexture(Texture* texture) {
 
 void StartMaking(Texture* texture) {
     if (!g_State.context || !texture || !texture->source) return;
-    if (FindStarted(texture) != Started().end()) return;
-    Started().emplace_back(texture, StartMakingPixels(texture));
+    if (!Queue().Find(texture)) StartJob(texture);
 }
 
 void MakeAhead(Texture* texture) {
     if (!g_State.context || !texture || !texture->source) return;
-    StartMaking(texture);
-    if (std::find(Ahead().begin(), Ahead().end(), texture) == Ahead().end()) Ahead().push_back(texture);
+    Job job = Queue().Find(texture);
+    if (!job) job = StartJob(texture);
+    std::lock_guard<std::mutex> lock(Queue().mutex);
+    job->ahead = true;
 }
 
 int StoreMadeAhead(double budgetMs) {
-    TakeFinishedStores();
-    auto& ahead = Ahead();
-    const double start = ThreadCpuMs();
-    for (std::size_t i = 0; i < ahead.size();) {
-        auto* t = const_cast<Texture*>(ahead[i]);
-        const auto started = FindStarted(t);
-        // Made meanwhile (drawn, or made on purpose): nothing left to do for it.
-        if (!t->source || started == Started().end()) {
-            ahead.erase(ahead.begin() + std::ptrdiff_t(i));
-            continue;
-        }
-        if (started->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++i;
-            continue;
-        }
-        if (ThreadCpuMs() - start >= budgetMs) break;
-        MadePixels made = started->second.get();
-        Started().erase(started);
-        ahead.erase(ahead.begin() + std::ptrdiff_t(i));
-        if (!StoreOnWorker(t, made, 0)) StoreSourcePixels(t, std::move(made));
+    TakeFinishedUploads();
+    PictureQueue& queue = Queue();
+    std::vector<Job> jobs;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        jobs = queue.jobs;
     }
-    return int(ahead.size() + Storing().size());
+    const double start = ThreadCpuMs();
+    for (const Job& job : jobs) {
+        if (!job->ahead || queue.StageOf(*job) != PictureJob::Stage::Decoded) continue;
+        if (ThreadCpuMs() - start >= budgetMs) break;
+        StoreDecoded(job, 0);
+    }
+    // Those made ahead not yet stored, and those the upload thread has.
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    return int(std::count_if(queue.jobs.begin(), queue.jobs.end(),
+                             [](const Job& job) { return job->ahead || Uploads(job->stage); }));
 }
 
-void HoldStoringWorker(bool hold) { g_StorerHeld = hold; }
+void HoldStoringWorker(bool hold) { Queue().held = hold; }
 
-bool StoringWorkerHeld() { return g_StorerHeld; }
+bool StoringWorkerHeld() { return Queue().held; }
 
-bool StoringWorkerOpen() { return TheStorer(false) != nullptr; }
+bool StoringWorkerOpen() { return Queue().UploaderOpen(); }
 
 bool IsDeferred(const Texture* texture) { return texture && texture->source; }
 
-bool IsStarted(const Texture* texture) { return texture && FindStarted(texture) != Started().end(); }
-
-bool IsBeingMade(const Texture* texture) {
-    if (IsStarted(texture)) return true;
-    const auto& storing = Storing();
-    return texture && std::any_of(storing.begin(), storing.end(), [&](const auto& entry) { return entry.first == texture; });
+bool IsStarted(const Texture* texture) {
+    const Job job = texture ? Queue().Find(texture) : nullptr;
+    return job && !Uploads(Queue().StageOf(*job));
 }
+
+bool IsBeingMade(const Texture* texture) { return texture && Queue().Find(texture); }
 
 void ReleaseTexture(Texture* texture) {
     if (!texture) return;
-    // Pixels started ahead are waited for and dropped; a storage under way is finished first.
-    if (std::future<MadePixels> started = TakeStarted(texture); started.valid()) started.wait();
-    if (!Storing().empty()) FinishStored({texture}, true);
-    Ahead().erase(std::remove(Ahead().begin(), Ahead().end(), texture), Ahead().end());
+    // Pixels being made are waited for and dropped; an upload under way is finished first.
+    if (const Job job = Queue().Find(texture)) {
+        if (Queue().StageOf(*job) == PictureJob::Stage::Decoding) Queue().WaitPast(*job, PictureJob::Stage::Decoding);
+        if (!Uploads(Queue().StageOf(*job)) || !FinishUpload(job, true)) Queue().Remove(job);
+    }
     if (g_State.context) {
         BeforeTextureChanges(texture);
         // A kept target that goes is forgotten, its held frame never drawn.
