@@ -39,6 +39,8 @@
 #include "e2e/solvers/MoveWaterSolver.h"
 #include "e2e/solvers/OpenPuzzle.h"
 #include "e2e/solvers/RaftSolver.h"
+#include "match3/board/Cell.h"
+#include "match3/board/CellActions.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/ObstacleUnlockingData.h"
@@ -574,6 +576,103 @@ void TheCardNamesWhatIsMissing() {
 TEST(ObstacleCard, ItsTitleIsATitleAndItsButtonSaysWhatIsMissing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     E2E_RUN_ISOLATED(TheCardNamesWhatIsMissing);
+}
+
+// Every gem of the field becomes 1 + (x + 2 y) mod 3, which leaves no move.
+void LayOutNoMove(Match::CMatchBoard& board) {
+    const glm::ivec2 size = board.GetMapSize();
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            Match::Cell* cell = board.GetCell(x, y);
+            if (!cell || cell->cellType != Match::CT_Normal || !cell->enabled || !cell->HasChip()) continue;
+            cell->chipType = 1 + (x + 2 * y) % 3;
+            cell->chipAttributes.clear();
+            cell->chipEffect.reset();
+        }
+}
+
+// Level 3's rock pile and a field without a move. "No more moves" holds the board's pointer
+// while its caption shows and the gems are dealt anew; a card over the board in that while
+// could be put away neither by leaving it nor by a press beside it. So the two never share
+// the board: the caption waits while the card shows, and a card that comes due while the
+// caption holds the board is dropped.
+void NoMoreMovesAndACardNeverShareTheBoard() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    const auto board = EnterTestLevel(*game, 3);
+    ASSERT_NE(board, nullptr);
+    const ObstacleUnlockingData* pile = Obstacle("rockpile");
+    ASSERT_NE(pile, nullptr);
+    const glm::ivec2 onPile = OnScreen(*board, glm::vec2(pile->centreX * 76 + 38, pile->centreY * 76 + 38));
+    auto caption = [&] { return board->GetEffectsNode()->GetChild("NoMoreMove") != nullptr; };
+
+    // The card first: the pointer rests on it, over a field without a move, past the seven
+    // idle seconds after which the rule looks for moves.
+    RestAt(*game, onPile, 1);
+    ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest));
+    const glm::ivec2 button = ObstacleCardButton();
+    const Core::BoundsRect card = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetBounds();
+    const glm::ivec2 beside{(card.minX + card.maxX) / 2.0f > 960.0f ? 400 : 1500, 540};
+    RestAt(*game, button, 1);
+    LayOutNoMove(*board);
+    board->GetMatchStrategy()->ResetIdleTimer();
+    RestAt(*game, button, 50);
+    EXPECT_FALSE(caption()) << "\"No more moves\" came under the card";
+    EXPECT_NE(board->GetPause(), Match::BPT_Input) << "the board holds the pointer under the card";
+    // Leaving the card puts it away, on screen; then the field's want of moves is told.
+    const E2E::Frame withCard = game->ReadFrame();
+    RestAt(*game, beside, 2);
+    EXPECT_FALSE(LayersController::HasLayer("ObstaclePopupLayer")) << "the card stays after the pointer left it";
+    EXPECT_GT(game->ReadFrame().MeanDifference(withCard, int(card.minX), int(card.minY), int(card.Width()),
+                                               int(card.Height())),
+              10.0)
+        << "the card is still on screen";
+    ASSERT_TRUE(game->RunUntil(caption, 12.0f, kRest)) << "no \"No more moves\" after the card went";
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetPause() != Match::BPT_Input; }, 4.0f, kRest));
+
+    // The caption first. The pointer goes back and forth between the pile's two inner cells
+    // faster than a card comes due, until the rule tells "No more moves": from then on the
+    // board takes no move of the pointer, and the card last asked for comes due under the
+    // caption.
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetPause() != Match::BPT_Input && Match::RunningCellActionCount == 0; },
+                               4.0f, kRest));
+    LayOutNoMove(*board);
+    std::vector<glm::ivec2> inner;
+    for (const Match::Cell* cell : pile->cells) {
+        int around = 0;
+        for (const Match::Cell* other : pile->cells)
+            around += std::abs(other->boardPos.x - cell->boardPos.x) <= 1 && std::abs(other->boardPos.y - cell->boardPos.y) <= 1;
+        if (around == 9) inner.push_back(OnScreen(*board, glm::vec2(cell->boardPos * 76 + 38)));
+    }
+    ASSERT_EQ(inner.size(), 2u);
+    for (int steps = 0; steps < 150 && !caption(); ++steps) {
+        game->MoveTo(inner[size_t(steps % 2)]);
+        ASSERT_TRUE(game->StepWithoutDrawing(kPress));
+        EXPECT_FALSE(LayersController::HasLayer("ObstaclePopupLayer")) << "a card came while the pointer moved on";
+    }
+    ASSERT_TRUE(caption()) << "no \"No more moves\" over a field without a move";
+    bool cardWithCaption = false;
+    for (int ms = 0; ms < 1500; ms += 50) {
+        ASSERT_TRUE(game->StepWithoutDrawing(50));
+        cardWithCaption = cardWithCaption || (caption() && LayersController::HasLayer("ObstaclePopupLayer"));
+    }
+    EXPECT_FALSE(cardWithCaption) << "the card came over \"No more moves\"";
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetPause() != Match::BPT_Input; }, 4.0f, kRest));
+    // Dropped, not lost: rested on again, the pile gives its card.
+    RestAt(*game, beside, 2);
+    const E2E::Frame without = game->ReadFrame();
+    RestAt(*game, onPile, 1);
+    ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest));
+    RestAt(*game, onPile, 2);
+    EXPECT_GT(game->ReadFrame().MeanDifference(without, int(card.minX), int(card.minY), int(card.Width()),
+                                               int(card.Height())),
+              10.0)
+        << "no card on screen";
+    game->Shutdown();
+}
+
+TEST(ObstacleCard, NoMoreMovesAndTheCardNeverShareTheBoard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(NoMoreMovesAndACardNeverShareTheBoard);
 }
 
 // Level 4's jump-map hint comes as the player pushes the view (the arrow keys) towards the
