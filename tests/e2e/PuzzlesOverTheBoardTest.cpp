@@ -13,6 +13,7 @@
 // the area behind another is reached by opening that one first.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -120,23 +121,43 @@ const ObstacleUnlockingData* Obstacle(const std::string& type) {
     return nullptr;
 }
 
-// The obstacle's centre on screen, the view pushed by the arrow keys until it lies well
-// inside the board's open part (clear of the panels along the edges).
+// Steps the game until the view has stopped moving (three still passes in a row).
+void SettleView(E2E::GameSession& game, const Match::CMatchBoard& board) {
+    glm::vec2 last = board.GetZoomedOffset();
+    for (int i = 0, still = 0; i < 50 && still < 3; ++i) {
+        if (!game.StepWithoutDrawing(kRest)) return;
+        const glm::vec2 now = board.GetZoomedOffset();
+        still = glm::length(now - last) < 0.5f ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// The obstacle's centre on screen, the view pushed by the arrow keys, a push at a time, until
+// it lies well inside the board's open part (clear of the panels along the edges).
 glm::ivec2 ObstacleInView(E2E::GameSession& game, const Match::CMatchBoard& board, const std::string& type) {
     const ObstacleUnlockingData* record = Obstacle(type);
     if (!record) return glm::ivec2(-1);
     const glm::vec2 centre(record->centreX * 76 + 38, record->centreY * 76 + 38);
-    for (int pushes = 0; pushes < 80; ++pushes) {
+    SettleView(game, board);
+    for (int pushes = 0; pushes < 30; ++pushes) {
         const glm::ivec2 p = OnScreen(board, centre);
         const bool inX = p.x > 450 && p.x < 1470, inY = p.y > 300 && p.y < 780;
         if (inX && inY) break;
         if (!inX) game.PressKey(p.x <= 450 ? SDLK_LEFT : SDLK_RIGHT);
         if (!inY) game.PressKey(p.y <= 300 ? SDLK_UP : SDLK_DOWN);
-        if (!game.StepWithoutDrawing(kRest)) break;
+        SettleView(game, board);
     }
-    // The view comes to rest before the pointer goes there.
-    for (int i = 0; i < 5; ++i) game.StepWithoutDrawing(kRest);
-    return OnScreen(board, centre);
+    // The pointer taken there, and moved on by the cells it missed by as the board sees it.
+    const glm::ivec2 cell(record->centreX, record->centreY);
+    glm::ivec2 p = OnScreen(board, centre);
+    for (int tries = 0; tries < 4; ++tries) {
+        game.MoveTo(p);
+        if (!game.StepWithoutDrawing(kPress)) break;
+        const Match::Cell* under = board.GetCellOnMouse();
+        if (!under || under->boardPos == cell) break;
+        p += glm::ivec2(glm::vec2(cell - under->boardPos) * 76.0f * board.GetScale());
+    }
+    return p;
 }
 
 glm::ivec2 ObstacleCardButton() {
@@ -153,7 +174,7 @@ std::vector<Gesture> CastlePlan() {
     if (!castle) return gestures;
     const solvers::CastleSolution solution = solvers::SolveCastle(*castle->GetLevelData());
     for (const solvers::CastleSwap& swap : solution.swaps)
-        for (const glm::ivec2 cell : {swap.picked, swap.target}) {
+        for (const glm::ivec2& cell : {swap.picked, swap.target}) {
             const glm::ivec2 at = InPuzzle(castle->GetSlot(cell.x, cell.y)->position);
             gestures.push_back({at, at});
         }
@@ -369,8 +390,8 @@ void OpenPuzzleFromBoard(E2E::GameSession& game, const PuzzleFromBoard& kind, gl
     }
     const glm::ivec2 thing = kind.thing(game, *board);
     RestAt(game, thing, 1);
-    ASSERT_TRUE(game.RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest))
-        << kind.name << ": no card came";
+    if (!game.RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest)) Shot(game.ReadFrame(), "nocard.png");
+    ASSERT_TRUE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": no card came";
     RestAt(game, thing, 3);
     button = kind.cardButton();
     RestAt(game, button, 1);
@@ -462,8 +483,9 @@ void EveryGestureIsKeptToTheWin(const PuzzleFromBoard& kind) {
     while (made < 120 && !solvers::PuzzleWon(*core)) {
         ASSERT_TRUE(game->RunUntil(kind.ready, 5.0f, kRest)) << kind.name << ": the puzzle never took the pointer again";
         if (solvers::PuzzleWon(*core)) break;
+        // None left: the puzzle is done and its win comes (or the check below tells it does not).
         const std::vector<Gesture> gestures = kind.plan();
-        ASSERT_FALSE(gestures.empty()) << kind.name << ": the solver finds no way on after " << made << " gestures";
+        if (gestures.empty()) break;
         for (const Gesture& gesture : gestures) {
             if (solvers::PuzzleWon(*core)) break;
             const E2E::Frame before = game->ReadFrame();
@@ -615,6 +637,11 @@ void NoMoreMovesAndACardNeverShareTheBoard() {
     RestAt(*game, button, 1);
     LayOutNoMove(*board);
     board->GetMatchStrategy()->ResetIdleTimer();
+    // Nothing lines up, and no swap would.
+    Match::CellList matches, moves;
+    board->GetMatchStrategy()->FindMatches(*board, matches, true);
+    board->GetMatchStrategy()->FindPossibleMoves(*board, moves, 0, 0, board->GetMapSize().x - 1, board->GetMapSize().y - 1);
+    ASSERT_TRUE(matches.empty() && moves.empty()) << matches.size() << " matched, " << moves.size() << " moves";
     RestAt(*game, button, 50);
     EXPECT_FALSE(caption()) << "\"No more moves\" came under the card";
     EXPECT_NE(board->GetPause(), Match::BPT_Input) << "the board holds the pointer under the card";
