@@ -642,9 +642,12 @@ void NoMoreMovesAndACardNeverShareTheBoard() {
     board->GetMatchStrategy()->FindMatches(*board, matches, true);
     board->GetMatchStrategy()->FindPossibleMoves(*board, moves, 0, 0, board->GetMapSize().x - 1, board->GetMapSize().y - 1);
     ASSERT_TRUE(matches.empty() && moves.empty()) << matches.size() << " matched, " << moves.size() << " moves";
-    RestAt(*game, button, 50);
-    EXPECT_FALSE(caption()) << "\"No more moves\" came under the card";
-    EXPECT_NE(board->GetPause(), Match::BPT_Input) << "the board holds the pointer under the card";
+    bool underTheCard = false;
+    for (int pass = 0; pass < 50; ++pass) {
+        ASSERT_TRUE(game->StepWithoutDrawing(kRest));
+        underTheCard = underTheCard || caption() || board->GetPause() == Match::BPT_Input;
+    }
+    EXPECT_FALSE(underTheCard) << "\"No more moves\" came under the card and held the board's pointer";
     // Leaving the card puts it away, on screen; then the field's want of moves is told.
     const E2E::Frame withCard = game->ReadFrame();
     RestAt(*game, beside, 2);
