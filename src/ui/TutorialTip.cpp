@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <rapidxml.hpp>
 
@@ -275,15 +277,24 @@ bool CTutorialTip::MouseMove(const glm::ivec2& position) {
 bool CTutorialTip::MouseDown(const glm::ivec2& position, int) {
   // Refused while disabled or hidden: the transparent panel must not swallow presses.
   if (!m_Enabled || !m_Panel || m_State < 0 || !IsVisibleInTree(*this)) return false;
-  // The panel's own controls come first: its help button "MoreInfoBtn" and any other child
-  // take the press they are hit by.
-  // A disc the tip's script has hidden (a hint without a help page) takes nothing.
-  if (auto moreInfo = m_Panel->GetChildAs<CHelpButton>("MoreInfoBtn");
-      moreInfo && moreInfo->IsVisible() && moreInfo->HitTest(position.x, position.y)) {
+  // The panel's own controls come first. Its help button "MoreInfoBtn" is handed a press
+  // that hits it, and the press is the disc's whether or not the button takes it: a press
+  // on the disc never closes the bubble. A disc the tip's script has hidden (a hint without
+  // a help page) takes nothing.
+  const auto moreInfo = m_Panel->GetChildAs<CHelpButton>("MoreInfoBtn");
+  if (moreInfo && moreInfo->IsVisible() && moreInfo->HitTest(position.x, position.y)) {
     moreInfo->MouseDown(position, 0);
     return true;
   }
-  if (m_Panel->CControl::MouseDown(position, 0)) return true;
+  // Then the panel's other controls, last first, each the press it is hit by.
+  if (m_Panel->GetEnable()) {
+    std::vector<std::shared_ptr<CControl>> others;
+    for (const auto& child : m_Panel->GetChildren())
+      if (auto control = std::dynamic_pointer_cast<CControl>(child); control && control != moreInfo)
+        others.push_back(std::move(control));
+    for (auto it = others.rbegin(); it != others.rend(); ++it)
+      if ((*it)->MouseDown(position, 0)) return true;
+  }
   if (!m_Panel->HitTest(position.x, position.y)) return false;
   post_message(Message("TutorialDown", m_Id));
   return true;

@@ -69,9 +69,10 @@ class CTutorialTip : public CControl, public CActionWorker {
   // Child controls (the panel among them), the fades, then the arrow's pulse (while the tip
   // is showing and uses its arrow).
   void Update(float dt) override;
-  // A press goes to the panel's help button "MoreInfoBtn" when it hits it, else to the
-  // panel's child controls; one that none of them takes but the panel does posts
-  // {"TutorialDown", id}; each is consumed. A disabled or hidden
+  // A press that hits the panel's help button "MoreInfoBtn" goes to it alone and is
+  // consumed, taken by the button or not; any other goes to the panel's other child
+  // controls; one that none of them takes but the panel does posts {"TutorialDown", id};
+  // each is consumed. A disabled or hidden
   // tip (or one without a panel) refuses every press.
   bool MouseDown(const glm::ivec2& position, int button) override;
   // Children first; enabled: the cross back lights while the pointer is over the panel, and

@@ -6,16 +6,23 @@
 // comes back under the puzzle to take a press and start the puzzle over.
 //
 // One row per kind of puzzle that opens from the board: its level, where the pointer rests
-// to open its card, the card's layer and button, and the puzzle's cells on screen.
+// to open its card, the card's layer and button, and the puzzle's cells on screen. The kinds
+// whose pieces a press moves (castle, bridge, move water, raft, light cave) are played to
+// their win instead, by their solvers' gestures made at the same pace, each gesture seen on
+// screen where the hand was, and the win's caption seen at the end; an obstacle that lies in
+// the area behind another is reached by opening that one first.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,12 +34,30 @@
 #include "e2e/GameSession.h"
 #include "e2e/PuzzleSession.h"
 #include "e2e/VillageRoad.h"
+#include "e2e/solvers/BridgeReplay.h"
+#include "e2e/solvers/CastleSolver.h"
+#include "e2e/solvers/LightCaveSolver.h"
+#include "e2e/solvers/MoveWaterSolver.h"
+#include "e2e/solvers/OpenPuzzle.h"
+#include "e2e/solvers/RaftSolver.h"
+#include "match3/board/Cell.h"
+#include "match3/board/CellActions.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/board/TreasureChest.h"
+#include "minigames/bridgebuilder/BridgeBuilderCore.h"
+#include "minigames/castle/CastleCore.h"
+#include "minigames/castle/CastleData.h"
 #include "minigames/glyphs/GlyphsCore.h"
+#include "minigames/lightcave/LightCaveCore.h"
+#include "minigames/lightcave/LightCaveData.h"
+#include "minigames/lightcave/LightPuzzleMirror.h"
 #include "minigames/lockpicking/LockpickingCore.h"
+#include "minigames/movewater/MoveWaterCore.h"
+#include "minigames/movewater/MoveWaterPipe.h"
+#include "minigames/raftbuilder/RaftBuilderCore.h"
+#include "minigames/raftbuilder/WirePoint.h"
 #include "frontend/HelpLayerObject.h"
 #include "ui/ChangeUserButton.h"
 #include "ui/Text.h"
@@ -45,24 +70,45 @@ constexpr glm::ivec2 kHost{277, 156};
 constexpr std::uint32_t kPress = 100;
 constexpr std::uint32_t kRest = 200;
 
+// A player's hand on the puzzle: a press at `from` and a release at `to` (the same point for
+// a click; another for a drag), screen points.
+struct Gesture {
+    glm::ivec2 from;
+    glm::ivec2 to;
+    // Whether the screen shows it by itself (a piece only picked up may not show while the
+    // pointer rests elsewhere), and another point whose piece it moves.
+    bool shows = true;
+    glm::ivec2 also{-1, -1};
+};
+
 struct PuzzleFromBoard {
     const char* name;
     int level;
     // From the level's mode question to play (its entrance, any tutorial in the way).
     std::function<bool(E2E::GameSession&)> enter;
-    // Where the pointer rests on the board for the card to come.
-    std::function<glm::ivec2(const Match::CMatchBoard&)> thing;
+    // Where the pointer rests on the board for the card to come (the view brought round to
+    // it when it lies off screen).
+    std::function<glm::ivec2(E2E::GameSession&, const Match::CMatchBoard&)> thing;
     const char* cardLayer;
     // The card's button on screen, while the card shows.
     std::function<glm::ivec2()> cardButton;
-    // Every cell of the open puzzle on screen, in the order pressed.
+    // Every cell of the open puzzle on screen, in the order pressed (the kinds whose every
+    // cell takes a press that stays on screen).
     std::function<std::vector<glm::ivec2>()> cells;
     // The square around a cell's centre that a press changes on screen (a glyph filled, a
-    // piece framed), and its least mean colour change.
+    // piece framed, a plank taken), and its least mean colour change.
     int cellSide;
     double pressedChange;
     // Whether every pressed cell stays drawn pressed (a picked piece gives way to the next).
     bool allStayPressed;
+    // The kinds whose pieces a press moves: the gestures that win the puzzle as it stands
+    // now, worked out by its solver (all of them, or the next only when the pieces that
+    // come are random); each piece pressed on the way.
+    std::function<std::vector<Gesture>()> plan = nullptr;
+    // Whether the puzzle takes the next gesture now (a block's new planks have grown).
+    std::function<bool()> ready = [] { return true; };
+    // The obstacle whose area holds this one's, opened first through its own card and puzzle.
+    const char* openedBefore = nullptr;
 };
 
 glm::ivec2 OnScreen(const Match::CMatchBoard& board, glm::vec2 boardPixel) {
@@ -71,6 +117,137 @@ glm::ivec2 OnScreen(const Match::CMatchBoard& board, glm::vec2 boardPixel) {
 
 glm::ivec2 Centre(const Core::BoundsRect& r) {
     return {static_cast<int>((r.minX + r.maxX) / 2.0f), static_cast<int>((r.minY + r.maxY) / 2.0f)};
+}
+
+const ObstacleUnlockingData* Obstacle(const std::string& type) {
+    for (const auto& [id, record] : Match::GetGameField().obstacles)
+        if (record && record->type == type) return record.get();
+    return nullptr;
+}
+
+// Steps the game until the view has stopped moving (three still passes in a row).
+void SettleView(E2E::GameSession& game, const Match::CMatchBoard& board) {
+    glm::vec2 last = board.GetZoomedOffset();
+    for (int i = 0, still = 0; i < 50 && still < 3; ++i) {
+        if (!game.StepWithoutDrawing(kRest)) return;
+        const glm::vec2 now = board.GetZoomedOffset();
+        still = glm::length(now - last) < 0.5f ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// The obstacle's centre on screen, the view pushed by the arrow keys, a push at a time, until
+// it lies well inside the board's open part (clear of the panels along the edges).
+glm::ivec2 ObstacleInView(E2E::GameSession& game, const Match::CMatchBoard& board, const std::string& type) {
+    const ObstacleUnlockingData* record = Obstacle(type);
+    if (!record) return glm::ivec2(-1);
+    const glm::vec2 centre(record->centreX * 76 + 38, record->centreY * 76 + 38);
+    SettleView(game, board);
+    for (int pushes = 0; pushes < 30; ++pushes) {
+        const glm::ivec2 p = OnScreen(board, centre);
+        const bool inX = p.x > 450 && p.x < 1470, inY = p.y > 300 && p.y < 780;
+        if (inX && inY) break;
+        if (!inX) game.PressKey(p.x <= 450 ? SDLK_LEFT : SDLK_RIGHT);
+        if (!inY) game.PressKey(p.y <= 300 ? SDLK_UP : SDLK_DOWN);
+        SettleView(game, board);
+    }
+    // The pointer taken there, and moved on by the cells it missed by as the board sees it.
+    const glm::ivec2 cell(record->centreX, record->centreY);
+    glm::ivec2 p = OnScreen(board, centre);
+    for (int tries = 0; tries < 4; ++tries) {
+        game.MoveTo(p);
+        if (!game.StepWithoutDrawing(kPress)) break;
+        const Match::Cell* under = board.GetCellOnMouse();
+        if (!under || under->boardPos == cell) break;
+        p += glm::ivec2(glm::vec2(cell - under->boardPos) * 76.0f * board.GetScale());
+    }
+    return p;
+}
+
+glm::ivec2 ObstacleCardButton() {
+    auto button = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetChild("UnlockBtn");
+    return Centre(button->GetBounds());
+}
+
+glm::ivec2 InPuzzle(glm::vec2 point) { return solvers::PuzzleToScreen(point); }
+
+// The solvers' gestures for the kinds whose pieces move, from the pieces as they lie now.
+std::vector<Gesture> CastlePlan() {
+    std::vector<Gesture> gestures;
+    const auto castle = E2E::PuzzleCore<CCastleCore>();
+    if (!castle) return gestures;
+    const solvers::CastleSolution solution = solvers::SolveCastle(*castle->GetLevelData());
+    // The swap shows once made: both items change places.
+    for (const solvers::CastleSwap& swap : solution.swaps) {
+        const glm::ivec2 picked = InPuzzle(castle->GetSlot(swap.picked.x, swap.picked.y)->position);
+        const glm::ivec2 target = InPuzzle(castle->GetSlot(swap.target.x, swap.target.y)->position);
+        gestures.push_back({picked, picked, false});
+        gestures.push_back({target, target, true, picked});
+    }
+    return gestures;
+}
+
+std::vector<Gesture> BridgePlan() {
+    const auto bridge = E2E::PuzzleCore<CBridgeBuilderCore>();
+    if (!bridge) return {};
+    const solvers::BridgeBoard board = solvers::ReadBridgeBoard(*bridge);
+    if (board.Complete()) return {};
+    const std::optional<solvers::BridgeMove> move = solvers::ChooseBridgeMove(board);
+    if (!move) return {};
+    return {{InPuzzle(bridge->FindSlotByCell(move->anchor.x, move->anchor.y)->GetPosition()),
+             InPuzzle(bridge->FindSlotByCell(move->end.x, move->end.y)->GetPosition())}};
+}
+
+std::vector<Gesture> MoveWaterPlan() {
+    std::vector<Gesture> gestures;
+    const auto water = E2E::PuzzleCore<CMoveWaterCore>();
+    if (!water) return gestures;
+    const CMoveWaterRule board = water->BoardRule();
+    const std::optional<CMoveWaterRule> solved = solvers::SolveMoveWaterLayout(board);
+    if (!solved) return gestures;
+    for (const solvers::WaterMove& move : solvers::WaterMovesTo(board, *solved))
+        gestures.push_back({InPuzzle(water->GetSlot(move.from.x, move.from.y)->GetPosition()),
+                            InPuzzle(water->GetSlot(move.to.x, move.to.y)->GetPosition())});
+    return gestures;
+}
+
+std::vector<Gesture> RaftPlan() {
+    std::vector<Gesture> gestures;
+    const auto raft = E2E::PuzzleCore<CRaftBuilderCore>();
+    if (!raft) return gestures;
+    const std::optional<std::vector<solvers::RaftMove>> moves = solvers::SolveRaft(raft->GetRule());
+    if (!moves) return gestures;
+    // The knots where each drag finds them: a knot may be dragged twice.
+    std::vector<glm::vec2> at;
+    for (const auto& knot : raft->GetKnots()) at.push_back(knot->GetPosition());
+    for (const solvers::RaftMove& move : *moves) {
+        gestures.push_back({InPuzzle(at[size_t(move.knot)]), InPuzzle(move.to)});
+        at[size_t(move.knot)] = move.to;
+    }
+    return gestures;
+}
+
+std::vector<Gesture> LightCavePlan() {
+    std::vector<Gesture> gestures;
+    const auto cave = E2E::PuzzleCore<CLightCaveCore>();
+    if (!cave) return gestures;
+    const solvers::LightCaveSolution solution = solvers::SolveLightCave(*cave->GetLevelData());
+    const auto& mirrors = cave->GetMirrors();
+    if (!solution.solved || mirrors.size() != solution.quarters.size()) return gestures;
+    for (size_t m = 0; m < mirrors.size(); ++m) {
+        if (solution.quarters[m] < 0) continue;
+        const int now = int(std::lround(mirrors[m]->GetAngle() / CLightPuzzleMirror::kQuarterTurn)) % 4;
+        const glm::ivec2 at = InPuzzle(mirrors[m]->GetPosition());
+        for (int turns = (solution.quarters[m] - now + 4) % 4; turns > 0; --turns) gestures.push_back({at, at});
+    }
+    return gestures;
+}
+
+// The entrance's dialog over the board put away (its button at the bottom right).
+bool EnterPastTheStart(E2E::GameSession& game) {
+    if (!game.Run(3.0f)) return false;
+    game.Click({1700, 900});
+    return true;
 }
 
 const std::vector<PuzzleFromBoard>& Kinds() {
@@ -82,17 +259,11 @@ const std::vector<PuzzleFromBoard>& Kinds() {
              game.Click({960, 540});
              return true;
          },
-         [](const Match::CMatchBoard& board) {
-             for (const auto& [id, record] : Match::GetGameField().obstacles)
-                 if (record && record->type == "gate")
-                     return OnScreen(board, glm::vec2(record->centreX * 76 + 38, record->centreY * 76 + 38));
-             return glm::ivec2(-1);
+         [](E2E::GameSession&, const Match::CMatchBoard& board) {
+             const ObstacleUnlockingData* gate = Obstacle("gate");
+             return gate ? OnScreen(board, glm::vec2(gate->centreX * 76 + 38, gate->centreY * 76 + 38)) : glm::ivec2(-1);
          },
-         "ObstaclePopupLayer",
-         [] {
-             auto button = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetChild("UnlockBtn");
-             return Centre(button->GetBounds());
-         },
+         "ObstaclePopupLayer", ObstacleCardButton,
          [] {
              std::vector<glm::ivec2> cells;
              auto glyphs = E2E::PuzzleCore<CGlyphsCore>();
@@ -104,12 +275,8 @@ const std::vector<PuzzleFromBoard>& Kinds() {
          },
          32, 20.0, true},
         {"lockpicking, the puzzle chest of level 4", 4,
-         [](E2E::GameSession& game) {
-             game.Run(3.0f);
-             game.Click({1700, 900});
-             return true;
-         },
-         [](const Match::CMatchBoard& board) {
+         EnterPastTheStart,
+         [](E2E::GameSession&, const Match::CMatchBoard& board) {
              const auto& chest = *Match::GetGameField().treasureChests.front();
              return OnScreen(board, glm::vec2((chest.x - 1) * 76, chest.y * 76));
          },
@@ -132,6 +299,28 @@ const std::vector<PuzzleFromBoard>& Kinds() {
              return cells;
          },
          80, 8.0, false},
+        // The kinds whose pieces a press moves: the solver's gestures, each piece pressed.
+        {"castle, the tower of level 6", 6, EnterPastTheStart,
+         [](E2E::GameSession& game, const Match::CMatchBoard& board) { return ObstacleInView(game, board, "tower"); },
+         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 64, 6.0, false, CastlePlan},
+        {"bridge, the ravine of level 6", 6, EnterPastTheStart,
+         [](E2E::GameSession& game, const Match::CMatchBoard& board) { return ObstacleInView(game, board, "ravine"); },
+         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 64, 6.0, false, BridgePlan,
+         [] {
+             const auto bridge = E2E::PuzzleCore<CBridgeBuilderCore>();
+             return bridge && bridge->GetPendingMatchCount() == 0 && !bridge->IsFinished();
+         }},
+        {"movewater, the watermill of level 6", 6, EnterPastTheStart,
+         [](E2E::GameSession& game, const Match::CMatchBoard& board) { return ObstacleInView(game, board, "watermill"); },
+         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 64, 6.0, false, MoveWaterPlan,
+         [] { return true; }, "ravine"},
+        {"raft, the river of level 7", 7, EnterPastTheStart,
+         [](E2E::GameSession& game, const Match::CMatchBoard& board) { return ObstacleInView(game, board, "river"); },
+         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 48, 6.0, false, RaftPlan},
+        {"lightcave, the cavern of level 7", 7, EnterPastTheStart,
+         [](E2E::GameSession& game, const Match::CMatchBoard& board) { return ObstacleInView(game, board, "cavern"); },
+         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 64, 6.0, false, LightCavePlan,
+         [] { return true; }, "river"},
     };
     return kinds;
 }
@@ -164,6 +353,30 @@ double CellChange(const E2E::Frame& now, const E2E::Frame& before, glm::ivec2 ce
     return now.MeanDifference(before, cell.x - side / 2, cell.y - side / 2, side, side);
 }
 
+// The obstacle opened as a player opens it: its card, its puzzle played by the solver (the
+// game stepped 16 ms at a time), the puzzle's win and the obstacle's opening watched out.
+void OpenAhead(E2E::GameSession& game, const Match::CMatchBoard& board, const std::string& type) {
+    const glm::ivec2 at = ObstacleInView(game, board, type);
+    RestAt(game, at, 1);
+    ASSERT_TRUE(game.RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest))
+        << type << ": no card came";
+    const glm::ivec2 button = ObstacleCardButton();
+    RestAt(game, button, 1);
+    PressAtPace(game, button);
+    ASSERT_TRUE(game.RunUntil([] { return E2E::PuzzleHost() && E2E::PuzzleHost()->GetCore(); }, 3.0f, kRest));
+    ASSERT_TRUE(solvers::ClosePuzzleInstructions(game));
+    ASSERT_TRUE(solvers::PlayOpenPuzzle(game)) << type << ": its puzzle was not won";
+    const ObstacleUnlockingData* record = Obstacle(type);
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            return record->opened && !LayersController::HasLayer("minigame_layer") &&
+                   board.GetState() == Match::GBS_Normal;
+        },
+        15.0f, kRest))
+        << type << " did not open";
+    RestAt(game, {960, 540}, 5);
+}
+
 // The kind's level in play, its card opened by the pointer resting on its thing, and its
 // puzzle opened by a press on the card's button, whose place is kept in `button`; the first
 // instructions are put away by a press there.
@@ -177,10 +390,14 @@ void OpenPuzzleFromBoard(E2E::GameSession& game, const PuzzleFromBoard& kind, gl
     const auto board = E2E::LevelBoard();
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
-    const glm::ivec2 thing = kind.thing(*board);
+    if (kind.openedBefore) {
+        OpenAhead(game, *board, kind.openedBefore);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    const glm::ivec2 thing = kind.thing(game, *board);
     RestAt(game, thing, 1);
-    ASSERT_TRUE(game.RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest))
-        << kind.name << ": no card came";
+    if (!game.RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest)) Shot(game.ReadFrame(), "nocard.png");
+    ASSERT_TRUE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": no card came";
     RestAt(game, thing, 3);
     button = kind.cardButton();
     RestAt(game, button, 1);
@@ -226,6 +443,79 @@ void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
     EXPECT_EQ(game->TopLayer(), "minigame_layer");
     EXPECT_FALSE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": the card came back under the puzzle";
     EXPECT_EQ(E2E::PuzzleHost()->GetCore(), core) << kind.name << ": the puzzle started over";
+    game->Shutdown();
+}
+
+// A gesture as a player's hand makes it: onto the piece, down, a drag in three moves when it
+// ends elsewhere (held over 0.3 s: a pipe held that long is dragged, not carried), up.
+void GestureAtPace(E2E::GameSession& game, const Gesture& gesture) {
+    if (gesture.to == gesture.from) {
+        PressAtPace(game, gesture.from);
+        return;
+    }
+    game.MoveTo(gesture.from);
+    ASSERT_TRUE(game.StepWithoutDrawing(kPress));
+    game.Press(gesture.from);
+    ASSERT_TRUE(game.StepWithoutDrawing(kPress));
+    for (int i = 1; i <= 3; ++i) {
+        game.MoveTo(gesture.from + (gesture.to - gesture.from) * i / 3);
+        ASSERT_TRUE(game.StepWithoutDrawing(kPress));
+    }
+    game.Release(gesture.to);
+    ASSERT_TRUE(game.StepWithoutDrawing(kRest));
+}
+
+// The caption that grows over the host at a win.
+constexpr int kCaption[] = {800, 470, 350, 120};
+
+// Every gesture of the solver's way to the win is made with the pointer resting where the
+// card's button lay before and after it, and each shows on screen where the hand was; after
+// the last the puzzle is won and says so on screen.
+void EveryGestureIsKeptToTheWin(const PuzzleFromBoard& kind) {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    glm::ivec2 button;
+    OpenPuzzleFromBoard(*game, kind, button);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto core = E2E::PuzzleHost()->GetCore();
+    ASSERT_NE(core, nullptr);
+    const std::string shot = std::string(kind.name).substr(0, std::string(kind.name).find(','));
+    const E2E::Frame fresh = game->ReadFrame();
+    Shot(fresh, shot + "_fresh.png");
+    int made = 0;
+    while (made < 120 && !solvers::PuzzleWon(*core)) {
+        ASSERT_TRUE(game->RunUntil(kind.ready, 5.0f, kRest)) << kind.name << ": the puzzle never took the pointer again";
+        if (solvers::PuzzleWon(*core)) break;
+        // None left: the puzzle is done and its win comes (or the check below tells it does not).
+        const std::vector<Gesture> gestures = kind.plan();
+        if (gestures.empty()) break;
+        for (const Gesture& gesture : gestures) {
+            if (solvers::PuzzleWon(*core)) break;
+            const E2E::Frame before = game->ReadFrame();
+            GestureAtPace(*game, gesture);
+            RestAt(*game, button, 2);
+            ++made;
+            // The piece the hand moved shows it, where it was taken or where it went.
+            const E2E::Frame now = game->ReadFrame();
+            double change = std::max(CellChange(now, before, gesture.from, kind.cellSide),
+                                     CellChange(now, before, gesture.to, kind.cellSide));
+            if (gesture.also.x >= 0) change = std::max(change, CellChange(now, before, gesture.also, kind.cellSide));
+            if (gesture.shows && change <= kind.pressedChange) Shot(now, shot + "_lost.png");
+            if (gesture.shows) {
+                ASSERT_GT(change, kind.pressedChange) << kind.name << ": gesture " << made << " from (" << gesture.from.x
+                                                      << ", " << gesture.from.y << ") is not on screen";
+            }
+            ASSERT_EQ(E2E::PuzzleHost()->GetCore(), core) << kind.name << ": the puzzle started over";
+            ASSERT_FALSE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": the card came back under the puzzle";
+        }
+    }
+    ASSERT_TRUE(game->RunUntil([] { return solvers::HostWon(); }, 4.0f, kRest)) << kind.name << ": not won after " << made;
+    ASSERT_TRUE(game->StepWithoutDrawing(kRest));
+    const E2E::Frame won = game->ReadFrame();
+    Shot(won, shot + "_won.png");
+    EXPECT_GT(won.MeanDifference(fresh, kCaption[0], kCaption[1], kCaption[2], kCaption[3]), 8.0)
+        << kind.name << ": no win caption on screen";
+    EXPECT_EQ(E2E::PuzzleHost()->GetCore(), core) << kind.name << ": the puzzle started over";
+    EXPECT_FALSE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": the card came back under the puzzle";
     game->Shutdown();
 }
 
@@ -313,6 +603,111 @@ void TheCardNamesWhatIsMissing() {
 TEST(ObstacleCard, ItsTitleIsATitleAndItsButtonSaysWhatIsMissing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     E2E_RUN_ISOLATED(TheCardNamesWhatIsMissing);
+}
+
+// Every gem of the field becomes 1 + (x + 2 y) mod 3, which leaves no move.
+void LayOutNoMove(Match::CMatchBoard& board) {
+    const glm::ivec2 size = board.GetMapSize();
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            Match::Cell* cell = board.GetCell(x, y);
+            if (!cell || cell->cellType != Match::CT_Normal || !cell->enabled || !cell->HasChip()) continue;
+            cell->chipType = 1 + (x + 2 * y) % 3;
+            cell->chipAttributes.clear();
+            cell->chipEffect.reset();
+        }
+}
+
+// Level 3's rock pile and a field without a move. "No more moves" holds the board's pointer
+// while its caption shows and the gems are dealt anew; a card over the board in that while
+// could be put away neither by leaving it nor by a press beside it. So the two never share
+// the board: the caption waits while the card shows, and a card that comes due while the
+// caption holds the board is dropped.
+void NoMoreMovesAndACardNeverShareTheBoard() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    const auto board = EnterTestLevel(*game, 3);
+    ASSERT_NE(board, nullptr);
+    const ObstacleUnlockingData* pile = Obstacle("rockpile");
+    ASSERT_NE(pile, nullptr);
+    const glm::ivec2 onPile = OnScreen(*board, glm::vec2(pile->centreX * 76 + 38, pile->centreY * 76 + 38));
+    auto caption = [&] { return board->GetEffectsNode()->GetChild("NoMoreMove") != nullptr; };
+
+    // The card first: the pointer rests on it, over a field without a move, past the seven
+    // idle seconds after which the rule looks for moves.
+    RestAt(*game, onPile, 1);
+    ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest));
+    const glm::ivec2 button = ObstacleCardButton();
+    const Core::BoundsRect card = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetBounds();
+    const glm::ivec2 beside{(card.minX + card.maxX) / 2.0f > 960.0f ? 400 : 1500, 540};
+    RestAt(*game, button, 1);
+    LayOutNoMove(*board);
+    board->GetMatchStrategy()->ResetIdleTimer();
+    // Nothing lines up, and no swap would.
+    Match::CellList matches, moves;
+    board->GetMatchStrategy()->FindMatches(*board, matches, true);
+    board->GetMatchStrategy()->FindPossibleMoves(*board, moves, 0, 0, board->GetMapSize().x - 1, board->GetMapSize().y - 1);
+    ASSERT_TRUE(matches.empty() && moves.empty()) << matches.size() << " matched, " << moves.size() << " moves";
+    bool underTheCard = false;
+    for (int pass = 0; pass < 50; ++pass) {
+        ASSERT_TRUE(game->StepWithoutDrawing(kRest));
+        underTheCard = underTheCard || caption() || board->GetPause() == Match::BPT_Input;
+    }
+    EXPECT_FALSE(underTheCard) << "\"No more moves\" came under the card and held the board's pointer";
+    // Leaving the card puts it away, on screen; then the field's want of moves is told.
+    const E2E::Frame withCard = game->ReadFrame();
+    RestAt(*game, beside, 2);
+    EXPECT_FALSE(LayersController::HasLayer("ObstaclePopupLayer")) << "the card stays after the pointer left it";
+    EXPECT_GT(game->ReadFrame().MeanDifference(withCard, int(card.minX), int(card.minY), int(card.Width()),
+                                               int(card.Height())),
+              10.0)
+        << "the card is still on screen";
+    ASSERT_TRUE(game->RunUntil(caption, 12.0f, kRest)) << "no \"No more moves\" after the card went";
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetPause() != Match::BPT_Input; }, 4.0f, kRest));
+
+    // The caption first. The pointer goes back and forth between the pile's two inner cells
+    // faster than a card comes due, until the rule tells "No more moves": from then on the
+    // board takes no move of the pointer, and the card last asked for comes due under the
+    // caption.
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetPause() != Match::BPT_Input && Match::RunningCellActionCount == 0; },
+                               4.0f, kRest));
+    LayOutNoMove(*board);
+    std::vector<glm::ivec2> inner;
+    for (const Match::Cell* cell : pile->cells) {
+        int around = 0;
+        for (const Match::Cell* other : pile->cells)
+            around += std::abs(other->boardPos.x - cell->boardPos.x) <= 1 && std::abs(other->boardPos.y - cell->boardPos.y) <= 1;
+        if (around == 9) inner.push_back(OnScreen(*board, glm::vec2(cell->boardPos * 76 + 38)));
+    }
+    ASSERT_EQ(inner.size(), 2u);
+    for (int steps = 0; steps < 150 && !caption(); ++steps) {
+        game->MoveTo(inner[size_t(steps % 2)]);
+        ASSERT_TRUE(game->StepWithoutDrawing(kPress));
+        EXPECT_FALSE(LayersController::HasLayer("ObstaclePopupLayer")) << "a card came while the pointer moved on";
+    }
+    ASSERT_TRUE(caption()) << "no \"No more moves\" over a field without a move";
+    bool cardWithCaption = false;
+    for (int ms = 0; ms < 1500; ms += 50) {
+        ASSERT_TRUE(game->StepWithoutDrawing(50));
+        cardWithCaption = cardWithCaption || (caption() && LayersController::HasLayer("ObstaclePopupLayer"));
+    }
+    EXPECT_FALSE(cardWithCaption) << "the card came over \"No more moves\"";
+    ASSERT_TRUE(game->RunUntil([&] { return board->GetPause() != Match::BPT_Input; }, 4.0f, kRest));
+    // Dropped, not lost: rested on again, the pile gives its card.
+    RestAt(*game, beside, 2);
+    const E2E::Frame without = game->ReadFrame();
+    RestAt(*game, onPile, 1);
+    ASSERT_TRUE(game->RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest));
+    RestAt(*game, onPile, 2);
+    EXPECT_GT(game->ReadFrame().MeanDifference(without, int(card.minX), int(card.minY), int(card.Width()),
+                                               int(card.Height())),
+              10.0)
+        << "no card on screen";
+    game->Shutdown();
+}
+
+TEST(ObstacleCard, NoMoreMovesAndTheCardNeverShareTheBoard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    E2E_RUN_ISOLATED(NoMoreMovesAndACardNeverShareTheBoard);
 }
 
 // Level 4's jump-map hint comes as the player pushes the view (the arrow keys) towards the
@@ -448,7 +843,10 @@ protected:
 
 TEST_P(PuzzlesOverTheBoard, EveryPressOnThePuzzleIsKeptWithThePointerRestingWhereTheCardWas) {
     const PuzzleFromBoard& kind = Kinds()[GetParam()];
-    E2E_RUN_ISOLATED([&] { EveryPressOnThePuzzleIsKept(kind); });
+    if (kind.plan)
+        E2E_RUN_ISOLATED([&] { EveryGestureIsKeptToTheWin(kind); });
+    else
+        E2E_RUN_ISOLATED([&] { EveryPressOnThePuzzleIsKept(kind); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PuzzlesOverTheBoard, ::testing::Range(0, int(Kinds().size())),

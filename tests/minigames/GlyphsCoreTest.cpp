@@ -339,3 +339,45 @@ TEST_F(Glyphs, AFailedSaveIsReportedShownAndKeepsTheOldFile) {
   EXPECT_TRUE(core->SaveLevel());
   EXPECT_EQ(core->GetSaveButton()->GetGeometry()->GetColor(), Core::MakeColor(255, 255, 255));
 }
+
+TEST_F(Glyphs, TheLargestGridDrawnInTheEditorIsSavedReadBackAndPlayedAsDrawn) {
+  // The largest grid the reader takes. The editor keeps the size it read and has no way to
+  // change it, so it can make no larger grid than the reader's; its fills are 1 or 0 only.
+  constexpr int kW = CGlyphsData::kMaxWidth, kH = CGlyphsData::kMaxHeight;
+  WriteLevel(1, kW, kH, std::vector<int>(size_t(kW * kH), 0));
+  auto editor = Open(1, true);
+  ASSERT_EQ(editor->GetWidth(), kW);
+  ASSERT_EQ(editor->GetHeight(), kH);
+  // Every other cell, pressed: the most runs a line of the grid can hold (ten a row, five a
+  // column), and a corner of the grid among them.
+  std::vector<int> drawn(size_t(kW * kH), 0);
+  for (int row = 0; row < kH; ++row)
+    for (int column = 0; column < kW; ++column)
+      if ((row + column) % 2 == 0) {
+        Click(*editor, column, row);
+        drawn[size_t(row * kW + column)] = 1;
+      }
+  ASSERT_TRUE(editor->SaveLevel());
+  EXPECT_EQ(editor->GetSaveButton()->GetGeometry()->GetColor(), Core::MakeColor(255, 255, 255));
+  testing::internal::CaptureStdout();
+  const CGlyphsData saved(1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader takes what the editor wrote";
+  EXPECT_EQ(saved.width, kW);
+  EXPECT_EQ(saved.height, kH);
+  EXPECT_EQ(saved.cells, drawn);
+
+  // The puzzle plays the drawing: its numbers are the drawing's runs, and pressing the drawn
+  // cells wins it.
+  auto puzzle = Open(1);
+  ASSERT_EQ(puzzle->GetWidth(), kW);
+  ASSERT_EQ(puzzle->GetHeight(), kH);
+  EXPECT_EQ(puzzle->GetLevelData()->cells, drawn);
+  for (int row = 0; row < kH; ++row)
+    for (int k = 0; k < kW / 2; ++k) EXPECT_EQ(puzzle->GetRowClue(k, row), 1) << "row " << row << " number " << k;
+  for (int column = 0; column < kW; ++column)
+    for (int k = 0; k < kH / 2; ++k) EXPECT_EQ(puzzle->GetColumnClue(column, k), 1) << "column " << column << " number " << k;
+  for (int row = 0; row < kH; ++row)
+    for (int column = 0; column < kW; ++column)
+      if (drawn[size_t(row * kW + column)]) Click(*puzzle, column, row);
+  EXPECT_EQ(puzzle->GetOutcomeState(), CMiniGameCore::Won);
+}

@@ -1,13 +1,15 @@
 // The move-water level editor with fixed steps: the board as stored (every inner cell a
 // pipe, a cell of no type hidden but pressable), the side picked near each end of a pipe,
 // painting a side closed and as an outlet, bars that follow the paint live, the type cycle
-// and the press before any selection, saving 25 items from a 36-item file, and a board
-// other than 7 x 7.
+// and the press before any selection, saving 25 items from a 36-item file, a board other
+// than 7 x 7, and every value and type on the largest board saved, read back and played.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "MoveWaterTestSupport.h"
 #include "core/Node.h"
@@ -150,4 +152,79 @@ TEST_F(MoveWaterEditor, TheSaveWritesOneItemPerInnerCellOfTheLevelsOwnSize) {
     EXPECT_EQ(saved.items[1]->t, 1);
     EXPECT_EQ(std::vector<int>(saved.items[1]->m, saved.items[1]->m + 6), (std::vector<int>{2, -1, -1, 4, -1, -1}));
   }
+}
+
+TEST_F(MoveWaterEditor, EveryValueAndTypeOnTheLargestBoardIsSavedAndReadBackAndTheSevenBySevenPlaysAsSaved) {
+  // What the editor can make is within the reader's limits by its construction: the board
+  // keeps the size the reader gave (3 to 15 each way), a side takes only the paint values -1
+  // to 4, a cell only the types -1 to 1, and the largest board's 169 items lie under the
+  // reader's 225 items and 64 KiB. So the round trip goes to those limits, with nothing past.
+  const glm::vec2 kSideOffsets[6] = {{20.0f, -34.0f}, {40.0f, 0.0f}, {20.0f, 34.0f},
+                                     {-20.0f, 34.0f}, {-40.0f, 0.0f}, {-20.0f, -34.0f}};
+  auto valueOf = [](int x, int y, int side) { return (x * 7 + y * 3 + side) % 6 - 1; };
+  auto typeOf = [](int x, int y) { return (x + 2 * y) % 3 - 1; };
+  for (const int size : {kMoveWaterMaxSize, kMoveWaterBoardSize}) {
+    SCOPED_TRACE(std::to_string(size) + " x " + std::to_string(size));
+    const int inner = size - 2;
+    WriteLevel(3, std::vector<ItemLine>(size_t(inner * inner), ItemLine{0, kClosed}), size, size);
+    auto editor = OpenEditor(3);
+    ASSERT_EQ(editor->GetWidth(), size);
+    for (int x = 1; x <= inner; ++x)
+      for (int y = 1; y <= inner; ++y) {
+        const MoveWaterPipePtr pipe = editor->GetSlot(x, y)->GetPipe();
+        for (int side = 0; side < 6; ++side) {
+          editor->SelectColour(valueOf(x, y, side));
+          editor->MouseDown(pipe->GetPosition() + kSideOffsets[side]);
+          ASSERT_EQ(editor->GetSelectedCell(), glm::ivec2(x, y));
+          ASSERT_EQ(editor->GetSelectedSide(), side);
+        }
+        // The type cycles 0, 1, -1 on the cell pressed last.
+        for (int presses = (typeOf(x, y) + 3) % 3; presses > 0; --presses) editor->NextSlotType();
+        ASSERT_EQ(editor->GetSlot(x, y)->GetType(), typeOf(x, y));
+      }
+    ASSERT_TRUE(editor->SaveLevel());
+
+    testing::internal::CaptureStdout();
+    const CMoveWaterData saved(3, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader takes what the editor wrote";
+    EXPECT_FALSE(saved.builtIn);
+    EXPECT_EQ(saved.w, size);
+    EXPECT_EQ(saved.h, size);
+    ASSERT_EQ(saved.items.size(), size_t(inner * inner));
+    for (int x = 1; x <= inner; ++x)
+      for (int y = 1; y <= inner; ++y) {
+        const CMoveWaterItemData& item = *saved.items[size_t((x - 1) * inner + (y - 1))];
+        EXPECT_EQ(item.t, typeOf(x, y)) << x << ", " << y;
+        for (int side = 0; side < 6; ++side) EXPECT_EQ(item.m[side], valueOf(x, y, side)) << x << ", " << y << " side " << side;
+      }
+  }
+
+  // The 7 x 7 level just saved, in play: the puzzle takes the file, leaves the cells of no
+  // type empty, keeps each fixed pipe where it was drawn, and deals the movable ones, each
+  // with its sides as drawn, over the movable cells.
+  auto puzzle = Open(3);
+  ASSERT_FALSE(puzzle->GetLevelData()->builtIn);
+  std::multiset<std::vector<int>> movableDrawn, movableDealt;
+  for (int x = 1; x <= 5; ++x)
+    for (int y = 1; y <= 5; ++y) {
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      const MoveWaterPipePtr pipe = puzzle->GetSlot(x, y)->GetPipe();
+      std::vector<int> drawn, dealt;
+      for (int side = 0; side < 6; ++side) {
+        drawn.push_back(valueOf(x, y, side));
+        if (pipe) dealt.push_back(pipe->GetSideValue(side));
+      }
+      EXPECT_EQ(puzzle->GetSlot(x, y)->GetType(), typeOf(x, y));
+      if (typeOf(x, y) < 0) {
+        EXPECT_EQ(pipe, nullptr);
+      } else if (typeOf(x, y) == 1) {
+        ASSERT_NE(pipe, nullptr);
+        EXPECT_EQ(dealt, drawn);
+      } else {
+        ASSERT_NE(pipe, nullptr);
+        movableDrawn.insert(drawn);
+        movableDealt.insert(dealt);
+      }
+    }
+  EXPECT_EQ(movableDealt, movableDrawn);
 }

@@ -16,6 +16,7 @@
 #include "match3/board/CellActions.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
+#include "match3/strategies/BoardCards.h"
 
 namespace Match {
 namespace {
@@ -496,6 +497,9 @@ void CDefaultMatchStrategy::FindPossibleMoves(CMatchBoard& board, CellList& move
 
 void CDefaultMatchStrategy::Update(CMatchBoard& board, const float& dt) {
     if (board.GetPause() != BPT_None || !m_Enabled) return;
+    // A card over the board holds the idle time: "No more moves" would take the pointer from
+    // the board, and with it the player's way of putting the card away.
+    if (BoardCardShown()) return;
     if (RunningCellActionCount != 0) m_IdleTime = 0.0f;
     m_IdleTime += dt;
     if (!((m_IdleTime > kFirstCheck && m_PossibleMoves.empty()) || m_IdleTime > kHintTime)) return;

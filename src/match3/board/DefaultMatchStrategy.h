@@ -42,8 +42,8 @@ public:
     // 1..5, re-drawn up to 10 times against the left neighbour (from column 2) and the upper
     // one (from row 2); -1 in x or y draws without looking.
     int NewGemAt(CMatchBoard& board, int x, int y) override;
-    // The idle time (0 while chips move; nothing while the board is paused or the rule is
-    // off): past 3.5 s without a move list, or past 7 s, the moves in the view less one cell
+    // The idle time (0 while chips move; held while the board is paused, the rule is off or
+    // a card (an obstacle's, a chest's) stands over the board): past 3.5 s without a move list, or past 7 s, the moves in the view less one cell
     // on each side are listed; one move or none reports BVT_NoMoreMoves (and pauses input in
     // normal play); the first time, "Tutorial_2" is pointed at a move; past 7 s a hint.
     void Update(CMatchBoard& board, const float& dt) override;

@@ -5,6 +5,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "match3/board/MatchBoard.h"
 
 namespace Match {
 
@@ -17,12 +18,14 @@ bool IsBoardScreen(const std::string& group) {
 
 }  // namespace
 
-bool BoardCardMayOpen() {
+bool BoardCardMayOpen(const CMatchBoard& board) {
+    // A board that ignores the pointer could not take it away from the card either.
+    if (board.GetPause() == BPT_Input) return false;
     for (const auto& transition : g_Transitions)
         if (transition && !IsBoardScreen(transition->to)) return false;
     // A board that stands on no layer of its own (built alone) is covered by nothing.
-    const std::shared_ptr<Core::CLayer> board = Core::GetLayer("match3_layer");
-    if (board && !board->GetEnable()) return false;
+    const std::shared_ptr<Core::CLayer> layer = Core::GetLayer("match3_layer");
+    if (layer && !layer->GetEnable()) return false;
     return !LayersController::HasLayer("minigame_layer");
 }
 

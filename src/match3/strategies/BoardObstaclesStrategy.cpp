@@ -261,8 +261,9 @@ void CBoardObstaclesStrategy::Update(CMatchBoard& board, const float& dt) {
     if (board.GetState() == GBS_Normal && m_PendingPopupCell && !m_Popup) {
         m_PopupDelay += dt;
         if (m_PopupDelay >= kPopupDelay) {
-            // Due while another screen comes over the board (the card's own puzzle): dropped.
-            if (BoardCardMayOpen()) OpenPopup(board, m_PendingPopupCell);
+            // Due while another screen comes over the board (the card's own puzzle) or the board
+            // holds the pointer: dropped.
+            if (BoardCardMayOpen(board)) OpenPopup(board, m_PendingPopupCell);
             else m_PendingPopupCell = nullptr;
             m_PopupDelay = 0.0f;
         }

@@ -139,8 +139,9 @@ void CBoardTreasureChestStrategy::Update(CMatchBoard& board, const float& dt) {
     } else if (m_HoveredCell && !m_PopupLayer) {
         m_HoverTime += dt;
         if (m_HoverTime >= kPopupDelay) {
-            // Due while another screen comes over the board (a puzzle opening): dropped.
-            if (BoardCardMayOpen()) ShowChestPopup(board, m_HoveredCell);
+            // Due while another screen comes over the board (a puzzle opening) or the board holds the
+            // pointer: dropped.
+            if (BoardCardMayOpen(board)) ShowChestPopup(board, m_HoveredCell);
             else m_HoveredCell = nullptr;
             m_HoverTime = 0.0f;
         }
