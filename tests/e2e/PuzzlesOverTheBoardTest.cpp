@@ -190,8 +190,8 @@ std::vector<Gesture> CastlePlan() {
 std::vector<Gesture> BridgePlan() {
     const auto bridge = E2E::PuzzleCore<CBridgeBuilderCore>();
     if (!bridge) return {};
-    const solvers::BridgeBoard board = solvers::ReadBridgeBoard(*bridge);
-    if (board.Complete()) return {};
+    const CBridgeRule board = bridge->BoardRule();
+    if (board.IsComplete()) return {};
     const std::optional<solvers::BridgeMove> move = solvers::ChooseBridgeMove(board);
     if (!move) return {};
     return {{InPuzzle(bridge->FindSlotByCell(move->anchor.x, move->anchor.y)->GetPosition()),
