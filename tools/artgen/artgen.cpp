@@ -339,6 +339,16 @@ float SdPolygon(float px, float py, const std::vector<Point>& pts) {
   return inside ? -best : best;
 }
 
+// Signed distance estimate to an ellipse's edge: k0 (k0 - 1) / k1 stays close to the true
+// distance around the whole edge, so soft edges fade evenly on flat ellipses too. `centre`
+// is what the centre itself reads (where the estimate has no direction).
+float SdEllipse(float px, float py, float cx, float cy, float rx, float ry, float centre) {
+  float x = px - cx, y = py - cy;
+  float k0 = std::hypot(x / rx, y / ry);
+  float k1 = std::hypot(x / (rx * rx), y / (ry * ry));
+  return k1 > 0 ? k0 * (k0 - 1.0f) / k1 : centre;
+}
+
 Box BoxOf(const std::vector<Point>& pts) {
   Box b{1e30f, 1e30f, -1e30f, -1e30f};
   for (const Point& p : pts) {
@@ -692,16 +702,9 @@ class Generator {
     } else if (cmd == "ellipse") {
       Need(a, 5, cmd);
       float cx = Num(a[0]), cy = Num(a[1]), rx = Num(a[2]), ry = Num(a[3]);
-      // Distance estimate k0 (k0 - 1) / k1 stays close to the true distance around the
-      // whole edge, so soft edges fade evenly on flat ellipses too.
       c.Draw(
           {cx - rx, cy - ry, cx + rx, cy + ry},
-          [=](float px, float py) {
-            float x = px - cx, y = py - cy;
-            float k0 = std::hypot(x / rx, y / ry);
-            float k1 = std::hypot(x / (rx * rx), y / (ry * ry));
-            return k1 > 0 ? k0 * (k0 - 1.0f) / k1 : -std::min(rx, ry);
-          },
+          [=](float px, float py) { return SdEllipse(px, py, cx, cy, rx, ry, -std::min(rx, ry)); },
           ParsePaint(a[4]), opt);
     } else if (cmd == "ring") {
       Need(a, 5, cmd);
@@ -821,12 +824,7 @@ class Generator {
         float rx = rmin + rng.Next() * (rmax - rmin), ry = rx * (0.55f + 0.2f * rng.Next());
         c.Draw(
             {cx - rx, cy - ry, cx + rx, cy + ry},
-            [=](float px, float py) {
-              float x = px - cx, y = py - cy;
-              float k0 = std::hypot(x / rx, y / ry);
-              float k1 = std::hypot(x / (rx * rx), y / (ry * ry));
-              return k1 > 0 ? k0 * (k0 - 1.0f) / k1 : -ry;
-            },
+            [=](float px, float py) { return SdEllipse(px, py, cx, cy, rx, ry, -ry); },
             paint, opt);
       }
     } else if (cmd == "tufts") {
