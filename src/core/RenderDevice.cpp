@@ -201,8 +201,6 @@ bool CreateDeviceResources() {
     return true;
 }
 
-bool ResetRenderDevice() { return CreateDeviceResources(); }
-
 bool BeginRender(Texture* target) {
     DeviceState& s = State();
     if (s.sceneOpen) {

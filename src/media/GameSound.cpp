@@ -557,10 +557,10 @@ void CGameSound::DuckMusic(bool duck, float seconds, float levelPercent) {
   if (duck) {
     if (profileVolume > levelPercent) {
       m_SavedMusicVolume = profileVolume;
-      AddParallelAction(std::make_shared<CActionsChangeMusicVolume>(*this, levelPercent, seconds));
+      ChangeMusicVolume(levelPercent, seconds);
     }
   } else {
-    AddParallelAction(std::make_shared<CActionsChangeMusicVolume>(*this, m_SavedMusicVolume, seconds));
+    ChangeMusicVolume(m_SavedMusicVolume, seconds);
   }
 }
 

@@ -277,9 +277,7 @@ std::wstring CCastleCore::RuleSentence(const CCastleRule& clue) {
   return first + L" " + second;
 }
 
-void CCastleCore::ShowRuleText(const CCastleRule& clue) { ShowRuleSentence(*m_ruleLabel, clue); }
-
-void CCastleCore::ShowRuleSentence(Core::CText& label, const CCastleRule& clue) {
+void CCastleCore::ShowRuleText(Core::CText& label, const CCastleRule& clue) {
   label.SetText(RuleSentence(clue));
   label.Update(kLabelLayoutSeconds);
 }
@@ -310,7 +308,7 @@ void CCastleCore::UpdateRuleHover(const std::vector<CastleRulePtr>& rules, Castl
     hovered.reset();
   }
   if (hit) {
-    ShowRuleSentence(label, *hit);
+    ShowRuleText(label, *hit);
     hovered = hit;
     hit->SetHovered(true);
     for (const CastleItemPtr& item : items) {

@@ -189,8 +189,14 @@ void CLightCaveCore::TraceRay() {
   ClearRay();
   m_shapes.clear();
   for (const LightPuzzleMirrorPtr& mirror : m_mirrors) m_shapes.push_back(mirror->GetShape());
+  // Each leg orders the mirrors by the distance each mirror keeps of itself to the leg's start.
+  const LightMirrorDistance distanceOf = [this](size_t index, const glm::vec2& point) {
+    CLightPuzzleMirror& mirror = *m_mirrors[index];
+    mirror.UpdateDistance(point.x, point.y);
+    return mirror.GetDistance();
+  };
   TraceLightBeam(m_startAnim->GetPosition(), m_startDirection, m_shapes, m_endAnim->GetPosition(), kPuzzleBeamRule,
-                 m_trace);
+                 m_trace, distanceOf);
   // Sparkles come after the pieces, in the order the beam met them.
   for (size_t i = 0; i < m_trace.from.size(); ++i) AddRaySegment(m_trace.from[i], m_trace.to[i]);
   for (const glm::vec2& blink : m_trace.blinks) AddBlink(blink);

@@ -35,11 +35,6 @@ std::shared_ptr<Core::CControl> UiChild(const std::string& name) {
   return ui ? ui->GetControl(name) : nullptr;
 }
 
-// {"AddUpgradeMsg", index} straight to the strip's own handler.
-void AnnounceUpgrade(int index) {
-  if (auto panel = UiChild("upgradesPanel")) panel->ReceiveMessage(Message("AddUpgradeMsg", FormatString("{0}", index)));
-}
-
 }  // namespace
 
 CUpgradeButton::CUpgradeButton(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {}
@@ -96,7 +91,9 @@ bool CUpgradeButton::CanAfford() const {
   return true;
 }
 
-void CUpgradeButton::SendAddUpgradeMsg(int index) { AnnounceUpgrade(index); }
+void CUpgradeButton::SendAddUpgradeMsg(int index) {
+  if (auto panel = UiChild("upgradesPanel")) panel->ReceiveMessage(Message("AddUpgradeMsg", FormatString("{0}", index)));
+}
 
 std::vector<glm::vec2> CUpgradeButton::GetUpgradeObjectCentres() const {
   std::vector<glm::vec2> centres;
@@ -167,7 +164,7 @@ void CUpgradeButton::PlayPurchase() {
     if (tip) tip->SetPurchased();
   };
   auto announce = [index] {
-    if (index >= 0) AnnounceUpgrade(index);
+    if (index >= 0) SendAddUpgradeMsg(index);
   };
   if (worker) {
     ActionPtr chain = tip && tip->GetPanel()
