@@ -159,7 +159,7 @@ void Setting::ResetUser(const std::wstring& name) {
   u.Tutorial29LastCheckedLevel = -1;
   u.Tutorial30Counter = -1;
 
-  PostToLayer("tutorials_layer", "RestartTutorials");
+  PostToLayer(kTutorialsLayerName, "RestartTutorials");
 }
 
 bool Setting::ChangeUser(const std::wstring& name, bool apply) {
@@ -386,7 +386,7 @@ void Setting::SetCustomCursorName(const std::string&) {
   if (!node) return;
   // The start applies the profile before the main script registers the atlases, and the
   // script applies the cursor again once they are in: until then the cursor keeps its image.
-  const char* atlasPath = "art/ui/game_resources_atlas.xml";
+  const char* atlasPath = kGameResourcesAtlasPath;
   if (!Core::IsAtlasLoaded(atlasPath)) return;
   Atlas* atlas = get_atlas(atlasPath);
   if (!atlas) return;

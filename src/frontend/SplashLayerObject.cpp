@@ -27,7 +27,6 @@ namespace {
 
 constexpr float kAppearTime = 0.5f;
 constexpr float kHandOverTime = 0.25f;
-constexpr const char* kDefaultFont = "BmRoman40";
 
 float FloatAttr(Core::XmlNode* node, const char* name) {
   return static_cast<float>(std::atof(Core::XmlAttr(node, name).c_str()));
@@ -78,7 +77,7 @@ void AddLabel(CMinigameComponent& picture, Core::XmlNode* xml) {
   }
   label->SetAlign(horizontal, vertical);
   Core::XmlNode* font = xml->first_node("font");
-  label->SetFont(get_font(font ? Core::XmlAttr(font, "id") : std::string(kDefaultFont)));
+  label->SetFont(get_font(font ? Core::XmlAttr(font, "id") : std::string(kRomanFont40)));
   if (Core::XmlNode* frame = xml->first_node("frame")) {
     label->SetWidth(static_cast<int>(FloatAttr(frame, "width")));
     label->SetHeight(static_cast<int>(FloatAttr(frame, "height")));

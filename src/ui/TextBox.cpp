@@ -9,6 +9,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <rapidxml.hpp>
 
+#include "app/Constants.h"
 #include "core/Atlas.h"
 #include "core/Font.h"
 #include "core/FontList.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kDelete = 127;
-constexpr const char* kCursorAtlas = "art/ui/mainmenu_atlas.xml";
 
 std::wstring ToWide(const std::string& text) {
   try {
@@ -54,7 +54,7 @@ void CTextBox::LoadFromXml(const std::shared_ptr<CTextBox>& self, XmlNode* xml) 
 
   if (params && XmlHasAttr(params, "back")) m_BackTexture = GetSurface(XmlAttr(params, "back")).texture;
   if (params && XmlHasAttr(params, "cursor")) {
-    Atlas* atlas = get_atlas(kCursorAtlas);
+    Atlas* atlas = get_atlas(kMainMenuAtlasPath);
     if (TexturePart* part = atlas ? atlas->get_part(XmlAttr(params, "cursor")) : nullptr) {
       BuildQuadFromTexturePart(m_Cursor->GetGeometry(), *part);
       const int h = part->rotated ? part->w : part->h;

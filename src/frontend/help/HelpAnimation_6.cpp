@@ -1,5 +1,6 @@
 #include "frontend/help/HelpAnimation_6.h"
 
+#include "app/Constants.h"
 #include "core/Interpolation.h"
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
@@ -44,7 +45,7 @@ void CHelpAnimation_6::SetUp() {
   for (int c = 0; c < m_Columns; ++c) {
     for (int r = 0; r < m_Rows; ++r) {
       auto tile = std::make_shared<CMinigameComponent>();
-      tile->SetAtlasImage(CHField::kCellsAtlas, HelpTileFrame(c, r), Core::HTT::Geometry);
+      tile->SetAtlasImage(kCellsSheetPath, HelpTileFrame(c, r), Core::HTT::Geometry);
       m_Field->attach_node(tile);
       tile->SetPosition({static_cast<float>(m_Size * c) + half, static_cast<float>(m_Size * r) + half});
       m_Tiles[static_cast<size_t>(c)].push_back(tile);

@@ -24,7 +24,6 @@ namespace Match {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr const char* kChipsAtlas = "art/match3/board/chips_sheet.xml";
 constexpr int kChipStyleList = 5;    // the profile's id list of chip styles, one per chip type
 constexpr int kDefaultChipStyle = 1;
 constexpr int kSplashUpgrade = 9;    // the village upgrade that lets glowing pieces splash
@@ -49,8 +48,8 @@ std::shared_ptr<Core::CNode> MakeChipSprite(const Cell& cell) {
     auto node = Core::CreateNode();
     node->SetPivot({static_cast<float>(kHalfCellWidth), static_cast<float>(kHalfCellHeight)});
     node->SetPosition(cell.GetPixelPosition());
-    if (cell.chipType < 1 || cell.chipType > 5 || !Core::IsAtlasLoaded(kChipsAtlas)) return node;
-    Atlas* atlas = get_atlas(kChipsAtlas);
+    if (cell.chipType < 1 || cell.chipType > 5 || !Core::IsAtlasLoaded(kChipsSheetPath)) return node;
+    Atlas* atlas = get_atlas(kChipsSheetPath);
     if (!atlas) return node;
     // A short or damaged style list reads as the first style.
     const int style = g_Setting().User().ListEntry(kChipStyleList, cell.chipType - 1, kDefaultChipStyle);

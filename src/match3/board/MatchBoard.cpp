@@ -29,8 +29,6 @@
 namespace Match {
 namespace {
 
-constexpr const char* kTutorialsLayer = "tutorials_layer";
-constexpr const char* kDebugLayer = "debug_layer";
 constexpr int kMatchSoundCount = 8;  // "match_create_1" .. "match_create_8"
 constexpr int kBigCascade = 8;       // matches in one move that make a big cascade
 constexpr int kNoTutorialCell = -666;
@@ -142,7 +140,7 @@ void CMatchBoard::OnMatch(int kind, glm::ivec2 pos, const CellList& cells) {
     }
     ++m_MatchCounter;
     g_GameSound().PlaySound("match_create_" + std::to_string(std::min(m_MatchCounter, kMatchSoundCount)), false);
-    if (kind == RF_Swap) PostToLayer(kTutorialsLayer, "OnMatch", "");
+    if (kind == RF_Swap) PostToLayer(kTutorialsLayerName, "OnMatch", "");
 }
 
 // ---- frame ----------------------------------------------------------------------------------
@@ -165,9 +163,9 @@ void CMatchBoard::ResolveRefresh() {
         if (setting.LastGlowingPieceCell != kNoTutorialCell && !setting.IsTutorialShowed("Tutorial_4")) {
             const glm::vec2 p = FindTutorialCellPosition(setting.LastGlowingPieceCell);
             if (p.x >= 0.0f) {
-                PostToLayer(kTutorialsLayer, "SetX", CoordinateText(p.x));
-                PostToLayer(kTutorialsLayer, "SetY", CoordinateText(p.y));
-                PostToLayer(kTutorialsLayer, "ShowTutorial", "Tutorial_4");
+                PostToLayer(kTutorialsLayerName, "SetX", CoordinateText(p.x));
+                PostToLayer(kTutorialsLayerName, "SetY", CoordinateText(p.y));
+                PostToLayer(kTutorialsLayerName, kShowTutorialMsg, "Tutorial_4");
             }
         }
     }
@@ -243,7 +241,7 @@ void CMatchBoard::CellPass(float dt) {
 }
 
 void CMatchBoard::UpdateDebugCounter() {
-    auto layer = Core::GetLayer(kDebugLayer);
+    auto layer = Core::GetLayer(kDebugLayerName);
     if (!layer) return;
     auto label = layer->GetChildAs<Core::CText>("ActionsLabel");
     if (!label) return;
@@ -285,7 +283,7 @@ void CMatchBoard::SetState(GameBoardState state) {
         case GBS_Win:
         case GBS_Failed:
             SetBoardValue(BVT_LevelEnded, 0, 0.0f, {0, 0});
-            PostToLayer(kTutorialsLayer, "HideTutorial", "");
+            PostToLayer(kTutorialsLayerName, kHideTutorialMsg, "");
             break;
         case GBS_HidingUI: {
             if (ui) ui->SetEnable(false);

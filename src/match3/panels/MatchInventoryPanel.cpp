@@ -43,11 +43,11 @@ bool IsObstacleItem(const std::string& id) { return id.rfind("OB_", 0) == 0; }
 
 std::shared_ptr<Match::MatchLayerObject> MatchObject() {
     auto layer = Core::GetLayer(kMatch3LayerName);
-    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild("match3_object")) : nullptr;
+    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild(kMatch3ObjectName)) : nullptr;
 }
 
 void PostToTutorials(const std::string& command, const std::string& text) {
-    if (auto layer = Core::GetLayer("tutorials_layer")) layer->PostMessage(Message(command, text));
+    if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message(command, text));
 }
 
 std::wstring Text(const std::string& id) { return Core::GetTextById(Core::Utf8ToWide(id)); }
@@ -124,7 +124,7 @@ std::shared_ptr<Core::CNode> CMatchInventoryPanel::CreateSlot(bool atFront) {
     if (!m_List) return nullptr;
     auto slot = std::make_shared<Core::CControl>();
     slot->SetName(kSlotName);
-    SetAtlasFrame(*slot, kMatch3UiAtlas, kSlotFrame, Core::HTT::Geometry);
+    SetAtlasFrame(*slot, kMatch3UiAtlasPath, kSlotFrame, Core::HTT::Geometry);
     m_List->attach_node(slot);
     if (m_SlotSize.y == 0.0f) {
         const Core::BoundsRect bounds = slot->GetBounds();
@@ -334,17 +334,17 @@ void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slo
 
     // Without a tutorials layer no tip would ever be hidden, so nothing holds the drawer.
     UserSetting& user = g_Setting().User();
-    if (!user.GetEnableTutorial() || !Core::GetLayer("tutorials_layer")) return;
+    if (!user.GetEnableTutorial() || !Core::GetLayer(kTutorialsLayerName)) return;
     const std::string x = ToString<float>(GetPosition().x + kTutorialOffset + slot->GetPosition().x, -1);
     if (number == kKeyNumber && !g_Setting().IsTutorialShowed("Tutorial_12")) {
         m_HoldOpen = m_TutorialShown = true;
         PostToTutorials("SetKeyPos", x);
-        PostToTutorials("ShowTutorial", "Tutorial_12");
+        PostToTutorials(kShowTutorialMsg, "Tutorial_12");
     } else if (number == kPickaxeNumber && !g_Setting().IsTutorialShowed("Tutorial_28")) {
         m_HoldOpen = m_TutorialShown = true;
         PostToTutorials("SetPickaxePos", x);
-        PostToTutorials("HideTutorial", "Tutorial_18");
-        PostToTutorials("ShowTutorial", "Tutorial_28");
+        PostToTutorials(kHideTutorialMsg, "Tutorial_18");
+        PostToTutorials(kShowTutorialMsg, "Tutorial_28");
     }
 }
 

@@ -51,7 +51,7 @@ Counters& GetCounters() {
 
 std::shared_ptr<Match::MatchLayerObject> MatchObject() {
     auto layer = Core::GetLayer(kMatch3LayerName);
-    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild("match3_object")) : nullptr;
+    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild(kMatch3ObjectName)) : nullptr;
 }
 
 // The centre of the cell under the pointer, in layout units.
@@ -66,7 +66,7 @@ glm::vec2 CellCentreUnderPointer(const Match::MatchLayerObject& object) {
 
 // A picture of the items atlas hung in "TopEffectsNode" at the point.
 std::shared_ptr<Core::CNode> FlyingPicture(const std::string& name, const glm::vec2& at,
-                                          const std::string& atlas = kItemsAtlas, const std::string& frame = "") {
+                                          const std::string& atlas = kItemsAtlasPath, const std::string& frame = "") {
     auto top = GetTopEffectsNode();
     if (!top) return nullptr;
     auto picture = std::make_shared<Core::CNode>(name);
@@ -93,7 +93,7 @@ void FlyPowerUpItem(const Match::MatchLayerObject& object, CPowerUpPanel& panel,
         const auto& button = buttons[counters.nextPowerUp++ % buttons.size()];
         if (!button->CanCharge() || !button->GetInfo()) continue;
         const PowerUpInfo& info = *button->GetInfo();
-        auto picture = FlyingPicture(info.Name, CellCentreUnderPointer(object), kMatch3UiAtlas, info.IconName);
+        auto picture = FlyingPicture(info.Name, CellCentreUnderPointer(object), kMatch3UiAtlasPath, info.IconName);
         if (!picture) return;
         button->busy = true;
         panel.FlyItemToButton(picture);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cwctype>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "core/Geometry.h"
 #include "core/LayersController.h"
@@ -146,11 +147,11 @@ void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
 }
 
 void CObstaclePopup::Close() {
-    if (!LayersController::HasLayer(kLayerName)) return;
+    if (!LayersController::HasLayer(kObstaclePopupLayerName)) return;
     Core::CGameSound& sound = g_GameSound();
     if (sound.IsSoundPlaying(kRiverVoice)) sound.StopSound(kRiverVoice, kVoiceFade);
     else if (sound.IsSoundPlaying(kGateVoice)) sound.StopSound(kGateVoice, kVoiceFade);
-    make_transition(kLayerName, "match3", true, true);
+    make_transition(kObstaclePopupLayerName, "match3", true, true);
 }
 
 bool CObstaclePopup::MouseDown(const glm::ivec2& position, int button) {

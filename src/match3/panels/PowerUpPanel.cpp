@@ -35,7 +35,6 @@ constexpr const char* kFillerFrame = "PowerUpSlotFiller.png";
 constexpr const char* kLockedFrame = "PowerUpSlotLocked.png";
 constexpr const char* kFillerMesh = "data/anim/powerUpFiller.bin";
 constexpr const char* kToolTipName = "toolTip";
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 constexpr const char* kFlyPath = "RuneCollect";
 constexpr int kFull = 1000;
 constexpr int16_t kLockedCharge = -1;
@@ -55,7 +54,7 @@ void ReportMissing(const std::string& what) {
 bool TutorialShown(const std::string& id) { return g_Setting().IsTutorialShowed(id); }
 
 void PostToTutorials(const std::string& command, const std::string& text) {
-    if (auto layer = Core::GetLayer(kTutorialsLayer)) layer->PostMessage(Message(command, text));
+    if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message(command, text));
 }
 
 // The charge of a power-up as an interpolated value: read and written through the profile,
@@ -115,11 +114,11 @@ CPowerUpBtn::~CPowerUpBtn() = default;
 void CPowerUpBtn::Init(const PowerUpInfo& info) {
     m_Info = &info;
     SetName(info.TextKey);
-    if (!SetAtlasFrame(*this, kMatch3UiAtlas, kSlotFrame, Core::HTT::Texture)) ReportMissing(kSlotFrame);
+    if (!SetAtlasFrame(*this, kMatch3UiAtlasPath, kSlotFrame, Core::HTT::Texture)) ReportMissing(kSlotFrame);
     const glm::vec2 pivot = GetPivot();
 
     m_Filler = std::make_shared<Core::CNode>("filler");
-    if (!SetAtlasFrame(*m_Filler, kMatch3UiAtlas, kFillerFrame)) ReportMissing(kFillerFrame);
+    if (!SetAtlasFrame(*m_Filler, kMatch3UiAtlasPath, kFillerFrame)) ReportMissing(kFillerFrame);
     m_Filler->SetPivot(glm::vec2(0.0f, m_Filler->GetPivot().y));
     m_Filler->SetPosition(glm::vec2(0.0f, pivot.y));
     attach_node(m_Filler);
@@ -154,7 +153,7 @@ float CPowerUpBtn::VerticalPosition() const { return GetPosition().y; }
 
 void CPowerUpBtn::SetIcon(const std::string& frame) {
     m_IconFrame = frame;
-    if (m_Icon && !SetAtlasFrame(*m_Icon, kMatch3UiAtlas, frame + ".png")) ReportMissing(frame + ".png");
+    if (m_Icon && !SetAtlasFrame(*m_Icon, kMatch3UiAtlasPath, frame + ".png")) ReportMissing(frame + ".png");
 }
 
 void CPowerUpBtn::SetGlowVisible(bool visible) {
@@ -187,7 +186,7 @@ void CPowerUpBtn::Refresh() {
     if (charge < 0) {
         if (!m_LockSprite) {
             m_LockSprite = std::make_shared<Core::CNode>("lock");
-            if (!SetAtlasFrame(*m_LockSprite, kMatch3UiAtlas, kLockedFrame)) ReportMissing(kLockedFrame);
+            if (!SetAtlasFrame(*m_LockSprite, kMatch3UiAtlasPath, kLockedFrame)) ReportMissing(kLockedFrame);
             m_LockSprite->SetPosition(GetPivot());
             attach_node(m_LockSprite);
         }
@@ -279,7 +278,7 @@ bool CPowerUpBtn::CanCharge() {
 void CPowerUpBtn::Discharge() {
     m_Drain = AddAction(std::make_shared<CChargeInterpolateAction>(GetType(), GetCharge(), int16_t{0}, kDischargeTime));
     SetState(PowerUpBtnState::Charging);
-    if (Core::GetLayer(kTutorialsLayer)) PostToTutorials("HideTutorial", "Tutorial_26");
+    if (Core::GetLayer(kTutorialsLayerName)) PostToTutorials(kHideTutorialMsg, "Tutorial_26");
 }
 
 void CPowerUpBtn::StopDraining() {
@@ -421,11 +420,11 @@ bool CPowerUpPanel::MouseMove(const glm::ivec2& position) {
     // The pointer on the column puts away the tutorial tip beside it (tips 9 and 26), where
     // the buttons' own tips show.
     if (over) {
-        auto tutorials = Core::GetLayer(kTutorialsLayer);
+        auto tutorials = Core::GetLayer(kTutorialsLayerName);
         auto tip = tutorials ? tutorials->GetControl("powerUpTip") : nullptr;
         if (tip && tip->IsVisible()) {
-            PostToTutorials("HideTutorial", "Tutorial_9");
-            PostToTutorials("HideTutorial", "Tutorial_26");
+            PostToTutorials(kHideTutorialMsg, "Tutorial_9");
+            PostToTutorials(kHideTutorialMsg, "Tutorial_26");
         }
     }
     return over;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* kChipsAtlas = "art/match3/board/chips_sheet.xml";
-constexpr const char* kResourceIconsAtlas = "art/ui/game_resources_atlas.xml";
 constexpr const char* kResourceIconNames[3] = {"Gold", "Wood", "Rock"};
 constexpr float kSlotSpacing = 0.95f;
 constexpr float kSlotLift = 100.0f;
@@ -96,7 +94,7 @@ void CSequencesPanel::CreateSequences(bool resetCompleted) {
         if (auto icon = slot->GetChild("Icon")) {
             // A profile without a look for the gem shows its first look.
             const int style = user.ListEntry(IdList::UpgradeValues, gem - 1, 1);
-            SetAtlasFrame(*icon, kChipsAtlas, FormatString<int, int>("chip_{0}_{1}", gem, style));
+            SetAtlasFrame(*icon, kChipsSheetPath, FormatString<int, int>("chip_{0}_{1}", gem, style));
             icon->SetScale(glm::vec2(kIconScale));
         }
         if (auto back = slot->GetChild("Back"))
@@ -162,7 +160,7 @@ void CSequencesPanel::GiveReward() {
     g_GameSound().PlaySound("sequence_complete", false);
     const std::string packName = GetItemName(PickRandomResourcePackItem());
     auto pack = std::make_shared<Core::CNode>(packName);
-    SetAtlasFrame(*pack, kItemsAtlas, packName + ".png");
+    SetAtlasFrame(*pack, kItemsAtlasPath, packName + ".png");
     const Core::BoundsRect bounds = GetBounds();
     const glm::vec2 size = bounds.maxX > bounds.minX ? glm::vec2(bounds.Width(), bounds.Height()) : glm::vec2(0.0f);
     pack->SetPosition(GetPosition() + glm::vec2(size.x, 0.7f * size.y));
@@ -187,7 +185,7 @@ void CSequencesPanel::GiveReward() {
     label->SetPosition(glm::vec2(-20.0f, 0.0f));
     label->SetOpacity(0.0f);
     if (auto icon = label->GetChild("icon"); icon && type >= 0 && type < 3)
-        SetAtlasFrame(*icon, kResourceIconsAtlas, FormatString("icon{0}.png", kResourceIconNames[type]));
+        SetAtlasFrame(*icon, kGameResourcesAtlasPath, FormatString("icon{0}.png", kResourceIconNames[type]));
     pack->attach_node(label);
     if (auto count = label->GetChildAs<Core::CText>("count")) count->SetText(FormatWString<int>(L"+{0}", amount));
     label->Update(0.0f);

@@ -107,9 +107,9 @@ void CTimerPanel::Refresh() {
     if (!m_ConfirmTutorialDone && shown <= kTutorialShare) {
         m_ConfirmTutorialDone = true;
         if (!g_Setting().IsTutorialShowed(kConfirmTutorial)) {
-            auto confirm = Core::GetLayer("confirm_layer");
+            auto confirm = Core::GetLayer(kConfirmLayerName);
             if (!confirm) {
-                ReportMissing("confirm_layer");
+                ReportMissing(kConfirmLayerName);
             } else {
                 for (const auto& [command, text] :
                      {std::pair{"SetParentGroup", "match3"}, std::pair{"SetParentLayer", kMatch3LayerName},
@@ -123,10 +123,10 @@ void CTimerPanel::Refresh() {
         }
     }
     if (!m_HalfTimeTutorialDone && shown <= kTutorialShare) {
-        if (auto tutorials = Core::GetLayer("tutorials_layer"))
-            tutorials->PostMessage(Message("ShowTutorial", kHalfTimeTutorial));
+        if (auto tutorials = Core::GetLayer(kTutorialsLayerName))
+            tutorials->PostMessage(Message(kShowTutorialMsg, kHalfTimeTutorial));
         else
-            ReportMissing("tutorials_layer");
+            ReportMissing(kTutorialsLayerName);
         m_HalfTimeTutorialDone = g_Setting().IsTutorialShowed(kHalfTimeTutorial);
     }
 }

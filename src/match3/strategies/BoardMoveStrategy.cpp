@@ -38,7 +38,6 @@ constexpr float kEdgeDamping = 1.2f;
 constexpr int kPanInset = 3;
 constexpr float kRuneCollected = -666.0f;
 constexpr int kHiddenArea = -2;
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 
 float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
@@ -55,11 +54,11 @@ bool Playable(const Cell* cell) {
 }
 
 void PostHint(const glm::vec2& pixel, const std::string& tutorial) {
-    auto layer = Core::GetLayer(kTutorialsLayer);
+    auto layer = Core::GetLayer(kTutorialsLayerName);
     if (!layer) return;
     layer->PostMessage(Message("SetX", Core::FloatToString(pixel.x, -1)));
     layer->PostMessage(Message("SetY", Core::FloatToString(pixel.y, -1)));
-    layer->PostMessage(Message("ShowTutorial", tutorial));
+    layer->PostMessage(Message(kShowTutorialMsg, tutorial));
 }
 
 }  // namespace
@@ -385,7 +384,7 @@ void CBoardMoveStrategy::PlaceHints(CMatchBoard& board) {
     }
     if (level == kJumpHintLevel && !setting.IsTutorialShowed("Tutorial_23")) {
         if (board.IsCellInView(GetGridCell(kJumpHintColumn, kJumpHintRow), 3)) {
-            if (auto layer = Core::GetLayer(kTutorialsLayer)) layer->PostMessage(Message("ShowTutorial", "Tutorial_23"));
+            if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message(kShowTutorialMsg, "Tutorial_23"));
             return;
         }
     }

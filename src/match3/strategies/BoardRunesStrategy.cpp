@@ -74,7 +74,7 @@ void CBoardRunesStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
     const bool firstLevel = setting.User().GetCurrentLevel() == 1;
     if (m_Runes.size() > static_cast<std::size_t>(kRuneNumbers)) board.levelDesignErrorText += Core::Utf8ToWide(kTooManyRunes);
 
-    Atlas* items = LoadedAtlas(kItemsAtlas);
+    Atlas* items = LoadedAtlas(kItemsAtlasPath);
     for (std::size_t i = 0; i < m_Runes.size(); ++i) {
         Cell* rune = m_Runes[i];
         rune->chipType = firstLevel ? 5 : numbers[i % kRuneNumbers];
@@ -138,7 +138,7 @@ void CBoardRunesStrategy::BuildRing(CMatchBoard& board, const Cell& rune) {
 void CBoardRunesStrategy::ApplyBorder(Cell* cell, int ringPosition) {
     if (!cell || (!cell->enabled && cell->cellType != CT_Rune)) return;
     cell->tileType = kRuneBorderFirst + ringPosition;
-    Atlas* atlas = LoadedAtlas(kCellsAtlas);
+    Atlas* atlas = LoadedAtlas(kCellsSheetPath);
     if (!atlas) return;
     const std::string prefix = "runeborder_" + std::to_string(ringPosition - 1);
     for (const auto& part : atlas->parts) {
@@ -205,14 +205,14 @@ void CBoardRunesStrategy::FreeRune(CMatchBoard& board, Cell* rune) {
             board.SetBoardValue(BVT_AddResource, GetGameField().levelRewardResource,
                                 static_cast<float>(GetGameField().levelRewardAmount), {0, 0});
         if (auto layer = Core::GetLayer(kMatch3LayerName))
-            if (auto object = layer->GetControl("match3_object"))
+            if (auto object = layer->GetControl(kMatch3ObjectName))
                 object->ReceiveMessage(Message("lock_all_before_statistic", ""));
         // The summary opens once the rune has flown off: its pictures are made meanwhile.
-        LayersController::MakeGroupPicturesAhead(CBoardStatisticStrategy::kPopupLayer);
+        LayersController::MakeGroupPicturesAhead(kObstaclePopupLayerName);
     }
     board.AddParallelAction(MakeGetTileAction(board, rune));
     if (last)
-        if (auto tutorials = Core::GetLayer("tutorials_layer")) tutorials->PostMessage(Message("SetFinished", "true"));
+        if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message("SetFinished", "true"));
     CMatchBoard* at = &board;
     AddParallelAction(DoWait(kRemoveDelay))->AddNext(DoExecute([this, at, rune] { RemoveRune(*at, rune); }));
     AddParallelAction(DoWait(kRefreshDelay))->AddNext(DoExecute([at] { at->Refresh(RF_Settle); }));

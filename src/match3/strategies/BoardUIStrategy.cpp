@@ -49,10 +49,8 @@ constexpr int kFullCharge = 1000;
 constexpr int kModeSelectorFromLevel = 3;
 constexpr int kGlowCursorLevel = 5;
 constexpr const char* kMatchGroup = "match3";
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 constexpr const char* kModeSelector = "ModeSelector";
 constexpr const char* kGlowCursorTutorial = "GlowCursorTutorial";
-constexpr const char* kResourcesAtlas = "art/ui/game_resources_atlas.xml";
 constexpr const char* kMusic = "Track_1;Track_2;Track_3;Track_4;Track_5;Track_6;Track_7";
 constexpr const char* kRewardNames[] = {"Gold", "Wood", "Rock"};
 
@@ -74,7 +72,7 @@ std::wstring LevelName() { return FormatWString(Core::GetTextById(L"UI.LevelName
 
 // The atlas part as the node's picture; false when the atlas or the part is missing.
 bool ShowAtlasPart(Core::CNode& node, const std::string& part) {
-    Atlas* atlas = get_atlas(kResourcesAtlas);
+    Atlas* atlas = get_atlas(kGameResourcesAtlasPath);
     const TexturePart* found = atlas ? atlas->get_part(part) : nullptr;
     if (!found || !node.GetGeometry()) return false;
     Core::BuildQuadFromTexturePart(node.GetGeometry(), *found);
@@ -248,11 +246,11 @@ void CBoardUIStrategy::FinishIntro(CMatchBoard& board) {
     step->AddNext(DoExecute([this, target] { AfterIntro(*target); }));
     m_StartCaption.reset();
     m_IntroSkippable = false;
-    PostToLayer(kTutorialsLayer, "SetPaused", "false");
+    PostToLayer(kTutorialsLayerName, "SetPaused", "false");
 }
 
 void CBoardUIStrategy::AfterIntro(CMatchBoard& board) {
-    PostToLayer(kTutorialsLayer, "TryCreate", "");
+    PostToLayer(kTutorialsLayerName, "TryCreate", "");
     auto tutorial = CurrentLevel() == kGlowCursorLevel ? Core::GetLayer(kGlowCursorTutorial) : nullptr;
     if (!tutorial) {
         board.SetState(GBS_Normal);

@@ -33,7 +33,6 @@ namespace Match {
 namespace {
 
 constexpr const char* kVeinLayer = "Resource veins";
-constexpr const char* kResourceIconsAtlas = "art/ui/game_resources_atlas.xml";
 constexpr std::array<const char*, 3> kResourceIconNames = {"Gold", "Wood", "Rock"};
 constexpr float kPopupRise = 100.0f;
 constexpr float kPopupRiseTime = 1.2f;
@@ -224,7 +223,7 @@ void CBoardVeinsStrategy::YieldResources(int count, ResourceVein& vein) {
         popup->SetPosition(CellPixels(anchor.x, anchor.y));
         popup->SetOpacity(1.0f);
         if (auto icon = popup->GetChild("icon"); icon && vein.kind >= 0 && vein.kind < int(kResourceIconNames.size()))
-            SetAtlasFrame(kResourceIconsAtlas, FormatString<std::string>("icon{0}.png", kResourceIconNames[vein.kind]),
+            SetAtlasFrame(kGameResourcesAtlasPath, FormatString<std::string>("icon{0}.png", kResourceIconNames[vein.kind]),
                           *icon);
         if (auto text = popup->GetChildAs<Core::CText>("count")) text->SetText(FormatWString<int>(L"+{0}", count));
         board->GetTopNode()->attach_node(popup);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kGlyphsAtlas = "art/minigames/glyphs_atlas.xml";
 constexpr const char* kBackground = "art/minigames/GlyphsBack.jpg";
-constexpr const char* kNumberFont = "BmRoman40";
 
 // Label looks: the name kept on the number node and its tint.
 struct LabelLook {
@@ -131,7 +131,7 @@ void CGlyphsCore::ComputeClues() {
 std::shared_ptr<CMinigameComponent> CGlyphsCore::MakeNumber(int number, const char* name, uint8_t r, uint8_t g,
                                                               uint8_t b) const {
   auto node = std::make_shared<CMinigameComponent>();
-  node->SetText(ToWString<int>(number, -1), kNumberFont);
+  node->SetText(ToWString<int>(number, -1), kRomanFont40);
   if (name) node->SetName(name);
   if (const auto& text = node->GetText(); text && text->GetGeometry()) text->GetGeometry()->SetColor(Core::MakeColor(r, g, b));
   return node;

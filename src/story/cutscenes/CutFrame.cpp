@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
@@ -53,7 +54,7 @@ bool HasRequired(Core::XmlNode* e, std::initializer_list<const char*> names, con
 Core::XmlNode* List(Core::XmlNode* e, const char* name) { return e->first_node(name); }
 
 void SendToVillage(const Message& message) {
-  std::shared_ptr<Core::CLayer> layer = Core::GetLayer("village_layer");
+  std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kVillageLayerName);
   std::shared_ptr<Core::CControl> village = layer ? layer->GetControl("village") : nullptr;
   if (village) village->ReceiveMessage(message);
 }
@@ -75,7 +76,7 @@ void CCutFrame::ReadFromXml(Core::XmlNode* element, const std::string& path) {
   ambients_ = 0;
 
   label_ = std::make_shared<Core::CText>();
-  label_->SetFont(get_font("BmRoman40"));
+  label_->SetFont(get_font(kRomanFont40));
   label_->SetAlign(2, 2);
   label_->SetWidth(1700);
   label_->SetHeight(220);

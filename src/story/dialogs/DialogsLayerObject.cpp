@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kDialogsLayer = "dialogs_layer";
 constexpr const char* kDialogsGroup = "dialogs_group";
 constexpr const char* kPreloadFile = "Data//sounds_preload";
 constexpr float kCompleteDelay = 0.5f;
@@ -278,7 +277,7 @@ void DialogsLayerObject::OnDialogComplete() {
 
 void DialogsLayerObject::Close() {
   queue_.clear();
-  SendToLayer(kDialogsLayer, Message("SetClosed", ""));
+  SendToLayer(kDialogsLayerName, Message("SetClosed", ""));
   DialogSound().DuckMusic(false, kDuckTime, kDuckLevel);
   make_transition(kDialogsGroup, parentGroup_, true, true);
 }
@@ -303,12 +302,12 @@ void DialogsLayerObject::PreloadSounds() {
 }
 
 void DialogsLayerObject::FindSkipButton() {
-  auto layer = Core::GetLayer(kDialogsLayer);
+  auto layer = Core::GetLayer(kDialogsLayerName);
   skipButton_ = layer ? layer->GetChildAs<Core::CButton>("SkipBtn") : nullptr;
   if (!skipButton_ && !skipMissingReported_) {
     skipMissingReported_ = true;
     Core::LogPrint("%s: no button \"SkipBtn\" on the layer \"%s\"; dialogs play without it\n", GetName().c_str(),
-                   kDialogsLayer);
+                   kDialogsLayerName);
   }
 }
 

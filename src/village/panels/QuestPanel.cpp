@@ -195,7 +195,7 @@ bool CQuestPanel::ToggleByPoint(const glm::ivec2& point) {
 void CQuestPanel::Open() {
   Core::CShiftPanel::Open();
   g_GameSound().PlaySound("upgrades_scroll", false);
-  if (auto tutorials = Core::GetLayer("tutorials_layer")) tutorials->PostMessage(Message("HideTutorial", "Tutorial_21"));
+  if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_21"));
   if (auto container = UiChild("QuestsContainer"))
     for (const auto& child : container->GetChildren()) child->SetZOrder(child->GetName() == GetName() ? 1.0f : 0.0f);
 }

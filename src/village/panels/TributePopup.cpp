@@ -67,7 +67,7 @@ void CTributePopup::ReceiveMessage(const Message& message) {
 }
 
 void CTributePopup::SetTribute(int index) {
-  PostToLayer("tutorials_layer", Message("HideTutorial", "Tutorial_29"));
+  PostToLayer(kTutorialsLayerName, Message(kHideTutorialMsg, "Tutorial_29"));
   const TributeRecord* tribute = g_GameDatabase().FindTribute(index);
   const std::vector<TributeRequiredItem> required = tribute ? tribute->RequiredItems : std::vector<TributeRequiredItem>{};
   if (index != shownIndex_) {
@@ -142,7 +142,7 @@ void CTributePopup::AdvanceTribute() {
     if (user.TributesCount == FinalTribute()) PostToLayer(kVillageUiLayerName, Message("ShowFinalUpgradeMsg", ""));
     user.TributeAchivedlevel = user.CurrentLevel;
   } else {
-    PostToLayer("village_layer", Message("ShowOutro", ""));
+    PostToLayer(kVillageLayerName, Message("ShowOutro", ""));
     user.GameComplete = true;
   }
 }

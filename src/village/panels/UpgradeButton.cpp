@@ -117,7 +117,7 @@ void CUpgradeButton::ReceiveMessage(const Message& message) {
 }
 
 void CUpgradeButton::Purchase() {
-  if (std::shared_ptr<Core::CLayer> village = Core::GetLayer("village_layer"))
+  if (std::shared_ptr<Core::CLayer> village = Core::GetLayer(kVillageLayerName))
     if (auto scene = village->GetControl("village")) scene->ReceiveMessage(Message("UpgradeBuy", upgradeName_));
   PlayPurchase();
   // Paid and built: saved now, so a crash in the village never takes the purchase back.

@@ -71,7 +71,7 @@ void CMorningStar::Update(const float& dt) {
 
 bool CMorningStar::OnCellHit(Cell* cell) {
     g_GameSound().PlaySound("morningstar_hit", false);
-    if (auto tutorials = Core::GetLayer("tutorials_layer")) tutorials->PostMessage(Message("HideHint", ""));
+    if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message("HideHint", ""));
     auto blow = DoExecute([this, cell] {
         // The cell is tested again: in the swing's 0.07 s it may have started to fall, been
         // locked or emptied by something else.
@@ -121,7 +121,7 @@ void CMorningStar::Finish() {
         if (g_Setting().User().GetCustomCursor()) SetCursorChildVisible("CustomCursorNode", true);
     } else {
         auto layer = Core::GetLayer(kMatch3LayerName);
-        auto object = layer ? layer->GetChildAs<MatchLayerObject>("match3_object") : nullptr;
+        auto object = layer ? layer->GetChildAs<MatchLayerObject>(kMatch3ObjectName) : nullptr;
         const PowerUpInfo* info = FindPowerUpInfo(kMorningStarType);
         if (object) object->ReceiveMessage(Message("mouse_powerup_deactivated", info ? info->TextKey : ""));
     }

@@ -30,7 +30,7 @@ bool AlreadyRunning(int type) { return (type == 4 && Match::CWind::Active) || (t
 
 bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
     auto layer = Core::GetLayer(kMatch3LayerName);
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>(kMatch3ObjectName) : nullptr;
     std::shared_ptr<Match::CMatchBoard> board = object ? object->GetBoard() : nullptr;
     const PowerUpInfo* info = FindPowerUpInfo(powerUpType);
     if (!board || !info || BlockedByMorningStar(board->GetActivePowerUp(), powerUpType) || AlreadyRunning(powerUpType))
