@@ -28,7 +28,7 @@ std::atomic<CGameSound*> g_HookedSound{nullptr};
 
 int Milliseconds(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
+bool GameSoundEndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -170,7 +170,7 @@ std::string CGameSound::GetChannelName(int channel) {
 }
 
 std::string CGameSound::MakeSoundPath(const std::string& name) const {
-  std::string path = EndsWith(name, ".ogg") ? name : name + ".ogg";
+  std::string path = GameSoundEndsWith(name, ".ogg") ? name : name + ".ogg";
   if (!m_SoundDirectory.empty()) path = m_SoundDirectory + "/" + path;
   return path;
 }

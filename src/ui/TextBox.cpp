@@ -32,7 +32,7 @@ constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kDelete = 127;
 
-std::wstring ToWide(const std::string& text) {
+std::wstring TextBoxToWide(const std::string& text) {
   try {
     return Utf8ToWide(text);
   } catch (const std::range_error&) {
@@ -65,7 +65,7 @@ void CTextBox::LoadFromXml(const std::shared_ptr<CTextBox>& self, XmlNode* xml) 
   if (params) {
     const std::string align = XmlAttr(params, "align");
     m_Alignment = align == "TA_Left" ? Left : align == "TA_Right" ? Right : Centre;
-    if (XmlHasAttr(params, "text")) m_Text = GetTextById(ToWide(XmlAttr(params, "text")));
+    if (XmlHasAttr(params, "text")) m_Text = GetTextById(TextBoxToWide(XmlAttr(params, "text")));
   }
 
   // The label follows the box's alignment, so the cursor computed for it sits on the text.
@@ -82,8 +82,8 @@ void CTextBox::LoadFromXml(const std::shared_ptr<CTextBox>& self, XmlNode* xml) 
   attach_node(m_Label);
 
   if (params) {
-    m_Mask = ToWide(XmlAttr(params, "mask"));
-    m_Excluded = ToWide(XmlAttr(params, "emask"));
+    m_Mask = TextBoxToWide(XmlAttr(params, "mask"));
+    m_Excluded = TextBoxToWide(XmlAttr(params, "emask"));
     if (XmlHasAttr(params, "maxlength")) m_MaxLength = std::atoi(XmlAttr(params, "maxlength").c_str());
     if (XmlHasAttr(params, "cursorvisible")) m_CursorVisible = XmlAttr(params, "cursorvisible") != "false";
     if (XmlHasAttr(params, "alwaysfocus")) m_AlwaysFocus = XmlAttr(params, "alwaysfocus") != "false";

@@ -71,7 +71,7 @@ Atlas* SpriteAtlas(const std::string& path) {
 
 // A quad of the frame's size over the frame, or null (reported once) when the atlas or the
 // frame is missing.
-SpritePtr MakeSprite(const std::string& atlasPath, const std::string& frame) {
+SpritePtr LevelBuildMakeSprite(const std::string& atlasPath, const std::string& frame) {
     Atlas* atlas = SpriteAtlas(atlasPath);
     if (!atlas) return nullptr;
     TexturePart* part = atlas->get_part(frame);
@@ -125,20 +125,20 @@ void CMatchBoard::LoadSprites() {
         list.clear();
         const int variants = kind == 1 ? 2 : 1;
         for (int variant = 0; variant < variants; ++variant)
-            list.push_back(MakeSprite(kCellsSheetPath, Core::FormatString("tile_{0}_{1}", kind, variant)));
+            list.push_back(LevelBuildMakeSprite(kCellsSheetPath, Core::FormatString("tile_{0}_{1}", kind, variant)));
     }
     m_ChipSprites.clear();
     const UserSetting& user = g_Setting().User();
     for (int gem = 1; gem <= kGemKinds; ++gem) {
         int style = user.ListEntry(IdList::UpgradeValues, gem - 1, 1);
         if (style < 1 || style > kChipStyles) style = 1;
-        m_ChipSprites.push_back(MakeSprite(kChipsSheetPath, Core::FormatString("chip_{0}_{1}", gem, style)));
+        m_ChipSprites.push_back(LevelBuildMakeSprite(kChipsSheetPath, Core::FormatString("chip_{0}_{1}", gem, style)));
     }
     m_ChronicleRuneSprites.clear();
     for (int n = 1; n <= kChronicleRunes; ++n)
-        m_ChronicleRuneSprites.push_back(MakeSprite(kItemsAtlasPath, Core::FormatString("CR-{0}.png", n)));
+        m_ChronicleRuneSprites.push_back(LevelBuildMakeSprite(kItemsAtlasPath, Core::FormatString("CR-{0}.png", n)));
     m_RuneSprites.clear();
-    for (int n = 0; n < kRuneBorders; ++n) m_RuneSprites.push_back(MakeSprite(kCellsSheetPath, Core::FormatString("rune_{0}", n)));
+    for (int n = 0; n < kRuneBorders; ++n) m_RuneSprites.push_back(LevelBuildMakeSprite(kCellsSheetPath, Core::FormatString("rune_{0}", n)));
 }
 
 bool CMatchBoard::PickTileVariant(std::uint32_t& gid) {

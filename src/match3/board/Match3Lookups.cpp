@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kItemIconScale = 0.4f;
 constexpr float kResourceIconScale = 0.7f;
-constexpr int kLockedCharge = -1;
+constexpr int kMatch3LookupsLockedCharge = -1;
 constexpr int kRewardPerLevel = 3;
 constexpr int kRewardBase = 50;
 constexpr int kRewardCap = 300;
@@ -138,7 +138,7 @@ bool AreAllPowerUpsUnlocked() {
     const UserSetting& user = g_Setting().User();
     for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {
         if (info.Type == 0) continue;
-        if (user.ListEntry(IdList::PowerUpCharges, info.Type, kLockedCharge) == kLockedCharge) return false;
+        if (user.ListEntry(IdList::PowerUpCharges, info.Type, kMatch3LookupsLockedCharge) == kMatch3LookupsLockedCharge) return false;
     }
     return true;
 }

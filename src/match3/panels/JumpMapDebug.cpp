@@ -46,7 +46,7 @@ const std::vector<ObstacleUnlockingData>& Samples() {
 }
 
 template <class T>
-std::shared_ptr<T> UiChild(const std::string& name) {
+std::shared_ptr<T> JumpMapDebugUiChild(const std::string& name) {
     auto layer = Core::GetLayer(kMatch3UiLayerName);
     return layer ? layer->GetChildAs<T>(name) : nullptr;
 }
@@ -102,11 +102,11 @@ bool RunJumpMapDebug(const std::string& step) {
     auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>(kMatch3ObjectName) : nullptr;
     if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;
     if (step == "jumppoints") {
-        if (auto meter = UiChild<CJumpMeterPanel>("JumpMeterPanel")) meter->AddJumpPoints(kDebugPoints);
+        if (auto meter = JumpMapDebugUiChild<CJumpMeterPanel>("JumpMeterPanel")) meter->AddJumpPoints(kDebugPoints);
     } else if (step == "doubledmeter") {
-        if (auto meter = UiChild<CJumpMeterPanel>("JumpMeterPanel")) ToggleDoubledMeter(*meter);
+        if (auto meter = JumpMapDebugUiChild<CJumpMeterPanel>("JumpMeterPanel")) ToggleDoubledMeter(*meter);
     } else if (step == "marker") {
-        if (auto miniMap = UiChild<CMiniMap>("MiniMap")) MarkCellUnderPointer(*miniMap, *object);
+        if (auto miniMap = JumpMapDebugUiChild<CMiniMap>("MiniMap")) MarkCellUnderPointer(*miniMap, *object);
     } else {
         OpenOrCloseObstaclePopup();
     }

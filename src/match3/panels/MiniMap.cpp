@@ -88,7 +88,7 @@ void PostTo(const char* layerName, const std::string& command, const std::string
     if (auto layer = Core::GetLayer(layerName)) layer->PostMessage(Message(command, text));
 }
 
-std::shared_ptr<Core::CNode> CursorNode() { return GetCursorRoot()->GetChild("CustomCursorNode"); }
+std::shared_ptr<Core::CNode> MiniMapCursorNode() { return GetCursorRoot()->GetChild("CustomCursorNode"); }
 
 // The map's own eased zoom. It runs on the map's worker, so it holds the map by a plain
 // pointer: a shared one would keep the map alive through its own worker.
@@ -376,7 +376,7 @@ void CMiniMap::ReceiveMessage(const Message& message) {
 void CMiniMap::ShowJumpCursor(const std::shared_ptr<Core::CNode>& rect) {
     if (m_LensActive) return;
     m_LensActive = true;
-    auto cursor = CursorNode();
+    auto cursor = MiniMapCursorNode();
     if (!cursor) return;
     // The lens is only a look of the pointer node: the profile keeps the player's choice.
     Atlas* atlas = get_atlas(kGameResourcesAtlasPath);
@@ -396,7 +396,7 @@ void CMiniMap::ShowJumpCursor(const std::shared_ptr<Core::CNode>& rect) {
 
 void CMiniMap::HideJumpCursor() {
     if (!m_LensActive) return;
-    auto cursor = CursorNode();
+    auto cursor = MiniMapCursorNode();
     if (cursor) {
         if (auto rect = GetCursorRoot()->GetChild("JumpScreenRect")) GetCursorRoot()->RemoveChild(rect);
         cursor->SetPivot({0.0f, 0.0f});

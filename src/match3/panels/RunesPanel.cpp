@@ -20,7 +20,7 @@ constexpr float kSlotSpacing = 100.0f;
 constexpr float kPopTime = 0.2f;
 constexpr float kFlightTime = 1.0f;
 constexpr float kSlotShare = 0.7f;
-constexpr const char* kSlotFrame = "RuneSlots.png";
+constexpr const char* kRunesPanelSlotFrame = "RuneSlots.png";
 constexpr const char* kBlockerFrame = "RuneSlotBlocker.png";
 
 }  // namespace
@@ -34,7 +34,7 @@ void CRunesPanel::InitFromXml(const std::shared_ptr<CRunesPanel>& self, Core::Xm
     auto slotsNode = GetControl("SlotsNode");
     for (int i = 0; i < kSlotCount; ++i) {
         auto slot = std::make_shared<Core::CNode>(FormatString<int>("Slot_{0}", i));
-        SetAtlasFrame(*slot, kMatch3UiAtlasPath, kSlotFrame, Core::HTT::Texture);
+        SetAtlasFrame(*slot, kMatch3UiAtlasPath, kRunesPanelSlotFrame, Core::HTT::Texture);
         slot->SetPosition(glm::vec2(kSlotSpacing * static_cast<float>(i), 0.0f));
         if (slotsNode) slotsNode->attach_node(slot);
         m_Slots.push_back(slot);

@@ -33,7 +33,7 @@
 namespace Match {
 namespace {
 
-constexpr float kCell = 76.0f;
+constexpr float kBoardRunesStrategyCell = 76.0f;
 
 // The atlas registered under the path, loaded and bound on first use; null when unreadable.
 Atlas* LoadedAtlas(const std::string& path) {
@@ -47,7 +47,7 @@ Atlas* LoadedAtlas(const std::string& path) {
     return atlas;
 }
 
-glm::vec2 PartSize(const TexturePart& part) {
+glm::vec2 BoardRunesStrategyPartSize(const TexturePart& part) {
     return part.rotated ? glm::vec2(part.h, part.w) : glm::vec2(part.w, part.h);
 }
 
@@ -78,10 +78,10 @@ void CBoardRunesStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
     for (std::size_t i = 0; i < m_Runes.size(); ++i) {
         Cell* rune = m_Runes[i];
         rune->chipType = firstLevel ? 5 : numbers[i % kRuneNumbers];
-        glm::vec2 picture{kCell, kCell};
+        glm::vec2 picture{kBoardRunesStrategyCell, kBoardRunesStrategyCell};
         if (TexturePart* part = items ? items->get_part(GetChronicleRuneImage(rune->chipType)) : nullptr)
-            picture = PartSize(*part);
-        const float fit = GetFitScale(picture.x, picture.y, kCell, kCell);
+            picture = BoardRunesStrategyPartSize(*part);
+        const float fit = GetFitScale(picture.x, picture.y, kBoardRunesStrategyCell, kBoardRunesStrategyCell);
         rune->chipScale = {fit, fit};
         rune->enabled = false;
         rune->updateChipTransform();
@@ -145,7 +145,7 @@ void CBoardRunesStrategy::ApplyBorder(Cell* cell, int ringPosition) {
         if (part->name.compare(0, prefix.size(), prefix) != 0) continue;
         auto piece = std::make_unique<Core::Geometry>();
         Core::BuildQuadFromTexturePart(piece.get(), *part);
-        const glm::vec2 size = PartSize(*part);
+        const glm::vec2 size = BoardRunesStrategyPartSize(*part);
         glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(cell->GetPixelPosition() + cell->cellOffset, 0.0f));
         m = glm::translate(m, glm::vec3(-size.x / 2.0f, -size.y / 2.0f, 0.0f));
         piece->Transform(m, 1.0f);

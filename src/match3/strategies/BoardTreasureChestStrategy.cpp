@@ -45,7 +45,7 @@ constexpr float kKeyTilt = 45.0f;
 constexpr float kKeyEndScale = 0.3f;
 constexpr float kPushDistance = 10.0f;
 
-glm::vec2 CellPixels(int x, int y) { return {float(x * kCellWidth), float(y * kCellHeight)}; }
+glm::vec2 BoardTreasureChestStrategyCellPixels(int x, int y) { return {float(x * kCellWidth), float(y * kCellHeight)}; }
 
 }  // namespace
 
@@ -236,7 +236,7 @@ void CBoardTreasureChestStrategy::FlyKey(CMatchBoard& board, float scale, const 
     const Cell* target = board.GetCell(m_TargetCell.x, m_TargetCell.y);
     const bool mirrored = target && target->ownLayer && target->ownLayer->scale.x < 0.0f;
     const float side = mirrored ? -1.0f : 1.0f;
-    const glm::vec2 keyhole = CellPixels(chest->x, chest->y) + glm::vec2(side * kKeyholeX, kKeyholeY);
+    const glm::vec2 keyhole = BoardTreasureChestStrategyCellPixels(chest->x, chest->y) + glm::vec2(side * kKeyholeX, kKeyholeY);
     const float endRotation = side * kKeyTilt;
     const glm::vec2 endScale{side * kKeyEndScale, kKeyEndScale};
     const glm::vec2 push{-side * kPushDistance, 0.0f};

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/CastleBack.jpg";
+constexpr const char* kCastleCoreBackground = "art/minigames/CastleBack.jpg";
 constexpr const char* kSentenceFont = "BmRoman34";
 constexpr const char* kCheckWinCondition = "CheckWinCondition";
 constexpr float kSwapSeconds = 0.2f;
@@ -44,7 +44,7 @@ void CCastleCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(
 
 void CCastleCore::Init() {
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kCastleCoreBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 

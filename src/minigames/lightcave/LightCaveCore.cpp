@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/LightCaveBack.jpg";
+constexpr const char* kLightCaveCoreBackground = "art/minigames/LightCaveBack.jpg";
 constexpr const char* kShadeImage = "art/ui/white_hole.png";
 constexpr const char* kLensFlare = "LensFlareMiniGame";
 constexpr float kTurnSeconds = 0.2f;
@@ -58,7 +58,7 @@ void CLightCaveCore::Init() {
   m_levelData = std::make_shared<CLightCaveData>(m_level);
 
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kLightCaveCoreBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 

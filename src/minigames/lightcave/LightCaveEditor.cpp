@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/LightCaveBack.jpg";
+constexpr const char* kLightCaveEditorBackground = "art/minigames/LightCaveBack.jpg";
 constexpr float kLoadTurnSeconds = 0.4f;
 constexpr float kPressTurnSeconds = 0.4f;
 constexpr float kAddTurnSeconds = 0.2f;
 constexpr float kSunlightSeconds = 1.0f;
-constexpr float kRayImageLength = 3.0f;
-constexpr float kRadToDeg = 180.0f / float(M_PI);
+constexpr float kLightCaveEditorRayImageLength = 3.0f;
+constexpr float kLightCaveEditorRadToDeg = 180.0f / float(M_PI);
 // The host's origin: the pointer's layout point minus this is the editor's space.
 constexpr glm::vec2 kHostOrigin{277.0f, 156.0f};
 
@@ -77,7 +77,7 @@ void CLightCaveEditor::Init() {
   m_levelData = std::make_shared<CLightCaveData>(m_level);
 
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kLightCaveEditorBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 
@@ -268,9 +268,9 @@ void CLightCaveEditor::AddRaySegment(const glm::vec2& from, const glm::vec2& to)
   auto piece = std::make_shared<CMinigameComponent>();
   piece->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Ray.png", glm::vec2(0.0f, 10.0f), Core::HTT::None);
   piece->SetName("raySegment");
-  piece->SetScale({glm::length(to - from) / kRayImageLength, 1.0f});
+  piece->SetScale({glm::length(to - from) / kLightCaveEditorRayImageLength, 1.0f});
   piece->SetPosition(from);
-  piece->SetRotationDegrees(std::atan2(to.y - from.y, to.x - from.x) * kRadToDeg);
+  piece->SetRotationDegrees(std::atan2(to.y - from.y, to.x - from.x) * kLightCaveEditorRadToDeg);
   attach_node(piece);
   m_raySegments.push_back(piece);
 }

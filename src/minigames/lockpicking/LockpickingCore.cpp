@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/GlyphsBack.jpg";
+constexpr const char* kLockpickingCoreBackground = "art/minigames/GlyphsBack.jpg";
 constexpr const char* kLockBody = "art/minigames/LockpickingBack.png";
 constexpr const char* kTopMask = "art/minigames/LockpickingTopMask.png";
 
@@ -25,7 +25,7 @@ constexpr const char* kLoose = "Loose";
 
 constexpr int kKinds = 3;
 constexpr float kCellStep = 84.0f;
-constexpr float kPi = 3.1415927f;
+constexpr float kLockpickingCorePi = 3.1415927f;
 
 constexpr float kShrinkSeconds = 0.15f;
 constexpr float kBoomSeconds = 0.16f;
@@ -43,7 +43,7 @@ constexpr int kSpringX = 895;
 constexpr int kSpringY[kLockpickingRows] = {137, 220, 301, 383, 465, 551, 632};
 
 // The random shuffle of the kind bag, driven by the game's generator.
-void Shuffle(std::vector<int>& bag) {
+void LockpickingCoreShuffle(std::vector<int>& bag) {
   for (size_t i = bag.size(); i > 1; --i) {
     const size_t j = static_cast<size_t>(Core::Rand()) % i;
     std::swap(bag[i - 1], bag[j]);
@@ -87,7 +87,7 @@ void CLockpickingCore::Init() {
   m_mouseDown = false;
 
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kLockpickingCoreBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 
@@ -170,7 +170,7 @@ void CLockpickingCore::AddRows(int count) {
       }
     }
   }
-  Shuffle(m_kindBag);
+  LockpickingCoreShuffle(m_kindBag);
 }
 
 LockpickingSlotPtr CLockpickingCore::SlotAt(const glm::vec2& point) const {
@@ -352,8 +352,8 @@ void CLockpickingCore::AfterRowsCleared() {
 }
 
 void CLockpickingCore::TurnSliders() {
-  AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, 0.0f, -kPi));
-  AddParallelAction(MakeRotateAction(m_sliders[1], kSliderSeconds, 0.0f, kPi));
+  AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, 0.0f, -kLockpickingCorePi));
+  AddParallelAction(MakeRotateAction(m_sliders[1], kSliderSeconds, 0.0f, kLockpickingCorePi));
   AddDelayedFunction(MakeDelayedFunction(kSliderSeconds, kRotateBack));
 }
 
@@ -370,15 +370,15 @@ void CLockpickingCore::DrawNextPair() {
   m_sliders[0]->SetRotationRadians(0.0f);
   m_wantedKindA = PopKind();
   m_sliderPipes[0]->SetAtlasImage(kLockpickingAtlasPath, PipeFrame(m_wantedKindA), Core::HTT::None);
-  m_sliders[0]->SetRotationRadians(-kPi);
+  m_sliders[0]->SetRotationRadians(-kLockpickingCorePi);
 
   m_sliders[1]->SetRotationRadians(0.0f);
   m_wantedKindB = PopKind();
   m_sliderPipes[1]->SetAtlasImage(kLockpickingAtlasPath, PipeFrame(m_wantedKindB), Core::HTT::None);
-  m_sliders[1]->SetRotationRadians(kPi);
+  m_sliders[1]->SetRotationRadians(kLockpickingCorePi);
 
-  AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, -kPi, 0.0f));
-  AddParallelAction(MakeRotateAction(m_sliders[1], kSliderSeconds, kPi, 0.0f));
+  AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, -kLockpickingCorePi, 0.0f));
+  AddParallelAction(MakeRotateAction(m_sliders[1], kSliderSeconds, kLockpickingCorePi, 0.0f));
   AddDelayedFunction(MakeDelayedFunction(kSliderSeconds, kTestNext));
 }
 

@@ -26,7 +26,7 @@ namespace {
 const glm::vec2 kOverlayScale{30.0f, 17.0f};
 const glm::vec2 kHazeScale{2.2f, 1.5f};
 
-void SendToVillage(const Message& message) {
+void CutPlayerSendToVillage(const Message& message) {
   std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kVillageLayerName);
   std::shared_ptr<Core::CControl> village = layer ? layer->GetControl("village") : nullptr;
   if (village) village->ReceiveMessage(message);
@@ -112,7 +112,7 @@ void CCutPlayer::Reset() {
 void CCutPlayer::LoadCutScene(const std::string& name) {
   Reset();
   if (name == "Cut_0")
-    for (const char* id : {"d", "p", "w"}) SendToVillage(Message("RemovePersFromVillage", id));
+    for (const char* id : {"d", "p", "w"}) CutPlayerSendToVillage(Message("RemovePersFromVillage", id));
 
   if (!IsPlainSceneName(name)) {
     Core::LogPrint("Cut scene \"%s\": not a plain name; handed over at once\n", name.c_str());

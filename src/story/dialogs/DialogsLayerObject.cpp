@@ -26,8 +26,8 @@ constexpr float kViewerFadeTime = 0.2f;
 constexpr float kDuckLevel = 5.0f;
 constexpr float kDuckTime = 1.0f;
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-bool EndsWith(const std::string& s, const std::string& suffix) {
+bool DialogsLayerObjectStartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool DialogsLayerObjectEndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -38,8 +38,8 @@ void SendToLayer(const std::string& layer, const Message& message) {
 }  // namespace
 
 int DialogPriority(const std::string& id) {
-  if (!StartsWith(id, "Side")) return 0;
-  return EndsWith(id, "After") ? 1 : 2;
+  if (!DialogsLayerObjectStartsWith(id, "Side")) return 0;
+  return DialogsLayerObjectEndsWith(id, "After") ? 1 : 2;
 }
 
 DialogsLayerObject::DialogsLayerObject(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {}
@@ -259,12 +259,12 @@ void DialogsLayerObject::OnDialogComplete() {
   ShowNextQueued();
 
   post_message(Message("OnHideDialogue", id));
-  if (StartsWith(id, "Story") || id == "Side-quest-1") post_message(Message("CompleteStory", "dname"));
+  if (DialogsLayerObjectStartsWith(id, "Story") || id == "Side-quest-1") post_message(Message("CompleteStory", "dname"));
   if (id == "IntroDialogue") SendToLayer(kVillageUiLayerName, Message("ShowUI", ""));
   else if (id == "StoryDialogue-2") SendToLayer("village_tribute", Message("ShowTributeAfterDialog", ""));
   if (id == "Side-quest-1-2") {
     post_message(Message("OnHideSideDialog", "0"));
-  } else if (StartsWith(id, "Side") && id != "Side-quest-1") {
+  } else if (DialogsLayerObjectStartsWith(id, "Side") && id != "Side-quest-1") {
     const std::vector<std::string> pieces = Core::SplitString(id, "-", -1);
     if (pieces.back() == "After") {
       const std::string& number = pieces.size() >= 2 ? pieces[pieces.size() - 2] : pieces.back();

@@ -21,16 +21,16 @@
 
 namespace {
 
-glm::vec2 Centre(const Core::BoundsRect& r) { return {r.minX + (r.maxX - r.minX) * 0.5f, r.minY + (r.maxY - r.minY) * 0.5f}; }
+glm::vec2 UpgradeButtonCentre(const Core::BoundsRect& r) { return {r.minX + (r.maxX - r.minX) * 0.5f, r.minY + (r.maxY - r.minY) * 0.5f}; }
 
 // The centre of a node's world bounds; its world position when it shows nothing.
 glm::vec2 CentreOf(Core::CNode& node) {
   const Core::BoundsRect r = node.GetBounds();
   if (r.maxX < r.minX || r.maxY < r.minY) return glm::vec2(node.GetWorldMatrix()[3]);
-  return Centre(r);
+  return UpgradeButtonCentre(r);
 }
 
-std::shared_ptr<Core::CControl> UiChild(const std::string& name) {
+std::shared_ptr<Core::CControl> UpgradeButtonUiChild(const std::string& name) {
   std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
   return ui ? ui->GetControl(name) : nullptr;
 }
@@ -92,7 +92,7 @@ bool CUpgradeButton::CanAfford() const {
 }
 
 void CUpgradeButton::SendAddUpgradeMsg(int index) {
-  if (auto panel = UiChild("upgradesPanel")) panel->ReceiveMessage(Message("AddUpgradeMsg", FormatString("{0}", index)));
+  if (auto panel = UpgradeButtonUiChild("upgradesPanel")) panel->ReceiveMessage(Message("AddUpgradeMsg", FormatString("{0}", index)));
 }
 
 std::vector<glm::vec2> CUpgradeButton::GetUpgradeObjectCentres() const {
@@ -137,7 +137,7 @@ void CUpgradeButton::PlayPurchase() {
       if (record->Costs[i] <= held[i]) held[i] -= record->Costs[i];
   }
   std::shared_ptr<CActionWorker> worker = getVillageWorker();
-  std::shared_ptr<Core::CNode> effects = UiChild("TopEffectsNode");
+  std::shared_ptr<Core::CNode> effects = UpgradeButtonUiChild("TopEffectsNode");
   const glm::vec2 start = CentreOf(buyButton_ ? static_cast<Core::CNode&>(*buyButton_) : *this);
   const std::vector<glm::vec2> path = GetFlyPathPoints("ItemCollect");
   if (worker && effects) {
@@ -176,5 +176,5 @@ void CUpgradeButton::PlayPurchase() {
     finish();
     announce();
   }
-  if (auto resources = std::dynamic_pointer_cast<CResourcesPanel>(UiChild("Resources"))) resources->UpdateCounters();
+  if (auto resources = std::dynamic_pointer_cast<CResourcesPanel>(UpgradeButtonUiChild("Resources"))) resources->UpdateCounters();
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr float kIconShare = 0.95f;
+constexpr float kVillageInventoryPanelIconShare = 0.95f;
 
 glm::ivec2 Whole(const glm::vec2& p) { return {static_cast<int>(p.x), static_cast<int>(p.y)}; }
 
@@ -83,8 +83,8 @@ std::shared_ptr<Core::CControl> CVillageInventoryPanel::MakeItemIcon(int number)
   if (!name.empty() && SetAtlasFrame(*icon, kItemsAtlasPath, name + ".png")) {
     const glm::vec2 size = AtlasFrameSize(kItemsAtlasPath, name + ".png");
     if (size.x > 0.0f && size.y > 0.0f) {
-      const float scale = size.x > size.y ? static_cast<float>(cellSize_.x) * kIconShare / size.x
-                                          : static_cast<float>(cellSize_.y) * kIconShare / size.y;
+      const float scale = size.x > size.y ? static_cast<float>(cellSize_.x) * kVillageInventoryPanelIconShare / size.x
+                                          : static_cast<float>(cellSize_.y) * kVillageInventoryPanelIconShare / size.y;
       icon->SetScale({scale, scale});
     }
   }

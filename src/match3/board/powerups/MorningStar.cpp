@@ -22,10 +22,10 @@
 namespace Match {
 namespace {
 
-constexpr int kMorningStarType = 7;
+constexpr int kMorningStarKind = 7;
 constexpr float kSunburstZOrder = -1.0f;
 constexpr glm::vec2 kSunburstOffset{-35.0f, -50.0f};
-constexpr float kExplosionZOrder = 2.0f;
+constexpr float kMorningStarExplosionZOrder = 2.0f;
 constexpr float kSwingBackAngle = 10.0f;
 constexpr float kSwingDownAngle = -45.0f;
 
@@ -94,7 +94,7 @@ void CMorningStar::HitCell(Cell* cell) {
     auto effect = CEmitter::Create("BulavaCellExplode");
     effect->SetLooped(false);
     effect->SetPosition(cell->GetPixelPosition());
-    effect->SetZOrder(kExplosionZOrder);
+    effect->SetZOrder(kMorningStarExplosionZOrder);
     m_Board->GetBoardEffects().push_back(effect);
 
     // Read before the chip is taken.
@@ -122,7 +122,7 @@ void CMorningStar::Finish() {
     } else {
         auto layer = Core::GetLayer(kMatch3LayerName);
         auto object = layer ? layer->GetChildAs<MatchLayerObject>(kMatch3ObjectName) : nullptr;
-        const PowerUpInfo* info = FindPowerUpInfo(kMorningStarType);
+        const PowerUpInfo* info = FindPowerUpInfo(kMorningStarKind);
         if (object) object->ReceiveMessage(Message("mouse_powerup_deactivated", info ? info->TextKey : ""));
     }
     m_Board->SetActivePowerUp(0);
