@@ -6,82 +6,19 @@
 option(STONEROW_UNITY_BUILD "Compile the game library and the test programs in batches of sources" OFF)
 set(STONEROW_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per translation unit of a unity build")
 
-# Sources compiled on their own in a unity build: their file-local helpers or constants share
-# a name with those of another source of the same target (in one translation unit the two
-# would clash, or a call would pick the other file's helper). A new clash shows as a
-# redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx; rename the helper or list the
-# source here.
+# Sources compiled on their own in a unity build. The game's sources give their file-local
+# helpers and constants names of their own (a helper that shares its name with another
+# source's would clash in a batch, or a call would pick the other file's helper): a new clash
+# shows as a redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx; rename the helper.
 #
-# The GPU layer's sources see the X11 headers, whose macros (None, Bool, ...) would break any
-# later source of their batch: they are compiled on their own too.
+# - The GPU layer's sources that see the X11 headers, whose macros (None, Bool, ...) would
+#   break any later source of their batch.
+# - The test programs' sources below, whose fixtures and helpers still share names.
 set(STONEROW_UNITY_OWN_UNITS
   src/platform/gpu/Gpu.cpp
   src/platform/gpu/GpuFrame.cpp
   src/platform/gpu/GpuTextures.cpp
-  src/app/QuestsData.cpp
-  src/app/Setting.cpp
-  src/app/SettingsFile.cpp
-  src/core/StringUtils.cpp
-  src/core/Tween.cpp
-  src/frontend/MainMenuClouds.cpp
-  src/frontend/SplashLayerObject.cpp
-  src/frontend/help/HelpAnimation_2.cpp
-  src/frontend/help/HelpAnimation_4.cpp
-  src/frontend/help/HelpAnimation_6.cpp
-  src/match3/board/CellActions.cpp
-  src/match3/board/LevelBuild.cpp
-  src/match3/board/MatchBoard.cpp
-  src/match3/board/powerups/MorningStar.cpp
-  src/match3/board/powerups/PowerUpButtonClick.cpp
-  src/match3/board/powerups/PowerUpsBase.cpp
-  src/match3/board/powerups/Zoom.cpp
-  src/match3/panels/JumpMeterPanel.cpp
-  src/match3/panels/MatchPanelsDebug.cpp
-  src/match3/panels/MiniMap.cpp
-  src/match3/panels/ObstaclePopup.cpp
-  src/match3/panels/PowerUpPanel.cpp
-  src/match3/panels/RunesPanel.cpp
-  src/match3/panels/SequencesPanel.cpp
-  src/match3/strategies/BoardMoveStrategy.cpp
-  src/match3/strategies/BoardObstaclesStrategy.cpp
-  src/match3/strategies/BoardRunesStrategy.cpp
-  src/match3/strategies/BoardStatisticStrategy.cpp
-  src/match3/strategies/BoardTreasureChestStrategy.cpp
-  src/match3/strategies/BoardUIStrategy.cpp
-  src/match3/strategies/BoardVeinsStrategy.cpp
-  src/match3/strategies/BonusGoalStrategy.cpp
-  src/minigames/MiniGameLayerObject.cpp
-  src/minigames/bridgebuilder/BridgeBuilderCore.cpp
-  src/minigames/castle/CastleCore.cpp
-  src/minigames/castle/CastleEditor.cpp
-  src/minigames/castle/CastleItem.cpp
-  src/minigames/glyphs/GlyphsCore.cpp
-  src/minigames/lightcave/LightCaveCore.cpp
-  src/minigames/lightcave/LightCaveEditor.cpp
-  src/minigames/lockpicking/LockpickingCore.cpp
-  src/minigames/movewater/MoveWaterCore.cpp
-  src/minigames/movewater/MoveWaterEditor.cpp
-  src/minigames/raftbuilder/RaftBuilderCore.cpp
-  src/minigames/raftbuilder/RaftBuilderEditor.cpp
-  src/platform/particles/ParticleEffect.cpp
-  src/platform/particles/ParticleEmitter.cpp
-  src/script/ScriptSettings.cpp
-  src/story/cutscenes/CutFrame.cpp
-  src/story/cutscenes/CutPlayer.cpp
-  src/story/dialogs/DialogSound.cpp
-  src/story/dialogs/DialogsLayerObject.cpp
-  src/story/dialogs/DialogsViewer.cpp
-  src/ui/Control.cpp
-  src/ui/ListBox.cpp
-  src/ui/Text.cpp
-  src/ui/TextBox.cpp
-  src/ui/ToolTip.cpp
-  src/ui/TutorialTip.cpp
-  src/village/panels/QuestPanel.cpp
-  src/village/panels/TributePopup.cpp
-  src/village/panels/UpgradeButton.cpp
-  src/village/panels/VillageInventoryPanel.cpp
-  src/village/scene/VillageScene.cpp
+  src/platform/gpu/SoftwarePath.cpp
   tests/app/DebugModeTest.cpp
   tests/app/FrameLimiterTest.cpp
   tests/core/LayerTest.cpp

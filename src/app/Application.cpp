@@ -249,7 +249,7 @@ void Application::UpdateDebugOverlay() {
     m_LastOverlayTick = now;
     m_FramesPerSecond = m_FrameCount;
     m_FrameCount = 0;
-    std::shared_ptr<Core::CLayer> layer = Core::GetLayer("debug_layer");
+    std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kDebugLayerName);
     if (!layer) return;
     if (auto label = layer->GetChildAs<Core::CText>("FpsLabel"))
         label->SetText(L"FPS: " + std::to_wstring(m_FramesPerSecond));

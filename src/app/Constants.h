@@ -9,12 +9,46 @@ inline constexpr float kLayoutWidth = 1920.0f;
 inline constexpr float kLayoutHeight = 1080.0f;
 
 // --- Layers ----------------------------------------------------------------------------------
-inline constexpr const char* kMatch3LayerName = "match3_layer";   // the match-3 board
-inline constexpr const char* kMatch3UiLayerName = "match3_ui";    // the match-3 screen's panels
-inline constexpr const char* kVillageUiLayerName = "village_ui";  // the village's panels
+// The names the layer files give the layers the code looks up (data/layers/*.xml; the layer
+// scripts name them too).
+inline constexpr const char* kMatch3LayerName = "match3_layer";                      // the match-3 board
+inline constexpr const char* kMatch3UiLayerName = "match3_ui";                       // the match-3 screen's panels
+inline constexpr const char* kVillageLayerName = "village_layer";                    // the village scene
+inline constexpr const char* kVillageUiLayerName = "village_ui";                     // the village's panels
+inline constexpr const char* kVillageNewUpgradeLayerName = "village_new_upgrade_layer";  // "new upgrade" note
+inline constexpr const char* kTutorialsLayerName = "tutorials_layer";                // the tutorial tips
+inline constexpr const char* kDialogsLayerName = "dialogs_layer";                    // the dialog viewer
+inline constexpr const char* kJournalLayerName = "Journal";                          // the journal
+inline constexpr const char* kObstaclePopupLayerName = "ObstaclePopupLayer";         // the obstacle card
+inline constexpr const char* kTreasureChestLayerName = "TreasureChestPopup";         // the chest card
+inline constexpr const char* kLevelStatisticLayerName = "LevelSatisticPopup";        // a level's summary
+inline constexpr const char* kMinigameLayerName = "minigame_layer";                  // the puzzle host
+inline constexpr const char* kConfirmLayerName = "confirm_layer";                    // a yes/no question
+inline constexpr const char* kConfirmExitLayerName = "confirmexit_layer";            // "quit the game?"
+inline constexpr const char* kPauseLayerName = "pause_layer";                        // the pause menu
+inline constexpr const char* kOptionsLayerName = "options_layer";                    // the options screen
+inline constexpr const char* kMainMenuLayerName = "mainmenu_layer";                  // the main menu
+inline constexpr const char* kChangeUserLayerName = "changeuser_layer";              // the player list
+inline constexpr const char* kNewUserLayerName = "newuser_layer";                    // a new player's name
+inline constexpr const char* kHelpLayerName = "help_layer";                          // the help pages
+inline constexpr const char* kCreditsLayerName = "credits_layer";                    // the credits
+inline constexpr const char* kDebugLayerName = "debug_layer";                        // the debug views
+
+// --- Messages and controls shared by several screens ------------------------------------------
+// Posted to the tutorials layer: show or hide a tip (argument: the tip's id, or empty).
+inline constexpr const char* kShowTutorialMsg = "ShowTutorial";
+inline constexpr const char* kHideTutorialMsg = "HideTutorial";
+// The match-3 layer object, a control of the match-3 layer.
+inline constexpr const char* kMatch3ObjectName = "match3_object";
+// The font of most labels drawn by code.
+inline constexpr const char* kRomanFont40 = "BmRoman40";
 
 // --- Atlases and folders -----------------------------------------------------------------------
 inline constexpr const char* kItemsAtlasPath = "art/ui/items/items_atlas.xml";
+inline constexpr const char* kGameResourcesAtlasPath = "art/ui/game_resources_atlas.xml";
+inline constexpr const char* kMainMenuAtlasPath = "art/ui/mainmenu_atlas.xml";
+inline constexpr const char* kChipsSheetPath = "art/match3/board/chips_sheet.xml";
+inline constexpr const char* kCellsSheetPath = "art/match3/board/cells_sheet.xml";
 inline constexpr const char* kMatch3UiAtlasPath = "art/match3/ui/match3_ui_atlas.xml";
 inline constexpr const char* kBonusIconsAtlasPath = "art/ui/bonus_icons_atlas.xml";
 inline constexpr const char* kUpgradeIconsAtlasPath = "art/ui/upgrade_icons_atlas.xml";

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/Constants.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 
@@ -19,7 +20,7 @@ void DebugMode::OnKey(int key) {
     m_Matched = 0;
     m_Enabled = !m_Enabled;
     if (m_Enabled) {
-        if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer("debug_layer")) layer->SetVisible(true);
+        if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kDebugLayerName)) layer->SetVisible(true);
     }
 }
 

@@ -24,7 +24,7 @@ std::wstring TrimSpaces(const std::wstring& s) {
   return s.substr(first, last - first + 1);
 }
 
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
+void DialogTableReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
   size_t pos = 0;
   while ((pos = s.find(from, pos)) != std::wstring::npos) {
     s.replace(pos, from.size(), to);
@@ -32,7 +32,7 @@ void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& t
   }
 }
 
-std::string Attr(rapidxml::xml_node<>* node, const char* name, bool* present = nullptr) {
+std::string DialogTableAttr(rapidxml::xml_node<>* node, const char* name, bool* present = nullptr) {
   rapidxml::xml_attribute<>* a = node->first_attribute(name);
   if (present) *present = a != nullptr;
   return a ? std::string(a->value(), a->value_size()) : std::string();
@@ -57,29 +57,29 @@ void LoadDialogFile(const std::string& path) {
     for (auto* node = root->first_node(); node; node = node->next_sibling()) {
       if (node->type() != rapidxml::node_element) continue;
       DialogLine line;
-      std::wstring speaker = Core::Utf8ToWide(Attr(node, "speaker"));
+      std::wstring speaker = Core::Utf8ToWide(DialogTableAttr(node, "speaker"));
       speaker = fn.ToUpper ? fn.ToUpper(speaker) : Core::ToUpperWide(speaker);
       speaker = TrimSpaces(speaker);
       std::erase(speaker, L' ');
       line.Speaker = std::move(speaker);
 
-      std::wstring body = TrimSpaces(Core::Utf8ToWide(Attr(node, "LocalizedTextId")));
-      ReplaceAll(body, L"\u00EC", L"\"");
-      ReplaceAll(body, L"\u00EE", L"\"");
-      ReplaceAll(body, L"\u00EB", L"'");
-      ReplaceAll(body, L"\u00D6", L"...");
+      std::wstring body = TrimSpaces(Core::Utf8ToWide(DialogTableAttr(node, "LocalizedTextId")));
+      DialogTableReplaceAll(body, L"\u00EC", L"\"");
+      DialogTableReplaceAll(body, L"\u00EE", L"\"");
+      DialogTableReplaceAll(body, L"\u00EB", L"'");
+      DialogTableReplaceAll(body, L"\u00D6", L"...");
       line.Text = fn.GetTextById ? fn.GetTextById(body) : Core::GetTextById(body);
 
       bool hasCommands = false;
-      const std::string commands = Attr(node, "commands", &hasCommands);
+      const std::string commands = DialogTableAttr(node, "commands", &hasCommands);
       if (hasCommands) {
         std::wstring c = Core::Utf8ToWide(commands);
         std::erase(c, L' ');
-        ReplaceAll(c, L",", L";");
+        DialogTableReplaceAll(c, L",", L";");
         line.Commands = std::move(c);
       }
 
-      const std::wstring id = Core::Utf8ToWide(Attr(node, "id"));
+      const std::wstring id = Core::Utf8ToWide(DialogTableAttr(node, "id"));
       DialogEntry& entry = dialogs[id];
       entry.Id = id;
       entry.Lines.push_back(std::move(line));

@@ -19,7 +19,7 @@ constexpr size_t kMinDialog = 5, kMinLine = 3, kMinPath = 5, kMinPoint = 9, kMin
                  kMinRequired = 5, kMinResource = 6, kMinTribute = 8, kMinUpgrade = 31,
                  kMinTriple = 9;
 
-float ReadFloat(CDataInputStream& in) {
+float GameDatabaseReadFloat(CDataInputStream& in) {
   const uint32_t bits = in.ReadUInt32();
   float f;
   std::memcpy(&f, &bits, 4);
@@ -77,8 +77,8 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     p.Points.resize(points);
     for (auto& pt : p.Points) {
       in.ReadUInt8();
-      pt.X = ReadFloat(in);
-      pt.Y = ReadFloat(in);
+      pt.X = GameDatabaseReadFloat(in);
+      pt.Y = GameDatabaseReadFloat(in);
     }
     in.ReadString(p.Name);
     if (in.Failed()) return false;
@@ -113,7 +113,7 @@ bool ReadTables(CDataInputStream& in, GameDatabase& db) {
     in.ReadString(c.Names);
     c.FootprintHeight = in.ReadInt32();
     c.FootprintWidth = in.ReadInt32();
-    c.Speed = ReadFloat(in);
+    c.Speed = GameDatabaseReadFloat(in);
     in.ReadString(c.Key);
     c.Reverse = in.ReadUInt8() != 0;
     c.Flag = in.ReadUInt8() != 0;

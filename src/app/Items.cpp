@@ -9,7 +9,7 @@
 
 namespace {
 
-bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool ItemsContains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -42,11 +42,11 @@ int32_t CountCollectedItems(const std::string& name) {
 
 int32_t GetPlayerItemCount(const std::string& name) {
   UserSetting& user = g_Setting().User();
-  if (Contains(name, "ChronicleRune")) return user.ChronicleRunes;
-  if (Contains(name, "RP_wood")) return user.Resource(KX::RT_Wood);
-  if (Contains(name, "RP_gold")) return user.Resource(KX::RT_Gold);
-  if (Contains(name, "RP_stone")) return user.Resource(KX::RT_Rock);
-  if (Contains(name, "BuyAllUpgrades")) {
+  if (ItemsContains(name, "ChronicleRune")) return user.ChronicleRunes;
+  if (ItemsContains(name, "RP_wood")) return user.Resource(KX::RT_Wood);
+  if (ItemsContains(name, "RP_gold")) return user.Resource(KX::RT_Gold);
+  if (ItemsContains(name, "RP_stone")) return user.Resource(KX::RT_Rock);
+  if (ItemsContains(name, "BuyAllUpgrades")) {
     auto it = user.Lists.find(IdList::Upgrades);
     if (it == user.Lists.end() || it->second.size() < static_cast<size_t>(KX::kUpgradeCount)) return 0;
     for (int i = 0; i < KX::kUpgradeCount; ++i)
@@ -87,15 +87,15 @@ int32_t TakePlayerItems(const std::string& name, int32_t count) {
     TakeFrom(held, count);
     return before - held;
   };
-  if (Contains(name, "ChronicleRune")) {
+  if (ItemsContains(name, "ChronicleRune")) {
     const int32_t before = user.ChronicleRunes;
     TakeFrom(user.ChronicleRunes, count);
     return before - user.ChronicleRunes;
   }
-  if (Contains(name, "RP_wood")) return takeResource(KX::RT_Wood);
-  if (Contains(name, "RP_gold")) return takeResource(KX::RT_Gold);
-  if (Contains(name, "RP_stone")) return takeResource(KX::RT_Rock);
-  if (Contains(name, "BuyAllUpgrades")) return 0;
+  if (ItemsContains(name, "RP_wood")) return takeResource(KX::RT_Wood);
+  if (ItemsContains(name, "RP_gold")) return takeResource(KX::RT_Gold);
+  if (ItemsContains(name, "RP_stone")) return takeResource(KX::RT_Rock);
+  if (ItemsContains(name, "BuyAllUpgrades")) return 0;
 
   const std::vector<std::string> names = Expand(name);
   auto it = user.Lists.find(IdList::HeldItems);
@@ -130,15 +130,15 @@ void UpdateInventoryItems() {
 void GivePlayerItems(const std::string& name, int32_t count) {
   if (count <= 0) return;
   UserSetting& user = g_Setting().User();
-  if (Contains(name, "ChronicleRune")) {
+  if (ItemsContains(name, "ChronicleRune")) {
     user.ChronicleRunes += count;
-  } else if (Contains(name, "RP_wood")) {
+  } else if (ItemsContains(name, "RP_wood")) {
     user.AddToResource(KX::RT_Wood, count);
-  } else if (Contains(name, "RP_gold")) {
+  } else if (ItemsContains(name, "RP_gold")) {
     user.AddToResource(KX::RT_Gold, count);
-  } else if (Contains(name, "RP_stone")) {
+  } else if (ItemsContains(name, "RP_stone")) {
     user.AddToResource(KX::RT_Rock, count);
-  } else if (Contains(name, "BuyAllUpgrades")) {
+  } else if (ItemsContains(name, "BuyAllUpgrades")) {
     // Every upgrade, in both of the profile's records: the per-index list the count reads and
     // the bought numbers the board's upgrade checks read.
     std::vector<int16_t>& upgrades = user.Lists[IdList::Upgrades];

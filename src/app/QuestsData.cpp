@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Attr(rapidxml::xml_node<>* node, const char* name) {
+std::string QuestsDataAttr(rapidxml::xml_node<>* node, const char* name) {
   rapidxml::xml_attribute<>* a = node->first_attribute(name);
   return a ? std::string(a->value(), a->value_size()) : std::string();
 }
@@ -48,15 +48,15 @@ void CQuestsData::LoadQuestsXml(const std::string& path) {
   for (auto* data = root->first_node("Data"); data; data = data->next_sibling("Data")) {
     QuestRecord q;
     q.QuestId = index++;
-    q.TitleTextId = Attr(data, "LocalizedQuestTitleTextId");
-    q.QuestGiverId = Attr(data, "QuestGiverId");
-    q.DescriptionTextId = Attr(data, "LocalizedDescriptionTextId");
-    q.GroupId = std::atoi(Attr(data, "GroupId").c_str());
-    q.Reward = std::atoi(Attr(data, "Reward").c_str());
+    q.TitleTextId = QuestsDataAttr(data, "LocalizedQuestTitleTextId");
+    q.QuestGiverId = QuestsDataAttr(data, "QuestGiverId");
+    q.DescriptionTextId = QuestsDataAttr(data, "LocalizedDescriptionTextId");
+    q.GroupId = std::atoi(QuestsDataAttr(data, "GroupId").c_str());
+    q.Reward = std::atoi(QuestsDataAttr(data, "Reward").c_str());
     for (auto* r = data->first_node("RequiredItem"); r; r = r->next_sibling("RequiredItem")) {
       QuestRequiredItem item;
-      item.Count = std::atoi(Attr(r, "ItemsCount").c_str());
-      item.ItemId = Attr(r, "ItemID");
+      item.Count = std::atoi(QuestsDataAttr(r, "ItemsCount").c_str());
+      item.ItemId = QuestsDataAttr(r, "ItemID");
       q.RequiredItems.push_back(std::move(item));
     }
     records.push_back(std::move(q));

@@ -37,7 +37,7 @@ namespace {
 void Resize(std::vector<int16_t>& list, size_t n, int16_t fill) { list.resize(n, fill); }
 
 // Standard random shuffle driven by the game's generator.
-void Shuffle(std::vector<std::string>& v) {
+void SettingShuffle(std::vector<std::string>& v) {
   for (size_t i = v.size(); i > 1; --i) {
     const size_t j = static_cast<size_t>(Core::Rand()) % i;
     std::swap(v[i - 1], v[j]);
@@ -48,7 +48,7 @@ void Shuffle(std::vector<std::string>& v) {
 void AppendMissing(std::vector<std::string>& result, std::vector<std::string> names, int32_t missing) {
   if (names.empty()) return;
   while (missing > 0) {
-    Shuffle(names);
+    SettingShuffle(names);
     for (const auto& n : names) {
       if (missing <= 0) break;
       result.push_back(n);
@@ -57,7 +57,7 @@ void AppendMissing(std::vector<std::string>& result, std::vector<std::string> na
   }
 }
 
-bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool SettingContains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 std::shared_ptr<Core::CNode> CursorNode() { return GetCursorRoot()->GetChild("CustomCursorNode"); }
 
@@ -159,7 +159,7 @@ void Setting::ResetUser(const std::wstring& name) {
   u.Tutorial29LastCheckedLevel = -1;
   u.Tutorial30Counter = -1;
 
-  PostToLayer("tutorials_layer", "RestartTutorials");
+  PostToLayer(kTutorialsLayerName, "RestartTutorials");
 }
 
 bool Setting::ChangeUser(const std::wstring& name, bool apply) {
@@ -346,7 +346,7 @@ std::vector<std::string> Setting::GetWantedItems() {
   const std::vector<QuestRecord> active = QuestsData->GetActiveQuests();
   for (const auto& quest : active) {
     for (const auto& r : quest.RequiredItems) {
-      if (Contains(r.ItemId, "RP_")) continue;
+      if (SettingContains(r.ItemId, "RP_")) continue;
       std::vector<std::string> names = QuestsData->ExpandItemName(r.ItemId);
       int32_t have = 0;
       for (const auto& n : names) have += CountCollectedItems(n);
@@ -356,12 +356,12 @@ std::vector<std::string> Setting::GetWantedItems() {
   if (const TributeRecord* tribute = g_GameDatabase().FindTribute(User().TributesCount)) {
     const TributeRecord copy = *tribute;
     for (const auto& r : copy.RequiredItems) {
-      if (HasRequiredItem(r) || Contains(r.ItemId, "RP_") || Contains(r.ItemId, "ChronicleRune")) continue;
+      if (HasRequiredItem(r) || SettingContains(r.ItemId, "RP_") || SettingContains(r.ItemId, "ChronicleRune")) continue;
       AppendMissing(result, QuestsData->ExpandItemName(r.ItemId), r.Count - GetPlayerItemCount(r.ItemId));
     }
   }
   if (IsUpgradeBought(8)) result.push_back("map");
-  Shuffle(result);
+  SettingShuffle(result);
   return result;
 }
 
@@ -386,7 +386,7 @@ void Setting::SetCustomCursorName(const std::string&) {
   if (!node) return;
   // The start applies the profile before the main script registers the atlases, and the
   // script applies the cursor again once they are in: until then the cursor keeps its image.
-  const char* atlasPath = "art/ui/game_resources_atlas.xml";
+  const char* atlasPath = kGameResourcesAtlasPath;
   if (!Core::IsAtlasLoaded(atlasPath)) return;
   Atlas* atlas = get_atlas(atlasPath);
   if (!atlas) return;

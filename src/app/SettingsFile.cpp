@@ -38,12 +38,12 @@ void CheckVolume(float& volume, float fallback, const char* what) {
 }
 
 void WriteBool(Core::IDataOutputStream& out, bool b) { out.WriteUInt8(b ? 1 : 0); }
-bool ReadBool(Core::CDataInputStream& in) { return in.ReadUInt8() != 0; }
+bool SettingsFileReadBool(Core::CDataInputStream& in) { return in.ReadUInt8() != 0; }
 
-void WriteCount(Core::IDataOutputStream& out, size_t n) { out.WriteUInt32(static_cast<uint32_t>(n)); }
+void SettingsFileWriteCount(Core::IDataOutputStream& out, size_t n) { out.WriteUInt32(static_cast<uint32_t>(n)); }
 
 void WriteIntList(Core::IDataOutputStream& out, const std::vector<int32_t>& v) {
-  WriteCount(out, v.size());
+  SettingsFileWriteCount(out, v.size());
   for (int32_t x : v) out.WriteInt32(x);
 }
 
@@ -57,16 +57,16 @@ bool ReadIntList(Core::CDataInputStream& in, std::vector<int32_t>& v) {
 
 void WriteNamedState(Core::IDataOutputStream& out, const NamedState& s) {
   out.WriteString(s.Name);
-  WriteCount(out, s.Items.size());
+  SettingsFileWriteCount(out, s.Items.size());
   for (const auto& [key, item] : s.Items) {
     out.WriteString(item.Name);
     out.WriteInt32(item.Value1);
     out.WriteInt32(item.Value2);
-    WriteCount(out, item.Strings.size());
+    SettingsFileWriteCount(out, item.Strings.size());
     for (const auto& str : item.Strings) out.WriteString(str);
     out.WriteInt32(item.Value3);
   }
-  WriteCount(out, s.Quads.size());
+  SettingsFileWriteCount(out, s.Quads.size());
   for (const auto& [key, quad] : s.Quads) {
     out.WriteString(quad.Name);
     for (int32_t v : quad.Values) out.WriteInt32(v);
@@ -107,15 +107,15 @@ bool ReadNamedState(Core::CDataInputStream& in, NamedState& s) {
 }  // namespace
 
 void WriteUserSetting(Core::IDataOutputStream& out, const UserSetting& u) {
-  WriteCount(out, u.Lists.size());
+  SettingsFileWriteCount(out, u.Lists.size());
   for (const auto& [key, list] : u.Lists) {
     out.WriteInt32(key);
-    WriteCount(out, list.size());
+    SettingsFileWriteCount(out, list.size());
     for (int16_t v : list) out.WriteUInt16(static_cast<uint16_t>(v));
   }
   WriteIntList(out, u.ResourcesAtLevelStart);
   WriteRawFloat(out, u.AmbientVolume);
-  WriteCount(out, u.Quests.size());
+  SettingsFileWriteCount(out, u.Quests.size());
   for (const auto& q : u.Quests) {
     out.WriteInt32(q.Unused);
     out.WriteInt32(q.QuestId);
@@ -123,18 +123,18 @@ void WriteUserSetting(Core::IDataOutputStream& out, const UserSetting& u) {
     out.WriteInt32(q.Total);
   }
   WriteIntList(out, u.Resources);
-  WriteCount(out, u.ShownIds.size());
+  SettingsFileWriteCount(out, u.ShownIds.size());
   for (const auto& s : u.ShownIds) out.WriteString(s);
-  WriteCount(out, u.MinigamesSeen.size());
+  SettingsFileWriteCount(out, u.MinigamesSeen.size());
   for (const auto& s : u.MinigamesSeen) out.WriteString(s);
-  WriteCount(out, u.SpareIntTexts.size());
+  SettingsFileWriteCount(out, u.SpareIntTexts.size());
   for (const auto& [key, text] : u.SpareIntTexts) {
     out.WriteInt32(key);
     out.WriteString(text);
   }
   WriteBool(out, u.AutoAdvanceDialogues);
   WriteBool(out, u.SpareFlag1);
-  WriteCount(out, u.SpareIntValues.size());
+  SettingsFileWriteCount(out, u.SpareIntValues.size());
   for (const auto& [key, value] : u.SpareIntValues) {
     out.WriteInt32(key);
     out.WriteInt32(value);
@@ -148,7 +148,7 @@ void WriteUserSetting(Core::IDataOutputStream& out, const UserSetting& u) {
   WriteBool(out, u.CustomCursor);
   out.WriteString(u.CustomCursorName);
   WriteBool(out, u.EnableTutorial);
-  WriteCount(out, u.NamedStates.size());
+  SettingsFileWriteCount(out, u.NamedStates.size());
   for (const auto& [key, state] : u.NamedStates) WriteNamedState(out, state);
   WriteBool(out, u.FullScreen);
   WriteBool(out, u.GameComplete);
@@ -157,7 +157,7 @@ void WriteUserSetting(Core::IDataOutputStream& out, const UserSetting& u) {
   out.WriteInt32(u.LastQuestOnLevel);
   WriteBool(out, u.LevelWin);
   out.WriteInt32(u.LockPickingLevel);
-  WriteCount(out, u.SpareResourceInfos.size());
+  SettingsFileWriteCount(out, u.SpareResourceInfos.size());
   for (const auto& r : u.SpareResourceInfos) {
     out.WriteString(r.Name);
     out.WriteInt32(r.Value);
@@ -219,34 +219,34 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
     const int32_t key = in.ReadInt32();
     in.ReadString(u.SpareIntTexts[key]);
   }
-  u.AutoAdvanceDialogues = ReadBool(in);
-  u.SpareFlag1 = ReadBool(in);
+  u.AutoAdvanceDialogues = SettingsFileReadBool(in);
+  u.SpareFlag1 = SettingsFileReadBool(in);
   if (!in.ReadCount(n, 8, NodeMemory<decltype(u.SpareIntValues)>())) return false;
   for (uint32_t i = 0; i < n; ++i) {
     const int32_t key = in.ReadInt32();
     u.SpareIntValues[key] = in.ReadInt32();
   }
-  u.ConfirmExitMatch3 = ReadBool(in);
-  u.ConfirmQuitGame = ReadBool(in);
+  u.ConfirmExitMatch3 = SettingsFileReadBool(in);
+  u.ConfirmQuitGame = SettingsFileReadBool(in);
   u.SparePair[0] = in.ReadInt32();
   u.SparePair[1] = in.ReadInt32();
   u.CurrentLevel = in.ReadInt32();
   u.CurrentQuestGroup = in.ReadInt32();
-  u.CustomCursor = ReadBool(in);
+  u.CustomCursor = SettingsFileReadBool(in);
   in.ReadString(u.CustomCursorName);
-  u.EnableTutorial = ReadBool(in);
+  u.EnableTutorial = SettingsFileReadBool(in);
   if (!in.ReadCount(n, 10, NodeMemory<decltype(u.NamedStates)>())) return false;
   for (uint32_t i = 0; i < n; ++i) {
     NamedState s;
     if (!ReadNamedState(in, s)) return false;
     u.NamedStates[s.Name] = std::move(s);
   }
-  u.FullScreen = ReadBool(in);
-  u.GameComplete = ReadBool(in);
+  u.FullScreen = SettingsFileReadBool(in);
+  u.GameComplete = SettingsFileReadBool(in);
   u.IntroState = in.ReadInt32();
   u.JumpMeter = ReadRawFloat(in);
   u.LastQuestOnLevel = in.ReadInt32();
-  u.LevelWin = ReadBool(in);
+  u.LevelWin = SettingsFileReadBool(in);
   u.LockPickingLevel = in.ReadInt32();
   if (!in.ReadCount(n, 6, ElementMemory<decltype(u.SpareResourceInfos)>())) return false;
   u.SpareResourceInfos.resize(n);
@@ -257,11 +257,11 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
   }
   u.MusicVolume = ReadRawFloat(in);
   in.ReadWString(u.Name);
-  u.NetbookMode = ReadBool(in);
-  u.SpareFlag2 = ReadBool(in);
-  u.RelaxedMode = ReadBool(in);
+  u.NetbookMode = SettingsFileReadBool(in);
+  u.SpareFlag2 = SettingsFileReadBool(in);
+  u.RelaxedMode = SettingsFileReadBool(in);
   u.ChronicleRunes = in.ReadInt32();
-  u.ShowModeSelector = ReadBool(in);
+  u.ShowModeSelector = SettingsFileReadBool(in);
   u.SoundVolume = ReadRawFloat(in);
   u.Story4Counter = in.ReadInt32();
   u.TributeAchivedlevel = in.ReadInt32();
@@ -273,7 +273,7 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
   u.Tutorial30Counter = in.ReadInt32();
   u.UpgradesBuy = in.ReadInt32();
   u.VoiceVolume = ReadRawFloat(in);
-  u.WideScreen = ReadBool(in);
+  u.WideScreen = SettingsFileReadBool(in);
   if (in.Failed()) return false;
   CheckVolume(u.MusicVolume, 40.0f, "music");
   CheckVolume(u.SoundVolume, 80.0f, "sound");
@@ -284,7 +284,7 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
 
 void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& profiles,
                        const std::wstring& currentName) {
-  WriteCount(out, profiles.size());
+  SettingsFileWriteCount(out, profiles.size());
   for (const auto& [name, user] : profiles) WriteUserSetting(out, user);
   out.WriteWString(currentName);
 }

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "core/Layer.h"
@@ -16,14 +17,12 @@
 
 namespace {
 
-constexpr const char* kPauseLayer = "pause_layer";
-constexpr const char* kConfirmExitLayer = "confirmexit_layer";
 constexpr const char* kConfirmExitGroup = "confirmexit_group";
 
 }  // namespace
 
 void OnFocusLost() {
-    if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kPauseLayer)) {
+    if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kPauseLayerName)) {
         layer->PostMessage(Message{"showPause", ""});
         SDL_ShowCursor(SDL_ENABLE);
         g_GameSound().SetPaused(true);
@@ -32,7 +31,7 @@ void OnFocusLost() {
 }
 
 void OnFocusGained() {
-    if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kPauseLayer)) {
+    if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kPauseLayerName)) {
         layer->PostMessage(Message{"hidePause", ""});
         g_GameSound().SetPaused(false);
         SDL_ShowCursor(g_Setting().User().CustomCursor ? SDL_DISABLE : SDL_ENABLE);
@@ -41,7 +40,7 @@ void OnFocusGained() {
 }
 
 bool IsConfirmExitOpen() {
-    if (LayersController::HasLayer(kConfirmExitLayer)) return true;
+    if (LayersController::HasLayer(kConfirmExitLayerName)) return true;
     return std::any_of(g_Transitions.begin(), g_Transitions.end(),
                        [](const std::shared_ptr<LayerTransition>& t) { return t && t->to == kConfirmExitGroup; });
 }
@@ -49,7 +48,7 @@ bool IsConfirmExitOpen() {
 void ShowConfirmExit() {
     if (IsConfirmExitOpen()) return;
     const std::string group = g_CurrentGroup;
-    if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kConfirmExitLayer)) {
+    if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kConfirmExitLayerName)) {
         layer->PostMessage(Message{"SetParentGroup", group});
         layer->PostMessage(Message{"ShowDontShowAgain", "true"});
         layer->PostMessage(Message{"SetSingleButton", "false"});

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "core/Layer.h"
@@ -20,7 +21,7 @@ FullscreenSwitch g_Switch = &SDL_SetWindowFullscreen;
 
 // The options screen shows the window's state; it is told whenever that may have changed.
 void TellOptionsLayer() {
-    if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer("options_layer"))
+    if (std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kOptionsLayerName))
         layer->PostMessage(Message{"options_layer", "UpdateAspectRatio"});
 }
 

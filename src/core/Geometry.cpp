@@ -36,7 +36,7 @@ int PixelIndex(int size, float coord) {
     return static_cast<int>(f);
 }
 
-bool SameVertex(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof(Vertex)) == 0; }
+bool GeometrySameVertex(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof(Vertex)) == 0; }
 
 }  // namespace
 
@@ -105,8 +105,8 @@ void Geometry::Transform(const glm::mat4& world, float opacity) {
     };
     // A list quad as sprites are built (corners a b c, then a c d): its four corners are
     // placed, the repeated two copied.
-    listQuad_ = count == 6 && quadColors_.empty() && SameVertex(vertices_[3], vertices_[0]) &&
-                SameVertex(vertices_[4], vertices_[2]);
+    listQuad_ = count == 6 && quadColors_.empty() && GeometrySameVertex(vertices_[3], vertices_[0]) &&
+                GeometrySameVertex(vertices_[4], vertices_[2]);
     if (listQuad_) {
         place(vertices_[0], plain, batch_[0]);
         place(vertices_[1], plain, batch_[1]);

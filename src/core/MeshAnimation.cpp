@@ -48,7 +48,7 @@ constexpr size_t kKeyBytes = 20;
 
 // Ascending t; keys whose t is not a number sort last, so the order stays well defined
 // even for a damaged file.
-bool KeyBefore(const MeshKey& a, const MeshKey& b) {
+bool MeshAnimationKeyBefore(const MeshKey& a, const MeshKey& b) {
     if (std::isnan(a.t)) return false;
     if (std::isnan(b.t)) return true;
     return a.t < b.t;
@@ -123,7 +123,7 @@ bool MeshAnimation::LoadFromMemory(const uint8_t* data, size_t size, const std::
             in.F32(k.u);
             in.F32(k.v);
         }
-        std::stable_sort(track.keys.begin(), track.keys.end(), KeyBefore);
+        std::stable_sort(track.keys.begin(), track.keys.end(), MeshAnimationKeyBefore);
     }
 
     const int64_t vertexCount = trackCount;

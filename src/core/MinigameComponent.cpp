@@ -78,10 +78,6 @@ const TexturePart* CMinigameComponent::BuildAtlasQuad(const std::string& atlasPa
   return part;
 }
 
-void CMinigameComponent::SetMinigameAtlasImage(const std::string& frame, Core::HTT hitTest) {
-  SetAtlasImage(kMinigamesAtlasPath, frame, hitTest);
-}
-
 void CMinigameComponent::SetMinigameAtlasImageWithPivot(const std::string& frame, const glm::vec2& pivot,
                                                         Core::HTT hitTest) {
   SetAtlasImageWithPivot(kMinigamesAtlasPath, frame, pivot, hitTest);

@@ -41,7 +41,6 @@ class CMinigameComponent : public Core::CNode {
   virtual void SetAtlasImageWithPivot(const std::string& atlasPath, const std::string& frame,
                                       const glm::vec2& pivot, Core::HTT hitTest);
   // The same with the shared minigame atlas "art/minigames/minigames_atlas.xml".
-  virtual void SetMinigameAtlasImage(const std::string& frame, Core::HTT hitTest);
   virtual void SetMinigameAtlasImageWithPivot(const std::string& frame, const glm::vec2& pivot,
                                               Core::HTT hitTest);
 

@@ -97,12 +97,12 @@ bool LiesWhollyOutside(const DeviceState& s, const Vertices& vertices, unsigned 
     return sides != 0;
 }
 
-bool SameVertex(const BatchVertex& a, const BatchVertex& b) {
+bool RenderDeviceSameVertex(const BatchVertex& a, const BatchVertex& b) {
     return std::memcmp(&a, &b, sizeof(BatchVertex)) == 0;
 }
 
 // Whether the six list vertices from `v` on are one quad's two triangles a b c, a c d.
-bool IsListQuad(const BatchVertex* v) { return SameVertex(v[3], v[0]) && SameVertex(v[4], v[2]); }
+bool IsListQuad(const BatchVertex* v) { return RenderDeviceSameVertex(v[3], v[0]) && RenderDeviceSameVertex(v[4], v[2]); }
 
 // The vertices StoreList keeps of a list's first `count` vertices (whole triangles).
 unsigned StoredListVertices(const BatchVertex* v, unsigned count) {
@@ -200,8 +200,6 @@ bool CreateDeviceResources() {
     Gpu::BindTexture(nullptr, 1, 0);
     return true;
 }
-
-bool ResetRenderDevice() { return CreateDeviceResources(); }
 
 bool BeginRender(Texture* target) {
     DeviceState& s = State();

@@ -47,8 +47,6 @@ constexpr unsigned kBatchIndexCapacity = 6000;
 bool InitRenderDevice(RenderDeviceParams params);
 // The window's frame buffer, re-created render targets, batch buffers and fixed states.
 bool CreateDeviceResources();
-// Rebuilds the device resources (a lost device never happens on OpenGL).
-bool ResetRenderDevice();
 
 // Opens a scene on a render target, or on the window when target is null.
 bool BeginRender(Texture* target);

@@ -4,7 +4,7 @@ namespace Core {
 
 namespace {
 template <typename S>
-S ReplaceAll(const S& text, const S& from, const S& to) {
+S StringUtilsReplaceAll(const S& text, const S& from, const S& to) {
     if (from.empty()) return text;
     S out;
     out.reserve(text.size());
@@ -20,11 +20,11 @@ S ReplaceAll(const S& text, const S& from, const S& to) {
 }  // namespace
 
 std::string StringReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
-    return ReplaceAll(text, from, to);
+    return StringUtilsReplaceAll(text, from, to);
 }
 
 std::wstring WStringReplaceAll(const std::wstring& text, const std::wstring& from, const std::wstring& to) {
-    return ReplaceAll(text, from, to);
+    return StringUtilsReplaceAll(text, from, to);
 }
 
 namespace {

@@ -40,7 +40,7 @@ std::vector<Texture*>& DestroyedRecords() {
     return *list;
 }
 
-Texture* MakeTexture(int width, int height, bool renderTarget,
+Texture* TextureMakeTexture(int width, int height, bool renderTarget,
                      const std::uint8_t* rgba = nullptr) {
     auto* texture = new Texture;
     texture->width = width;
@@ -76,14 +76,14 @@ bool RemoveFromList(std::vector<Texture*>& list, Texture* texture) {
 
 Texture* CreateTexture(int width, int height, const std::uint8_t* rgba) {
     if (width == 0 && height == 0) return nullptr;
-    Texture* texture = MakeTexture(width, height, false, rgba);
+    Texture* texture = TextureMakeTexture(width, height, false, rgba);
     if (texture) TextureList().push_back(texture);
     return texture;
 }
 
 Texture* CreateRenderTarget(int width, int height) {
     if (width == 0 && height == 0) return nullptr;
-    Texture* texture = MakeTexture(width, height, true);
+    Texture* texture = TextureMakeTexture(width, height, true);
     if (texture) RenderTargetList().push_back(texture);
     return texture;
 }
@@ -237,7 +237,7 @@ Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
         LogFault("%s", image.refusal.c_str());
         return nullptr;
     }
-    Texture* texture = MakeTexture(image.width, image.height, false, image.rgba.get());
+    Texture* texture = TextureMakeTexture(image.width, image.height, false, image.rgba.get());
     if (!texture) return nullptr;
     TextureList().push_back(texture);
     texture->name = path;
@@ -351,7 +351,7 @@ Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     DecodedImage image;
     DecodeInto(data, std::size_t(length), image);
     if (!image.rgba) return nullptr;
-    Texture* texture = MakeTexture(image.width, image.height, false, image.rgba.get());
+    Texture* texture = TextureMakeTexture(image.width, image.height, false, image.rgba.get());
     if (texture) TextureList().push_back(texture);
     return texture;
 }

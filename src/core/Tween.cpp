@@ -10,7 +10,7 @@
 namespace {
 
 // Single-precision pi, as the ease uses it.
-constexpr float kPi = 3.1415927f;
+constexpr float kTweenPi = 3.1415927f;
 
 // Sets the node's texture window and flags its geometry for recomputing; a node without a
 // geometry has no window to change.
@@ -25,7 +25,7 @@ void SetWindow(Core::CNode& node, const glm::vec2& min, const glm::vec2& max) {
 
 float EaseProgress(float t) {
   // The product in single precision, the cosine in double, narrowed before the subtraction.
-  const float angle = std::min(t, 1.0f) * kPi;
+  const float angle = std::min(t, 1.0f) * kTweenPi;
   const float cosine = static_cast<float>(std::cos(static_cast<double>(angle)));
   return (1.0f - cosine) * 0.5f;
 }

@@ -16,7 +16,7 @@ namespace Core {
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xffffffffu;
+constexpr std::uint32_t kWindowCopyWhite = 0xffffffffu;
 
 glm::vec2 OnWindow(const WindowPixels& window, glm::vec2 p) {
     const glm::vec4 v = GetViewTransform() * glm::vec4(p, 0.0f, 1.0f);
@@ -84,8 +84,8 @@ WindowCopy MakeWindowCopy(Texture* source, glm::vec2 corner, glm::vec2 size, glm
             // Written as sampled, alpha and all: drawn back in the quad's blend mode it
             // blends as the quad's own pixels did.
             SetBlendMode(int(BlendCopy));
-            DrawQuad({corner.x, corner.y, 0.0f, kWhite, uv0.x, uv0.y}, {far.x, corner.y, 0.0f, kWhite, uv1.x, uv0.y},
-                     {far.x, far.y, 0.0f, kWhite, uv1.x, uv1.y}, {corner.x, far.y, 0.0f, kWhite, uv0.x, uv1.y});
+            DrawQuad({corner.x, corner.y, 0.0f, kWindowCopyWhite, uv0.x, uv0.y}, {far.x, corner.y, 0.0f, kWindowCopyWhite, uv1.x, uv0.y},
+                     {far.x, far.y, 0.0f, kWindowCopyWhite, uv1.x, uv1.y}, {corner.x, far.y, 0.0f, kWindowCopyWhite, uv0.x, uv1.y});
         },
         CoveredPixels(corner, far), corner);
 }
@@ -118,8 +118,8 @@ void DrawWindowCopy(const WindowCopy& copy, glm::ivec2 at, const std::vector<Cop
         float u0 = float(from.x - at.x) / float(texels.x), u1 = float(to.x - at.x) / float(texels.x);
         if (held) u0 = u1 = (float(std::min(r.column, texels.x - 1)) + 0.5f) / float(texels.x);
         const float v0 = float(from.y - at.y) / float(texels.y), v1 = float(to.y - at.y) / float(texels.y);
-        DrawQuad({x0, y0, 0.0f, kWhite, u0, v0}, {x1, y0, 0.0f, kWhite, u1, v0}, {x1, y1, 0.0f, kWhite, u1, v1},
-                 {x0, y1, 0.0f, kWhite, u0, v1});
+        DrawQuad({x0, y0, 0.0f, kWindowCopyWhite, u0, v0}, {x1, y0, 0.0f, kWindowCopyWhite, u1, v0}, {x1, y1, 0.0f, kWindowCopyWhite, u1, v1},
+                 {x0, y1, 0.0f, kWindowCopyWhite, u0, v1});
     }
     SetBlendMode(int(BlendAlpha));
     SetTexture(nullptr);

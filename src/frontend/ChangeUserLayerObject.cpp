@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Constants.h"
 #include "app/ProfileListOrder.h"
 #include "app/Setting.h"
 #include "core/Layer.h"
@@ -18,7 +19,6 @@
 #include "ui/RadioGroup.h"
 
 namespace {
-constexpr const char* kLayerName = "changeuser_layer";
 }
 
 ChangeUserLayerObject::ChangeUserLayerObject(const std::string& name, Core::XmlNode* xml) : CControl(name, xml) {}
@@ -28,7 +28,7 @@ ChangeUserLayerObject::~ChangeUserLayerObject() = default;
 void ChangeUserLayerObject::ReceiveMessage(const Message& message) {
   const std::string& command = message.command;
   if (command == "SetList") {
-    const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kLayerName);
+    const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kChangeUserLayerName);
     if (!layer) return;
     m_List = layer->GetChildAs<Core::CListBox>("UsersList");
     m_DeleteButton = layer->GetChildAs<Core::CButton>("DeleteBtn");
@@ -54,7 +54,7 @@ void ChangeUserLayerObject::ReceiveMessage(const Message& message) {
 }
 
 void ChangeUserLayerObject::TellLayer(const std::string& command) {
-  if (const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kLayerName)) layer->PostMessage(Message(command, ""));
+  if (const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kChangeUserLayerName)) layer->PostMessage(Message(command, ""));
 }
 
 void ChangeUserLayerObject::SelectExactly(const std::wstring& name) {
@@ -101,7 +101,7 @@ void ChangeUserLayerObject::DeleteItem() {
 }
 
 void ChangeUserLayerObject::CloseNewDialog() {
-  const std::shared_ptr<Core::CLayer> dialogLayer = Core::GetLayer("newuser_layer");
+  const std::shared_ptr<Core::CLayer> dialogLayer = Core::GetLayer(kNewUserLayerName);
   const auto dialog = dialogLayer ? dialogLayer->GetChildAs<NewUserLayerObject>("newuser_object") : nullptr;
   if (!dialog) return;
   const std::wstring name = Core::TrimWide(dialog->GetPlayerName(), L" ", Core::TrimBoth);

@@ -23,7 +23,7 @@ namespace {
 constexpr float kFirstFrameOpacity = 0.0101f;
 const glm::vec2 kBackdropScale{30.0f, 17.0f};
 
-float FloatAttr(Core::XmlNode* xml, const char* name, float fallback) {
+float CreditsLayerObjectFloatAttr(Core::XmlNode* xml, const char* name, float fallback) {
   if (!Core::XmlHasAttr(xml, name)) return fallback;
   return static_cast<float>(std::atof(Core::XmlAttr(xml, name).c_str()));
 }
@@ -32,7 +32,7 @@ float FloatAttr(Core::XmlNode* xml, const char* name, float fallback) {
 // keeps the fallback, a longer one is held to `longest`; either is reported with its name.
 float TimeAttr(Core::XmlNode* xml, const char* name, float fallback, float longest) {
   if (!Core::XmlHasAttr(xml, name)) return fallback;
-  const float seconds = FloatAttr(xml, name, fallback);
+  const float seconds = CreditsLayerObjectFloatAttr(xml, name, fallback);
   if (seconds >= 0.0f && seconds <= longest) return seconds;  // NaN fails both
   const float used = seconds > longest ? longest : fallback;
   Core::LogPrint("Bad %s \"%s\" in the credits, %g s used\n", name, Core::XmlAttr(xml, name).c_str(), double(used));
@@ -59,7 +59,7 @@ void CreditsLayerObject::InitFromXml(const std::shared_ptr<CreditsLayerObject>&,
   m_ImageTime = TimeAttr(xml, "imageshowtime", m_ImageTime, 60.0f);
   m_TransitionTime = TimeAttr(xml, "transitiontime", m_TransitionTime, 10.0f);
   if (!Core::XmlHasAttr(xml, "textheight")) Core::LogPrint("Credits: no attribute \"textheight\"; the text stays\n");
-  m_TextHeight = FloatAttr(xml, "textheight", 0.0f);
+  m_TextHeight = CreditsLayerObjectFloatAttr(xml, "textheight", 0.0f);
 
   if (Core::XmlNode* images = xml->first_node("ImagesReal")) {
     Core::XmlNode* picture = images->first_node("Sprite");

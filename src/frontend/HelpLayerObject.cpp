@@ -1,5 +1,6 @@
 #include "frontend/HelpLayerObject.h"
 
+#include "app/Constants.h"
 #include "core/Interpolation.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
@@ -135,7 +136,7 @@ void HelpLayerObject::Close() {
 void HelpLayerObject::ReceiveMessage(const Message& message) {
   const std::string& command = message.command;
   if (command == "ShowPage") {
-    if (const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kLayerName)) layer->SetPositionCenter(kLayerCorner);
+    if (const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kHelpLayerName)) layer->SetPositionCenter(kLayerCorner);
     ShowPage(ReadPageNumber(message.message));
   } else if (command == "HelpLayerCloseBtn") {
     Close();

@@ -37,7 +37,6 @@ class HelpLayerObject : public Core::CControl {
  public:
   static constexpr int kPageCount = 7;
   static constexpr float kTurnTime = 0.25f;
-  static constexpr const char* kLayerName = "help_layer";
   static constexpr const char* kGroupName = "help_group";
   static constexpr const char* kDefaultParentGroup = "main_menu_group";
 

@@ -45,7 +45,7 @@ const glm::vec2 kCloudPivot{306.0f, 107.0f};
 // is idle.
 constexpr int kFramesPerSecond = 24;
 
-float FloatAttr(Core::XmlNode* xml, const char* name, float fallback) {
+float MainMenuCloudsFloatAttr(Core::XmlNode* xml, const char* name, float fallback) {
   if (!Core::XmlHasAttr(xml, name)) return fallback;
   return static_cast<float>(std::atof(Core::XmlAttr(xml, name).c_str()));
 }
@@ -63,14 +63,14 @@ std::shared_ptr<CMinigameComponent> MakePicture(const std::string& path, const g
   return picture;
 }
 
-constexpr std::uint32_t kWhite = 0xffffffffu;
+constexpr std::uint32_t kMainMenuCloudsWhite = 0xffffffffu;
 
 // A node drawn as its geometry plainly: visible, at full opacity, its vertices white, neither
 // turned nor mirrored.
 bool DrawnPlainly(const std::shared_ptr<CMinigameComponent>& node) {
   const Core::Geometry* g = node->GetGeometry();
   if (!node->IsVisible() || node->GetOpacity() < 1.0f || node->GetInheritedOpacity() < 1.0f) return false;
-  if (!g || !g->texture() || !g->texture()->texture || g->GetColor() != kWhite || !g->GetQuadColors().empty())
+  if (!g || !g->texture() || !g->texture()->texture || g->GetColor() != kMainMenuCloudsWhite || !g->GetQuadColors().empty())
     return false;
   const glm::mat4 m = node->GetWorldMatrix();
   return m[0][1] == 0.0f && m[1][0] == 0.0f && m[0][0] > 0.0f && m[1][1] > 0.0f;
@@ -100,12 +100,12 @@ void MainMenuClouds::ReadSettings(Core::XmlNode* xml) {
                    Core::XmlAttr(xml, attribute).c_str(), double(fallback));
   };
   auto positive = [&](const char* attribute, float& field) {
-    const float value = FloatAttr(xml, attribute, field);
+    const float value = MainMenuCloudsFloatAttr(xml, attribute, field);
     if (std::isfinite(value) && value > 0.0f) field = value;
     else keep(attribute, field);
   };
   auto unit = [&](const char* attribute, float& field) {
-    const float value = FloatAttr(xml, attribute, field);
+    const float value = MainMenuCloudsFloatAttr(xml, attribute, field);
     if (value >= 0.0f && value <= 1.0f) field = value;  // NaN fails both
     else keep(attribute, field);
   };

@@ -5,6 +5,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/Constants.h"
 #include "app/Setting.h"
 #include "core/Geometry.h"
 #include "core/Layer.h"
@@ -206,15 +207,15 @@ void NewUserLayerObject::CloseDialog() {
   const bool firstStart = g_Setting().User().Name.empty();
   if (firstStart && m_PlayerName.empty()) return;
   if (m_PlayerName == m_Prompt) return;
-  const std::shared_ptr<Core::CLayer> screen = Core::GetLayer("changeuser_layer");
+  const std::shared_ptr<Core::CLayer> screen = Core::GetLayer(kChangeUserLayerName);
   const bool confirmed = !m_PlayerName.empty();
   const std::string target =
-      !firstStart || LayersController::HasLayer("changeuser_layer") ? "changeuser_group" : "main_menu_group";
+      !firstStart || LayersController::HasLayer(kChangeUserLayerName) ? "changeuser_group" : "main_menu_group";
   make_transition_rubber("newuser_group", target, true, kRubberTime, true);
   if (screen) screen->PostMessage(Message("OnCloseNewDialog", confirmed ? "true" : "false"));
   if (confirmed && firstStart) {
     // The first player exists now: the main menu's sentence names them.
-    if (const std::shared_ptr<Core::CLayer> menu = Core::GetLayer("mainmenu_layer"))
+    if (const std::shared_ptr<Core::CLayer> menu = Core::GetLayer(kMainMenuLayerName))
       if (const std::shared_ptr<Core::CControl> button = menu->GetControl("ChangeUserBtn"))
         button->ReceiveMessage(Message("UpdatePlayerName", ""));
   }

@@ -27,9 +27,8 @@ namespace {
 
 constexpr float kAppearTime = 0.5f;
 constexpr float kHandOverTime = 0.25f;
-constexpr const char* kDefaultFont = "BmRoman40";
 
-float FloatAttr(Core::XmlNode* node, const char* name) {
+float SplashLayerObjectFloatAttr(Core::XmlNode* node, const char* name) {
   return static_cast<float>(std::atof(Core::XmlAttr(node, name).c_str()));
 }
 
@@ -37,7 +36,7 @@ float FloatAttr(Core::XmlNode* node, const char* name) {
 // (as a missing one does), a longer one 60 s; either is reported with the list's path.
 float HoldTime(Core::XmlNode* screen, const std::string& path) {
   constexpr float kLongest = 60.0f;
-  const float seconds = FloatAttr(screen, "timeToShow");
+  const float seconds = SplashLayerObjectFloatAttr(screen, "timeToShow");
   if (seconds >= 0.0f && seconds <= kLongest) return seconds;  // NaN fails both
   const float held = seconds > kLongest ? kLongest : 0.0f;
   Core::LogPrint("Bad timeToShow \"%s\" in %s, %g s used\n", Core::XmlAttr(screen, "timeToShow").c_str(),
@@ -45,7 +44,7 @@ float HoldTime(Core::XmlNode* screen, const std::string& path) {
   return held;
 }
 
-std::wstring ToWide(const std::string& text) {
+std::wstring SplashLayerObjectToWide(const std::string& text) {
   try {
     return Core::Utf8ToWide(text);
   } catch (const std::range_error&) {
@@ -57,7 +56,7 @@ std::wstring ToWide(const std::string& text) {
 // finds it transparent; its first draw, or any reader, lays it out).
 void AddLabel(CMinigameComponent& picture, Core::XmlNode* xml) {
   auto label = std::make_shared<Core::CText>();
-  label->SetText(Core::GetTextById(ToWide(Core::XmlAttr(xml, "id"))));
+  label->SetText(Core::GetTextById(SplashLayerObjectToWide(Core::XmlAttr(xml, "id"))));
   uint8_t r = 255, g = 255, b = 255;
   if (Core::XmlNode* color = xml->first_node("color")) {
     // Each component is kept as one byte, as the file gives it (300 becomes 44).
@@ -78,16 +77,16 @@ void AddLabel(CMinigameComponent& picture, Core::XmlNode* xml) {
   }
   label->SetAlign(horizontal, vertical);
   Core::XmlNode* font = xml->first_node("font");
-  label->SetFont(get_font(font ? Core::XmlAttr(font, "id") : std::string(kDefaultFont)));
+  label->SetFont(get_font(font ? Core::XmlAttr(font, "id") : std::string(kRomanFont40)));
   if (Core::XmlNode* frame = xml->first_node("frame")) {
-    label->SetWidth(static_cast<int>(FloatAttr(frame, "width")));
-    label->SetHeight(static_cast<int>(FloatAttr(frame, "height")));
+    label->SetWidth(static_cast<int>(SplashLayerObjectFloatAttr(frame, "width")));
+    label->SetHeight(static_cast<int>(SplashLayerObjectFloatAttr(frame, "height")));
   }
   picture.attach_node(label);
   glm::vec2 position{0.0f, 0.0f};
   glm::vec2 scale{1.0f, 1.0f};
-  if (Core::XmlNode* p = xml->first_node("position")) position = {FloatAttr(p, "x"), FloatAttr(p, "y")};
-  if (Core::XmlNode* s = xml->first_node("scale")) scale = {FloatAttr(s, "x"), FloatAttr(s, "y")};
+  if (Core::XmlNode* p = xml->first_node("position")) position = {SplashLayerObjectFloatAttr(p, "x"), SplashLayerObjectFloatAttr(p, "y")};
+  if (Core::XmlNode* s = xml->first_node("scale")) scale = {SplashLayerObjectFloatAttr(s, "x"), SplashLayerObjectFloatAttr(s, "y")};
   label->SetPosition(position);
   label->SetScale(scale);
   label->Update(0.1f);

@@ -28,7 +28,7 @@ std::atomic<CGameSound*> g_HookedSound{nullptr};
 
 int Milliseconds(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
+bool GameSoundEndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -174,7 +174,7 @@ std::string CGameSound::GetChannelName(int channel) {
 }
 
 std::string CGameSound::MakeSoundPath(const std::string& name) const {
-  std::string path = EndsWith(name, ".ogg") ? name : name + ".ogg";
+  std::string path = GameSoundEndsWith(name, ".ogg") ? name : name + ".ogg";
   if (!m_SoundDirectory.empty()) path = m_SoundDirectory + "/" + path;
   return path;
 }
@@ -563,10 +563,10 @@ void CGameSound::DuckMusic(bool duck, float seconds, float levelPercent) {
   if (duck) {
     if (profileVolume > levelPercent) {
       m_SavedMusicVolume = profileVolume;
-      AddParallelAction(std::make_shared<CActionsChangeMusicVolume>(*this, levelPercent, seconds));
+      ChangeMusicVolume(levelPercent, seconds);
     }
   } else {
-    AddParallelAction(std::make_shared<CActionsChangeMusicVolume>(*this, m_SavedMusicVolume, seconds));
+    ChangeMusicVolume(m_SavedMusicVolume, seconds);
   }
 }
 

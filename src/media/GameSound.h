@@ -137,6 +137,7 @@ class CGameSound : public CActionWorker {
   bool IsPaused() const { return m_Paused; }
   // duck: ramp the music to levelPercent over `seconds` when the current profile's music
   // volume is above it (remembering that volume); !duck: ramp back to the remembered one.
+  // Either ramp is a ChangeMusicVolume, on the program's sound manager.
   void DuckMusic(bool duck, float seconds, float levelPercent);
   void InitPrevMusicVolume();
   // The player's music volume (percent) that un-ducking returns to; applying a profile sets it.

@@ -137,11 +137,11 @@ void DrawParticleStatesAhead() {
     // or opaque white (other states of the driver's).
     for (const std::uint32_t color : {0x80FFC080u, 0xFFFFFFFFu}) {
         for (const bool additive : {false, true}) {
-            SetBlendMode(CParticleDrawer::Intensity(additive));
+            Core::SetBlendMode(CParticleDrawer::Intensity(additive));
             DrawStatesAheadQuad(color, 0.5f);
         }
     }
-    SetBlendMode(BlendAlpha);
+    Core::SetBlendMode(BlendAlpha);
     SetTexture(nullptr);
 }
 

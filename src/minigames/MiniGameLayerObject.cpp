@@ -38,10 +38,7 @@
 
 namespace {
 
-constexpr const char* kHostLayer = "minigame_layer";
 constexpr const char* kHostGroup = "minigame_group";
-constexpr const char* kTutorialsLayer = "tutorials_layer";
-constexpr const char* kConfirmLayer = "confirm_layer";
 constexpr const char* kBoardGroup = "match3";
 
 constexpr const char* kCloseButton = "CloseMinigameBtn";
@@ -154,7 +151,7 @@ void MiniGameLayerObject::InitFromXml(const std::shared_ptr<MiniGameLayerObject>
   m_instructionsPanel->attach_node(m_instructionsBackground);
 
   m_instructionsText = std::make_shared<Core::CText>();
-  m_instructionsText->SetFont(get_font("BmRoman40"));
+  m_instructionsText->SetFont(get_font(kRomanFont40));
   m_instructionsText->SetWidth(530);
   m_instructionsText->SetHeight(320);
   m_instructionsPanel->attach_node(m_instructionsText);
@@ -183,7 +180,7 @@ void MiniGameLayerObject::ReceiveMessage(const Message& message) {
   } else if (command == "SetEditorMode") {
     m_editorMode = message.message == "true";
   } else if (command == "InitMinigame") {
-    PostToLayer(kTutorialsLayer, "HideTutorial", "");
+    PostToLayer(kTutorialsLayerName, kHideTutorialMsg, "");
     m_typeName = message.message;
     m_minigameType = ParseMinigameType(m_typeName);
     ClearActions();
@@ -303,7 +300,7 @@ void MiniGameLayerObject::MakeDrawingStatesAhead() {
 // ---- buttons ------------------------------------------------------------------------------
 
 std::shared_ptr<Core::CControl> MiniGameLayerObject::FindButton(const std::string& name) {
-  const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kHostLayer);
+  const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kMinigameLayerName);
   return layer ? layer->GetControl(name) : nullptr;
 }
 
@@ -380,8 +377,8 @@ void MiniGameLayerObject::HideInstructions() {
   move->AddNext(MakeExecuteAction([this] {
     m_instructionsState = Hidden;
     EnableButtons();
-    PostToLayer(kTutorialsLayer, "HideTutorial", "");
-    if (!g_Setting().User().GetRelaxedMode()) PostToLayer(kTutorialsLayer, "ShowTutorial", "Tutorial_27");
+    PostToLayer(kTutorialsLayerName, kHideTutorialMsg, "");
+    if (!g_Setting().User().GetRelaxedMode()) PostToLayer(kTutorialsLayerName, kShowTutorialMsg, "Tutorial_27");
   }));
   AddParallelAction(move);
 }
@@ -423,7 +420,7 @@ void MiniGameLayerObject::OnMinigameLost() {
 }
 
 void MiniGameLayerObject::CloseMinigame() {
-  PostToLayer(kTutorialsLayer, "HideTutorial", "Tutorial_27");
+  PostToLayer(kTutorialsLayerName, kHideTutorialMsg, "Tutorial_27");
   if (m_parentGroup == kBoardGroup)
     PostToLayer(m_parentPopup, m_won ? "MinigameCompleted" : "MinigameClosed", "0");
   RestoreCursorPieces();
@@ -447,14 +444,14 @@ void MiniGameLayerObject::ReleaseMadeAhead() {
 int MiniGameLayerObject::GetSkipPrice() const { return kGoldPerMapLevel * g_Setting().User().GetCurrentLevel(); }
 
 void MiniGameLayerObject::AskSkipMinigame() {
-  const std::shared_ptr<Core::CLayer> confirm = Core::GetLayer(kConfirmLayer);
+  const std::shared_ptr<Core::CLayer> confirm = Core::GetLayer(kConfirmLayerName);
   if (!confirm) return;
   // Only a skip on the board is paid (SkipMinigame); elsewhere the question names no price.
   const bool paid = m_parentGroup == kBoardGroup;
   const int price = GetSkipPrice();
   const bool canPay = !paid || !(g_Setting().GetResourceCount(KX::RT_Gold) < price);
   confirm->PostMessage(Message("SetParentGroup", kHostGroup));
-  confirm->PostMessage(Message("SetParentLayer", kHostLayer));
+  confirm->PostMessage(Message("SetParentLayer", kMinigameLayerName));
   confirm->PostMessage(Message("ShowDontShowAgain", "false"));
   confirm->PostMessage(Message("SetSingleButton", canPay ? "false" : "true"));
   confirm->PostMessage(Message("SetResultCommand", canPay ? "OnCloseConfirmSkipMinigame" : "OnCloseCantSkipMinigame"));
@@ -466,7 +463,7 @@ void MiniGameLayerObject::AskSkipMinigame() {
 }
 
 void MiniGameLayerObject::SkipMinigame() {
-  PostToLayer(kTutorialsLayer, "HideTutorial", "Tutorial_27");
+  PostToLayer(kTutorialsLayerName, kHideTutorialMsg, "Tutorial_27");
   if (m_parentGroup == kBoardGroup) {
     const int price = GetSkipPrice();
     g_Setting().AddResource(KX::RT_Gold, -price);

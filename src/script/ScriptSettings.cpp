@@ -55,7 +55,7 @@ int ScriptGetLastCompletedQuestId() {
 glm::vec2 ScriptGlobalContentScale() { return glm::vec2(1.0f, 1.0f); }
 glm::vec2 ScriptVec2Scale(int x, int y) { return ScalePointI(x, y); }
 
-void Method(asIScriptEngine* engine, const char* type, const char* declaration, const asSFuncPtr& fn,
+void ScriptSettingsMethod(asIScriptEngine* engine, const char* type, const char* declaration, const asSFuncPtr& fn,
             asDWORD callConv) {
   CheckScriptRegistration(engine->RegisterObjectMethod(type, declaration, fn, callConv), declaration, type);
 }
@@ -86,72 +86,72 @@ int UserListEntry(int key, int index, int fallback, UserSetting* user) {
 void RegisterUserSetting(asIScriptEngine* engine) {
   constexpr const char* U = "UserSetting";
   constexpr asDWORD kThis = asCALL_THISCALL;
-  Method(engine, U, "float& GetSoundVolume()", asMETHOD(UserSetting, GetSoundVolume), kThis);
-  Method(engine, U, "float& GetMusicVolume()", asMETHOD(UserSetting, GetMusicVolume), kThis);
-  Method(engine, U, "float& GetAmbientVolume()", asMETHOD(UserSetting, GetAmbientVolume), kThis);
-  Method(engine, U, "float& GetVoiceVolume()", asMETHOD(UserSetting, GetVoiceVolume), kThis);
-  Method(engine, U, "float& GetJumpMeter()", asMETHOD(UserSetting, GetJumpMeter), kThis);
-  Method(engine, U, "int ListEntry(int key, int index, int fallback)", asFUNCTION(UserListEntry),
+  ScriptSettingsMethod(engine, U, "float& GetSoundVolume()", asMETHOD(UserSetting, GetSoundVolume), kThis);
+  ScriptSettingsMethod(engine, U, "float& GetMusicVolume()", asMETHOD(UserSetting, GetMusicVolume), kThis);
+  ScriptSettingsMethod(engine, U, "float& GetAmbientVolume()", asMETHOD(UserSetting, GetAmbientVolume), kThis);
+  ScriptSettingsMethod(engine, U, "float& GetVoiceVolume()", asMETHOD(UserSetting, GetVoiceVolume), kThis);
+  ScriptSettingsMethod(engine, U, "float& GetJumpMeter()", asMETHOD(UserSetting, GetJumpMeter), kThis);
+  ScriptSettingsMethod(engine, U, "int ListEntry(int key, int index, int fallback)", asFUNCTION(UserListEntry),
          asCALL_CDECL_OBJLAST);
-  Method(engine, U, "bool& GetCustomCursor()", asMETHOD(UserSetting, GetCustomCursor), kThis);
-  Method(engine, U, "bool& GetEnableTutorial()", asMETHOD(UserSetting, GetEnableTutorial), kThis);
-  Method(engine, U, "bool& GetNetbookMode()", asMETHOD(UserSetting, GetNetbookMode), kThis);
-  Method(engine, U, "bool& GetAutoAdvanceDialogues()", asMETHOD(UserSetting, GetAutoAdvanceDialogues), kThis);
-  Method(engine, U, "bool& GetShowModeSelector()", asMETHOD(UserSetting, GetShowModeSelector), kThis);
-  Method(engine, U, "bool& GetRelaxedMode()", asMETHOD(UserSetting, GetRelaxedMode), kThis);
-  Method(engine, U, "string& GetCustomCursorName()", asMETHOD(UserSetting, GetCustomCursorName), kThis);
-  Method(engine, U, "bool& GetWideScreen()", asMETHOD(UserSetting, GetWideScreen), kThis);
-  Method(engine, U, "int& GetCurrentLevel()", asMETHOD(UserSetting, GetCurrentLevel), kThis);
-  Method(engine, U, "int& GetIntroState()", asMETHOD(UserSetting, GetIntroState), kThis);
-  Method(engine, U, "bool& GetLevelWin()", asMETHOD(UserSetting, GetLevelWin), kThis);
-  Method(engine, U, "bool& GetConfirmExitMatch3()", asMETHOD(UserSetting, GetConfirmExitMatch3), kThis);
-  Method(engine, U, "bool& GetConfirmQuitGame()", asMETHOD(UserSetting, GetConfirmQuitGame), kThis);
-  Method(engine, U, "int& GetTributesCount()", asMETHOD(UserSetting, GetTributesCount), kThis);
-  Method(engine, U, "int& GetTributesSending()", asMETHOD(UserSetting, GetTributesSending), kThis);
-  Method(engine, U, "int& GetStory4Counter()", asMETHOD(UserSetting, GetStory4Counter), kThis);
-  Method(engine, U, "int& GetLockPickingLevel()", asMETHOD(UserSetting, GetLockPickingLevel), kThis);
-  Method(engine, U, "int& GetLastQuestOnLevel()", asMETHOD(UserSetting, GetLastQuestOnLevel), kThis);
-  Method(engine, U, "int& GetTributeAchivedlevel()", asMETHOD(UserSetting, GetTributeAchivedlevel), kThis);
-  Method(engine, U, "int& GetUpgradesBuy()", asMETHOD(UserSetting, GetUpgradesBuy), kThis);
-  Method(engine, U, "int& GetTutorial30Counter()", asMETHOD(UserSetting, GetTutorial30Counter), kThis);
-  Method(engine, U, "int& GetTutorial29Counter()", asMETHOD(UserSetting, GetTutorial29Counter), kThis);
-  Method(engine, U, "bool& GetGameComplete()", asMETHOD(UserSetting, GetGameComplete), kThis);
-  Method(engine, U, "int& GetTutorial29LastCheckedLevel()", asMETHOD(UserSetting, GetTutorial29LastCheckedLevel),
+  ScriptSettingsMethod(engine, U, "bool& GetCustomCursor()", asMETHOD(UserSetting, GetCustomCursor), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetEnableTutorial()", asMETHOD(UserSetting, GetEnableTutorial), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetNetbookMode()", asMETHOD(UserSetting, GetNetbookMode), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetAutoAdvanceDialogues()", asMETHOD(UserSetting, GetAutoAdvanceDialogues), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetShowModeSelector()", asMETHOD(UserSetting, GetShowModeSelector), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetRelaxedMode()", asMETHOD(UserSetting, GetRelaxedMode), kThis);
+  ScriptSettingsMethod(engine, U, "string& GetCustomCursorName()", asMETHOD(UserSetting, GetCustomCursorName), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetWideScreen()", asMETHOD(UserSetting, GetWideScreen), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetCurrentLevel()", asMETHOD(UserSetting, GetCurrentLevel), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetIntroState()", asMETHOD(UserSetting, GetIntroState), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetLevelWin()", asMETHOD(UserSetting, GetLevelWin), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetConfirmExitMatch3()", asMETHOD(UserSetting, GetConfirmExitMatch3), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetConfirmQuitGame()", asMETHOD(UserSetting, GetConfirmQuitGame), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetTributesCount()", asMETHOD(UserSetting, GetTributesCount), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetTributesSending()", asMETHOD(UserSetting, GetTributesSending), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetStory4Counter()", asMETHOD(UserSetting, GetStory4Counter), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetLockPickingLevel()", asMETHOD(UserSetting, GetLockPickingLevel), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetLastQuestOnLevel()", asMETHOD(UserSetting, GetLastQuestOnLevel), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetTributeAchivedlevel()", asMETHOD(UserSetting, GetTributeAchivedlevel), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetUpgradesBuy()", asMETHOD(UserSetting, GetUpgradesBuy), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetTutorial30Counter()", asMETHOD(UserSetting, GetTutorial30Counter), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetTutorial29Counter()", asMETHOD(UserSetting, GetTutorial29Counter), kThis);
+  ScriptSettingsMethod(engine, U, "bool& GetGameComplete()", asMETHOD(UserSetting, GetGameComplete), kThis);
+  ScriptSettingsMethod(engine, U, "int& GetTutorial29LastCheckedLevel()", asMETHOD(UserSetting, GetTutorial29LastCheckedLevel),
          kThis);
 }
 
 void RegisterSettingMethods(asIScriptEngine* engine) {
   constexpr const char* S = "Setting";
   constexpr asDWORD kThis = asCALL_THISCALL;
-  Method(engine, S, "UserSetting@ User()", asMETHOD(Setting, User), kThis);
-  Method(engine, S, "void SetCustomCursor(bool b)", asMETHOD(Setting, SetCustomCursor), kThis);
+  ScriptSettingsMethod(engine, S, "UserSetting@ User()", asMETHOD(Setting, User), kThis);
+  ScriptSettingsMethod(engine, S, "void SetCustomCursor(bool b)", asMETHOD(Setting, SetCustomCursor), kThis);
   RegisterPlainMethod<Setting, &Setting::SetCustomCursorName>(engine, S, "void SetCustomCursorName(string name)");
-  Method(engine, S, "void SetFullScreen(bool b)", asMETHOD(Setting, SetFullScreen), kThis);
-  Method(engine, S, "void SetWideScreen(bool b)", asMETHOD(Setting, SetWideScreen), kThis);
-  Method(engine, S, "void SetMusicVolume(float value)", asMETHOD(Setting, SetMusicVolume), kThis);
-  Method(engine, S, "void SetSoundVolume(float value)", asMETHOD(Setting, SetSoundVolume), kThis);
-  Method(engine, S, "void SetAmbientVolume(float value)", asMETHOD(Setting, SetAmbientVolume), kThis);
-  Method(engine, S, "void SetVoiceVolume(float value)", asMETHOD(Setting, SetVoiceVolume), kThis);
-  Method(engine, S, "bool IsNoUser()", asMETHOD(Setting, IsNoUser), kThis);
+  ScriptSettingsMethod(engine, S, "void SetFullScreen(bool b)", asMETHOD(Setting, SetFullScreen), kThis);
+  ScriptSettingsMethod(engine, S, "void SetWideScreen(bool b)", asMETHOD(Setting, SetWideScreen), kThis);
+  ScriptSettingsMethod(engine, S, "void SetMusicVolume(float value)", asMETHOD(Setting, SetMusicVolume), kThis);
+  ScriptSettingsMethod(engine, S, "void SetSoundVolume(float value)", asMETHOD(Setting, SetSoundVolume), kThis);
+  ScriptSettingsMethod(engine, S, "void SetAmbientVolume(float value)", asMETHOD(Setting, SetAmbientVolume), kThis);
+  ScriptSettingsMethod(engine, S, "void SetVoiceVolume(float value)", asMETHOD(Setting, SetVoiceVolume), kThis);
+  ScriptSettingsMethod(engine, S, "bool IsNoUser()", asMETHOD(Setting, IsNoUser), kThis);
   RegisterPlainMethod<Setting, &Setting::TakeDamagedSaveNotice>(engine, S, "string TakeDamagedSaveNotice()");
   RegisterPlainMethod<Setting, &Setting::SetTutorialShowed>(engine, S, "void SetTutorialShowed(string value)");
   RegisterPlainMethod<Setting, &Setting::IsTutorialShowed>(engine, S, "bool IsTutorialShowed(string value)");
   // Tutorials and dialogs share one set of shown ids.
   RegisterPlainMethod<Setting, &Setting::IsTutorialShowed>(engine, S, "bool IsDialogShowed(string value)");
-  Method(engine, S, "bool IsWideDisplay()", asMETHOD(Setting, IsWideDisplay), kThis);
+  ScriptSettingsMethod(engine, S, "bool IsWideDisplay()", asMETHOD(Setting, IsWideDisplay), kThis);
   RegisterPlainMethod<Setting, &SettingGetDisplayHeight>(engine, S, "int GetDisplayHeight()");
   RegisterPlainMethod<Setting, &SettingGetDisplayWidth>(engine, S, "int GetDisplayWidth()");
-  Method(engine, S, "void ExitGame()", asFUNCTION(SettingExitGame), asCALL_CDECL_OBJLAST);
-  Method(engine, S, "void ExitGameReal()", asFUNCTION(SettingExitGameReal), asCALL_CDECL_OBJLAST);
-  Method(engine, S, "void ClearCollectedItems()", asMETHOD(Setting, ClearCollectedItems), kThis);
-  Method(engine, S, "string& GetTestLevelName()", asMETHOD(Setting, GetTestLevelName), kThis);
+  ScriptSettingsMethod(engine, S, "void ExitGame()", asFUNCTION(SettingExitGame), asCALL_CDECL_OBJLAST);
+  ScriptSettingsMethod(engine, S, "void ExitGameReal()", asFUNCTION(SettingExitGameReal), asCALL_CDECL_OBJLAST);
+  ScriptSettingsMethod(engine, S, "void ClearCollectedItems()", asMETHOD(Setting, ClearCollectedItems), kThis);
+  ScriptSettingsMethod(engine, S, "string& GetTestLevelName()", asMETHOD(Setting, GetTestLevelName), kThis);
   RegisterPlainMethod<Setting, &Setting::GetLevelName>(engine, S, "string GetLevelName()");
-  Method(engine, S, "int GetResourceCount(ResourceType res)", asMETHOD(Setting, GetResourceCount), kThis);
-  Method(engine, S, "void AddResource(ResourceType res, int amount)", asMETHOD(Setting, AddResource), kThis);
-  Method(engine, S, "bool IsJournalShowed(int id)", asMETHOD(Setting, IsJournalShowed), kThis);
+  ScriptSettingsMethod(engine, S, "int GetResourceCount(ResourceType res)", asMETHOD(Setting, GetResourceCount), kThis);
+  ScriptSettingsMethod(engine, S, "void AddResource(ResourceType res, int amount)", asMETHOD(Setting, AddResource), kThis);
+  ScriptSettingsMethod(engine, S, "bool IsJournalShowed(int id)", asMETHOD(Setting, IsJournalShowed), kThis);
   RegisterPlainMethod<Setting, &Setting::IsTutorialShowing>(engine, S, "bool IsTutorialShowing(string id)");
-  Method(engine, S, "void ClearCurrentTutorials()", asMETHOD(Setting, ClearCurrentTutorials), kThis);
-  Method(engine, S, "int GetTutorialsCount()", asMETHOD(Setting, GetTutorialsCount), kThis);
+  ScriptSettingsMethod(engine, S, "void ClearCurrentTutorials()", asMETHOD(Setting, ClearCurrentTutorials), kThis);
+  ScriptSettingsMethod(engine, S, "int GetTutorialsCount()", asMETHOD(Setting, GetTutorialsCount), kThis);
   RegisterPlainMethod<Setting, &Setting::RemoveTutorialFromCurrent>(engine, S,
                                                                     "void RemoveTutorialFromCurrent(string id)");
   RegisterPlainMethod<Setting, &Setting::AddTutorialToCurrent>(engine, S, "void AddTutorialToCurrent(string id)");

@@ -4,6 +4,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/Constants.h"
 #include "app/Setting.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
@@ -20,8 +21,6 @@ namespace Core {
 
 namespace {
 
-constexpr const char* kMenuAtlas = "art/ui/mainmenu_atlas.xml";
-constexpr const char* kButtonFont = "BmRoman40";
 
 float AttrFloat(XmlNode* xml, const char* name, float fallback) {
   return XmlHasAttr(xml, name) ? static_cast<float>(std::atof(XmlAttr(xml, name).c_str())) : fallback;
@@ -47,7 +46,7 @@ void CChangeUserButton::InitFromXml(const std::shared_ptr<CChangeUserButton>& se
 
   // The hit area: a mask hit counts at any opacity, so the picture itself stays unseen.
   m_BackImage = std::make_shared<CMinigameComponent>();
-  m_BackImage->SetAtlasImage(kMenuAtlas, "ChangeUserBtnBack.png", HTT::GeometryMask);
+  m_BackImage->SetAtlasImage(kMainMenuAtlasPath, "ChangeUserBtnBack.png", HTT::GeometryMask);
   if (Geometry* g = m_BackImage->GetGeometry()) g->set_htt(HTT::GeometryMask);
   m_BackImage->SetOpacity(0.0f);
   m_BackImage->SetScale({width / 64.0f, height / 64.0f});
@@ -159,20 +158,20 @@ CHelpButton::~CHelpButton() = default;
 void CHelpButton::InitFromXml(const std::shared_ptr<CHelpButton>&, XmlNode*) {
   SetGeometry(nullptr);
   m_BackImage = std::make_shared<CMinigameComponent>();
-  m_BackImage->SetAtlasImageWithPivot(kMenuAtlas, "HelpBtnNormal.png", {15.0f, 15.0f}, HTT::Texture);
+  m_BackImage->SetAtlasImageWithPivot(kMainMenuAtlasPath, "HelpBtnNormal.png", {15.0f, 15.0f}, HTT::Texture);
   m_BackImage->SetPosition({-40.0f, 0.0f});
   m_BackImage->SetOpacity(1.0f);
   attach_node(m_BackImage);
 
   m_OverImage = std::make_shared<CMinigameComponent>();
-  m_OverImage->SetAtlasImageWithPivot(kMenuAtlas, "HelpBtnOver.png", {47.0f, 15.0f}, HTT::Texture);
+  m_OverImage->SetAtlasImageWithPivot(kMainMenuAtlasPath, "HelpBtnOver.png", {47.0f, 15.0f}, HTT::Texture);
   m_OverImage->SetPosition({10.0f, 0.0f});
   attach_node(m_OverImage);
 
   // The caption rides on the bubble, so it fades with it.
   m_Caption = std::make_shared<CText>();
   m_Caption->SetText(GetTextById(L"UI.MoreInfo"));
-  m_Caption->SetFont(get_font(kButtonFont));
+  m_Caption->SetFont(get_font(kRomanFont40));
   m_Caption->SetWidth(170);
   m_Caption->SetHeight(34);
   m_Caption->SetPosition({80.0f, 15.0f});
@@ -182,7 +181,7 @@ void CHelpButton::InitFromXml(const std::shared_ptr<CHelpButton>&, XmlNode*) {
 
   m_Symbol = std::make_shared<CText>();
   m_Symbol->SetText(L"?");
-  m_Symbol->SetFont(get_font(kButtonFont));
+  m_Symbol->SetFont(get_font(kRomanFont40));
   m_Symbol->SetPosition({-40.0f, 1.0f});
   m_Symbol->SetScale({0.75f, 0.75f});
   attach_node(m_Symbol);
@@ -224,13 +223,13 @@ void CAddUserButton::InitFromXml(const std::shared_ptr<CAddUserButton>&, XmlNode
   attach_node(m_BackImage);
 
   m_OverImage = std::make_shared<CMinigameComponent>();
-  m_OverImage->SetAtlasImage(kMenuAtlas, "ListBoxItemGlow.png", HTT::Geometry);
+  m_OverImage->SetAtlasImage(kMainMenuAtlasPath, "ListBoxItemGlow.png", HTT::Geometry);
   m_OverImage->SetOpacity(0.0f);
   attach_node(m_OverImage);
 
   m_Caption = std::make_shared<CText>();
   m_Caption->SetText(GetTextById(L"UI.AddNewPlayer"));
-  m_Caption->SetFont(get_font(kButtonFont));
+  m_Caption->SetFont(get_font(kRomanFont40));
   if (Geometry* g = m_Caption->GetGeometry()) g->SetColor(MakeColor(247, 210, 10, 255));
   attach_node(m_Caption);
 }

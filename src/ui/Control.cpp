@@ -24,14 +24,14 @@ namespace {
 // A decimal number read from the start of the text the way the C library reads one
 // (leading blanks skipped, stops at the first character that cannot continue it); 0 when
 // the text does not begin with a number.
-float ReadFloat(const std::string& text, float whenAbsent) {
+float ControlReadFloat(const std::string& text, float whenAbsent) {
     if (text.empty()) return whenAbsent;
     return static_cast<float>(std::strtod(text.c_str(), nullptr));
 }
 
 float ReadFloatAttr(XmlNode* xml, const char* name, float whenAbsent) {
     if (!XmlHasAttr(xml, name)) return whenAbsent;
-    return ReadFloat(XmlAttr(xml, name), 0.0f);
+    return ControlReadFloat(XmlAttr(xml, name), 0.0f);
 }
 
 // Copies of the child controls, so that a walk survives handlers that attach or detach

@@ -18,7 +18,7 @@ namespace {
 // Each element of the upgrades list carries this button.
 constexpr const char* kUpgradeButton = "UpgradeBtn";
 
-float ReadNumber(XmlNode* xml, const char* name, float whenAbsent) {
+float Layout1DReadNumber(XmlNode* xml, const char* name, float whenAbsent) {
     if (!XmlHasAttr(xml, name)) return whenAbsent;
     return static_cast<float>(std::strtod(XmlAttr(xml, name).c_str(), nullptr));
 }
@@ -30,9 +30,9 @@ CLayout1D::CLayout1D() : CControl() {}
 CLayout1D::CLayout1D(const std::string& name, XmlNode* xml) : CControl(name, xml) {
     XmlNode* properties = xml ? xml->first_node("properties") : nullptr;
     if (!properties) return;
-    maxSize_ = ReadNumber(properties, "maxSize", maxSize_);
-    space_ = ReadNumber(properties, "space", space_);
-    scrollTime_ = ReadNumber(properties, "scrollTime", scrollTime_);
+    maxSize_ = Layout1DReadNumber(properties, "maxSize", maxSize_);
+    space_ = Layout1DReadNumber(properties, "space", space_);
+    scrollTime_ = Layout1DReadNumber(properties, "scrollTime", scrollTime_);
     axis_ = std::atoi(XmlAttr(properties, "direction").c_str()) != 0 ? glm::vec2(1.0f, 0.0f) : glm::vec2(0.0f, 1.0f);
 }
 

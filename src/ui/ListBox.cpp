@@ -25,7 +25,7 @@ namespace Core {
 
 namespace {
 
-std::wstring ToWide(const std::string& text) {
+std::wstring ListBoxToWide(const std::string& text) {
   try {
     return Utf8ToWide(text);
   } catch (const std::range_error&) {
@@ -243,7 +243,7 @@ int CListBox::AddItem(const std::wstring& text) {
   return GetItemCount() - 1;
 }
 
-int CListBox::AddItemTemp(const std::string& utf8) { return AddItem(ToWide(utf8)); }
+int CListBox::AddItemTemp(const std::string& utf8) { return AddItem(ListBoxToWide(utf8)); }
 
 int CListBox::InsertItem(int n, const std::wstring& text) {
   if (!IsValid(n)) return AddItem(text);
@@ -293,7 +293,7 @@ void CListBox::SetSelectedIndex(int n) {
 
 void CListBox::SelectItem(const std::wstring& text) { SetSelectedIndex(FindItem(text)); }
 
-void CListBox::SetSelectedTemp(const std::string& utf8) { SelectItem(ToWide(utf8)); }
+void CListBox::SetSelectedTemp(const std::string& utf8) { SelectItem(ListBoxToWide(utf8)); }
 
 void CListBox::ResumeLayout(bool relayout) {
   if (!m_Suspended) return;

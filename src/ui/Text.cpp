@@ -20,10 +20,10 @@ namespace Core {
 namespace {
 
 // Below this effective opacity a node and its subtree are not drawn (as every node).
-constexpr double kMinDrawOpacity = 0.01;
+constexpr double kTextMinDrawOpacity = 0.01;
 // Glyphs per draw call: four vertices and six indices each must fit the render batch.
 constexpr size_t kGlyphsPerDraw = std::min(kBatchVertexCapacity / 4, kBatchIndexCapacity / 6);
-constexpr uint32_t kWhite = MakeColor(255, 255, 255, 255);
+constexpr uint32_t kTextWhite = MakeColor(255, 255, 255, 255);
 constexpr wchar_t kLineFeed = 10;
 constexpr wchar_t kCarriageReturn = 13;
 constexpr wchar_t kSpace = 32;
@@ -187,7 +187,7 @@ void CText::WaitForLayout() {
 }
 
 bool CText::IsShown() const {
-    if (!visible_ || !(static_cast<double>(GetInheritedOpacity() * opacity_) >= kMinDrawOpacity)) return false;
+    if (!visible_ || !(static_cast<double>(GetInheritedOpacity() * opacity_) >= kTextMinDrawOpacity)) return false;
     for (std::shared_ptr<CNode> p = GetParent(); p; p = p->GetParent())
         if (!p->IsVisible()) return false;
     return true;
@@ -265,7 +265,7 @@ void CText::LayoutInBox() {
     words.reserve(text_.size() / 4 + 1);
 
     const std::vector<std::wstring> paragraphs = SplitAt(text_, kLineFeed);
-    uint32_t color = kWhite;
+    uint32_t color = kTextWhite;
     bool codeSeen = false;
     size_t glyphCount = 0;
     for (size_t p = 0; p < paragraphs.size(); ++p) {
@@ -379,7 +379,7 @@ void CText::LayoutLines() {
     glyphs_.reserve(text_.size());
 
     const std::vector<std::wstring> lines = SplitAt(text_, kLineFeed);
-    uint32_t color = kWhite;
+    uint32_t color = kTextWhite;
     bool codeSeen = false;
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::wstring& line = lines[li];
@@ -481,7 +481,7 @@ void CText::BuildQuads() {
 void CText::Render() {
     if (!visible_) return;
     const float effective = GetInheritedOpacity() * opacity_;
-    if (static_cast<double>(effective) < kMinDrawOpacity) return;
+    if (static_cast<double>(effective) < kTextMinDrawOpacity) return;
     PrepareGeometry();
     if (childOrderDirty_) {
         childOrderDirty_ = false;

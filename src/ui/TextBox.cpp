@@ -9,6 +9,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <rapidxml.hpp>
 
+#include "app/Constants.h"
 #include "core/Atlas.h"
 #include "core/Font.h"
 #include "core/FontList.h"
@@ -30,9 +31,8 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 constexpr int kDelete = 127;
-constexpr const char* kCursorAtlas = "art/ui/mainmenu_atlas.xml";
 
-std::wstring ToWide(const std::string& text) {
+std::wstring TextBoxToWide(const std::string& text) {
   try {
     return Utf8ToWide(text);
   } catch (const std::range_error&) {
@@ -54,7 +54,7 @@ void CTextBox::LoadFromXml(const std::shared_ptr<CTextBox>& self, XmlNode* xml) 
 
   if (params && XmlHasAttr(params, "back")) m_BackTexture = GetSurface(XmlAttr(params, "back")).texture;
   if (params && XmlHasAttr(params, "cursor")) {
-    Atlas* atlas = get_atlas(kCursorAtlas);
+    Atlas* atlas = get_atlas(kMainMenuAtlasPath);
     if (TexturePart* part = atlas ? atlas->get_part(XmlAttr(params, "cursor")) : nullptr) {
       BuildQuadFromTexturePart(m_Cursor->GetGeometry(), *part);
       const int h = part->rotated ? part->w : part->h;
@@ -65,7 +65,7 @@ void CTextBox::LoadFromXml(const std::shared_ptr<CTextBox>& self, XmlNode* xml) 
   if (params) {
     const std::string align = XmlAttr(params, "align");
     m_Alignment = align == "TA_Left" ? Left : align == "TA_Right" ? Right : Centre;
-    if (XmlHasAttr(params, "text")) m_Text = GetTextById(ToWide(XmlAttr(params, "text")));
+    if (XmlHasAttr(params, "text")) m_Text = GetTextById(TextBoxToWide(XmlAttr(params, "text")));
   }
 
   // The label follows the box's alignment, so the cursor computed for it sits on the text.
@@ -82,8 +82,8 @@ void CTextBox::LoadFromXml(const std::shared_ptr<CTextBox>& self, XmlNode* xml) 
   attach_node(m_Label);
 
   if (params) {
-    m_Mask = ToWide(XmlAttr(params, "mask"));
-    m_Excluded = ToWide(XmlAttr(params, "emask"));
+    m_Mask = TextBoxToWide(XmlAttr(params, "mask"));
+    m_Excluded = TextBoxToWide(XmlAttr(params, "emask"));
     if (XmlHasAttr(params, "maxlength")) m_MaxLength = std::atoi(XmlAttr(params, "maxlength").c_str());
     if (XmlHasAttr(params, "cursorvisible")) m_CursorVisible = XmlAttr(params, "cursorvisible") != "false";
     if (XmlHasAttr(params, "alwaysfocus")) m_AlwaysFocus = XmlAttr(params, "alwaysfocus") != "false";

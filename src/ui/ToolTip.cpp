@@ -24,12 +24,12 @@ namespace Core {
 namespace {
 
 
-float ReadInt(XmlNode* xml, const char* attribute) {
+float ToolTipReadInt(XmlNode* xml, const char* attribute) {
   return static_cast<float>(std::atoi(XmlAttr(xml, attribute).c_str()));
 }
 
 // The part's size as it stands on screen (width and height swapped for a rotated part).
-glm::vec2 PartSize(const TexturePart& part) {
+glm::vec2 ToolTipPartSize(const TexturePart& part) {
   return part.rotated ? glm::vec2(static_cast<float>(part.h), static_cast<float>(part.w))
                       : glm::vec2(static_cast<float>(part.w), static_cast<float>(part.h));
 }
@@ -40,7 +40,7 @@ bool BuildFramePiece(CNode& node, const TexturePart* part, glm::vec2 pivotFracti
   if (!part || !node.GetGeometry()) return false;
   BuildQuadFromTexturePart(node.GetGeometry(), *part);
   node.GetGeometry()->set_htt(HTT::None);
-  node.SetPivot(PartSize(*part) * pivotFraction);
+  node.SetPivot(ToolTipPartSize(*part) * pivotFraction);
   return true;
 }
 
@@ -70,16 +70,16 @@ void CToolTip::LoadFromXml(const std::shared_ptr<CToolTip>& self, XmlNode* xml) 
   if (!xml) return;
   if (XmlNode* message = xml->first_node("message")) m_ShowText = XmlAttr(message, "command");
   if (XmlNode* place = xml->first_node("static_position"))
-    m_StaticPosition = glm::vec2(ReadInt(place, "x"), ReadInt(place, "y"));
+    m_StaticPosition = glm::vec2(ToolTipReadInt(place, "x"), ToolTipReadInt(place, "y"));
 
   XmlNode* states = xml->first_node("states");
   if (!states) return;  // no panel: the tooltip loads and shows nothing
-  m_Anchor = glm::vec2(ReadInt(states, "anchorX"), ReadInt(states, "anchorY"));
+  m_Anchor = glm::vec2(ToolTipReadInt(states, "anchorX"), ToolTipReadInt(states, "anchorY"));
   if (XmlHasAttr(states, "align")) m_Placement = ParseToolTipPlacement(XmlAttr(states, "align"));
-  if (XmlHasAttr(states, "rectLeft")) m_RectLeft = ReadInt(states, "rectLeft");
-  if (XmlHasAttr(states, "rectTop")) m_RectTop = ReadInt(states, "rectTop");
-  if (XmlHasAttr(states, "rectRight")) m_RectRight = ReadInt(states, "rectRight");
-  if (XmlHasAttr(states, "rectBottom")) m_RectBottom = ReadInt(states, "rectBottom");
+  if (XmlHasAttr(states, "rectLeft")) m_RectLeft = ToolTipReadInt(states, "rectLeft");
+  if (XmlHasAttr(states, "rectTop")) m_RectTop = ToolTipReadInt(states, "rectTop");
+  if (XmlHasAttr(states, "rectRight")) m_RectRight = ToolTipReadInt(states, "rectRight");
+  if (XmlHasAttr(states, "rectBottom")) m_RectBottom = ToolTipReadInt(states, "rectBottom");
 
   // The target area: the 64-pixel "white_hole" image stretched over the rectangle.
   m_TargetArea = CreateNode();
@@ -108,8 +108,8 @@ void CToolTip::LoadFromXml(const std::shared_ptr<CToolTip>& self, XmlNode* xml) 
     TexturePart* centre = part("back");
     TexturePart* left = part("leftBorder");
     m_BackImage = CreateNode();
-    if (centre) m_BackSize = PartSize(*centre);
-    if (left) m_LeftBorderSize = PartSize(*left);
+    if (centre) m_BackSize = ToolTipPartSize(*centre);
+    if (left) m_LeftBorderSize = ToolTipPartSize(*left);
     m_LeftBorder = std::make_shared<CControl>("leftBorder");
     m_RightBorder = std::make_shared<CControl>("rightBorder");
     m_TopBorder = std::make_shared<CControl>("topBorder");
@@ -119,7 +119,7 @@ void CToolTip::LoadFromXml(const std::shared_ptr<CToolTip>& self, XmlNode* xml) 
     if (BuildFramePiece(*m_RightBorder, part("rightBorder"), {1.0f, 0.5f})) m_Panel->attach_node(m_RightBorder);
     if (BuildFramePiece(*m_TopBorder, part("topBorder"), {0.5f, 1.0f})) m_Panel->attach_node(m_TopBorder);
     if (BuildFramePiece(*m_BottomBorder, part("bottomBorder"), {0.5f, 0.0f})) m_Panel->attach_node(m_BottomBorder);
-    m_ContentHeight = ReadInt(states, "H");
+    m_ContentHeight = ToolTipReadInt(states, "H");
   } else {
     ReadStateImage(states, atlases, "back", m_BackTexture, m_BackPart);
     m_BackImage = CreateNode();
@@ -139,7 +139,7 @@ void CToolTip::LoadFromXml(const std::shared_ptr<CToolTip>& self, XmlNode* xml) 
     arrow = BuildCentredImage(*m_ArrowImage, m_ArrowTexture, nullptr);
   } else if (m_ArrowPart) {
     BuildQuadFromTexturePart(m_ArrowImage->GetGeometry(), *m_ArrowPart);
-    const glm::vec2 size = PartSize(*m_ArrowPart);
+    const glm::vec2 size = ToolTipPartSize(*m_ArrowPart);
     m_ArrowImage->SetPivot({std::floor(size.x / 2.0f), size.y});
     arrow = true;
   }

@@ -34,7 +34,6 @@ namespace {
 const glm::vec2 kHiddenPanelPosition{-300.0f, -300.0f};
 // A board point is held this far inside the screen.
 constexpr float kScreenMargin = 40.0f;
-constexpr const char* kMenuAtlas = "art/ui/mainmenu_atlas.xml";
 
 glm::vec2 AbsoluteSize(const BoundsRect& bounds) {
   if (bounds.maxX < bounds.minX || bounds.maxY < bounds.minY) return {0.0f, 0.0f};
@@ -159,13 +158,13 @@ void CTutorialTip::LoadFromXml(const std::shared_ptr<CTutorialTip>& self, XmlNod
   // The close cross and the highlight behind it, which lights while the pointer is over the
   // panel.
   m_CrossBack = std::make_shared<CMinigameComponent>();
-  m_CrossBack->SetAtlasImageWithPivot(kMenuAtlas, "optionsCrossBack.png", {0.0f, 0.0f}, HTT::None);
+  m_CrossBack->SetAtlasImageWithPivot(kMainMenuAtlasPath, "optionsCrossBack.png", {0.0f, 0.0f}, HTT::None);
   m_CrossBack->SetOpacity(0.0f);
   m_Panel->attach_node(m_CrossBack);
   m_CrossBack->SetPosition({147.0f, -91.0f});
   auto cross = std::make_shared<CMinigameComponent>();
   cross->SetName("cross");
-  cross->SetAtlasImageWithPivot(kMenuAtlas, "optionsCross.png", {0.0f, 0.0f}, HTT::None);
+  cross->SetAtlasImageWithPivot(kMainMenuAtlasPath, "optionsCross.png", {0.0f, 0.0f}, HTT::None);
   cross->SetOpacity(1.0f);
   m_Panel->attach_node(cross);
   cross->SetPosition({150.0f, -90.0f});

@@ -1,3 +1,4 @@
+#include "app/Constants.h"
 #include "autoplay/AutoPlayer.h"
 
 #include <algorithm>
@@ -840,7 +841,7 @@ bool AutoPlayer::TryObstacle(CMatchBoard& board, int id) {
         bool opened = false;
         for (int i = 0; i < 8 && !opened; ++i) {
             if (!Step(100)) return false;
-            opened = LayersController::HasLayer(CObstaclePopup::kLayerName);
+            opened = LayersController::HasLayer(kObstaclePopupLayerName);
         }
         if (opened) return true;
     }
@@ -849,7 +850,7 @@ bool AutoPlayer::TryObstacle(CMatchBoard& board, int id) {
 }
 
 bool AutoPlayer::AnswerObstacleCard() {
-    auto layer = Core::GetLayer(CObstaclePopup::kLayerName);
+    auto layer = Core::GetLayer(kObstaclePopupLayerName);
     auto card = layer ? layer->GetChildAs<CObstaclePopup>("ObstaclePopup") : nullptr;
     if (!card) return Step(100);
     if (!WaitFor([] { return g_Transitions.empty(); }, 3.0f, "the obstacle card opening")) return false;
@@ -859,13 +860,13 @@ bool AutoPlayer::AnswerObstacleCard() {
     if (data.required == "Item" || data.required == "Item+Resource") payable = data.isItemAvailable(data.item);
     if (data.required == "Resource" || data.required == "Item+Resource")
         payable = payable && data.isResourceAvailable(data.resourceType, data.resourceCount);
-    const glm::ivec2 unlock = NodeCentre(CObstaclePopup::kLayerName, "UnlockBtn");
+    const glm::ivec2 unlock = NodeCentre(kObstaclePopupLayerName, "UnlockBtn");
     if (!payable || unlock.x < 0) {
         cardsRefused_.push_back(swaps_ / 15 * 100 + data.id);
         // A press beside the card closes it: on the board, on the side away from the card.
         const Core::BoundsRect b = card->GetBounds();
         Click({(b.minX + b.maxX) / 2.0f > 960.0f ? 400 : 1500, 540});
-        return WaitFor([] { return !LayersController::HasLayer(CObstaclePopup::kLayerName); }, 3.0f,
+        return WaitFor([] { return !LayersController::HasLayer(kObstaclePopupLayerName); }, 3.0f,
                        "closing the obstacle card");
     }
     const std::string puzzle = data.required == "Minigame" ? data.minigame : "";
@@ -1165,7 +1166,7 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
             const glm::ivec2 close = NodeCentre(top, "btn_journal_close");
             Click(close.x >= 0 ? close : glm::ivec2(960, 630));
             if (!Step(300)) return false;
-        } else if (top == CObstaclePopup::kLayerName) {
+        } else if (top == kObstaclePopupLayerName) {
             if (!AnswerObstacleCard()) return false;
         } else if (top == "TreasureChestPopup") {
             MoveTo({960, 540});

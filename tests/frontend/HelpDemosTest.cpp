@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Constants.h"
 #include "core/Atlas.h"
 #include "core/MinigameComponent.h"
 #include "core/ObjectTemplates.h"
@@ -125,14 +126,14 @@ class HelpDemoTest : public ::testing::Test {
     dir_ = TestPaths::MakeTempFolder("helpdemos");
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
-    MakeAtlas(dir_, CHField::kCellsAtlas, R"(<sprite n="tile_1_0" x="0" y="0" w="84" h="84"/>
+    MakeAtlas(dir_, kCellsSheetPath, R"(<sprite n="tile_1_0" x="0" y="0" w="84" h="84"/>
 <sprite n="tile_1_1" x="100" y="0" w="80" h="80"/>
 )");
     std::string chips;
     for (int k = 1; k <= 5; ++k)
       chips += "<sprite n=\"chip_" + std::to_string(k) + "_1\" x=\"" + std::to_string(100 * k) +
                "\" y=\"0\" w=\"76\" h=\"76\"/>\n";
-    MakeAtlas(dir_, CHelpAnimation_5::kChipsAtlas, chips);
+    MakeAtlas(dir_, kChipsSheetPath, chips);
     for (int k = 0; k <= 5; ++k) MakeTexture(HelpChipPath(k), 78, 78);
     MakeTexture("help_test/piece.png", 78, 78);
     MakeTexture("help_test/cursor.png", 64, 64);

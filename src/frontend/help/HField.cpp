@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/Constants.h"
 #include "core/Interpolation.h"
 #include "core/MinigameComponent.h"
 #include "core/Tween.h"
@@ -41,7 +42,7 @@ void CHField::Build(int columns, int rows, int viewColumn, int viewRow, int view
   for (int c = 0; c < columns; ++c) {
     for (int r = 0; r < rows; ++r) {
       auto tile = std::make_shared<CMinigameComponent>();
-      tile->SetAtlasImage(kCellsAtlas, HelpTileFrame(c, r), Core::HTT::Geometry);
+      tile->SetAtlasImage(kCellsSheetPath, HelpTileFrame(c, r), Core::HTT::Geometry);
       m_Root->attach_node(tile);
       tile->SetPosition(CellCorner(c, r) + glm::vec2(static_cast<float>(half)));
       m_Tiles[static_cast<size_t>(c)].push_back(tile);

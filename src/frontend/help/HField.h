@@ -32,7 +32,6 @@ class CMinigameComponent;
 
 class CHField : public Core::CControl {
  public:
-  static constexpr const char* kCellsAtlas = "art/match3/board/cells_sheet.xml";
   static constexpr const char* kChipPrefix = "art/helps/chip_";
   static constexpr float kMoveTime = 0.5f;
 

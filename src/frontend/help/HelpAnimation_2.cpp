@@ -5,14 +5,14 @@
 #include "frontend/help/HelpAnimation.h"
 
 namespace {
-constexpr glm::vec2 kCursorStart{160.0f, 60.0f};
+constexpr glm::vec2 kHelpAnimation2CursorStart{160.0f, 60.0f};
 constexpr glm::vec2 kGrip{30.0f, 30.0f};
-constexpr float kSwapAt = 1.15f;
+constexpr float kHelpAnimation2SwapAt = 1.15f;
 constexpr float kSwapTime = 0.5f;
 constexpr float kPanAt = 1.65f;
 constexpr float kPanTime = 2.0f;
-constexpr float kVanishAt = 1.7f;
-constexpr float kVanishTime = 0.5f;
+constexpr float kHelpAnimation2VanishAt = 1.7f;
+constexpr float kHelpAnimation2VanishTime = 0.5f;
 }  // namespace
 
 CHelpAnimation_2::CHelpAnimation_2(const std::string& name, Core::XmlNode* xml) : CControl(name, xml) {}
@@ -58,18 +58,18 @@ void CHelpAnimation_2::Play() {
   m_PipeC->SetPosition(m_C0);
   m_PipeD->SetPosition(m_D0);
   for (const auto& piece : {m_PipeA, m_PipeC, m_PipeD}) piece->SetOpacity(1.0f);
-  m_Cursor->SetPosition(kCursorStart);
+  m_Cursor->SetPosition(kHelpAnimation2CursorStart);
   m_Cursor->SetScale({1.0f, 1.0f});
 
   m_Worker.AddParallelAction(MakeWaitAction(0.5f))
-      ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, kCursorStart, m_D0 + kGrip))
+      ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, kHelpAnimation2CursorStart, m_D0 + kGrip))
       ->AddNext(HelpDemo::MakePressGesture(m_Cursor))
       ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, m_D0 + kGrip, m_B0 + kGrip))
       ->AddNext(HelpDemo::MakeReleaseGesture(m_Cursor));
-  m_Worker.AddParallelAction(MakeWaitAction(kSwapAt))->AddNext(DoMove(m_PipeD, kSwapTime, DoLineVec(m_D0, m_B0), true));
-  m_Worker.AddParallelAction(MakeWaitAction(kSwapAt))->AddNext(DoMove(m_PipeB, kSwapTime, DoLineVec(m_B0, m_D0), true));
+  m_Worker.AddParallelAction(MakeWaitAction(kHelpAnimation2SwapAt))->AddNext(DoMove(m_PipeD, kSwapTime, DoLineVec(m_D0, m_B0), true));
+  m_Worker.AddParallelAction(MakeWaitAction(kHelpAnimation2SwapAt))->AddNext(DoMove(m_PipeB, kSwapTime, DoLineVec(m_B0, m_D0), true));
   for (const auto& piece : {m_PipeA, m_PipeC, m_PipeD})
-    m_Worker.AddParallelAction(MakeWaitAction(kVanishAt))->AddNext(DoOpacity(piece, kVanishTime, DoLine(1.0f, 0.0f), false));
+    m_Worker.AddParallelAction(MakeWaitAction(kHelpAnimation2VanishAt))->AddNext(DoOpacity(piece, kHelpAnimation2VanishTime, DoLine(1.0f, 0.0f), false));
   m_Worker.AddParallelAction(MakeWaitAction(kPanAt))
       ->AddNext(MakeMoveRectAction(m_Back, kPanTime, {0.0f, 0.0f}, {1.0f - kBackCrop, 0.0f}, {1.0f, 1.0f}, true));
   const glm::vec2 pan{kPan, 0.0f};

@@ -11,15 +11,15 @@ namespace {
 constexpr int kColumns = 4;
 constexpr int kRows = 4;
 constexpr glm::vec2 kBoardPlace{560.0f, 240.0f};
-constexpr glm::vec2 kCursorStart{20.0f, 20.0f};
+constexpr glm::vec2 kHelpAnimation4CursorStart{20.0f, 20.0f};
 constexpr glm::vec2 kCursorOnChip{180.0f, 40.0f};
-constexpr glm::vec2 kCursorDragEnd{260.0f, 40.0f};
+constexpr glm::vec2 kHelpAnimation4CursorDragEnd{260.0f, 40.0f};
 constexpr glm::vec2 kCursorAtCorner{200.0f, 80.0f};
-constexpr float kSwapAt = 1.15f;
+constexpr float kHelpAnimation4SwapAt = 1.15f;
 constexpr float kGatherAt = 1.7f;
 constexpr float kStepTime = 0.5f;
 
-ActionPtr Grow(const std::shared_ptr<Core::CNode>& chip) {
+ActionPtr HelpAnimation4Grow(const std::shared_ptr<Core::CNode>& chip) {
   return MakeChipFallAction(chip, kStepTime, {1.0f, 1.0f}, {1.0f, 0.0f});
 }
 }  // namespace
@@ -83,18 +83,18 @@ void CHelpAnimation_4::Play() {
     chip->SetPosition(m_Board->GetChip(c, 1)->GetPosition());
   }
   m_Board->GetChip(2, 0)->SetPosition(m_Board->GetChip(3, 1)->GetPosition());
-  m_Cursor->SetPosition(kCursorStart);
+  m_Cursor->SetPosition(kHelpAnimation4CursorStart);
 
   m_Worker.AddParallelAction(MakeWaitAction(0.5f))
-      ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, kCursorStart, kCursorOnChip))
+      ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, kHelpAnimation4CursorStart, kCursorOnChip))
       ->AddNext(HelpDemo::MakePressGesture(m_Cursor))
-      ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, kCursorOnChip, kCursorDragEnd))
+      ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, kCursorOnChip, kHelpAnimation4CursorDragEnd))
       ->AddNext(HelpDemo::MakeReleaseGesture(m_Cursor));
   const auto& a = m_Board->GetChip(2, 1);
   const auto& b = m_Board->GetChip(3, 1);
-  m_Worker.AddParallelAction(MakeWaitAction(kSwapAt))
+  m_Worker.AddParallelAction(MakeWaitAction(kHelpAnimation4SwapAt))
       ->AddNext(DoMove(a, kStepTime, DoLineVec(a->GetPosition(), b->GetPosition()), true));
-  m_Worker.AddParallelAction(MakeWaitAction(kSwapAt))
+  m_Worker.AddParallelAction(MakeWaitAction(kHelpAnimation4SwapAt))
       ->AddNext(DoMove(b, kStepTime, DoLineVec(b->GetPosition(), a->GetPosition()), true));
   m_Worker.AddParallelAction(MakeWaitAction(kGatherAt))->AddNext(DoExecute([this] { GatherFive(); }));
   m_Worker.AddParallelAction(MakeWaitAction(kCycle))->AddNext(DoExecute([this] { Restart(); }));
@@ -105,7 +105,7 @@ void CHelpAnimation_4::GatherFive() {
   for (const auto& [c, r] : {std::pair{2, 2}, {2, 3}, {1, 1}, {0, 1}})
     m_Worker.AddParallelAction(m_Board->MoveChipToCell(c, r, corner));
   m_Worker.AddParallelAction(m_Board->MoveChipToCell(2, 1, {2.0f, 2.0f}));
-  for (int c : {0, 1, 3}) m_Worker.AddParallelAction(Grow(m_Board->GetChip(c, 0)));
+  for (int c : {0, 1, 3}) m_Worker.AddParallelAction(HelpAnimation4Grow(m_Board->GetChip(c, 0)));
   m_Worker.AddParallelAction(MakeWaitAction(kStepTime))->AddNext(DoExecute([this] { ShowGlowingPiece(); }));
 }
 
@@ -113,7 +113,7 @@ void CHelpAnimation_4::ShowGlowingPiece() {
   m_Glow->SetVisible(true);
   m_Worker.AddParallelAction(m_Board->MoveChipToCell(2, 1, {2.0f, 3.0f}));
   m_Worker.AddParallelAction(m_Board->MoveChipToCell(3, 0, {2.0f, 2.0f}));
-  m_Worker.AddParallelAction(Grow(m_Board->GetChip(2, 0)));
+  m_Worker.AddParallelAction(HelpAnimation4Grow(m_Board->GetChip(2, 0)));
   m_Worker.AddParallelAction(HelpDemo::MakeCursorMove(m_Cursor, kStepTime, m_Cursor->GetPosition(), kCursorAtCorner));
 }
 

@@ -1,5 +1,6 @@
 #include "frontend/help/HelpAnimation_5.h"
 
+#include "app/Constants.h"
 #include "core/Atlas.h"
 #include "core/Interpolation.h"
 #include "core/ObjectTemplates.h"
@@ -44,7 +45,7 @@ void CHelpAnimation_5::Update(float dt) { HelpDemo::UpdateHelpAnimation(*this, m
 void CHelpAnimation_5::AddChip(const std::shared_ptr<Core::CNode>& slot, const std::string& name, float opacity) {
   const int kind = Core::Rand() % 5 + 1;
   auto chip = Core::CreateNode();
-  Atlas* atlas = get_atlas(kChipsAtlas);
+  Atlas* atlas = get_atlas(kChipsSheetPath);
   const TexturePart* part = atlas ? atlas->get_part(FormatString<int>("chip_{0}_1", kind)) : nullptr;
   if (part) {
     Core::BuildQuadFromTexturePart(chip->GetGeometry(), *part);

@@ -30,7 +30,6 @@ class CHelpAnimation_5 : public Core::CControl {
   static constexpr float kLedSpacing = 1.27f;
   static constexpr float kLedTop = 20.0f;
   static constexpr float kFlyHeight = 78.0f;
-  static constexpr const char* kChipsAtlas = "art/match3/board/chips_sheet.xml";
 
   CHelpAnimation_5(const std::string& name, Core::XmlNode* xml);
   ~CHelpAnimation_5() override;

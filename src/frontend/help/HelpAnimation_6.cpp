@@ -1,5 +1,6 @@
 #include "frontend/help/HelpAnimation_6.h"
 
+#include "app/Constants.h"
 #include "core/Interpolation.h"
 #include "core/MinigameComponent.h"
 #include "core/Random.h"
@@ -8,8 +9,8 @@
 #include "frontend/help/HelpAnimation.h"
 
 namespace {
-constexpr glm::vec2 kCursorStart{100.0f, 20.0f};
-constexpr glm::vec2 kGrip{30.0f, 30.0f};
+constexpr glm::vec2 kHelpAnimation6CursorStart{100.0f, 20.0f};
+constexpr glm::vec2 kHelpAnimation6Grip{30.0f, 30.0f};
 constexpr glm::vec2 kDrag{200.0f, -150.0f};
 constexpr float kDragAt = 1.15f;
 constexpr float kDragTime = 1.0f;
@@ -44,7 +45,7 @@ void CHelpAnimation_6::SetUp() {
   for (int c = 0; c < m_Columns; ++c) {
     for (int r = 0; r < m_Rows; ++r) {
       auto tile = std::make_shared<CMinigameComponent>();
-      tile->SetAtlasImage(CHField::kCellsAtlas, HelpTileFrame(c, r), Core::HTT::Geometry);
+      tile->SetAtlasImage(kCellsSheetPath, HelpTileFrame(c, r), Core::HTT::Geometry);
       m_Field->attach_node(tile);
       tile->SetPosition({static_cast<float>(m_Size * c) + half, static_cast<float>(m_Size * r) + half});
       m_Tiles[static_cast<size_t>(c)].push_back(tile);
@@ -72,11 +73,11 @@ void CHelpAnimation_6::CreateCover() {
 void CHelpAnimation_6::Play() {
   m_Bomb->SetPosition(m_BombStart);
   m_Cursor->SetScale({1.0f, 1.0f});
-  m_Cursor->SetPosition(kCursorStart);
+  m_Cursor->SetPosition(kHelpAnimation6CursorStart);
 
-  const glm::vec2 grip = m_BombStart + kGrip;
+  const glm::vec2 grip = m_BombStart + kHelpAnimation6Grip;
   m_Worker.AddParallelAction(MakeWaitAction(0.5f))
-      ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, kCursorStart, grip))
+      ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, 0.5f, kHelpAnimation6CursorStart, grip))
       ->AddNext(HelpDemo::MakePressGesture(m_Cursor))
       ->AddNext(HelpDemo::MakeCursorMove(m_Cursor, kDragTime, grip, grip + kDrag));
   m_Worker.AddParallelAction(MakeWaitAction(kDragAt))

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kDragDistanceSquared = 30 * 30;
 
-int Sign(int v) { return v < 0 ? -1 : 1; }
+int BoardMouseStateSign(int v) { return v < 0 ? -1 : 1; }
 
 }  // namespace
 
@@ -55,8 +55,8 @@ void CBoardMouseMatchingState::OnMouseMove(int x, int y) {
     const int dy = y - static_cast<int>(m_Press.y - slid.y);
     if (dx * dx + dy * dy <= kDragDistanceSquared) return;
     const glm::ivec2 at = selected->boardPos;
-    Cell* neighbour = std::abs(dx) > std::abs(dy) ? board.GetCell(at.x + Sign(dx), at.y)
-                                                  : board.GetCell(at.x, at.y + Sign(dy));
+    Cell* neighbour = std::abs(dx) > std::abs(dy) ? board.GetCell(at.x + BoardMouseStateSign(dx), at.y)
+                                                  : board.GetCell(at.x, at.y + BoardMouseStateSign(dy));
     if (neighbour) board.TrySwap(neighbour, selected);
     m_Press = {0.0f, 0.0f};
 }
@@ -76,7 +76,7 @@ constexpr int kRightButton = 3;
 constexpr int kBomb = 1;
 constexpr int kLightning = 3;
 constexpr int kTornado = 6;
-constexpr int kMorningStar = 7;
+constexpr int kBoardMouseStateMorningStar = 7;
 
 }  // namespace
 
@@ -105,7 +105,7 @@ void CBoardMousePowerUpState::OnMouseMove(int x, int y) {
     ClearHighlights();
     const int armed = board.GetActivePowerUp();
     const bool target = (armed == kBomb || armed == kTornado) ? IsBombTarget(board, cell)
-                        : armed == kMorningStar                 ? IsMorningStarTarget(board, cell)
+                        : armed == kBoardMouseStateMorningStar                 ? IsMorningStarTarget(board, cell)
                                                                 : IsPowerUpTarget(board, cell);
     if (!target) return;
     m_Target = cell;
@@ -113,7 +113,7 @@ void CBoardMousePowerUpState::OnMouseMove(int x, int y) {
     if (armed == kBomb) m_Highlighted = GetBombCells(board, at.x, at.y);
     else if (armed == kLightning) m_Highlighted = GetLightningCells(board, at.x, at.y);
     else if (armed == kTornado) m_Highlighted = GetTornadoCells(board, at.x, at.y);
-    else if (armed == kMorningStar) m_Highlighted = GetMorningStarCells(board, at.x, at.y);
+    else if (armed == kBoardMouseStateMorningStar) m_Highlighted = GetMorningStarCells(board, at.x, at.y);
     for (Cell* c : m_Highlighted) c->highlighted = true;
     cell->highlighted = true;
 }
@@ -139,7 +139,7 @@ void CBoardMousePowerUpState::OnMouseDown(int, int, int button) {
         board.SetActivePowerUp(0);
         // Last: the layer deletes this state.
         m_Layer.SetMouseState(std::make_unique<CBoardMouseMatchingState>(m_Layer));
-    } else if (button == kRightButton && armed != 0 && armed != kMorningStar) {
+    } else if (button == kRightButton && armed != 0 && armed != kBoardMouseStateMorningStar) {
         if (auto panel = GetPowerUpPanel()) panel->SetButtonReady(armed);
         RemovePowerUpCursor();
         board.SetActivePowerUp(0);

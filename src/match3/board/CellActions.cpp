@@ -23,8 +23,7 @@
 namespace Match {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr const char* kChipsAtlas = "art/match3/board/chips_sheet.xml";
+constexpr float kCellActionsPi = std::numbers::pi_v<float>;
 constexpr int kChipStyleList = 5;    // the profile's id list of chip styles, one per chip type
 constexpr int kDefaultChipStyle = 1;
 constexpr int kSplashUpgrade = 9;    // the village upgrade that lets glowing pieces splash
@@ -49,8 +48,8 @@ std::shared_ptr<Core::CNode> MakeChipSprite(const Cell& cell) {
     auto node = Core::CreateNode();
     node->SetPivot({static_cast<float>(kHalfCellWidth), static_cast<float>(kHalfCellHeight)});
     node->SetPosition(cell.GetPixelPosition());
-    if (cell.chipType < 1 || cell.chipType > 5 || !Core::IsAtlasLoaded(kChipsAtlas)) return node;
-    Atlas* atlas = get_atlas(kChipsAtlas);
+    if (cell.chipType < 1 || cell.chipType > 5 || !Core::IsAtlasLoaded(kChipsSheetPath)) return node;
+    Atlas* atlas = get_atlas(kChipsSheetPath);
     if (!atlas) return node;
     // A short or damaged style list reads as the first style.
     const int style = g_Setting().User().ListEntry(kChipStyleList, cell.chipType - 1, kDefaultChipStyle);
@@ -306,7 +305,7 @@ void CFallCellAction::Update(const float& dt) {
     float p = 0.0f;
     UpdateProgress(m_Elapsed, m_Duration, dt, p, *this);
     // Slow at first, full speed on arrival.
-    m_To->chipOffset = m_StartOffset * std::cos(kPi * p / 2.0f);
+    m_To->chipOffset = m_StartOffset * std::cos(kCellActionsPi * p / 2.0f);
     m_To->updateChipTransform();
 }
 
@@ -333,7 +332,7 @@ void CSqueezeChipAction::Update(const float& dt) {
     // g runs 1 -> (pi - 1) / (pi + 1) -> 1 -> a little less -> 1; the height follows a third
     // of its dip and the width half of that, the foot staying on the cell's bottom edge.
     const float a = std::sin(2.0f * p);
-    const float g = (std::cos(a / std::sin(2.0f) * 2.0f * kPi) + kPi) * 0.24145300700522387f;
+    const float g = (std::cos(a / std::sin(2.0f) * 2.0f * kCellActionsPi) + kCellActionsPi) * 0.24145300700522387f;
     const float e = 1.0f - (1.0f - g) / 3.0f;
     m_Cell->chipScale = {(1.0f - e) * 0.5f + 1.0f, e};
     m_Cell->chipOffset.y = (static_cast<float>(kCellHeight) - e * static_cast<float>(kCellHeight)) * 0.5f;
@@ -368,7 +367,7 @@ void CNewCellAction::Update(const float& dt) {
     float p = 0.0f;
     UpdateProgress(m_Elapsed, m_Duration, dt, p, *this);
     m_Cell->chipAlpha = p;
-    m_Cell->chipOffset = glm::vec2(0.0f, -kNewChipDrop) * std::cos(kPi * p / 2.0f);
+    m_Cell->chipOffset = glm::vec2(0.0f, -kNewChipDrop) * std::cos(kCellActionsPi * p / 2.0f);
     m_Cell->updateChipTransform();
 }
 
@@ -420,7 +419,7 @@ void CBoardWaveAction::Update(const float& dt) {
     const float front = m_Reach * p;
     for (std::size_t i = 0; i < m_Cells.size(); ++i) {
         const float s = std::clamp((front - m_Distances[i]) / m_RingWidth, 0.0f, 1.0f);
-        const float scale = 1.0f + kWaveBump * std::sin(kPi * s);
+        const float scale = 1.0f + kWaveBump * std::sin(kCellActionsPi * s);
         m_Cells[i]->chipScale = {scale, scale};
         m_Cells[i]->updateChipTransform();
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Constants.h"
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
@@ -21,7 +22,6 @@
 namespace Match {
 namespace {
 
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 constexpr int kNoTutorialCell = -666;
 constexpr int kGemTypes = 5;
 constexpr int kNewGemRedraws = 10;
@@ -44,7 +44,7 @@ constexpr Blast kBlasts[] = {
 };
 
 void PostTutorial(const std::string& command, const std::string& text) {
-    if (auto layer = Core::GetLayer(kTutorialsLayer)) layer->PostMessage(Message(command, text));
+    if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message(command, text));
 }
 
 std::string NumberText(float value) {
@@ -305,7 +305,7 @@ void CDefaultMatchStrategy::ClearPass(CMatchBoard& board, CellList& list) {
         const bool unreported = cell->tileAttributes.contains(CA_DontMove);
         if (cell->tileType > TT_Normal_2) board.AddParallelAction(MakeGetTileAction(board, cell));
         if (cell->GetKey() == setting.LastGlowingPieceCell) {
-            PostTutorial("HideTutorial", "Tutorial_4");
+            PostTutorial(kHideTutorialMsg, "Tutorial_4");
             setting.LastGlowingPieceCell = kNoTutorialCell;
         }
         if (cell->chipAttributes.contains(CA_DontDelete))

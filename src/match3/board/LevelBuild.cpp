@@ -33,10 +33,6 @@
 namespace Match {
 namespace {
 
-constexpr const char* kCellsAtlas = "art/match3/board/cells_sheet.xml";
-constexpr const char* kChipsAtlas = "art/match3/board/chips_sheet.xml";
-constexpr const char* kItemsAtlas = "art/ui/items/items_atlas.xml";
-constexpr const char* kMatchLayer = kMatch3LayerName;
 constexpr const char* kErrorLayer = "ErrorMessage";
 constexpr int kGemKinds = 5;
 constexpr int kChipStyles = 3;
@@ -75,7 +71,7 @@ Atlas* SpriteAtlas(const std::string& path) {
 
 // A quad of the frame's size over the frame, or null (reported once) when the atlas or the
 // frame is missing.
-SpritePtr MakeSprite(const std::string& atlasPath, const std::string& frame) {
+SpritePtr LevelBuildMakeSprite(const std::string& atlasPath, const std::string& frame) {
     Atlas* atlas = SpriteAtlas(atlasPath);
     if (!atlas) return nullptr;
     TexturePart* part = atlas->get_part(frame);
@@ -118,7 +114,7 @@ void ShowDesignErrors(const std::wstring& errors) {
     }
     caption->SetText(L"Level design error:");
     text->SetText(errors);
-    make_transition(kMatchLayer, kErrorLayer, false, false);
+    make_transition(kMatch3LayerName, kErrorLayer, false, false);
 }
 
 }  // namespace
@@ -129,20 +125,20 @@ void CMatchBoard::LoadSprites() {
         list.clear();
         const int variants = kind == 1 ? 2 : 1;
         for (int variant = 0; variant < variants; ++variant)
-            list.push_back(MakeSprite(kCellsAtlas, Core::FormatString("tile_{0}_{1}", kind, variant)));
+            list.push_back(LevelBuildMakeSprite(kCellsSheetPath, Core::FormatString("tile_{0}_{1}", kind, variant)));
     }
     m_ChipSprites.clear();
     const UserSetting& user = g_Setting().User();
     for (int gem = 1; gem <= kGemKinds; ++gem) {
         int style = user.ListEntry(IdList::UpgradeValues, gem - 1, 1);
         if (style < 1 || style > kChipStyles) style = 1;
-        m_ChipSprites.push_back(MakeSprite(kChipsAtlas, Core::FormatString("chip_{0}_{1}", gem, style)));
+        m_ChipSprites.push_back(LevelBuildMakeSprite(kChipsSheetPath, Core::FormatString("chip_{0}_{1}", gem, style)));
     }
     m_ChronicleRuneSprites.clear();
     for (int n = 1; n <= kChronicleRunes; ++n)
-        m_ChronicleRuneSprites.push_back(MakeSprite(kItemsAtlas, Core::FormatString("CR-{0}.png", n)));
+        m_ChronicleRuneSprites.push_back(LevelBuildMakeSprite(kItemsAtlasPath, Core::FormatString("CR-{0}.png", n)));
     m_RuneSprites.clear();
-    for (int n = 0; n < kRuneBorders; ++n) m_RuneSprites.push_back(MakeSprite(kCellsAtlas, Core::FormatString("rune_{0}", n)));
+    for (int n = 0; n < kRuneBorders; ++n) m_RuneSprites.push_back(LevelBuildMakeSprite(kCellsSheetPath, Core::FormatString("rune_{0}", n)));
 }
 
 bool CMatchBoard::PickTileVariant(std::uint32_t& gid) {
@@ -173,10 +169,10 @@ void CMatchBoard::BuildLevel(const std::shared_ptr<TiledMap>& map) {
         SetMapSize(width, height);
 
         asIScriptFunction* initCell = nullptr;
-        if (auto layer = Core::GetLayer(kMatchLayer)) initCell = layer->GetScriptFunction("init_cell");
+        if (auto layer = Core::GetLayer(kMatch3LayerName)) initCell = layer->GetScriptFunction("init_cell");
         if (initCell && initCell->GetParamCount() != kInitCellParams) {
             if (FirstReport("init_cell"))
-                Core::LogPrint("Match board: init_cell of %s does not take the eight cell arguments\n", kMatchLayer);
+                Core::LogPrint("Match board: init_cell of %s does not take the eight cell arguments\n", kMatch3LayerName);
             initCell = nullptr;
         }
 
@@ -245,7 +241,7 @@ void CMatchBoard::BuildLevel(const std::shared_ptr<TiledMap>& map) {
     auto hintB = makeHint();
     SetHintParticles(hintA, hintB);
 
-    if (auto tutorials = Core::GetLayer("tutorials_layer")) tutorials->PostMessage(Message("StartMatch3", ""));
+    if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message("StartMatch3", ""));
 }
 
 }  // namespace Match

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/Constants.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
 #include "core/Atlas.h"
@@ -18,10 +19,9 @@
 
 namespace {
 
-constexpr const char* kResourcesAtlas = "art/ui/game_resources_atlas.xml";
 constexpr float kItemIconScale = 0.4f;
 constexpr float kResourceIconScale = 0.7f;
-constexpr int kLockedCharge = -1;
+constexpr int kMatch3LookupsLockedCharge = -1;
 constexpr int kRewardPerLevel = 3;
 constexpr int kRewardBase = 50;
 constexpr int kRewardCap = 300;
@@ -76,7 +76,7 @@ std::shared_ptr<Core::CNode> CreateResourceIcon(int resourceType) {
         Core::LogFault("No resource icon for resource type %d\n", resourceType);
         return node;
     }
-    SetAtlasFrame(kResourcesAtlas, "icon" + info->Name.substr(cut + 1) + ".png", *node);
+    SetAtlasFrame(kGameResourcesAtlasPath, "icon" + info->Name.substr(cut + 1) + ".png", *node);
     return node;
 }
 
@@ -138,7 +138,7 @@ bool AreAllPowerUpsUnlocked() {
     const UserSetting& user = g_Setting().User();
     for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {
         if (info.Type == 0) continue;
-        if (user.ListEntry(IdList::PowerUpCharges, info.Type, kLockedCharge) == kLockedCharge) return false;
+        if (user.ListEntry(IdList::PowerUpCharges, info.Type, kMatch3LookupsLockedCharge) == kMatch3LookupsLockedCharge) return false;
     }
     return true;
 }
@@ -146,7 +146,7 @@ bool AreAllPowerUpsUnlocked() {
 std::shared_ptr<Match::CMatchBoard> GetMatchBoard() {
     auto layer = Core::GetLayer(kMatch3LayerName);
     if (!layer) return nullptr;
-    auto object = layer->GetChildAs<Match::MatchLayerObject>("match3_object");
+    auto object = layer->GetChildAs<Match::MatchLayerObject>(kMatch3ObjectName);
     return object ? object->GetBoard() : nullptr;
 }
 

@@ -29,16 +29,14 @@
 namespace Match {
 namespace {
 
-constexpr const char* kTutorialsLayer = "tutorials_layer";
-constexpr const char* kDebugLayer = "debug_layer";
 constexpr int kMatchSoundCount = 8;  // "match_create_1" .. "match_create_8"
 constexpr int kBigCascade = 8;       // matches in one move that make a big cascade
-constexpr int kNoTutorialCell = -666;
+constexpr int kMatchBoardNoTutorialCell = -666;
 constexpr int kType5SearchRadius = 12;
 constexpr float kHintFade = 0.25f;
 constexpr float kBoardFade = 0.5f;
 
-void PostToLayer(const char* layerName, const std::string& command, const std::string& text) {
+void MatchBoardPostToLayer(const char* layerName, const std::string& command, const std::string& text) {
     if (auto layer = Core::GetLayer(layerName)) layer->PostMessage(Message(command, text));
 }
 
@@ -142,7 +140,7 @@ void CMatchBoard::OnMatch(int kind, glm::ivec2 pos, const CellList& cells) {
     }
     ++m_MatchCounter;
     g_GameSound().PlaySound("match_create_" + std::to_string(std::min(m_MatchCounter, kMatchSoundCount)), false);
-    if (kind == RF_Swap) PostToLayer(kTutorialsLayer, "OnMatch", "");
+    if (kind == RF_Swap) MatchBoardPostToLayer(kTutorialsLayerName, "OnMatch", "");
 }
 
 // ---- frame ----------------------------------------------------------------------------------
@@ -162,12 +160,12 @@ void CMatchBoard::ResolveRefresh() {
         if (m_MatchCounter >= kBigCascade) SetBoardValue(BVT_BigCascade, 0, 0.0f, {0, 0});
         m_MatchCounter = 0;
         Setting& setting = g_Setting();
-        if (setting.LastGlowingPieceCell != kNoTutorialCell && !setting.IsTutorialShowed("Tutorial_4")) {
+        if (setting.LastGlowingPieceCell != kMatchBoardNoTutorialCell && !setting.IsTutorialShowed("Tutorial_4")) {
             const glm::vec2 p = FindTutorialCellPosition(setting.LastGlowingPieceCell);
             if (p.x >= 0.0f) {
-                PostToLayer(kTutorialsLayer, "SetX", CoordinateText(p.x));
-                PostToLayer(kTutorialsLayer, "SetY", CoordinateText(p.y));
-                PostToLayer(kTutorialsLayer, "ShowTutorial", "Tutorial_4");
+                MatchBoardPostToLayer(kTutorialsLayerName, "SetX", CoordinateText(p.x));
+                MatchBoardPostToLayer(kTutorialsLayerName, "SetY", CoordinateText(p.y));
+                MatchBoardPostToLayer(kTutorialsLayerName, kShowTutorialMsg, "Tutorial_4");
             }
         }
     }
@@ -243,7 +241,7 @@ void CMatchBoard::CellPass(float dt) {
 }
 
 void CMatchBoard::UpdateDebugCounter() {
-    auto layer = Core::GetLayer(kDebugLayer);
+    auto layer = Core::GetLayer(kDebugLayerName);
     if (!layer) return;
     auto label = layer->GetChildAs<Core::CText>("ActionsLabel");
     if (!label) return;
@@ -285,7 +283,7 @@ void CMatchBoard::SetState(GameBoardState state) {
         case GBS_Win:
         case GBS_Failed:
             SetBoardValue(BVT_LevelEnded, 0, 0.0f, {0, 0});
-            PostToLayer(kTutorialsLayer, "HideTutorial", "");
+            MatchBoardPostToLayer(kTutorialsLayerName, kHideTutorialMsg, "");
             break;
         case GBS_HidingUI: {
             if (ui) ui->SetEnable(false);

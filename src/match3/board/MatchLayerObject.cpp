@@ -371,8 +371,8 @@ void MatchLayerObject::EndLevel() {
         user.GetLevelWin() = true;
         // The level is over: the next one starts from a fresh snapshot.
         setting.LevelInProgress = false;
-        if (auto debug = Core::GetLayer("debug_layer")) debug->PostMessage(Message("UpdateLevelNumber", ""));
-        make_transition(kMatch3LayerName, "LevelSatisticPopup", false, false);
+        if (auto debug = Core::GetLayer(kDebugLayerName)) debug->PostMessage(Message("UpdateLevelNumber", ""));
+        make_transition(kMatch3LayerName, kLevelStatisticLayerName, false, false);
     } else {
         user.GetLevelWin() = false;
         make_transition(kMatch3LayerName, "OutOfTimePopup", false, false);

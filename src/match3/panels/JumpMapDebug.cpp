@@ -46,7 +46,7 @@ const std::vector<ObstacleUnlockingData>& Samples() {
 }
 
 template <class T>
-std::shared_ptr<T> UiChild(const std::string& name) {
+std::shared_ptr<T> JumpMapDebugUiChild(const std::string& name) {
     auto layer = Core::GetLayer(kMatch3UiLayerName);
     return layer ? layer->GetChildAs<T>(name) : nullptr;
 }
@@ -78,17 +78,17 @@ void MarkCellUnderPointer(CMiniMap& miniMap, const Match::MatchLayerObject& obje
 
 void OpenOrCloseObstaclePopup() {
     static std::size_t next = 0;
-    if (LayersController::HasLayer(CObstaclePopup::kLayerName)) {
+    if (LayersController::HasLayer(kObstaclePopupLayerName)) {
         CloseObstaclePopup();
         return;
     }
-    auto layer = Core::GetLayer(CObstaclePopup::kLayerName);
+    auto layer = Core::GetLayer(kObstaclePopupLayerName);
     auto popup = layer ? layer->GetChildAs<CObstaclePopup>("ObstaclePopup") : nullptr;
     if (!popup) return;
     popup->SetData(Samples()[next++ % Samples().size()]);
     const glm::vec2 pointer(GetMousePosition());
     popup->SetPosition(glm::clamp(pointer + kPopupBeside, glm::vec2(20.0f, 20.0f), glm::vec2(1250.0f, 560.0f)));
-    make_transition("match3", CObstaclePopup::kLayerName, false, false);
+    make_transition("match3", kObstaclePopupLayerName, false, false);
 }
 
 }  // namespace
@@ -99,14 +99,14 @@ std::size_t GetSampleObstacleCount() { return Samples().size(); }
 bool RunJumpMapDebug(const std::string& step) {
     if (step != "jumppoints" && step != "doubledmeter" && step != "marker" && step != "obstaclepopup") return false;
     auto layer = Core::GetLayer(kMatch3LayerName);
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>(kMatch3ObjectName) : nullptr;
     if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;
     if (step == "jumppoints") {
-        if (auto meter = UiChild<CJumpMeterPanel>("JumpMeterPanel")) meter->AddJumpPoints(kDebugPoints);
+        if (auto meter = JumpMapDebugUiChild<CJumpMeterPanel>("JumpMeterPanel")) meter->AddJumpPoints(kDebugPoints);
     } else if (step == "doubledmeter") {
-        if (auto meter = UiChild<CJumpMeterPanel>("JumpMeterPanel")) ToggleDoubledMeter(*meter);
+        if (auto meter = JumpMapDebugUiChild<CJumpMeterPanel>("JumpMeterPanel")) ToggleDoubledMeter(*meter);
     } else if (step == "marker") {
-        if (auto miniMap = UiChild<CMiniMap>("MiniMap")) MarkCellUnderPointer(*miniMap, *object);
+        if (auto miniMap = JumpMapDebugUiChild<CMiniMap>("MiniMap")) MarkCellUnderPointer(*miniMap, *object);
     } else {
         OpenOrCloseObstaclePopup();
     }

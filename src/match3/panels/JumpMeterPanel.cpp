@@ -1,5 +1,6 @@
 #include "match3/panels/JumpMeterPanel.h"
 
+#include "app/Constants.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
 #include "core/Interpolation.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kFilledSound = "jump_meter_filled";
-constexpr const char* kChipsAtlas = "art/match3/board/chips_sheet.xml";
 
 float& Meter() { return g_Setting().User().GetJumpMeter(); }
 
@@ -95,7 +95,7 @@ void CJumpMeterPanel::ResetForLevel() {
     if (!marker) return;
     auto icon = std::make_shared<Core::CNode>("icon");
     const int level = g_Setting().User().ListEntry(IdList::UpgradeValues, kBootsGem - 1, 1);
-    SetAtlasFrame(kChipsAtlas, FormatString<int, int>("chip_{0}_{1}", kBootsGem, level), *icon);
+    SetAtlasFrame(kChipsSheetPath, FormatString<int, int>("chip_{0}_{1}", kBootsGem, level), *icon);
     icon->SetScale({kIconScale, kIconScale});
     if (!marker->GetChild("sunburst")) {
         m_Sunburst = CEmitter::Create("JumpSunburst");

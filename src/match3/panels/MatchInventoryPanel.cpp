@@ -39,18 +39,18 @@ constexpr int kKeyNumber = 64;
 constexpr int kPickaxeNumber = 3;
 constexpr float kTutorialOffset = 15.0f;
 
-bool IsObstacleItem(const std::string& id) { return id.rfind("OB_", 0) == 0; }
+bool MatchInventoryPanelIsObstacleItem(const std::string& id) { return id.rfind("OB_", 0) == 0; }
 
 std::shared_ptr<Match::MatchLayerObject> MatchObject() {
     auto layer = Core::GetLayer(kMatch3LayerName);
-    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild("match3_object")) : nullptr;
+    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild(kMatch3ObjectName)) : nullptr;
 }
 
 void PostToTutorials(const std::string& command, const std::string& text) {
-    if (auto layer = Core::GetLayer("tutorials_layer")) layer->PostMessage(Message(command, text));
+    if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message(command, text));
 }
 
-std::wstring Text(const std::string& id) { return Core::GetTextById(Core::Utf8ToWide(id)); }
+std::wstring MatchInventoryPanelText(const std::string& id) { return Core::GetTextById(Core::Utf8ToWide(id)); }
 
 // The tooltip from a template, or empty when the template is missing or no tooltip.
 std::shared_ptr<Core::CToolTip> ToolTipFromTemplate(const std::string& name) {
@@ -58,7 +58,7 @@ std::shared_ptr<Core::CToolTip> ToolTipFromTemplate(const std::string& name) {
 }
 
 std::wstring ObstacleItemText(const std::string& textId, const std::string& obstacleType) {
-    return FormatWString<std::wstring>(Text(textId), Text("Obstacle." + obstacleType));
+    return FormatWString<std::wstring>(MatchInventoryPanelText(textId), MatchInventoryPanelText("Obstacle." + obstacleType));
 }
 
 // The drawer's slide, eased by (1 - cos(pi t)) / 2. It runs on the drawer's own worker, so it
@@ -89,7 +89,7 @@ std::shared_ptr<Core::CToolTip> CreateItemInfoPopup(const std::string& templateN
     auto tip = ToolTipFromTemplate(templateName);
     if (!tip) return nullptr;
     const std::string name = g_GameDatabase().GetItemName(itemNumber);
-    std::wstring text = Text("Items." + name);
+    std::wstring text = MatchInventoryPanelText("Items." + name);
     std::string category;
     for (const ItemGroup& group : g_GameDatabase().ItemGroups) {
         // Whole names: a group holding "Pickaxe" does not hold "Axe".
@@ -97,7 +97,7 @@ std::shared_ptr<Core::CToolTip> CreateItemInfoPopup(const std::string& templateN
         if (std::find(members.begin(), members.end(), name) != members.end())
             category = "UI.InventoryCategory_" + group.Key;
     }
-    if (!category.empty()) text += Text("UI.InventoryCategory") + Text(category);
+    if (!category.empty()) text += MatchInventoryPanelText("UI.InventoryCategory") + MatchInventoryPanelText(category);
     tip->SetText(text);
     return tip;
 }
@@ -124,7 +124,7 @@ std::shared_ptr<Core::CNode> CMatchInventoryPanel::CreateSlot(bool atFront) {
     if (!m_List) return nullptr;
     auto slot = std::make_shared<Core::CControl>();
     slot->SetName(kSlotName);
-    SetAtlasFrame(*slot, kMatch3UiAtlas, kSlotFrame, Core::HTT::Geometry);
+    SetAtlasFrame(*slot, kMatch3UiAtlasPath, kSlotFrame, Core::HTT::Geometry);
     m_List->attach_node(slot);
     if (m_SlotSize.y == 0.0f) {
         const Core::BoundsRect bounds = slot->GetBounds();
@@ -262,7 +262,7 @@ float CMatchInventoryPanel::IconFit(const glm::vec2& size) const {
 
 float CMatchInventoryPanel::CollectItem(const std::shared_ptr<Core::CNode>& icon, const std::string& itemId) {
     if (!icon || !m_List) return kAtOrigin;
-    std::shared_ptr<Core::CNode> found = IsObstacleItem(itemId) ? FindSlotWithItem(itemId) : nullptr;
+    std::shared_ptr<Core::CNode> found = MatchInventoryPanelIsObstacleItem(itemId) ? FindSlotWithItem(itemId) : nullptr;
     if (!found && CountEmptySlots() < 1) CreateSlot(false);
     ++m_PendingFlights;
     m_Idle = false;
@@ -298,7 +298,7 @@ float CMatchInventoryPanel::CollectItem(const std::shared_ptr<Core::CNode>& icon
 
 void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slot, const std::shared_ptr<Core::CNode>& icon) {
     const std::string id = icon->GetName();
-    if (IsObstacleItem(id)) {
+    if (MatchInventoryPanelIsObstacleItem(id)) {
         // The placeholder and its tip make way for the real item.
         DropToolTip(slot);
         slot->RemoveAllChildren();
@@ -307,7 +307,7 @@ void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slo
     icon->SetPosition(slot->GetPivot());
     slot->attach_node(icon);
     const int number = g_GameDatabase().GetItemNumber(id);
-    const bool usable = IsObstacleItem(id) || number == kKeyNumber;
+    const bool usable = MatchInventoryPanelIsObstacleItem(id) || number == kKeyNumber;
     auto popup = CreateItemInfoPopup(usable ? "MatchInventoryPopup" : "MatchInventoryPopupSmall", number);
     if (usable) {
         if (auto label = CreateXmlAnim("InventoryUsableLabel")) {
@@ -318,7 +318,7 @@ void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slo
             if (auto usableTip = CreateXmlAnim("InventoryUsableToolTip"); usableTip && popup->GetPanel())
                 popup->GetPanel()->attach_node(usableTip);
             // Named after the first obstacle of the level that asks for the item.
-            if (IsObstacleItem(id)) {
+            if (MatchInventoryPanelIsObstacleItem(id)) {
                 const int obstacle = Match::FindObstacleWithItem(id);
                 const auto& table = Match::GetGameField().obstacles;
                 popup->SetText(ObstacleItemText("UI.InventoryOBItemPopupUse",
@@ -334,17 +334,17 @@ void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slo
 
     // Without a tutorials layer no tip would ever be hidden, so nothing holds the drawer.
     UserSetting& user = g_Setting().User();
-    if (!user.GetEnableTutorial() || !Core::GetLayer("tutorials_layer")) return;
+    if (!user.GetEnableTutorial() || !Core::GetLayer(kTutorialsLayerName)) return;
     const std::string x = ToString<float>(GetPosition().x + kTutorialOffset + slot->GetPosition().x, -1);
     if (number == kKeyNumber && !g_Setting().IsTutorialShowed("Tutorial_12")) {
         m_HoldOpen = m_TutorialShown = true;
         PostToTutorials("SetKeyPos", x);
-        PostToTutorials("ShowTutorial", "Tutorial_12");
+        PostToTutorials(kShowTutorialMsg, "Tutorial_12");
     } else if (number == kPickaxeNumber && !g_Setting().IsTutorialShowed("Tutorial_28")) {
         m_HoldOpen = m_TutorialShown = true;
         PostToTutorials("SetPickaxePos", x);
-        PostToTutorials("HideTutorial", "Tutorial_18");
-        PostToTutorials("ShowTutorial", "Tutorial_28");
+        PostToTutorials(kHideTutorialMsg, "Tutorial_18");
+        PostToTutorials(kShowTutorialMsg, "Tutorial_28");
     }
 }
 

@@ -29,7 +29,7 @@ std::shared_ptr<IRunesPanel> GetRunesPanel() { return FindPanel<IRunesPanel>("Ru
 std::shared_ptr<IMatchInventoryPanel> GetInventoryPanel() { return FindPanel<IMatchInventoryPanel>("Inventory"); }
 std::shared_ptr<IPowerUpNotifier> GetPowerUpNotifier() { return FindPanel<IPowerUpNotifier>("PowerUpNotifier"); }
 std::shared_ptr<IObstaclePopup> GetObstaclePopup() {
-    return std::dynamic_pointer_cast<IObstaclePopup>(FindChild("ObstaclePopupLayer", "ObstaclePopup"));
+    return std::dynamic_pointer_cast<IObstaclePopup>(FindChild(kObstaclePopupLayerName, "ObstaclePopup"));
 }
 void CloseObstaclePopup() {
     if (auto popup = GetObstaclePopup()) popup->Close();

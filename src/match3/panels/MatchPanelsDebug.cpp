@@ -35,7 +35,7 @@ namespace {
 // items.
 constexpr std::array<const char*, 8> kSampleItems = {"Pickaxe", "treasure_chest_key", "OB_Axe", "Sage", "Amber",
                                                      "Chisel", "Honeycomb", "Feather"};
-constexpr float kCellSize = 76.0f;
+constexpr float kMatchPanelsDebugCellSize = 76.0f;
 constexpr int kRuneCount = 10;
 
 struct Counters {
@@ -49,24 +49,24 @@ Counters& GetCounters() {
     return counters;
 }
 
-std::shared_ptr<Match::MatchLayerObject> MatchObject() {
+std::shared_ptr<Match::MatchLayerObject> MatchPanelsDebugMatchObject() {
     auto layer = Core::GetLayer(kMatch3LayerName);
-    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild("match3_object")) : nullptr;
+    return layer ? std::dynamic_pointer_cast<Match::MatchLayerObject>(layer->GetChild(kMatch3ObjectName)) : nullptr;
 }
 
 // The centre of the cell under the pointer, in layout units.
 glm::vec2 CellCentreUnderPointer(const Match::MatchLayerObject& object) {
     const glm::ivec2 pixel = object.ToBoardPixel(GetMousePosition());
     const auto& board = object.GetBoard();
-    const glm::vec2 cell(std::floor(static_cast<float>(pixel.x) / kCellSize),
-                         std::floor(static_cast<float>(pixel.y) / kCellSize));
-    const glm::vec2 centre = (cell + 0.5f) * kCellSize;
+    const glm::vec2 cell(std::floor(static_cast<float>(pixel.x) / kMatchPanelsDebugCellSize),
+                         std::floor(static_cast<float>(pixel.y) / kMatchPanelsDebugCellSize));
+    const glm::vec2 centre = (cell + 0.5f) * kMatchPanelsDebugCellSize;
     return centre * board->GetScale() + board->GetZoomedOffset();
 }
 
 // A picture of the items atlas hung in "TopEffectsNode" at the point.
 std::shared_ptr<Core::CNode> FlyingPicture(const std::string& name, const glm::vec2& at,
-                                          const std::string& atlas = kItemsAtlas, const std::string& frame = "") {
+                                          const std::string& atlas = kItemsAtlasPath, const std::string& frame = "") {
     auto top = GetTopEffectsNode();
     if (!top) return nullptr;
     auto picture = std::make_shared<Core::CNode>(name);
@@ -93,7 +93,7 @@ void FlyPowerUpItem(const Match::MatchLayerObject& object, CPowerUpPanel& panel,
         const auto& button = buttons[counters.nextPowerUp++ % buttons.size()];
         if (!button->CanCharge() || !button->GetInfo()) continue;
         const PowerUpInfo& info = *button->GetInfo();
-        auto picture = FlyingPicture(info.Name, CellCentreUnderPointer(object), kMatch3UiAtlas, info.IconName);
+        auto picture = FlyingPicture(info.Name, CellCentreUnderPointer(object), kMatch3UiAtlasPath, info.IconName);
         if (!picture) return;
         button->busy = true;
         panel.FlyItemToButton(picture);
@@ -103,7 +103,7 @@ void FlyPowerUpItem(const Match::MatchLayerObject& object, CPowerUpPanel& panel,
 
 // The level timer started as the resources strategy does on BVT_InitTimer: shown unless the
 // player plays relaxed.
-void StartTimer(CTimerPanel& timer) {
+void MatchPanelsDebugStartTimer(CTimerPanel& timer) {
     timer.Start(0.0f);
     timer.SetVisible(!g_Setting().User().GetRelaxedMode());
 }
@@ -146,12 +146,12 @@ bool RunMatchPanelsDebug(const std::string& step) {
     if (step == "obstacleunlock") return Match::RunObstaclesDebug("unlock");
     if (Match::RunRunesDebug(step)) return true;
     if (step == "starttimer" || step == "minuteback" || step == "poweritem") {
-        auto object = MatchObject();
+        auto object = MatchPanelsDebugMatchObject();
         if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;
         auto layer = Core::GetLayer(kMatch3UiLayerName);
         auto timer = layer ? layer->GetChildAs<CTimerPanel>("TimerPanel") : nullptr;
         auto panel = layer ? layer->GetChildAs<CPowerUpPanel>("PowerUpPanel") : nullptr;
-        if (step == "starttimer" && timer) StartTimer(*timer);
+        if (step == "starttimer" && timer) MatchPanelsDebugStartTimer(*timer);
         else if (step == "minuteback" && timer) timer->RestoreLastMinute();
         else if (step == "poweritem" && panel) FlyPowerUpItem(*object, *panel, GetCounters());
         return true;
@@ -159,7 +159,7 @@ bool RunMatchPanelsDebug(const std::string& step) {
     if (step != "item" && step != "placeholder" && step != "rune" && step != "clearrunes" && step != "ribbons" &&
         step != "resources" && step != "sequencestep")
         return false;
-    auto object = MatchObject();
+    auto object = MatchPanelsDebugMatchObject();
     if (!is_cheat_enabled() || !object || !object->GetBoard()) return true;
     auto layer = Core::GetLayer(kMatch3UiLayerName);
     auto inventory = layer ? layer->GetChildAs<CMatchInventoryPanel>("Inventory") : nullptr;

@@ -38,8 +38,6 @@ constexpr glm::vec2 kLayout{kLayoutWidth, kLayoutHeight};
 constexpr float kFrameShrink = 1.15f;
 constexpr const char* kJumpRectFrame = "JumpRect.png";
 constexpr const char* kLensFrame = "cursorLens.png";
-constexpr const char* kCursorAtlas = "art/ui/game_resources_atlas.xml";
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 constexpr const char* kBootsTutorial = "Tutorial_20";
 
 // Ground colours as 32-bit words (alpha in the top byte; stored little-endian: R, G, B, A).
@@ -90,7 +88,7 @@ void PostTo(const char* layerName, const std::string& command, const std::string
     if (auto layer = Core::GetLayer(layerName)) layer->PostMessage(Message(command, text));
 }
 
-std::shared_ptr<Core::CNode> CursorNode() { return GetCursorRoot()->GetChild("CustomCursorNode"); }
+std::shared_ptr<Core::CNode> MiniMapCursorNode() { return GetCursorRoot()->GetChild("CustomCursorNode"); }
 
 // The map's own eased zoom. It runs on the map's worker, so it holds the map by a plain
 // pointer: a shared one would keep the map alive through its own worker.
@@ -137,7 +135,7 @@ void CMiniMap::InitFromXml(const std::shared_ptr<CMiniMap>& self, Core::XmlNode*
     SetScale({kSmallScale, kSmallScale});
     auto frameNode = [](const char* name) {
         auto node = std::make_shared<Core::CNode>(name);
-        SetAtlasFrame(*node, kMatch3UiAtlas, kJumpRectFrame);
+        SetAtlasFrame(*node, kMatch3UiAtlasPath, kJumpRectFrame);
         return node;
     };
     m_ViewFrame = frameNode("ViewFrame");
@@ -346,7 +344,7 @@ bool CMiniMap::MouseMove(const glm::ivec2& position) {
 void CMiniMap::ZoomIn() {
     Match::hideCursorGlow();
     auto layer = Core::GetLayer(kMatch3LayerName);
-    if (auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr)
+    if (auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>(kMatch3ObjectName) : nullptr)
         object->ReceiveMessage(Message("ui_clicked", ""));
     m_Actions.ClearActions();
     m_Actions.AddAction(std::make_shared<ZoomAction>(*this, 1.0f, kZoomTime));
@@ -378,10 +376,10 @@ void CMiniMap::ReceiveMessage(const Message& message) {
 void CMiniMap::ShowJumpCursor(const std::shared_ptr<Core::CNode>& rect) {
     if (m_LensActive) return;
     m_LensActive = true;
-    auto cursor = CursorNode();
+    auto cursor = MiniMapCursorNode();
     if (!cursor) return;
     // The lens is only a look of the pointer node: the profile keeps the player's choice.
-    Atlas* atlas = get_atlas(kCursorAtlas);
+    Atlas* atlas = get_atlas(kGameResourcesAtlasPath);
     const TexturePart* part = atlas ? atlas->get_part(kLensFrame) : nullptr;
     if (part) {
         if (!cursor->GetGeometry()) cursor->SetGeometry(new Core::Geometry());
@@ -398,7 +396,7 @@ void CMiniMap::ShowJumpCursor(const std::shared_ptr<Core::CNode>& rect) {
 
 void CMiniMap::HideJumpCursor() {
     if (!m_LensActive) return;
-    auto cursor = CursorNode();
+    auto cursor = MiniMapCursorNode();
     if (cursor) {
         if (auto rect = GetCursorRoot()->GetChild("JumpScreenRect")) GetCursorRoot()->RemoveChild(rect);
         cursor->SetPivot({0.0f, 0.0f});
@@ -431,14 +429,14 @@ bool CMiniMap::MouseDown(const glm::ivec2& position, int button) {
     auto board = GetMatchBoard();
     const glm::ivec2 target = MapPointToCell(position);
     if (board) board->SetBoardValue(Match::BVT_FlyStart, 1, 0.0f, target);
-    auto tutorials = Core::GetLayer(kTutorialsLayer);
+    auto tutorials = Core::GetLayer(kTutorialsLayerName);
     if (tutorials) tutorials->PostMessage(Message("HideHint", ""));
     if (tutorials && board && !g_Setting().IsTutorialShowed(kBootsTutorial)) {
         if (const Match::Cell* boots = board->FindNearestType5Chip(target.x, target.y)) {
             const glm::vec2 at = boots->GetPixelPosition();
             tutorials->PostMessage(Message("SetX", ToString(at.x, -1)));
             tutorials->PostMessage(Message("SetY", ToString(at.y, -1)));
-            tutorials->PostMessage(Message("ShowTutorial", kBootsTutorial));
+            tutorials->PostMessage(Message(kShowTutorialMsg, kBootsTutorial));
         }
     }
     if (user.GetTutorial30Counter() != -666) user.GetTutorial30Counter() = user.GetCurrentLevel();
@@ -448,7 +446,7 @@ bool CMiniMap::MouseDown(const glm::ivec2& position, int button) {
     PostTo(kMatch3UiLayerName, "UpdateJumpMeter", "");
     if (tutorials)
         for (const char* id : {"Tutorial_19", "Tutorial_2", "Tutorial_23"})
-            tutorials->PostMessage(Message("HideTutorial", id));
+            tutorials->PostMessage(Message(kHideTutorialMsg, id));
     return true;
 }
 

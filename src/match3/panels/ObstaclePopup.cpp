@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cwctype>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "core/Geometry.h"
 #include "core/LayersController.h"
@@ -24,8 +25,8 @@ namespace {
 constexpr const char* kBackgroundPath = "art/match3/ui/ob_backgrounds/ob_pop_{0}.jpg";
 constexpr const wchar_t* kGroup = L"Obstacle";
 
-std::wstring Text(const std::wstring& key, const wchar_t* group = kGroup) { return Core::GetText(key, group); }
-std::wstring Text(const std::string& key, const wchar_t* group = kGroup) { return Core::GetText(Core::Utf8ToWide(key), group); }
+std::wstring ObstaclePopupText(const std::wstring& key, const wchar_t* group = kGroup) { return Core::GetText(key, group); }
+std::wstring ObstaclePopupText(const std::string& key, const wchar_t* group = kGroup) { return Core::GetText(Core::Utf8ToWide(key), group); }
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -74,7 +75,7 @@ void CObstaclePopup::AddRequirementSlot(const std::shared_ptr<Core::CNode>& pict
     holder->attach_node(slot);
 }
 
-void CObstaclePopup::AddItemSlot() { AddRequirementSlot(createOBItemIcon(m_Data.item), Text(m_Data.item, L"Items")); }
+void CObstaclePopup::AddItemSlot() { AddRequirementSlot(createOBItemIcon(m_Data.item), ObstaclePopupText(m_Data.item, L"Items")); }
 
 void CObstaclePopup::AddResourceSlot() {
     // A kind the database lacks has no picture and no name: the count stands alone.
@@ -85,7 +86,7 @@ void CObstaclePopup::AddResourceSlot() {
         return;
     }
     AddRequirementSlot(CreateResourceIcon(m_Data.resourceType),
-                       FormatWString<std::wstring, std::wstring>(L"{0} {1}", count, Text(key, L"Items")));
+                       FormatWString<std::wstring, std::wstring>(L"{0} {1}", count, ObstaclePopupText(key, L"Items")));
 }
 
 void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
@@ -100,10 +101,10 @@ void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
     }
     // The names read in running text ("Needed to clear the old gate"); as the card's title
     // the first letter is a capital.
-    std::wstring title = Text(m_Data.type);
+    std::wstring title = ObstaclePopupText(m_Data.type);
     if (!title.empty()) title[0] = static_cast<wchar_t>(std::towupper(title[0]));
     SetLabel(*this, "CaptionLabel", title);
-    SetLabel(*this, "RequiresCaption", Text(L"Popup_Required"));
+    SetLabel(*this, "RequiresCaption", ObstaclePopupText(L"Popup_Required"));
     Empty(*this, "CharacterPlace");
     Show(*this, "PuzzleIcon", false);
     Show(*this, "RequiresCaption", true);
@@ -115,42 +116,42 @@ void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
     const std::string& required = m_Data.required;
     if (required == "Item") {
         AddItemSlot();
-        SetButtonCaption(Text(L"Popup_UseBtn"));
+        SetButtonCaption(ObstaclePopupText(L"Popup_UseBtn"));
     } else if (required == "Minigame") {
         // The puzzle's screen opens from this card: its pictures are made while the card shows.
         LayersController::MakeGroupPicturesAhead("minigame_group");
-        std::wstring caption = Text(L"Popup_PuzzleBtn");
+        std::wstring caption = ObstaclePopupText(L"Popup_PuzzleBtn");
         Show(*this, "PuzzleIcon", true);
         Show(*this, "RequiresCaption", false);
         if (m_Data.type == "gate") {
-            caption = Text(L"Popup_GateBtn");
+            caption = ObstaclePopupText(L"Popup_GateBtn");
             character("Gatekeeper");
             g_GameSound().PlayVoice(kGateVoice, false);
         }
-        if (m_Data.type == "watermill") caption = Text(L"Popup_MillPuzzleBtn");
+        if (m_Data.type == "watermill") caption = ObstaclePopupText(L"Popup_MillPuzzleBtn");
         SetButtonCaption(caption);
     } else if (required == "Resource") {
-        std::wstring caption = Text(L"Popup_BuildBtn");
+        std::wstring caption = ObstaclePopupText(L"Popup_BuildBtn");
         AddResourceSlot();
         if (m_Data.type == "river") {
             character("Ferryman");
-            caption = Text(L"Popup_PayBtn");
+            caption = ObstaclePopupText(L"Popup_PayBtn");
             g_GameSound().PlayVoice(kRiverVoice, false);
         }
         SetButtonCaption(caption);
     } else if (required == "Item+Resource") {
-        SetButtonCaption(Text(L"Popup_BuildBtn"));
+        SetButtonCaption(ObstaclePopupText(L"Popup_BuildBtn"));
         AddItemSlot();
         AddResourceSlot();
     }
 }
 
 void CObstaclePopup::Close() {
-    if (!LayersController::HasLayer(kLayerName)) return;
+    if (!LayersController::HasLayer(kObstaclePopupLayerName)) return;
     Core::CGameSound& sound = g_GameSound();
     if (sound.IsSoundPlaying(kRiverVoice)) sound.StopSound(kRiverVoice, kVoiceFade);
     else if (sound.IsSoundPlaying(kGateVoice)) sound.StopSound(kGateVoice, kVoiceFade);
-    make_transition(kLayerName, "match3", true, true);
+    make_transition(kObstaclePopupLayerName, "match3", true, true);
 }
 
 bool CObstaclePopup::MouseDown(const glm::ivec2& position, int button) {

@@ -25,7 +25,6 @@
 
 class CObstaclePopup : public Core::CControl, public IObstaclePopup {
 public:
-    static constexpr const char* kLayerName = "ObstaclePopupLayer";
     static constexpr const char* kGateVoice = "VO/OB_gate_dialogue";
     static constexpr const char* kRiverVoice = "VO/OB_river_dialogue";
     static constexpr float kSlotStep = 150.0f;

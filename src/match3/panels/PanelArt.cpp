@@ -18,7 +18,7 @@ const TexturePart* FindPart(const std::string& atlasPath, const std::string& fra
     return atlas ? atlas->get_part(frame) : nullptr;
 }
 
-glm::vec2 PartSize(const TexturePart& part) {
+glm::vec2 PanelArtPartSize(const TexturePart& part) {
     return part.rotated ? glm::vec2(static_cast<float>(part.h), static_cast<float>(part.w))
                         : glm::vec2(static_cast<float>(part.w), static_cast<float>(part.h));
 }
@@ -27,7 +27,7 @@ glm::vec2 PartSize(const TexturePart& part) {
 
 glm::vec2 AtlasFrameSize(const std::string& atlasPath, const std::string& frame) {
     const TexturePart* part = FindPart(atlasPath, frame);
-    return part ? PartSize(*part) : glm::vec2(0.0f);
+    return part ? PanelArtPartSize(*part) : glm::vec2(0.0f);
 }
 
 bool SetAtlasFrame(Core::CNode& node, const std::string& atlasPath, const std::string& frame, Core::HTT hitMode) {
@@ -35,7 +35,7 @@ bool SetAtlasFrame(Core::CNode& node, const std::string& atlasPath, const std::s
     if (!part || !node.GetGeometry()) return false;
     Core::BuildQuadFromTexturePart(node.GetGeometry(), *part);
     node.GetGeometry()->set_htt(hitMode);
-    node.SetPivot(PartSize(*part) * 0.5f);
+    node.SetPivot(PanelArtPartSize(*part) * 0.5f);
     return true;
 }
 

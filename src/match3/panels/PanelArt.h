@@ -14,9 +14,6 @@ namespace Core {
 class CNode;
 }
 
-inline constexpr const char* kMatch3UiAtlas = "art/match3/ui/match3_ui_atlas.xml";
-inline constexpr const char* kItemsAtlas = "art/ui/items/items_atlas.xml";
-
 // The part's size as it stands on screen (width and height swapped for a rotated part);
 // (0, 0) when the atlas or the part is missing.
 glm::vec2 AtlasFrameSize(const std::string& atlasPath, const std::string& frame);

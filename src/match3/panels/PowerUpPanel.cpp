@@ -30,21 +30,20 @@
 
 namespace {
 
-constexpr const char* kSlotFrame = "PowerUpSlot.png";
+constexpr const char* kPowerUpPanelSlotFrame = "PowerUpSlot.png";
 constexpr const char* kFillerFrame = "PowerUpSlotFiller.png";
 constexpr const char* kLockedFrame = "PowerUpSlotLocked.png";
 constexpr const char* kFillerMesh = "data/anim/powerUpFiller.bin";
 constexpr const char* kToolTipName = "toolTip";
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 constexpr const char* kFlyPath = "RuneCollect";
 constexpr int kFull = 1000;
-constexpr int16_t kLockedCharge = -1;
+constexpr int16_t kPowerUpPanelLockedCharge = -1;
 constexpr int16_t kUnlockingCharge = -2;
-constexpr int kMorningStar = 7;
+constexpr int kPowerUpPanelMorningStar = 7;
 constexpr int kWind = 4;
 constexpr int kZoom = 5;
 constexpr float kPopScale = 0.6f;
-constexpr float kVanishTime = 0.3f;
+constexpr float kPowerUpPanelVanishTime = 0.3f;
 
 // Missing content is reported once per name, not every refresh.
 void ReportMissing(const std::string& what) {
@@ -54,8 +53,8 @@ void ReportMissing(const std::string& what) {
 
 bool TutorialShown(const std::string& id) { return g_Setting().IsTutorialShowed(id); }
 
-void PostToTutorials(const std::string& command, const std::string& text) {
-    if (auto layer = Core::GetLayer(kTutorialsLayer)) layer->PostMessage(Message(command, text));
+void PowerUpPanelPostToTutorials(const std::string& command, const std::string& text) {
+    if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message(command, text));
 }
 
 // The charge of a power-up as an interpolated value: read and written through the profile,
@@ -115,11 +114,11 @@ CPowerUpBtn::~CPowerUpBtn() = default;
 void CPowerUpBtn::Init(const PowerUpInfo& info) {
     m_Info = &info;
     SetName(info.TextKey);
-    if (!SetAtlasFrame(*this, kMatch3UiAtlas, kSlotFrame, Core::HTT::Texture)) ReportMissing(kSlotFrame);
+    if (!SetAtlasFrame(*this, kMatch3UiAtlasPath, kPowerUpPanelSlotFrame, Core::HTT::Texture)) ReportMissing(kPowerUpPanelSlotFrame);
     const glm::vec2 pivot = GetPivot();
 
     m_Filler = std::make_shared<Core::CNode>("filler");
-    if (!SetAtlasFrame(*m_Filler, kMatch3UiAtlas, kFillerFrame)) ReportMissing(kFillerFrame);
+    if (!SetAtlasFrame(*m_Filler, kMatch3UiAtlasPath, kFillerFrame)) ReportMissing(kFillerFrame);
     m_Filler->SetPivot(glm::vec2(0.0f, m_Filler->GetPivot().y));
     m_Filler->SetPosition(glm::vec2(0.0f, pivot.y));
     attach_node(m_Filler);
@@ -145,7 +144,7 @@ void CPowerUpBtn::Init(const PowerUpInfo& info) {
 int CPowerUpBtn::GetType() const { return m_Info ? m_Info->Type : 0; }
 
 int16_t CPowerUpBtn::GetCharge() const {
-    return g_Setting().User().ListEntry(IdList::PowerUpCharges, GetType(), kLockedCharge);
+    return g_Setting().User().ListEntry(IdList::PowerUpCharges, GetType(), kPowerUpPanelLockedCharge);
 }
 
 void CPowerUpBtn::SetCharge(int16_t charge) { g_Setting().User().SetListEntry(IdList::PowerUpCharges, GetType(), charge); }
@@ -154,7 +153,7 @@ float CPowerUpBtn::VerticalPosition() const { return GetPosition().y; }
 
 void CPowerUpBtn::SetIcon(const std::string& frame) {
     m_IconFrame = frame;
-    if (m_Icon && !SetAtlasFrame(*m_Icon, kMatch3UiAtlas, frame + ".png")) ReportMissing(frame + ".png");
+    if (m_Icon && !SetAtlasFrame(*m_Icon, kMatch3UiAtlasPath, frame + ".png")) ReportMissing(frame + ".png");
 }
 
 void CPowerUpBtn::SetGlowVisible(bool visible) {
@@ -187,7 +186,7 @@ void CPowerUpBtn::Refresh() {
     if (charge < 0) {
         if (!m_LockSprite) {
             m_LockSprite = std::make_shared<Core::CNode>("lock");
-            if (!SetAtlasFrame(*m_LockSprite, kMatch3UiAtlas, kLockedFrame)) ReportMissing(kLockedFrame);
+            if (!SetAtlasFrame(*m_LockSprite, kMatch3UiAtlasPath, kLockedFrame)) ReportMissing(kLockedFrame);
             m_LockSprite->SetPosition(GetPivot());
             attach_node(m_LockSprite);
         }
@@ -208,7 +207,7 @@ void CPowerUpBtn::Refresh() {
         }
         SetState(PowerUpBtnState::Charging);
     }
-    const std::string name = m_Info->Type == kMorningStar ? "PowerUpFasterTipBottom" : "PowerUpFasterTip";
+    const std::string name = m_Info->Type == kPowerUpPanelMorningStar ? "PowerUpFasterTipBottom" : "PowerUpFasterTip";
     auto tip = std::dynamic_pointer_cast<Core::CToolTip>(CreateXmlAnim(name));
     if (!tip) {
         ReportMissing("template " + name);
@@ -264,7 +263,7 @@ void CPowerUpBtn::PlayUnlock() {
     } else {
         SetState(PowerUpBtnState::Charging);
     }
-    if (!TutorialShown("Tutorial_9")) PostToTutorials("PowerUpReady", ToString(VerticalPosition(), -1));
+    if (!TutorialShown("Tutorial_9")) PowerUpPanelPostToTutorials("PowerUpReady", ToString(VerticalPosition(), -1));
 }
 
 void CPowerUpBtn::SetReady() {
@@ -279,7 +278,7 @@ bool CPowerUpBtn::CanCharge() {
 void CPowerUpBtn::Discharge() {
     m_Drain = AddAction(std::make_shared<CChargeInterpolateAction>(GetType(), GetCharge(), int16_t{0}, kDischargeTime));
     SetState(PowerUpBtnState::Charging);
-    if (Core::GetLayer(kTutorialsLayer)) PostToTutorials("HideTutorial", "Tutorial_26");
+    if (Core::GetLayer(kTutorialsLayerName)) PowerUpPanelPostToTutorials(kHideTutorialMsg, "Tutorial_26");
 }
 
 void CPowerUpBtn::StopDraining() {
@@ -290,7 +289,7 @@ void CPowerUpBtn::StopDraining() {
 void CPowerUpBtn::FillCharge() {
     AddAction(std::make_shared<CChargeInterpolateAction>(GetType(), GetCharge(), int16_t{kFull}, kFillTime))
         ->AddNext(MakeSetValueAction(&busy, false));
-    if (!TutorialShown("Tutorial_26")) PostToTutorials("PowerUpFilled", ToString(VerticalPosition(), -1));
+    if (!TutorialShown("Tutorial_26")) PowerUpPanelPostToTutorials("PowerUpFilled", ToString(VerticalPosition(), -1));
 }
 
 void CPowerUpBtn::ShowFillLevel(int16_t charge) {
@@ -316,7 +315,7 @@ void CPowerUpBtn::BecomeFull() {
         m_Icon->SetOpacity(0.0f);
         AddParallelAction(DoOpacity(m_Icon, kIconFade, DoLine(0.0f, 1.0f), false));
     }
-    if (!TutorialShown("Tutorial_26")) PostToTutorials("PowerUpFilled", ToString(VerticalPosition(), -1));
+    if (!TutorialShown("Tutorial_26")) PowerUpPanelPostToTutorials("PowerUpFilled", ToString(VerticalPosition(), -1));
 }
 
 void CPowerUpBtn::Update(float dt) {
@@ -341,7 +340,7 @@ bool CPowerUpBtn::MouseDown(const glm::ivec2& position, int /*button*/) {
     const PowerUpBtnState before = m_State;
     const int type = m_Info->Type;
     auto board = GetMatchBoard();
-    if (board && board->GetActivePowerUp() == kMorningStar && (type == 1 || type == 3 || type == 6)) return true;
+    if (board && board->GetActivePowerUp() == kPowerUpPanelMorningStar && (type == 1 || type == 3 || type == 6)) return true;
     if ((type == kZoom && IsPowerUpRunning(kZoom)) || (type == kWind && IsPowerUpRunning(kWind))) return true;
     if (!board) {
         ReportMissing("match board");
@@ -403,9 +402,9 @@ void CPowerUpPanel::FlyItemToButton(const std::shared_ptr<Core::CNode>& item) {
         ->AddNext(MakeExecuteAction([weakTarget] {
             if (auto button = weakTarget.lock()) button->FillCharge();
         }))
-        ->AddNext(DoScale(item, kVanishTime, DoLineVec(glm::vec2(kPopScale), glm::vec2(0.0f)), true));
+        ->AddNext(DoScale(item, kPowerUpPanelVanishTime, DoLineVec(glm::vec2(kPopScale), glm::vec2(0.0f)), true));
     AddParallelAction(MakeWaitAction(kFlightTime))
-        ->AddNext(DoOpacity(item, kVanishTime, DoLine(1.0f, 0.0f), false));
+        ->AddNext(DoOpacity(item, kPowerUpPanelVanishTime, DoLine(1.0f, 0.0f), false));
 }
 
 void CPowerUpPanel::Update(float dt) {
@@ -421,11 +420,11 @@ bool CPowerUpPanel::MouseMove(const glm::ivec2& position) {
     // The pointer on the column puts away the tutorial tip beside it (tips 9 and 26), where
     // the buttons' own tips show.
     if (over) {
-        auto tutorials = Core::GetLayer(kTutorialsLayer);
+        auto tutorials = Core::GetLayer(kTutorialsLayerName);
         auto tip = tutorials ? tutorials->GetControl("powerUpTip") : nullptr;
         if (tip && tip->IsVisible()) {
-            PostToTutorials("HideTutorial", "Tutorial_9");
-            PostToTutorials("HideTutorial", "Tutorial_26");
+            PowerUpPanelPostToTutorials(kHideTutorialMsg, "Tutorial_9");
+            PowerUpPanelPostToTutorials(kHideTutorialMsg, "Tutorial_26");
         }
     }
     return over;

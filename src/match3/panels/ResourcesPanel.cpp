@@ -162,7 +162,7 @@ bool CResourcesPanel::MouseDown(const glm::ivec2& position, int button) {
     if (!HitsBack(position)) return false;
     // Taken even while the panel is disabled: a press on the bar cancels an armed power-up.
     if (auto layer = Core::GetLayer(kMatch3LayerName))
-        if (auto object = layer->GetChildAs<Match::MatchLayerObject>("match3_object"))
+        if (auto object = layer->GetChildAs<Match::MatchLayerObject>(kMatch3ObjectName))
             object->ReceiveMessage(Message("ui_clicked", ""));
     return true;
 }

@@ -20,7 +20,7 @@ constexpr float kSlotSpacing = 100.0f;
 constexpr float kPopTime = 0.2f;
 constexpr float kFlightTime = 1.0f;
 constexpr float kSlotShare = 0.7f;
-constexpr const char* kSlotFrame = "RuneSlots.png";
+constexpr const char* kRunesPanelSlotFrame = "RuneSlots.png";
 constexpr const char* kBlockerFrame = "RuneSlotBlocker.png";
 
 }  // namespace
@@ -34,7 +34,7 @@ void CRunesPanel::InitFromXml(const std::shared_ptr<CRunesPanel>& self, Core::Xm
     auto slotsNode = GetControl("SlotsNode");
     for (int i = 0; i < kSlotCount; ++i) {
         auto slot = std::make_shared<Core::CNode>(FormatString<int>("Slot_{0}", i));
-        SetAtlasFrame(*slot, kMatch3UiAtlas, kSlotFrame, Core::HTT::Texture);
+        SetAtlasFrame(*slot, kMatch3UiAtlasPath, kRunesPanelSlotFrame, Core::HTT::Texture);
         slot->SetPosition(glm::vec2(kSlotSpacing * static_cast<float>(i), 0.0f));
         if (slotsNode) slotsNode->attach_node(slot);
         m_Slots.push_back(slot);
@@ -58,8 +58,8 @@ void CRunesPanel::SetBlockers(int count) {
     for (int i = std::max(0, slots - count); i < slots; ++i) {
         const auto& slot = m_Slots[static_cast<std::size_t>(i)];
         auto blocker = std::make_shared<Core::CNode>("Blocker");
-        SetAtlasFrame(*blocker, kMatch3UiAtlas, kBlockerFrame);
-        const glm::vec2 size = AtlasFrameSize(kMatch3UiAtlas, kBlockerFrame);
+        SetAtlasFrame(*blocker, kMatch3UiAtlasPath, kBlockerFrame);
+        const glm::vec2 size = AtlasFrameSize(kMatch3UiAtlasPath, kBlockerFrame);
         blocker->SetPivot(glm::vec2(0.95f * size.x / 2.0f, size.y / 2.0f));
         blocker->SetPosition(slot->GetPivot());
         slot->attach_node(blocker);
@@ -107,7 +107,7 @@ void CRunesPanel::OnRuneArrived(const std::shared_ptr<Core::CNode>& rune, const 
         splash->SetLooped(false);
         slot->attach_node(splash);
     }
-    if (auto tutorials = Core::GetLayer("tutorials_layer"))
+    if (auto tutorials = Core::GetLayer(kTutorialsLayerName))
         tutorials->PostMessage(Message("CollectChronicalRune", ""));
 }
 

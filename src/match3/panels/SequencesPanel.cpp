@@ -20,17 +20,15 @@
 
 namespace {
 
-constexpr const char* kChipsAtlas = "art/match3/board/chips_sheet.xml";
-constexpr const char* kResourceIconsAtlas = "art/ui/game_resources_atlas.xml";
-constexpr const char* kResourceIconNames[3] = {"Gold", "Wood", "Rock"};
-constexpr float kSlotSpacing = 0.95f;
+constexpr const char* kSequencesPanelResourceIconNames[3] = {"Gold", "Wood", "Rock"};
+constexpr float kSequencesPanelSlotSpacing = 0.95f;
 constexpr float kSlotLift = 100.0f;
-constexpr float kSlideTime = 0.2f;
+constexpr float kSequencesPanelSlideTime = 0.2f;
 constexpr float kSlideInStep = 0.1f;
 constexpr float kSlideOutFirst = 0.3f;
 constexpr float kLedSpacing = 1.27f;
 constexpr float kIconScale = 0.8f;
-constexpr float kGlowTime = 0.3f;
+constexpr float kSequencesPanelGlowTime = 0.3f;
 constexpr float kRewardAt = 0.8f;
 constexpr float kNewRowAfterReward = 2.1f;
 constexpr float kGainAfter = 1.0f;
@@ -38,7 +36,7 @@ constexpr float kRibbonAfter = 0.8f;
 constexpr float kLabelFade = 0.2f;
 constexpr float kLabelRise = 1.2f;
 
-float BoundsWidth(Core::CNode& node) {
+float SequencesPanelBoundsWidth(Core::CNode& node) {
     const Core::BoundsRect bounds = node.GetBounds();
     return bounds.maxX > bounds.minX ? bounds.Width() : 0.0f;
 }
@@ -57,9 +55,9 @@ void CSequencesPanel::InitFromXml(const std::shared_ptr<CSequencesPanel>& self, 
     for (int i = 0; i < kSlotCount; ++i) {
         auto slot = CreateXmlAnim("SequenceSlot");
         if (!slot) continue;  // without the template the row has no slots and never steps
-        const float w = BoundsWidth(*slot);
+        const float w = SequencesPanelBoundsWidth(*slot);
         slot->SetName(ToString(i, -1));
-        slot->SetPosition(glm::vec2(static_cast<float>(i) * kSlotSpacing * w, -kSlotLift));
+        slot->SetPosition(glm::vec2(static_cast<float>(i) * kSequencesPanelSlotSpacing * w, -kSlotLift));
         if (slots) slots->attach_node(slot);
         m_Slots.push_back(slot);
     }
@@ -80,7 +78,7 @@ void CSequencesPanel::CreateSequences(bool resetCompleted) {
         for (int i = 0; i < rows; ++i) {
             auto led = CreateXmlAnim("SequenceSlotLed");
             if (!led) break;
-            const float w = BoundsWidth(*led);
+            const float w = SequencesPanelBoundsWidth(*led);
             const float spacing = sixRows ? w : kLedSpacing * w;
             led->SetName(FormatString<int>("Sequence Led-{0}", i));
             led->SetPosition(glm::vec2(static_cast<float>(i) * spacing, 0.0f));
@@ -96,7 +94,7 @@ void CSequencesPanel::CreateSequences(bool resetCompleted) {
         if (auto icon = slot->GetChild("Icon")) {
             // A profile without a look for the gem shows its first look.
             const int style = user.ListEntry(IdList::UpgradeValues, gem - 1, 1);
-            SetAtlasFrame(*icon, kChipsAtlas, FormatString<int, int>("chip_{0}_{1}", gem, style));
+            SetAtlasFrame(*icon, kChipsSheetPath, FormatString<int, int>("chip_{0}_{1}", gem, style));
             icon->SetScale(glm::vec2(kIconScale));
         }
         if (auto back = slot->GetChild("Back"))
@@ -104,7 +102,7 @@ void CSequencesPanel::CreateSequences(bool resetCompleted) {
         if (auto glow = slot->GetChild("BackGlow")) glow->SetOpacity(0.0f);
         const glm::vec2 from = slot->GetPosition();
         AddParallelAction(DoWait(delay))
-            ->AddNext(DoMove(slot, kSlideTime, DoLineVec(from, glm::vec2(from.x, 0.0f)), true));
+            ->AddNext(DoMove(slot, kSequencesPanelSlideTime, DoLineVec(from, glm::vec2(from.x, 0.0f)), true));
         delay += kSlideInStep;
     }
     if (resetCompleted) m_CompletedCount = 0;
@@ -134,7 +132,7 @@ void CSequencesPanel::PlayStep(int slot) {
     g_GameSound().PlaySound(FormatString<int>("sequence_match_{0}", slot + 1), false);
     if (slot < 0 || slot >= static_cast<int>(m_Slots.size())) return;
     if (auto glow = m_Slots[static_cast<std::size_t>(slot)]->GetChild("BackGlow"))
-        AddParallelAction(DoOpacity(glow, kGlowTime, DoLine(0.0f, 1.0f), false));
+        AddParallelAction(DoOpacity(glow, kSequencesPanelGlowTime, DoLine(0.0f, 1.0f), false));
 }
 
 void CSequencesPanel::Complete(Match::CMatchBoard& board) {
@@ -147,7 +145,7 @@ void CSequencesPanel::Complete(Match::CMatchBoard& board) {
         const auto& slot = *it;
         const glm::vec2 at = slot->GetPosition();
         AddParallelAction(DoWait(delay))
-            ->AddNext(DoMove(slot, kSlideTime, DoLineVec(at, glm::vec2(at.x, -kSlotLift)), true));
+            ->AddNext(DoMove(slot, kSequencesPanelSlideTime, DoLineVec(at, glm::vec2(at.x, -kSlotLift)), true));
         delay += kSlideInStep;
     }
     auto chain = AddParallelAction(DoWait(kRewardAt))->AddNext(DoExecute([this] { GiveReward(); }));
@@ -162,7 +160,7 @@ void CSequencesPanel::GiveReward() {
     g_GameSound().PlaySound("sequence_complete", false);
     const std::string packName = GetItemName(PickRandomResourcePackItem());
     auto pack = std::make_shared<Core::CNode>(packName);
-    SetAtlasFrame(*pack, kItemsAtlas, packName + ".png");
+    SetAtlasFrame(*pack, kItemsAtlasPath, packName + ".png");
     const Core::BoundsRect bounds = GetBounds();
     const glm::vec2 size = bounds.maxX > bounds.minX ? glm::vec2(bounds.Width(), bounds.Height()) : glm::vec2(0.0f);
     pack->SetPosition(GetPosition() + glm::vec2(size.x, 0.7f * size.y));
@@ -187,7 +185,7 @@ void CSequencesPanel::GiveReward() {
     label->SetPosition(glm::vec2(-20.0f, 0.0f));
     label->SetOpacity(0.0f);
     if (auto icon = label->GetChild("icon"); icon && type >= 0 && type < 3)
-        SetAtlasFrame(*icon, kResourceIconsAtlas, FormatString("icon{0}.png", kResourceIconNames[type]));
+        SetAtlasFrame(*icon, kGameResourcesAtlasPath, FormatString("icon{0}.png", kSequencesPanelResourceIconNames[type]));
     pack->attach_node(label);
     if (auto count = label->GetChildAs<Core::CText>("count")) count->SetText(FormatWString<int>(L"+{0}", amount));
     label->Update(0.0f);

@@ -27,7 +27,7 @@ constexpr const char* kRunOut = "timer_run_out";
 constexpr const char* kHalfTimeTutorial = "Tutorial_7";
 constexpr const char* kConfirmTutorial = "Tutorial_31";
 
-void ReportMissing(const std::string& what) {
+void TimerPanelReportMissing(const std::string& what) {
     static std::set<std::string> reported;
     if (reported.insert(what).second) Core::LogFault("Timer panel: missing %s\n", what.c_str());
 }
@@ -44,8 +44,8 @@ void CTimerPanel::InitFromXml(const std::shared_ptr<CTimerPanel>& self, Core::Xm
     Core::LoadControlObjects(self, xml);
     auto bar = Bar();
     if (bar) bar->SetRange(0.0f, 1.0f);
-    else ReportMissing("TimerProgress");
-    if (!GetChildAs<Core::CImageFromXml>("Shadow")) ReportMissing("Shadow");
+    else TimerPanelReportMissing("TimerProgress");
+    if (!GetChildAs<Core::CImageFromXml>("Shadow")) TimerPanelReportMissing("Shadow");
     m_Glow = CEmitter::Create("TimePotionGlow");
     attach_node(m_Glow);
     if (auto filler = bar ? bar->GetChild("filler") : nullptr)
@@ -90,7 +90,7 @@ void CTimerPanel::Update(float dt) {
     if (!HasActions()) m_Elapsed += dt;
     if (m_Elapsed >= m_Limit) {
         if (auto board = GetMatchBoard()) board->SetBoardValue(Match::BVT_TimerRunOut, 0, 0.0f, {0, 0});
-        else ReportMissing("match board");
+        else TimerPanelReportMissing("match board");
         m_Elapsed = m_Limit;
         g_GameSound().PlaySound(kRunOut, false);
         g_GameSound().StopSound(kRunningOut, 0.0f);
@@ -107,9 +107,9 @@ void CTimerPanel::Refresh() {
     if (!m_ConfirmTutorialDone && shown <= kTutorialShare) {
         m_ConfirmTutorialDone = true;
         if (!g_Setting().IsTutorialShowed(kConfirmTutorial)) {
-            auto confirm = Core::GetLayer("confirm_layer");
+            auto confirm = Core::GetLayer(kConfirmLayerName);
             if (!confirm) {
-                ReportMissing("confirm_layer");
+                TimerPanelReportMissing(kConfirmLayerName);
             } else {
                 for (const auto& [command, text] :
                      {std::pair{"SetParentGroup", "match3"}, std::pair{"SetParentLayer", kMatch3LayerName},
@@ -123,10 +123,10 @@ void CTimerPanel::Refresh() {
         }
     }
     if (!m_HalfTimeTutorialDone && shown <= kTutorialShare) {
-        if (auto tutorials = Core::GetLayer("tutorials_layer"))
-            tutorials->PostMessage(Message("ShowTutorial", kHalfTimeTutorial));
+        if (auto tutorials = Core::GetLayer(kTutorialsLayerName))
+            tutorials->PostMessage(Message(kShowTutorialMsg, kHalfTimeTutorial));
         else
-            ReportMissing("tutorials_layer");
+            TimerPanelReportMissing(kTutorialsLayerName);
         m_HalfTimeTutorialDone = g_Setting().IsTutorialShowed(kHalfTimeTutorial);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/Constants.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The board's own screens: the board and the cards over it.
 bool IsBoardScreen(const std::string& group) {
-    return group == "match3" || group == "ObstaclePopupLayer" || group == "TreasureChestPopup";
+    return group == "match3" || group == kObstaclePopupLayerName || group == kTreasureChestLayerName;
 }
 
 }  // namespace
@@ -24,13 +25,13 @@ bool BoardCardMayOpen(const CMatchBoard& board) {
     for (const auto& transition : g_Transitions)
         if (transition && !IsBoardScreen(transition->to)) return false;
     // A board that stands on no layer of its own (built alone) is covered by nothing.
-    const std::shared_ptr<Core::CLayer> layer = Core::GetLayer("match3_layer");
+    const std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kMatch3LayerName);
     if (layer && !layer->GetEnable()) return false;
-    return !LayersController::HasLayer("minigame_layer");
+    return !LayersController::HasLayer(kMinigameLayerName);
 }
 
 bool BoardCardShown() {
-    return LayersController::HasLayer("ObstaclePopupLayer") || LayersController::HasLayer("TreasureChestPopup");
+    return LayersController::HasLayer(kObstaclePopupLayerName) || LayersController::HasLayer(kTreasureChestLayerName);
 }
 
 }  // namespace Match

@@ -44,12 +44,10 @@ constexpr std::array<int, 8> kJournalLevels = {7, 11, 16, 21, 25, 29, 33, 37};
 // Items the random pool never offers besides the kinds with their own ways in.
 constexpr std::array<int, 10> kPoolExcluded = {23, 25, 30, 37, 38, 39, 40, 41, 64, 84};
 constexpr float kFallbackSize = 76.0f;
-constexpr const char* kDebugLayer = "debug_layer";
 constexpr const char* kItemsInfo = "ItemsInfo";
-constexpr const char* kResourceIconsAtlas = "art/ui/game_resources_atlas.xml";
-constexpr std::array<const char*, 3> kResourceIconNames = {"Gold", "Wood", "Rock"};
+constexpr std::array<const char*, 3> kBoardItemsStrategyResourceIconNames = {"Gold", "Wood", "Rock"};
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool BoardItemsStrategyStartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The items the level summary counts (10 to 66, not the chest key).
 bool CountsInSummary(int number) { return number >= 10 && number <= 66 && number != 64; }
@@ -57,11 +55,11 @@ bool CountsInSummary(int number) { return number >= 10 && number <= 66 && number
 std::vector<int16_t>& IdListOf(int key) { return g_Setting().User().Lists[key]; }
 
 std::shared_ptr<Core::CControl> ItemsInfoControl() {
-    auto layer = Core::GetLayer(kDebugLayer);
+    auto layer = Core::GetLayer(kDebugLayerName);
     return layer ? layer->GetControl(kItemsInfo) : nullptr;
 }
 
-void PostToLayer(const char* layerName, const std::string& command, const std::string& text) {
+void BoardItemsStrategyPostToLayer(const char* layerName, const std::string& command, const std::string& text) {
     if (auto layer = Core::GetLayer(layerName)) layer->PostMessage(Message(command, text));
 }
 
@@ -76,10 +74,10 @@ void EraseFirst(std::vector<Cell*>& cells, const Cell* cell) {
 
 }  // namespace
 
-bool IsInstaItem(const std::string& name) { return StartsWith(name, "Insta_"); }
-bool IsObstacleItem(const std::string& name) { return StartsWith(name, "OB_"); }
-bool IsResourcePackItem(const std::string& name) { return StartsWith(name, "RP_"); }
-bool IsChronicleRuneItem(const std::string& name) { return StartsWith(name, "CR-"); }
+bool IsInstaItem(const std::string& name) { return BoardItemsStrategyStartsWith(name, "Insta_"); }
+bool IsObstacleItem(const std::string& name) { return BoardItemsStrategyStartsWith(name, "OB_"); }
+bool IsResourcePackItem(const std::string& name) { return BoardItemsStrategyStartsWith(name, "RP_"); }
+bool IsChronicleRuneItem(const std::string& name) { return BoardItemsStrategyStartsWith(name, "CR-"); }
 bool IsJournalItem(const std::string& name) { return name == "journal"; }
 bool IsMapItem(const std::string& name) { return name == "map"; }
 bool IsItemNumber64(const std::string& name) { return GetItemNumber(name) == 64; }
@@ -183,7 +181,7 @@ void CBoardItemsStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
             if (!name || (*name != "Main" && *name != "New" && *name != "HiddenArea")) continue;
             std::vector<std::string> values;
             for (const std::string& property : layer.properties.Names())
-                if (StartsWith(property, "PutItem")) values.push_back(layer.properties.Values().at(property));
+                if (BoardItemsStrategyStartsWith(property, "PutItem")) values.push_back(layer.properties.Values().at(property));
             tiledCount += static_cast<int>(values.size());
             if (values.empty()) continue;
             ItemLayerData data;
@@ -384,9 +382,9 @@ void CBoardItemsStrategy::CollectHiddenItem(CMatchBoard& board, int itemNumber, 
     flare->SetRandomMode(false);
     auto item = std::make_shared<Core::CNode>(name);
     auto picture = std::make_shared<Core::CNode>("item");
-    glm::vec2 itemSize = AtlasFrameSize(kItemsAtlas, name + ".png");
-    if (!SetAtlasFrame(*picture, kItemsAtlas, name + ".png")) {
-        Core::LogFault("Hidden item %s has no picture in %s\n", name.c_str(), kItemsAtlas);
+    glm::vec2 itemSize = AtlasFrameSize(kItemsAtlasPath, name + ".png");
+    if (!SetAtlasFrame(*picture, kItemsAtlasPath, name + ".png")) {
+        Core::LogFault("Hidden item %s has no picture in %s\n", name.c_str(), kItemsAtlasPath);
         itemSize = glm::vec2(kFallbackSize);
     }
     picture->SetPosition(itemSize * 0.5f);
@@ -437,9 +435,9 @@ void CBoardItemsStrategy::CollectHiddenItem(CMatchBoard& board, int itemNumber, 
         // A charge already waiting goes on its way now, so no node or button is left behind.
         if (m_HeldItem) ReleaseHeldItem(0.0f, 0.0f);
         const glm::vec2 p = item->GetPosition();
-        PostToLayer("tutorials_layer", "SetX", Core::FloatToString(p.x, -1));
-        PostToLayer("tutorials_layer", "SetY", Core::FloatToString(p.y - kRise, -1));
-        PostToLayer("tutorials_layer", "ShowTutorial", kTutorial);
+        BoardItemsStrategyPostToLayer(kTutorialsLayerName, "SetX", Core::FloatToString(p.x, -1));
+        BoardItemsStrategyPostToLayer(kTutorialsLayerName, "SetY", Core::FloatToString(p.y - kRise, -1));
+        BoardItemsStrategyPostToLayer(kTutorialsLayerName, kShowTutorialMsg, kTutorial);
         if (label) AddParallelAction(DoWait(0.7f))->AddNext(DoOpacity(label, 0.3f, DoLine(0.0f, 1.0f), false));
         m_HeldLabel = label;
         m_HeldItem = item;
@@ -475,7 +473,7 @@ void CBoardItemsStrategy::GrantResourcePack(CMatchBoard& board, const std::share
         popup->SetPosition(glm::vec2(-20.0f, 0.0f));
         popup->SetOpacity(0.0f);
         if (auto icon = popup->GetChild("icon"); icon && type >= 0 && type < 3)
-            SetAtlasFrame(*icon, kResourceIconsAtlas, FormatString<std::string>("icon{0}.png", kResourceIconNames[type]));
+            SetAtlasFrame(*icon, kGameResourcesAtlasPath, FormatString<std::string>("icon{0}.png", kBoardItemsStrategyResourceIconNames[type]));
         item->attach_node(popup);
         if (auto count = popup->GetChildAs<Core::CText>("count")) count->SetText(FormatWString<int>(L"+{0}", reward));
         const glm::vec2 at = popup->GetPosition();
@@ -528,7 +526,7 @@ void CBoardItemsStrategy::DeliverInstaCharge(const std::shared_ptr<Core::CNode>&
 void CBoardItemsStrategy::DeliverInventoryItem(const std::shared_ptr<Core::CNode>& item) {
     auto panel = GetInventoryPanel();
     if (!panel) return;
-    if (panel->CollectItem(item, item->GetName()) > 670.0f) PostToLayer("tutorials_layer", "CollectedItem", "");
+    if (panel->CollectItem(item, item->GetName()) > 670.0f) BoardItemsStrategyPostToLayer(kTutorialsLayerName, "CollectedItem", "");
 }
 
 void CBoardItemsStrategy::DeliverJournal(const std::shared_ptr<Core::CNode>& item) {
@@ -551,10 +549,10 @@ void CBoardItemsStrategy::ShowJournalPage() {
     const int level = waiting.front();
     waiting.erase(waiting.begin());
     IdListOf(IdList::JournalShown).push_back(static_cast<int16_t>(level));
-    PostToLayer("Journal", "InitJournal", std::to_string(level));
-    PostToLayer("Journal", "SetTransitDest", "match3");
+    BoardItemsStrategyPostToLayer(kJournalLayerName, "InitJournal", std::to_string(level));
+    BoardItemsStrategyPostToLayer(kJournalLayerName, "SetTransitDest", "match3");
     if (auto layer = Core::GetLayer(kMatch3LayerName)) layer->SetEnable(false);
-    make_transition_alpha("match3", "Journal", false, 0.3f);
+    make_transition_alpha("match3", kJournalLayerName, false, 0.3f);
 }
 
 void CBoardItemsStrategy::DeliverMap(const std::shared_ptr<Core::CNode>& item) {

@@ -23,7 +23,7 @@
 namespace Match {
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kBoardMoveStrategyPi = 3.1415927f;
 constexpr float kCentreX = 960.0f;  // the layout's centre
 constexpr float kCentreY = 540.0f;
 constexpr float kCell = static_cast<float>(kCellWidth);
@@ -38,9 +38,8 @@ constexpr float kEdgeDamping = 1.2f;
 constexpr int kPanInset = 3;
 constexpr float kRuneCollected = -666.0f;
 constexpr int kHiddenArea = -2;
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+float BoardMoveStrategySign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 // 1.25 times the distance, truncated; 0 stays 0, and 1 never shrinks below 1.
 int StretchDistance(int d) {
@@ -55,11 +54,11 @@ bool Playable(const Cell* cell) {
 }
 
 void PostHint(const glm::vec2& pixel, const std::string& tutorial) {
-    auto layer = Core::GetLayer(kTutorialsLayer);
+    auto layer = Core::GetLayer(kTutorialsLayerName);
     if (!layer) return;
     layer->PostMessage(Message("SetX", Core::FloatToString(pixel.x, -1)));
     layer->PostMessage(Message("SetY", Core::FloatToString(pixel.y, -1)));
-    layer->PostMessage(Message("ShowTutorial", tutorial));
+    layer->PostMessage(Message(kShowTutorialMsg, tutorial));
 }
 
 }  // namespace
@@ -226,7 +225,7 @@ void CBoardMoveStrategy::Drift(CMatchBoard& board, float dt) {
         }
         // A slow frame's deceleration stops at zero rather than reversing the drift, which
         // would otherwise swing back and forth for ever once k exceeds twice the threshold.
-        auto slow = [](float v, float by) { return std::abs(v) <= by ? 0.0f : v - by * Sign(v); };
+        auto slow = [](float v, float by) { return std::abs(v) <= by ? 0.0f : v - by * BoardMoveStrategySign(v); };
         vy = std::abs(vy) < kRestY ? 0.0f : slow(vy, ry * k);
         vx = std::abs(vx) < kRestX ? 0.0f : slow(vx, rx * k);
         if (std::abs(vx) + std::abs(vy) < kRestSum) {
@@ -308,10 +307,10 @@ void CBoardMoveStrategy::FlyToCell(CMatchBoard& board, int x, int y, float zoom)
 }
 
 void CBoardMoveStrategy::ApplyFlightStep(CMatchBoard& board, float p) {
-    const float e = 1.0f - (std::cos(p * kPi) + 1.0f) * 0.5f;
+    const float e = 1.0f - (std::cos(p * kBoardMoveStrategyPi) + 1.0f) * 0.5f;
     const glm::vec2 offset = m_FlightStart * (1.0f - e) + m_FlightTarget * e;
     if (!m_KeepScale) {
-        const float s = std::sin(e * kPi);
+        const float s = std::sin(e * kBoardMoveStrategyPi);
         const float scale = (1.0f - s) * m_FlightStartScale + m_FlightZoom * s;
         board.SetScale(scale, scale);
     }
@@ -385,7 +384,7 @@ void CBoardMoveStrategy::PlaceHints(CMatchBoard& board) {
     }
     if (level == kJumpHintLevel && !setting.IsTutorialShowed("Tutorial_23")) {
         if (board.IsCellInView(GetGridCell(kJumpHintColumn, kJumpHintRow), 3)) {
-            if (auto layer = Core::GetLayer(kTutorialsLayer)) layer->PostMessage(Message("ShowTutorial", "Tutorial_23"));
+            if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message(kShowTutorialMsg, "Tutorial_23"));
             return;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <unordered_set>
 
+#include "app/Constants.h"
 #include "match3/strategies/BoardCards.h"
 #include "match3/strategies/BoardObstaclesStrategyParts.h"
 
@@ -59,7 +60,7 @@ void CBoardObstaclesStrategy::Init(CMatchBoard& board, const std::shared_ptr<Til
     m_Generation = ++g_LatestGeneration;
     // 1. The eye button starts hidden.
     m_EyeButton.reset();
-    if (auto layer = Core::GetLayer(kMatchLayer)) m_EyeButton = layer->GetControl("ObstacleEyeButton");
+    if (auto layer = Core::GetLayer(kMatch3LayerName)) m_EyeButton = layer->GetControl("ObstacleEyeButton");
     if (m_EyeButton) {
         m_EyeButton->SetOpacity(0.0f);
         m_EyeButton->SetEnable(false);
@@ -71,7 +72,7 @@ void CBoardObstaclesStrategy::Init(CMatchBoard& board, const std::shared_ptr<Til
     // 3. The obstacle layers.
     const std::shared_ptr<TMXLoader> loader = map ? map->GetLoader() : nullptr;
     asIScriptFunction* hook = nullptr;
-    if (auto popupLayer = Core::GetLayer(kPopupLayer)) hook = popupLayer->GetScriptFunction("generateUnlockData");
+    if (auto popupLayer = Core::GetLayer(kObstaclePopupLayerName)) hook = popupLayer->GetScriptFunction("generateUnlockData");
     if (loader) {
         for (TileLayerData& layer : loader->GetLayers()) {
             const std::string* layerName = layer.properties.Find("LayerName");
@@ -249,7 +250,7 @@ void CBoardObstaclesStrategy::Update(CMatchBoard& board, const float& dt) {
     AdvanceTransitions(dt);
     // A popup that its own layer has closed (its button, a click beside it) is no longer open.
     if (m_Popup) {
-        const bool onStack = LayersController::HasLayer(kPopupLayer);
+        const bool onStack = LayersController::HasLayer(kObstaclePopupLayerName);
         if (onStack) m_PopupSeen = true;
         else if (m_PopupSeen) m_Popup.reset();
     }

@@ -45,10 +45,6 @@
 
 namespace Match::obstacleparts {
 
-inline constexpr const char* kMatchLayer = "match3_layer";
-inline constexpr const char* kPopupLayer = "ObstaclePopupLayer";
-inline constexpr const char* kTutorialsLayer = "tutorials_layer";
-inline constexpr const char* kUiAtlas = "art/match3/ui/match3_ui_atlas.xml";
 inline constexpr const char* kPopupPicture = "art/match3/ui/ob_backgrounds/ob_pop_{0}.jpg";
 inline constexpr const char* kFixedSheet = "art/match3/board/obstacles_sheet_{0}_fixed.xml";
 inline constexpr const char* kItemIconName = "OBItem";
@@ -73,7 +69,7 @@ inline glm::vec2 CellPixels(int x, int y) { return {float(x * kCellWidth), float
 // The sprite of the match interface atlas's frame, pivot at its centre.
 inline std::shared_ptr<Core::CNode> UiSprite(const std::string& frame) {
     auto node = Core::CreateNode();
-    SetAtlasFrame(kUiAtlas, frame, *node);
+    SetAtlasFrame(kMatch3UiAtlasPath, frame, *node);
     return node;
 }
 

@@ -1,6 +1,7 @@
 // Paying for an obstacle and opening it: the item taken and flown to it, the payment, the
 // unlock sound, the cells' cross-fade to their opened pictures, the end of the unlock and the
 // animations that play over it.
+#include "app/Constants.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
 
 #include "match3/strategies/BoardObstaclesStrategyParts.h"
@@ -70,8 +71,8 @@ bool CBoardObstaclesStrategy::Pay(CMatchBoard& board, int id) {
         }
     }
     g_Setting().SetTutorialShowed("Tutorial_31");
-    if (auto tutorials = Core::GetLayer(kTutorialsLayer)) {
-        tutorials->PostMessage(Message("HideTutorial", "Tutorial_28"));
+    if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) {
+        tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_28"));
         tutorials->PostMessage(Message("HideHint", ""));
     }
     return true;

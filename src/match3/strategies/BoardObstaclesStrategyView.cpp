@@ -1,6 +1,7 @@
 // How the board's obstacles show before they open: those that come into view get their
 // markers, the eye button over an opened one and its zoom, the obstacle popup, the blink
 // and the revealed map.
+#include "app/Constants.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
 
 #include "match3/strategies/BoardObstaclesStrategyParts.h"
@@ -91,7 +92,7 @@ void CBoardObstaclesStrategy::HidePopupAndEyeButton() {
 void CBoardObstaclesStrategy::OpenPopup(CMatchBoard& board, Cell* cell) {
     if (!cell || cell->cellType != CT_Obstacle || cell->HasChip()) return;
     const ObstacleUnlockingData* record = FindObstacle(cell->obstacleid);
-    if (!record || record->opened || record->unlocking || LayersController::HasLayer(kPopupLayer)) return;
+    if (!record || record->opened || record->unlocking || LayersController::HasLayer(kObstaclePopupLayerName)) return;
     auto popup = GetObstaclePopup();
     auto node = std::dynamic_pointer_cast<Core::CNode>(popup);
     if (!popup) return;
@@ -110,8 +111,8 @@ void CBoardObstaclesStrategy::OpenPopup(CMatchBoard& board, Cell* cell) {
         const glm::vec2 p = node->GetPosition() - ShiftIntoLayout(bounds, float(kPopupMargin));
         node->SetPosition({std::trunc(p.x), std::trunc(p.y)});
     }
-    make_transition("match3", kPopupLayer, false, false);
-    if (auto tutorials = Core::GetLayer(kTutorialsLayer)) tutorials->PostMessage(Message("HideTutorial", "Tutorial_17"));
+    make_transition("match3", kObstaclePopupLayerName, false, false);
+    if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_17"));
 }
 // ---- blink, markers ------------------------------------------------------------------------
 

@@ -33,7 +33,7 @@
 namespace Match {
 namespace {
 
-constexpr float kCell = 76.0f;
+constexpr float kBoardRunesStrategyCell = 76.0f;
 
 // The atlas registered under the path, loaded and bound on first use; null when unreadable.
 Atlas* LoadedAtlas(const std::string& path) {
@@ -47,7 +47,7 @@ Atlas* LoadedAtlas(const std::string& path) {
     return atlas;
 }
 
-glm::vec2 PartSize(const TexturePart& part) {
+glm::vec2 BoardRunesStrategyPartSize(const TexturePart& part) {
     return part.rotated ? glm::vec2(part.h, part.w) : glm::vec2(part.w, part.h);
 }
 
@@ -74,14 +74,14 @@ void CBoardRunesStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
     const bool firstLevel = setting.User().GetCurrentLevel() == 1;
     if (m_Runes.size() > static_cast<std::size_t>(kRuneNumbers)) board.levelDesignErrorText += Core::Utf8ToWide(kTooManyRunes);
 
-    Atlas* items = LoadedAtlas(kItemsAtlas);
+    Atlas* items = LoadedAtlas(kItemsAtlasPath);
     for (std::size_t i = 0; i < m_Runes.size(); ++i) {
         Cell* rune = m_Runes[i];
         rune->chipType = firstLevel ? 5 : numbers[i % kRuneNumbers];
-        glm::vec2 picture{kCell, kCell};
+        glm::vec2 picture{kBoardRunesStrategyCell, kBoardRunesStrategyCell};
         if (TexturePart* part = items ? items->get_part(GetChronicleRuneImage(rune->chipType)) : nullptr)
-            picture = PartSize(*part);
-        const float fit = GetFitScale(picture.x, picture.y, kCell, kCell);
+            picture = BoardRunesStrategyPartSize(*part);
+        const float fit = GetFitScale(picture.x, picture.y, kBoardRunesStrategyCell, kBoardRunesStrategyCell);
         rune->chipScale = {fit, fit};
         rune->enabled = false;
         rune->updateChipTransform();
@@ -138,14 +138,14 @@ void CBoardRunesStrategy::BuildRing(CMatchBoard& board, const Cell& rune) {
 void CBoardRunesStrategy::ApplyBorder(Cell* cell, int ringPosition) {
     if (!cell || (!cell->enabled && cell->cellType != CT_Rune)) return;
     cell->tileType = kRuneBorderFirst + ringPosition;
-    Atlas* atlas = LoadedAtlas(kCellsAtlas);
+    Atlas* atlas = LoadedAtlas(kCellsSheetPath);
     if (!atlas) return;
     const std::string prefix = "runeborder_" + std::to_string(ringPosition - 1);
     for (const auto& part : atlas->parts) {
         if (part->name.compare(0, prefix.size(), prefix) != 0) continue;
         auto piece = std::make_unique<Core::Geometry>();
         Core::BuildQuadFromTexturePart(piece.get(), *part);
-        const glm::vec2 size = PartSize(*part);
+        const glm::vec2 size = BoardRunesStrategyPartSize(*part);
         glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(cell->GetPixelPosition() + cell->cellOffset, 0.0f));
         m = glm::translate(m, glm::vec3(-size.x / 2.0f, -size.y / 2.0f, 0.0f));
         piece->Transform(m, 1.0f);
@@ -205,14 +205,14 @@ void CBoardRunesStrategy::FreeRune(CMatchBoard& board, Cell* rune) {
             board.SetBoardValue(BVT_AddResource, GetGameField().levelRewardResource,
                                 static_cast<float>(GetGameField().levelRewardAmount), {0, 0});
         if (auto layer = Core::GetLayer(kMatch3LayerName))
-            if (auto object = layer->GetControl("match3_object"))
+            if (auto object = layer->GetControl(kMatch3ObjectName))
                 object->ReceiveMessage(Message("lock_all_before_statistic", ""));
         // The summary opens once the rune has flown off: its pictures are made meanwhile.
-        LayersController::MakeGroupPicturesAhead(CBoardStatisticStrategy::kPopupLayer);
+        LayersController::MakeGroupPicturesAhead(kObstaclePopupLayerName);
     }
     board.AddParallelAction(MakeGetTileAction(board, rune));
     if (last)
-        if (auto tutorials = Core::GetLayer("tutorials_layer")) tutorials->PostMessage(Message("SetFinished", "true"));
+        if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message("SetFinished", "true"));
     CMatchBoard* at = &board;
     AddParallelAction(DoWait(kRemoveDelay))->AddNext(DoExecute([this, at, rune] { RemoveRune(*at, rune); }));
     AddParallelAction(DoWait(kRefreshDelay))->AddNext(DoExecute([at] { at->Refresh(RF_Settle); }));

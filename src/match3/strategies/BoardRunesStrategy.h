@@ -54,8 +54,6 @@ public:
     static constexpr float kRefreshDelay = 3.4f;
     static constexpr float kSearchDistance = 40.0f;
     static constexpr float kSpinSpeed = 2000.0f;  // degrees per second
-    static constexpr const char* kCellsAtlas = "art/match3/board/cells_sheet.xml";
-    static constexpr const char* kItemsAtlas = "art/ui/items/items_atlas.xml";
     static constexpr const char* kTooManyRunes = "More than ten rune stones: rune numbers repeat.\n";
 
     void Update(CMatchBoard& board, const float& dt) override;

@@ -32,7 +32,7 @@ constexpr int kItemRows = 4;
 constexpr int kItemColumns = 3;
 constexpr int kShownItems = kItemRows * kItemColumns;
 
-std::shared_ptr<Core::CLayer> Popup() { return Core::GetLayer(CBoardStatisticStrategy::kPopupLayer); }
+std::shared_ptr<Core::CLayer> Popup() { return Core::GetLayer(kLevelStatisticLayerName); }
 
 // A named node anywhere below the popup layer (its controls sit in panels of their own).
 std::shared_ptr<Core::CNode> FindNode(const std::shared_ptr<Core::CNode>& root, const std::string& name) {
@@ -137,7 +137,7 @@ void CBoardStatisticStrategy::OnBoardValue(CMatchBoard& board, int type, int id,
             break;
         case BVT_TimerRunOut:
             if (auto layer = Core::GetLayer(kMatch3LayerName))
-                if (auto object = layer->GetControl("match3_object"))
+                if (auto object = layer->GetControl(kMatch3ObjectName))
                     object->ReceiveMessage(Message("lock_all_before_statistic", ""));
             board.SetState(GBS_Failed);
             break;
@@ -250,7 +250,7 @@ void CBoardStatisticStrategy::FillItemsPanel() {
         if (auto holder = ItemHolder(panel, "ItemIcon_", a, b)) {
             auto icon = std::make_shared<Core::CNode>();
             icon->SetName("icon");
-            SetAtlasFrame(kItemsAtlas, name + ".png", *icon);
+            SetAtlasFrame(kItemsAtlasPath, name + ".png", *icon);
             icon->SetScale({0.65f, 0.65f});
             icon->SetVisible(true);
             holder->attach_node(icon);
@@ -307,7 +307,7 @@ void CBoardStatisticStrategy::ShowBonusResult() {
     popup->SetName("popup");
     popup->SetPosition({90.0f, -20.0f});
     popup->SetOpacity(0.0f);
-    if (auto icon = popup->GetChild("icon")) SetAtlasFrame(kResourceIconsAtlas, FormatString("icon{0}.png", kNames[type]), *icon);
+    if (auto icon = popup->GetChild("icon")) SetAtlasFrame(kGameResourcesAtlasPath, FormatString("icon{0}.png", kNames[type]), *icon);
     bonus->attach_node(popup);
     if (auto count = popup->GetChildAs<Core::CText>("count")) count->SetText(FormatWString(L"+{0}", amount));
     const glm::vec2 at = popup->GetPosition();

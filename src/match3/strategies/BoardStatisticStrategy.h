@@ -37,9 +37,6 @@ namespace Match {
 
 class CBoardStatisticStrategy : public IBoardStrategy, public CActionWorker {
 public:
-    static constexpr const char* kPopupLayer = "LevelSatisticPopup";
-    static constexpr const char* kItemsAtlas = "art/ui/items/items_atlas.xml";
-    static constexpr const char* kResourceIconsAtlas = "art/ui/game_resources_atlas.xml";
     static constexpr float kCountTime = 1.0f;
     static constexpr int kTipCount = 21;
 

@@ -34,10 +34,8 @@
 namespace Match {
 namespace {
 
-constexpr const char* kPopupLayer = "TreasureChestPopup";
 constexpr const char* kChestLayerPrefix = "TreasureChests";
 constexpr const char* kOpenSheet = "art/match3/board/openchests_sheet.png";
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 constexpr const char* kKeyIcon = "treasure_chest_key";
 // 1.4 half cells: where the drawer's key icon has its corner.
 constexpr float kKeyIconCorner = 1.4f * kHalfCellWidth;
@@ -47,7 +45,7 @@ constexpr float kKeyTilt = 45.0f;
 constexpr float kKeyEndScale = 0.3f;
 constexpr float kPushDistance = 10.0f;
 
-glm::vec2 CellPixels(int x, int y) { return {float(x * kCellWidth), float(y * kCellHeight)}; }
+glm::vec2 BoardTreasureChestStrategyCellPixels(int x, int y) { return {float(x * kCellWidth), float(y * kCellHeight)}; }
 
 }  // namespace
 
@@ -178,7 +176,7 @@ void CBoardTreasureChestStrategy::OnHover(CMatchBoard& board, const glm::ivec2& 
 }
 
 bool CBoardTreasureChestStrategy::IsPointerOnPopup(const CMatchBoard& board) {
-    if (!m_PopupLayer || !LayersController::HasLayer(kPopupLayer)) return false;
+    if (!m_PopupLayer || !LayersController::HasLayer(kTreasureChestLayerName)) return false;
     const glm::vec2 pointer = board.GetZoomedOffset() + glm::vec2(board.GetMousePosition()) * board.GetScale();
     const Core::BoundsRect bounds = m_PopupLayer->GetBounds();
     return pointer.x >= bounds.minX && pointer.x < bounds.maxX && pointer.y >= bounds.minY && pointer.y < bounds.maxY;
@@ -189,8 +187,8 @@ void CBoardTreasureChestStrategy::ShowChestPopup(CMatchBoard& board, Cell* cell)
         cell->enabled)
         return;
     const TreasureChest* chest = FindChestOfCell(cell);
-    if (!chest || chest->opened || LayersController::HasLayer(kPopupLayer)) return;
-    auto layer = Core::GetLayer(kPopupLayer);
+    if (!chest || chest->opened || LayersController::HasLayer(kTreasureChestLayerName)) return;
+    auto layer = Core::GetLayer(kTreasureChestLayerName);
     if (!layer) return;
     m_TargetCell = cell->boardPos;
     m_PopupLayer = layer;
@@ -203,20 +201,20 @@ void CBoardTreasureChestStrategy::ShowChestPopup(CMatchBoard& board, Cell* cell)
     bounds = layer->GetBounds();
     layer->SetPosition(layer->GetPosition() - ShiftIntoLayout(bounds, float(kPopupMargin)));
     layer->PostMessage(Message("initPopup", chest->puzzle ? "Puzzle" : "Item"));
-    make_transition("match3", kPopupLayer, false, false);
+    make_transition("match3", kTreasureChestLayerName, false, false);
 }
 
 void CBoardTreasureChestStrategy::CloseChestPopup() {
     m_HoveredCell = nullptr;
     if (!m_PopupLayer) return;
-    if (LayersController::HasLayer(kPopupLayer)) make_transition(kPopupLayer, "match3", true, true);
+    if (LayersController::HasLayer(kTreasureChestLayerName)) make_transition(kTreasureChestLayerName, "match3", true, true);
     m_PopupLayer.reset();
 }
 
 void CBoardTreasureChestStrategy::HideChestTutorials() {
-    if (auto tutorials = Core::GetLayer(kTutorialsLayer)) {
-        tutorials->PostMessage(Message("HideTutorial", "Tutorial_11"));
-        tutorials->PostMessage(Message("HideTutorial", "Tutorial_12"));
+    if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) {
+        tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_11"));
+        tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_12"));
     }
 }
 
@@ -239,7 +237,7 @@ void CBoardTreasureChestStrategy::FlyKey(CMatchBoard& board, float scale, const 
     const Cell* target = board.GetCell(m_TargetCell.x, m_TargetCell.y);
     const bool mirrored = target && target->ownLayer && target->ownLayer->scale.x < 0.0f;
     const float side = mirrored ? -1.0f : 1.0f;
-    const glm::vec2 keyhole = CellPixels(chest->x, chest->y) + glm::vec2(side * kKeyholeX, kKeyholeY);
+    const glm::vec2 keyhole = BoardTreasureChestStrategyCellPixels(chest->x, chest->y) + glm::vec2(side * kKeyholeX, kKeyholeY);
     const float endRotation = side * kKeyTilt;
     const glm::vec2 endScale{side * kKeyEndScale, kKeyEndScale};
     const glm::vec2 push{-side * kPushDistance, 0.0f};

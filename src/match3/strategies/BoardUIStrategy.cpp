@@ -43,22 +43,20 @@ constexpr float kIntroSlideX = 1000.0f;
 constexpr float kBackgroundStep = 0.5f;
 constexpr float kSettleSequences = 10.0f;
 constexpr float kNoGoalDrop = 60.0f;
-constexpr int kLockedCharge = -1;
+constexpr int kBoardUIStrategyLockedCharge = -1;
 constexpr int kUnlockedCharge = -2;
 constexpr int kFullCharge = 1000;
 constexpr int kModeSelectorFromLevel = 3;
 constexpr int kGlowCursorLevel = 5;
-constexpr const char* kMatchGroup = "match3";
-constexpr const char* kTutorialsLayer = "tutorials_layer";
+constexpr const char* kBoardUIStrategyMatchGroup = "match3";
 constexpr const char* kModeSelector = "ModeSelector";
 constexpr const char* kGlowCursorTutorial = "GlowCursorTutorial";
-constexpr const char* kResourcesAtlas = "art/ui/game_resources_atlas.xml";
 constexpr const char* kMusic = "Track_1;Track_2;Track_3;Track_4;Track_5;Track_6;Track_7";
 constexpr const char* kRewardNames[] = {"Gold", "Wood", "Rock"};
 
 int CurrentLevel() { return g_Setting().User().GetCurrentLevel(); }
 
-void PostToLayer(const char* name, const std::string& command, const std::string& text) {
+void BoardUIStrategyPostToLayer(const char* name, const std::string& command, const std::string& text) {
     if (auto layer = Core::GetLayer(name)) layer->PostMessage(Message(command, text));
 }
 
@@ -74,7 +72,7 @@ std::wstring LevelName() { return FormatWString(Core::GetTextById(L"UI.LevelName
 
 // The atlas part as the node's picture; false when the atlas or the part is missing.
 bool ShowAtlasPart(Core::CNode& node, const std::string& part) {
-    Atlas* atlas = get_atlas(kResourcesAtlas);
+    Atlas* atlas = get_atlas(kGameResourcesAtlasPath);
     const TexturePart* found = atlas ? atlas->get_part(part) : nullptr;
     if (!found || !node.GetGeometry()) return false;
     Core::BuildQuadFromTexturePart(node.GetGeometry(), *found);
@@ -102,7 +100,7 @@ void CBoardUIStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&
     }
     board.SetAlpha(0.0f);
     if (auto background = Background(board)) background->SetOpacity(0.0f);
-    PostToLayer(kMatch3UiLayerName, "HideUI", "");
+    BoardUIStrategyPostToLayer(kMatch3UiLayerName, "HideUI", "");
     if (auto label = TextChild(dynamic_cast<Core::CControl*>(miniMap.get()), "LevelNumber")) label->SetText(LevelName());
 }
 
@@ -151,7 +149,7 @@ void CBoardUIStrategy::StartLevel(CMatchBoard& board) {
     const int level = CurrentLevel();
     auto selector = Core::GetLayer(kModeSelector);
     if (level >= kModeSelectorFromLevel && g_Setting().User().GetShowModeSelector() && selector) {
-        make_transition(kMatchGroup, kModeSelector, false, false);
+        make_transition(kBoardUIStrategyMatchGroup, kModeSelector, false, false);
         selector->SetPositionCenter({0.0f, 0.0f});
         const int r = Core::Rand() % 3;
         if (auto icon = selector->GetChild("icon")) ShowAtlasPart(*icon, FormatString("icon{0}.png", kRewardNames[r]));
@@ -182,7 +180,7 @@ void CBoardUIStrategy::ShowIntro(CMatchBoard& board) {
     if (m_IntroStarted) return;
     m_IntroStarted = true;
     board.SetSkipFade(true);
-    PostToLayer(kMatch3UiLayerName, "ShowUI", "");
+    BoardUIStrategyPostToLayer(kMatch3UiLayerName, "ShowUI", "");
 
     const std::wstring levelName = LevelName();
     const std::wstring& goal = GetGameField().bonusGoalText;
@@ -248,11 +246,11 @@ void CBoardUIStrategy::FinishIntro(CMatchBoard& board) {
     step->AddNext(DoExecute([this, target] { AfterIntro(*target); }));
     m_StartCaption.reset();
     m_IntroSkippable = false;
-    PostToLayer(kTutorialsLayer, "SetPaused", "false");
+    BoardUIStrategyPostToLayer(kTutorialsLayerName, "SetPaused", "false");
 }
 
 void CBoardUIStrategy::AfterIntro(CMatchBoard& board) {
-    PostToLayer(kTutorialsLayer, "TryCreate", "");
+    BoardUIStrategyPostToLayer(kTutorialsLayerName, "TryCreate", "");
     auto tutorial = CurrentLevel() == kGlowCursorLevel ? Core::GetLayer(kGlowCursorTutorial) : nullptr;
     if (!tutorial) {
         board.SetState(GBS_Normal);
@@ -271,7 +269,7 @@ void CBoardUIStrategy::AfterIntro(CMatchBoard& board) {
         if (auto glow = CEmitter::Create("cursor_glow")) cursor->attach_node(glow);
         cursor->attach_node(pointer);
     }
-    make_transition(kMatchGroup, kGlowCursorTutorial, false, false);
+    make_transition(kBoardUIStrategyMatchGroup, kGlowCursorTutorial, false, false);
 }
 
 void CBoardUIStrategy::PlaySoundByName(const std::string& name) { g_GameSound().PlaySound(name, false); }
@@ -320,7 +318,7 @@ void CBoardUIStrategy::UnlockPowerUp(int id) {
     // Scripts send the number: one outside the profile's list names no power-up.
     if (id < 0 || id >= static_cast<int>(charges.size())) return;
     auto& charge = charges[static_cast<std::size_t>(id)];
-    if (charge == kLockedCharge) {
+    if (charge == kBoardUIStrategyLockedCharge) {
         charge = kUnlockedCharge;
         if (auto panel = GetPowerUpPanel())
             if (auto button = panel->GetButton(id)) button->Refresh();

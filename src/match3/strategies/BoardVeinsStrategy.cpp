@@ -33,8 +33,7 @@ namespace Match {
 namespace {
 
 constexpr const char* kVeinLayer = "Resource veins";
-constexpr const char* kResourceIconsAtlas = "art/ui/game_resources_atlas.xml";
-constexpr std::array<const char*, 3> kResourceIconNames = {"Gold", "Wood", "Rock"};
+constexpr std::array<const char*, 3> kBoardVeinsStrategyResourceIconNames = {"Gold", "Wood", "Rock"};
 constexpr float kPopupRise = 100.0f;
 constexpr float kPopupRiseTime = 1.2f;
 constexpr float kPopupFadeWait = 1.0f;
@@ -45,7 +44,7 @@ constexpr float kDepletedFadeWait = 1.5f;
 constexpr float kDepletionShake = 3.0f;
 constexpr float kTrailTime = 0.4f;
 
-glm::vec2 CellPixels(int x, int y) { return {float(x * kCellWidth), float(y * kCellHeight)}; }
+glm::vec2 BoardVeinsStrategyCellPixels(int x, int y) { return {float(x * kCellWidth), float(y * kCellHeight)}; }
 
 // The own picture's place after the cell's offset changed.
 void PlaceOwnLayer(Cell& cell) {
@@ -190,11 +189,11 @@ void CBoardVeinsStrategy::OnMatch(CMatchBoard& board, int, glm::ivec2, const Cel
         ResourceVein& vein = *owned;
         if (vein.amount <= 0) continue;
         int units = 0;
-        const glm::vec2 target = CellPixels(vein.x + 3, vein.y + 2);
+        const glm::vec2 target = BoardVeinsStrategyCellPixels(vein.x + 3, vein.y + 2);
         for (const Cell* matched : cells) {
             if (!matched || !IsNextToVein(vein, *matched)) continue;
             units += kUnitsPerGem;
-            const glm::vec2 from = CellPixels(matched->boardPos.x, matched->boardPos.y) + matched->chipOffset;
+            const glm::vec2 from = BoardVeinsStrategyCellPixels(matched->boardPos.x, matched->boardPos.y) + matched->chipOffset;
             if (auto trail = OneShotEffect(board, "MatchFlyTrail", from))
                 m_Worker.AddParallelAction(DoMove(trail, kTrailTime, DoLineVec(from, target), false));
         }
@@ -221,10 +220,10 @@ void CBoardVeinsStrategy::YieldResources(int count, ResourceVein& vein) {
                 burst->SetLooped(false);
                 sunburst->attach_node(burst);
             }
-        popup->SetPosition(CellPixels(anchor.x, anchor.y));
+        popup->SetPosition(BoardVeinsStrategyCellPixels(anchor.x, anchor.y));
         popup->SetOpacity(1.0f);
-        if (auto icon = popup->GetChild("icon"); icon && vein.kind >= 0 && vein.kind < int(kResourceIconNames.size()))
-            SetAtlasFrame(kResourceIconsAtlas, FormatString<std::string>("icon{0}.png", kResourceIconNames[vein.kind]),
+        if (auto icon = popup->GetChild("icon"); icon && vein.kind >= 0 && vein.kind < int(kBoardVeinsStrategyResourceIconNames.size()))
+            SetAtlasFrame(kGameResourcesAtlasPath, FormatString<std::string>("icon{0}.png", kBoardVeinsStrategyResourceIconNames[vein.kind]),
                           *icon);
         if (auto text = popup->GetChildAs<Core::CText>("count")) text->SetText(FormatWString<int>(L"+{0}", count));
         board->GetTopNode()->attach_node(popup);
@@ -256,7 +255,7 @@ void CBoardVeinsStrategy::DepleteVein(ResourceVein& vein, CMatchBoard& board) {
     g_GameSound().PlaySound("resource_vein_deplete", false);
     vein.shakeTime = kShakeTime;
     vein.shakeAmplitude = kDepletionShake;
-    OneShotEffect(board, "VeinDestruct", CellPixels(vein.x + 3, vein.y + 2));
+    OneShotEffect(board, "VeinDestruct", BoardVeinsStrategyCellPixels(vein.x + 3, vein.y + 2));
     const glm::ivec2 anchor = vein.Anchor();
     for (std::size_t i = 0; i < vein.cells.size(); ++i) {
         Cell* cell = vein.cells[i];
@@ -272,7 +271,7 @@ void CBoardVeinsStrategy::DepleteVein(ResourceVein& vein, CMatchBoard& board) {
     CMatchBoard* at = &board;
     m_Worker.AddParallelAction(DoWait(kDepletedFadeWait + kFadeTime))->AddNext(DoExecute([v, at] { OpenVeinGround(*v, *at); }));
     if (auto popup = CreateXmlAnim("ResourceDepletedPopup")) {
-        popup->SetPosition(CellPixels(anchor.x, anchor.y));
+        popup->SetPosition(BoardVeinsStrategyCellPixels(anchor.x, anchor.y));
         popup->SetOpacity(1.0f);
         board.GetTopNode()->attach_node(popup);
         const glm::vec2 at = popup->GetPosition();

@@ -30,7 +30,6 @@
 namespace Match {
 namespace {
 
-constexpr const char* kUiAtlas = "art/match3/ui/match3_ui_atlas.xml";
 
 const std::pair<const char*, int> kGoalNames[] = {
     {"ClearSand", BG_ClearSand},         {"ClearGrass", BG_ClearGrass},
@@ -158,7 +157,7 @@ void CBonusGoalStrategy::CompleteGoal() {
             if (const auto& panel = tip->GetPanel()) {
                 auto check = std::make_shared<Core::CNode>();
                 check->SetName("CheckMark");
-                SetAtlasFrame(kUiAtlas, "CheckMark.png", *check);
+                SetAtlasFrame(kMatch3UiAtlasPath, "CheckMark.png", *check);
                 check->SetPosition({250.0f, -50.0f});
                 if (auto goal = panel->GetChild("BonusGoal")) goal->SetOpacity(0.5f);
                 panel->attach_node(check);

@@ -41,7 +41,7 @@ void ShowTimer(ITimerPanel& timer) {
     if (auto* node = dynamic_cast<Core::CNode*>(&timer)) node->SetVisible(!g_Setting().User().GetRelaxedMode());
 }
 
-void StartTimer() {
+void ResourcesStrategyStartTimer() {
     auto timer = GetTimerPanel();
     if (!timer) return;
     timer->Start(0.0f);
@@ -72,7 +72,7 @@ void CResourcesStrategy::Update(CMatchBoard& board, const float& dt) {
 
 void CResourcesStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&) {
     m_Board = &board;
-    StartTimer();
+    ResourcesStrategyStartTimer();
     for (int kind = KX::RT_Gold; kind <= KX::RT_Rock; ++kind) AddResource(kind, 0.0f);
 }
 
@@ -96,7 +96,7 @@ void CResourcesStrategy::OnBoardValue(CMatchBoard& board, int type, int id, floa
             if (auto timer = GetTimerPanel()) timer->RestoreLastMinute();
             break;
         case BVT_InitTimer:
-            StartTimer();
+            ResourcesStrategyStartTimer();
             break;
         default:
             break;

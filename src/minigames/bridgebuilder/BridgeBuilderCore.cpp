@@ -21,7 +21,7 @@ constexpr const char* kBackground = "art/minigames/BridgeBuilderBack.jpg";
 constexpr const char* kEndCorrectly = "EndCorrectly";
 constexpr const char* kEndWrong = "EndWrong";
 constexpr const char* kUpdateGameStatus = "UpdateGameStatus";
-constexpr float kPi = float(M_PI);
+constexpr float kBridgeBuilderCorePi = float(M_PI);
 constexpr float kFadeSeconds = 0.5f;
 constexpr float kEndCorrectlySeconds = 0.55f;
 constexpr float kEndWrongSeconds = 0.52f;
@@ -32,7 +32,7 @@ constexpr float kRestored = 0.95f;
 
 static_assert(CBridgeRule::kKinds == CBridgeBuilderSlot::kTypeCount, "the rule draws the kinds the slots show");
 
-int GameRand() { return Core::Rand(); }
+int BridgeBuilderCoreRand() { return Core::Rand(); }
 
 // Runs `steps` one after another on the worker, from the first.
 void RunChain(CActionWorker& worker, const std::vector<ActionPtr>& steps) {
@@ -53,14 +53,14 @@ void Blink(CActionWorker& worker, const std::shared_ptr<CMinigameComponent>& tar
 // The shake of a rejected plank, back to its own turn.
 void Shake(CActionWorker& worker, const std::shared_ptr<CMinigameComponent>& target) {
   const float a = target->GetRotationRadians();
-  const float q = kPi / 8.0f;
+  const float q = kBridgeBuilderCorePi / 8.0f;
   RunChain(worker, {MakeRotateAction(target, 0.05f, a, q), MakeRotateAction(target, 0.1f, q, -q),
                     MakeRotateAction(target, 0.1f, -q, q), MakeRotateAction(target, 0.05f, q, a)});
 }
 
 // A new plank's growth with its wobble, from nothing to `scale`.
-void Grow(CActionWorker& worker, const std::shared_ptr<CMinigameComponent>& target, const glm::vec2& scale) {
-  const float q = kPi / 4.0f;
+void BridgeBuilderCoreGrow(CActionWorker& worker, const std::shared_ptr<CMinigameComponent>& target, const glm::vec2& scale) {
+  const float q = kBridgeBuilderCorePi / 4.0f;
   target->SetScale({0.0f, 0.0f});
   target->SetRotationRadians(q);
   worker.AddParallelAction(MakeScaleAction(target, kGrowSeconds, {0.0f, 0.0f}, scale));
@@ -171,7 +171,7 @@ void CBridgeBuilderCore::BuildBoard() {
 
 void CBridgeBuilderCore::CreateSlots() {
   CBridgeRule rule;
-  rule.Deal(GameRand);
+  rule.Deal(BridgeBuilderCoreRand);
   glm::vec2 at = m_slotOrigin;
   for (int r = 0; r < int(m_rowCount); ++r) {
     for (int c = 0; c < int(m_columnCount); ++c) {
@@ -247,19 +247,19 @@ void CBridgeBuilderCore::DrawNet(const glm::vec2& corner, const glm::vec2& ancho
   const int h = int(std::fabs(anchor.y - end.y));
   const float W = 40.0f * float(w) + 20.0f;
   const float H = 40.0f * float(h) + 20.0f;
-  m_netRopes->attach_node(NetPiece("BB_netRope1.png", kPi / 2.0f, {-W, -H}));
-  m_netRopes->attach_node(NetPiece("BB_netRope1.png", kPi, {W, -H}));
+  m_netRopes->attach_node(NetPiece("BB_netRope1.png", kBridgeBuilderCorePi / 2.0f, {-W, -H}));
+  m_netRopes->attach_node(NetPiece("BB_netRope1.png", kBridgeBuilderCorePi, {W, -H}));
   m_netRopes->attach_node(NetPiece("BB_netRope1.png", 0.0f, {-W, H}));
-  m_netRopes->attach_node(NetPiece("BB_netRope1.png", -kPi / 2.0f, {W, H}));
+  m_netRopes->attach_node(NetPiece("BB_netRope1.png", -kBridgeBuilderCorePi / 2.0f, {W, H}));
   for (int i = 0; i < 2 * w; ++i) {
     const float x = -W + 40.0f + 40.0f * float(i);
-    m_netRopes->attach_node(NetPiece("BB_netRope2.png", kPi / 2.0f, {x, -H}));
-    m_netRopes->attach_node(NetPiece("BB_netRope2.png", -kPi / 2.0f, {x, H}));
+    m_netRopes->attach_node(NetPiece("BB_netRope2.png", kBridgeBuilderCorePi / 2.0f, {x, -H}));
+    m_netRopes->attach_node(NetPiece("BB_netRope2.png", -kBridgeBuilderCorePi / 2.0f, {x, H}));
   }
   for (int i = 0; i < 2 * h; ++i) {
     const float y = -H + 40.0f + 40.0f * float(i);
     m_netRopes->attach_node(NetPiece("BB_netRope2.png", 0.0f, {-W, y}));
-    m_netRopes->attach_node(NetPiece("BB_netRope2.png", kPi, {W, y}));
+    m_netRopes->attach_node(NetPiece("BB_netRope2.png", kBridgeBuilderCorePi, {W, y}));
   }
   m_netRopes->SetPosition({corner.x + W + 20.0f, corner.y + H + 20.0f});
 }
@@ -394,7 +394,7 @@ void CBridgeBuilderCore::EndCorrectly(int matchId) {
     const Match& match = found->second;
     for (size_t k = 0; k < match.slots.size(); ++k) {
       const BridgeBuilderSlotPtr& slot = match.slots[k];
-      slot->SetPlankType(CBridgeRule::DrawKind(GameRand));
+      slot->SetPlankType(CBridgeRule::DrawKind(BridgeBuilderCoreRand));
       slot->GetPlank()->SetPosition(match.positions[k]);
       slot->GetGlow()->SetPosition(match.positions[k]);
       if (slot->GetGlow()->IsVisible()) {
@@ -402,9 +402,9 @@ void CBridgeBuilderCore::EndCorrectly(int matchId) {
         slot->GetPlank()->SetOpacity(1.0f);
       }
       const glm::vec2 scale = slot->GetPlank()->GetScale();
-      Grow(*this, slot->GetPlank(), scale);
+      BridgeBuilderCoreGrow(*this, slot->GetPlank(), scale);
       slot->GetGlow()->SetVisible(true);
-      Grow(*this, slot->GetGlow(), scale);
+      BridgeBuilderCoreGrow(*this, slot->GetGlow(), scale);
     }
     m_pendingMatches.erase(found);
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/CastleBack.jpg";
+constexpr const char* kCastleCoreBackground = "art/minigames/CastleBack.jpg";
 constexpr const char* kSentenceFont = "BmRoman34";
 constexpr const char* kCheckWinCondition = "CheckWinCondition";
 constexpr float kSwapSeconds = 0.2f;
@@ -44,7 +44,7 @@ void CCastleCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(
 
 std::shared_ptr<CMinigameComponent> CCastleCore::MakeBackdrop() {
   auto backdrop = std::make_shared<CMinigameComponent>();
-  backdrop->SetImage(kBackground);
+  backdrop->SetImage(kCastleCoreBackground);
   if (Core::Geometry* g = backdrop->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   return backdrop;
 }
@@ -286,9 +286,7 @@ std::wstring CCastleCore::RuleSentence(const CCastleRule& clue) {
   return first + L" " + second;
 }
 
-void CCastleCore::ShowRuleText(const CCastleRule& clue) { ShowRuleSentence(*m_ruleLabel, clue); }
-
-void CCastleCore::ShowRuleSentence(Core::CText& label, const CCastleRule& clue) {
+void CCastleCore::ShowRuleText(Core::CText& label, const CCastleRule& clue) {
   label.SetText(RuleSentence(clue));
   label.Update(kLabelLayoutSeconds);
 }
@@ -319,7 +317,7 @@ void CCastleCore::UpdateRuleHover(const std::vector<CastleRulePtr>& rules, Castl
     hovered.reset();
   }
   if (hit) {
-    ShowRuleSentence(label, *hit);
+    ShowRuleText(label, *hit);
     hovered = hit;
     hit->SetHovered(true);
     for (const CastleItemPtr& item : items) {

@@ -69,8 +69,6 @@ class CCastleCore : public CMiniGameCore {
   void EvaluateRule(CCastleRule& clue);
   // Leaves the hovered card (if the pointer left it) and enters the one under the point.
   void UpdateRuleHover(const glm::vec2& point);
-  // The clue's sentence into the label.
-  void ShowRuleText(const CCastleRule& clue);
 
   // ---- shared with the editor ----
   // The backdrop, taking the pointer.
@@ -100,8 +98,8 @@ class CCastleCore : public CMiniGameCore {
   static std::wstring RuleSentence(const CCastleRule& clue);
   // Whether the clue holds for the items where they stand now.
   static bool ClueHolds(const CastleSlotGrid& grid, const CCastleRule& clue);
-  // The clue's sentence into the label, laid out at once.
-  static void ShowRuleSentence(Core::CText& label, const CCastleRule& clue);
+  // The clue's sentence into the label (the core's or the editor's), laid out at once.
+  static void ShowRuleText(Core::CText& label, const CCastleRule& clue);
   // The card hover over these clues and items, into that label: leaves the hovered card
   // (its sentence cleared, the items shown again) when the point left it, and enters the
   // first card that takes the point (its sentence shown, its items highlighted, the others

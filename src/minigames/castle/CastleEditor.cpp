@@ -17,10 +17,10 @@
 namespace {
 
 constexpr const char* kLabelFont = "Arial14";
-constexpr const char* kCheckWinCondition = "CheckWinCondition";
-constexpr float kSwapSeconds = 0.2f;
-constexpr float kPickedAlpha = 0.7f;
-constexpr float kLabelLayoutSeconds = 0.1f;
+constexpr const char* kCastleEditorCheckWinCondition = "CheckWinCondition";
+constexpr float kCastleEditorSwapSeconds = 0.2f;
+constexpr float kCastleEditorPickedAlpha = 0.7f;
+constexpr float kCastleEditorLabelLayoutSeconds = 0.1f;
 // Where a new card stands, in the editor's space.
 constexpr glm::vec2 kNewCardPosition{100.0f, 100.0f};
 // A point no card takes: leaving the hover of a card that goes away.
@@ -83,7 +83,7 @@ void CCastleEditor::Init() {
   m_ruleLabel->SetPosition(ScalePointI(1050, 500));
   m_ruleLabel->SetText(L"");
   attach_node(m_ruleLabel);
-  m_ruleLabel->Update(kLabelLayoutSeconds);
+  m_ruleLabel->Update(kCastleEditorLabelLayoutSeconds);
 
   m_data = CCastleCore::SetUpLevel(m_level, m_restScale, *this, m_width, m_height, m_slots, m_items, m_rules);
   CheckWinCondition();
@@ -110,7 +110,7 @@ void CCastleEditor::Update(float dt) {
 
 void CCastleEditor::RunDelayedFunctions(float dt) {
   TickDelayedFunctions(m_delayedFunctions, dt, [this](CDelayedFunction& function) {
-    if (function.name == kCheckWinCondition) CheckWinCondition();
+    if (function.name == kCastleEditorCheckWinCondition) CheckWinCondition();
   });
 }
 
@@ -144,7 +144,7 @@ bool CCastleEditor::MouseDown(const glm::vec2& point) {
     const CastleSlotPtr hit = CCastleCore::SlotAt(m_slots, point);
     if (!m_picked) {
       m_picked = hit;
-      if (m_picked) m_picked->item->SetAlpha(kPickedAlpha);
+      if (m_picked) m_picked->item->SetAlpha(kCastleEditorPickedAlpha);
     } else if (hit == m_picked) {
       m_picked->item->SetAlpha(1.0f);
       m_picked.reset();
@@ -305,9 +305,9 @@ void CCastleEditor::SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& 
   const glm::vec2 targetFrom = targetItem->GetPosition();
   picked->SetItem(targetItem);
   target->SetItem(pickedItem);
-  AddParallelAction(MakeMoveAction(pickedItem, kSwapSeconds, pickedFrom, target->position));
-  AddParallelAction(MakeMoveAction(targetItem, kSwapSeconds, targetFrom, picked->position));
-  AddDelayedFunction(MakeDelayedFunction(kSwapSeconds, kCheckWinCondition));
+  AddParallelAction(MakeMoveAction(pickedItem, kCastleEditorSwapSeconds, pickedFrom, target->position));
+  AddParallelAction(MakeMoveAction(targetItem, kCastleEditorSwapSeconds, targetFrom, picked->position));
+  AddDelayedFunction(MakeDelayedFunction(kCastleEditorSwapSeconds, kCastleEditorCheckWinCondition));
 }
 
 void CCastleEditor::CheckWinCondition() {

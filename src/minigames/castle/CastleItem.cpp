@@ -12,7 +12,7 @@
 namespace {
 
 constexpr float kScaleSeconds = 0.2f;
-constexpr float kFadeSeconds = 0.2f;
+constexpr float kCastleItemFadeSeconds = 0.2f;
 constexpr float kHighlightSeconds = 0.25f;
 constexpr const char* kNameFont = "TempuSans25_Bold";
 
@@ -98,7 +98,7 @@ void CCastleItem::SetAlpha(float alpha) {
 
 void CCastleItem::FadeTo(float alpha) {
   for (const auto& piece : {m_picture, m_flag})
-    if (piece) AddParallelAction(MakeOpacityAction(piece, kFadeSeconds, piece->GetOpacity(), alpha));
+    if (piece) AddParallelAction(MakeOpacityAction(piece, kCastleItemFadeSeconds, piece->GetOpacity(), alpha));
 }
 
 void CCastleItem::SetHighlight(bool on) {

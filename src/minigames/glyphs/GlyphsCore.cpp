@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
@@ -14,8 +15,7 @@
 namespace {
 
 constexpr const char* kGlyphsAtlas = "art/minigames/glyphs_atlas.xml";
-constexpr const char* kBackground = "art/minigames/GlyphsBack.jpg";
-constexpr const char* kNumberFont = "BmRoman40";
+constexpr const char* kGlyphsCoreBackground = "art/minigames/GlyphsBack.jpg";
 
 // Label looks: the name kept on the number node and its tint.
 struct LabelLook {
@@ -26,7 +26,7 @@ constexpr LabelLook kOpenLook{"BLACK", 255, 255, 255};
 constexpr LabelLook kTooManyLook{"RED", 255, 150, 150};
 constexpr LabelLook kAgreesLook{"GRAY", 150, 255, 150};
 
-int Count(const std::vector<int>& values, int what) {
+int GlyphsCoreCount(const std::vector<int>& values, int what) {
   return static_cast<int>(std::count(values.begin(), values.end(), what));
 }
 
@@ -53,7 +53,7 @@ void CGlyphsCore::Init() {
   m_height = m_data->height;
 
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImageWithPivot(kBackground, glm::vec2(0.0f, 0.0f));
+  m_background->SetImageWithPivot(kGlyphsCoreBackground, glm::vec2(0.0f, 0.0f));
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 
@@ -131,7 +131,7 @@ void CGlyphsCore::ComputeClues() {
 std::shared_ptr<CMinigameComponent> CGlyphsCore::MakeNumber(int number, const char* name, uint8_t r, uint8_t g,
                                                               uint8_t b) const {
   auto node = std::make_shared<CMinigameComponent>();
-  node->SetText(ToWString<int>(number, -1), kNumberFont);
+  node->SetText(ToWString<int>(number, -1), kRomanFont40);
   if (name) node->SetName(name);
   if (const auto& text = node->GetText(); text && text->GetGeometry()) text->GetGeometry()->SetColor(Core::MakeColor(r, g, b));
   return node;
@@ -252,8 +252,8 @@ void CGlyphsCore::SetLabels(const std::vector<GlyphsSlotPtr>& labels, int state,
 void CGlyphsCore::UpdateLine(const std::vector<GlyphsSlotPtr>& labels, const std::vector<int>& numbers,
                              const std::vector<int>& fills, const std::vector<int>& picture, bool& agreesRaised,
                              bool& tooManyRaised) {
-  const int filled = Count(fills, 1);
-  const int pictureCells = Count(picture, 1);
+  const int filled = GlyphsCoreCount(fills, 1);
+  const int pictureCells = GlyphsCoreCount(picture, 1);
   const int state = filled > pictureCells   ? CGlyphsSlot::TooMany
                     : filled < pictureCells ? CGlyphsSlot::Open
                                             : CheckLine(numbers, fills);

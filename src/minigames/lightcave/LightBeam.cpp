@@ -42,7 +42,8 @@ bool InsideLayout(const glm::vec2& p) {
 }  // namespace
 
 void TraceLightBeam(const glm::vec2& start, const glm::vec2& direction, const std::vector<LightMirrorShape>& mirrors,
-                    const glm::vec2& crystal, const LightBeamRule& rule, LightBeamTrace& trace) {
+                    const glm::vec2& crystal, const LightBeamRule& rule, LightBeamTrace& trace,
+                    const LightMirrorDistance& distanceOf) {
   trace.from.clear();
   trace.to.clear();
   trace.blinks.clear();
@@ -55,9 +56,10 @@ void TraceLightBeam(const glm::vec2& start, const glm::vec2& direction, const st
   int leftMirror = -1;
   std::vector<int> order(mirrors.size());
   std::vector<float> distance(mirrors.size());
-  for (int leg = 0; leg < kLightMaxLegs; ++leg) {
+  for (int leg = 0; leg < kLightMaxLegs && !ray.finished; ++leg) {
     if (ray.direction == glm::vec2(0.0f, 0.0f)) return;
-    for (size_t i = 0; i < mirrors.size(); ++i) distance[i] = glm::length(mirrors[i].centre - ray.position);
+    for (size_t i = 0; i < mirrors.size(); ++i)
+      distance[i] = distanceOf ? distanceOf(i, ray.position) : glm::length(mirrors[i].centre - ray.position);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return distance[l] < distance[r]; });
     size_t first = (!order.empty() && distance[order[0]] < kLightNearMirror) ? 1 : 0;
@@ -81,16 +83,20 @@ void TraceLightBeam(const glm::vec2& start, const glm::vec2& direction, const st
       if (facing <= -1.0f) {
         // The back of the mirror: the beam stops here.
         trace.blinks.push_back(hit);
-        return;
+        ray.Terminate();
+        break;
       }
-      if (!InsideLayout(hit)) return;
+      if (!InsideLayout(hit)) {
+        ray.Terminate();
+        break;
+      }
       trace.blinks.push_back(hit);
       ray = CLightPuzzleRay(hit, 2.0f * facing * mirror.normal - v);
       leftMirror = index;
       reflected = true;
       break;
     }
-    if (reflected) continue;
+    if (reflected || ray.finished) continue;
 
     // No mirror on this leg: it leaves freely.
     glm::vec2 end = ray.position + ray.direction * 1624.0f;
@@ -109,6 +115,6 @@ void TraceLightBeam(const glm::vec2& start, const glm::vec2& direction, const st
       if (length > 0.0f) trace.to.back() = ray.position + along / length * glm::length(crystal - ray.position);
       trace.litCrystal = true;
     }
-    return;
+    ray.Terminate();
   }
 }

@@ -12,6 +12,8 @@
 // free leg can light the crystal, a diagonal segment from E + (32, 32) to E - (32, 32) tested
 // with its own reach.
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -22,7 +24,7 @@ class CLightPuzzleRay {
   // Stores the direction divided by its length; a zero direction stays zero (a beam that
   // goes nowhere: the trace ends).
   CLightPuzzleRay(const glm::vec2& position, const glm::vec2& direction);
-  // Position and direction (-99999, -99999), finished.
+  // Position and direction (-99999, -99999), finished: the trace takes no further leg.
   void Terminate();
 
   bool finished = false;
@@ -72,7 +74,13 @@ struct LightBeamTrace {
 bool IntersectLightSegments(const glm::vec2& p1, const glm::vec2& p2, const glm::vec2& a, const glm::vec2& b,
                             glm::vec2& hit);
 
+// The distance of the centre of mirror `index` to `point`, which orders a leg's mirrors
+// nearest first. The puzzle measures on its mirrors (which keep the value); without one the
+// trace measures the shapes' centres.
+using LightMirrorDistance = std::function<float(std::size_t index, const glm::vec2& point)>;
+
 // Traces the beam from `start` in `direction` among the mirrors towards the crystal at
 // `crystal`. `trace` is cleared first (its buffers are reused).
 void TraceLightBeam(const glm::vec2& start, const glm::vec2& direction, const std::vector<LightMirrorShape>& mirrors,
-                    const glm::vec2& crystal, const LightBeamRule& rule, LightBeamTrace& trace);
+                    const glm::vec2& crystal, const LightBeamRule& rule, LightBeamTrace& trace,
+                    const LightMirrorDistance& distanceOf = {});

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/LightCaveBack.jpg";
+constexpr const char* kLightCaveCoreBackground = "art/minigames/LightCaveBack.jpg";
 constexpr const char* kShadeImage = "art/ui/white_hole.png";
 constexpr const char* kLensFlare = "LensFlareMiniGame";
 constexpr float kTurnSeconds = 0.2f;
@@ -48,7 +48,7 @@ void CLightCaveCore::PlayEffect(const std::string& name) { g_GameSound().PlaySou
 
 std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeBackdrop() {
   auto backdrop = std::make_shared<CMinigameComponent>();
-  backdrop->SetImage(kBackground);
+  backdrop->SetImage(kLightCaveCoreBackground);
   if (Core::Geometry* g = backdrop->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   return backdrop;
 }
@@ -200,8 +200,14 @@ void CLightCaveCore::TraceRay() {
   for (const LightPuzzleMirrorPtr& mirror : m_mirrors) mirror->SetOpacity(1.0f);
   m_shapes.clear();
   for (const LightPuzzleMirrorPtr& mirror : m_mirrors) m_shapes.push_back(mirror->GetShape());
+  // Each leg orders the mirrors by the distance each mirror keeps of itself to the leg's start.
+  const LightMirrorDistance distanceOf = [this](size_t index, const glm::vec2& point) {
+    CLightPuzzleMirror& mirror = *m_mirrors[index];
+    mirror.UpdateDistance(point.x, point.y);
+    return mirror.GetDistance();
+  };
   TraceLightBeam(m_startAnim->GetPosition(), m_startDirection, m_shapes, m_endAnim->GetPosition(), kPuzzleBeamRule,
-                 m_trace);
+                 m_trace, distanceOf);
   ShowTrace(m_trace, *this, m_raySegments, m_blinks);
   if (m_trace.leftFreely && !m_raySegments.empty()) m_raySegments.back()->SetOpacity(1.0f);
   if (m_trace.litCrystal) LightUpCrystal();

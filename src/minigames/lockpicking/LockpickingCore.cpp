@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/GlyphsBack.jpg";
+constexpr const char* kLockpickingCoreBackground = "art/minigames/GlyphsBack.jpg";
 constexpr const char* kLockBody = "art/minigames/LockpickingBack.png";
 constexpr const char* kTopMask = "art/minigames/LockpickingTopMask.png";
 
@@ -25,7 +25,7 @@ constexpr const char* kTestNext = "TestNext";
 constexpr const char* kLoose = "Loose";
 
 constexpr float kCellStep = 84.0f;
-constexpr float kPi = 3.1415927f;
+constexpr float kLockpickingCorePi = 3.1415927f;
 
 constexpr float kShrinkSeconds = 0.15f;
 constexpr float kBoomSeconds = 0.16f;
@@ -42,7 +42,7 @@ constexpr float kLooseSeconds = 0.5f;
 constexpr int kSpringX = 895;
 constexpr int kSpringY[kLockpickingRows] = {137, 220, 301, 383, 465, 551, 632};
 
-int GameRand() { return Core::Rand(); }
+int LockpickingCoreRand() { return Core::Rand(); }
 
 std::string PipeFrame(int kind) { return "LO_Pipe_" + ToString<int>(kind, -1) + ".png"; }
 
@@ -81,7 +81,7 @@ void CLockpickingCore::Init() {
   m_mouseDown = false;
 
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kLockpickingCoreBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 
@@ -136,7 +136,7 @@ LockpickingSlotPtr CLockpickingCore::GetSlot(int column, int row) const {
 void CLockpickingCore::AddRows(int count) {
   const int rows = std::min(count < 0 ? -count : count, kLockpickingRows);
   CLockpickingRule rule = BoardRule();
-  rule.AddRows(rows, GameRand);
+  rule.AddRows(rows, LockpickingCoreRand);
   m_kindBag = rule.Bag();
   std::vector<LockpickingSlotPtr> made;
   for (int r = 0; r < rows; ++r) {
@@ -332,8 +332,8 @@ void CLockpickingCore::AfterRowsCleared() {
 }
 
 void CLockpickingCore::TurnSliders() {
-  AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, 0.0f, -kPi));
-  AddParallelAction(MakeRotateAction(m_sliders[1], kSliderSeconds, 0.0f, kPi));
+  AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, 0.0f, -kLockpickingCorePi));
+  AddParallelAction(MakeRotateAction(m_sliders[1], kSliderSeconds, 0.0f, kLockpickingCorePi));
   AddDelayedFunction(MakeDelayedFunction(kSliderSeconds, kRotateBack));
 }
 
@@ -344,15 +344,15 @@ void CLockpickingCore::DrawNextPair() {
   m_sliders[0]->SetRotationRadians(0.0f);
   m_wantedKindA = rule.WantedA();
   m_sliderPipes[0]->SetAtlasImage(kLockpickingAtlasPath, PipeFrame(m_wantedKindA), Core::HTT::None);
-  m_sliders[0]->SetRotationRadians(-kPi);
+  m_sliders[0]->SetRotationRadians(-kLockpickingCorePi);
 
   m_sliders[1]->SetRotationRadians(0.0f);
   m_wantedKindB = rule.WantedB();
   m_sliderPipes[1]->SetAtlasImage(kLockpickingAtlasPath, PipeFrame(m_wantedKindB), Core::HTT::None);
-  m_sliders[1]->SetRotationRadians(kPi);
+  m_sliders[1]->SetRotationRadians(kLockpickingCorePi);
 
-  AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, -kPi, 0.0f));
-  AddParallelAction(MakeRotateAction(m_sliders[1], kSliderSeconds, kPi, 0.0f));
+  AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, -kLockpickingCorePi, 0.0f));
+  AddParallelAction(MakeRotateAction(m_sliders[1], kSliderSeconds, kLockpickingCorePi, 0.0f));
   AddDelayedFunction(MakeDelayedFunction(kSliderSeconds, kTestNext));
 }
 

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/MoveWaterBack.jpg";
+constexpr const char* kMoveWaterCoreBackground = "art/minigames/MoveWaterBack.jpg";
 constexpr const char* kSlotLight = "MW_slotlight.png";
 constexpr const char* kStream = "MW_woter.png";
 constexpr const char* kDisableClickAndDrag = "DisableClickAndDrag";
 constexpr float kClickSeconds = 0.255f;
 constexpr float kDropRadius = 30.0f;
-constexpr float kDropSeconds = 0.1f;
+constexpr float kMoveWaterCoreDropSeconds = 0.1f;
 constexpr float kReturnSeconds = 0.25f;
 constexpr float kHexSpacing = 110.0f;
 // Subtracted from a cell's grid position: cell (0, 0) stands at (175, 91). Kept as it is
@@ -118,7 +118,7 @@ void CMoveWaterCore::CreateStreams() {
 void CMoveWaterCore::ResetBoard() {
   m_drawOrder.clear();
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kMoveWaterCoreBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 
@@ -356,7 +356,7 @@ bool CMoveWaterCore::MouseUp(const glm::vec2& point) {
     // The target's pipe; none only when the target is the origin, emptied at the pick-up.
     const MoveWaterPipePtr displaced = target->GetPipe();
     const MoveWaterPipePtr held = m_heldPipe;
-    GlideTo(held, target, p, kDropSeconds);
+    GlideTo(held, target, p, kMoveWaterCoreDropSeconds);
     m_heldPipe.reset();
     if (displaced) {
       const glm::vec2 from = displaced->GetPosition();

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/MoveWaterBack.jpg";
-constexpr const char* kStream = "MW_woter.png";
-constexpr float kHexSpacing = 110.0f;
+constexpr const char* kMoveWaterEditorBackground = "art/minigames/MoveWaterBack.jpg";
+constexpr const char* kMoveWaterEditorStream = "MW_woter.png";
+constexpr float kMoveWaterEditorHexSpacing = 110.0f;
 // Cell (0, 0) stands at (175, 91), as in the puzzle.
-constexpr glm::vec2 kBoardOffset{-175.0f, -91.0f};
+constexpr glm::vec2 kMoveWaterEditorBoardOffset{-175.0f, -91.0f};
 constexpr int kStreamX[6] = {531, 582, 647, 698, 759, 814};
 constexpr int kStreamY = 70;
 
@@ -71,8 +71,8 @@ void CMoveWaterEditor::Init() {
   CreateButtons();
   // Any size the reader takes: the editor keeps the level's own.
   m_data = std::make_shared<CMoveWaterData>(m_level, 0);
-  m_hex = std::make_shared<CHexManager>(kHexSpacing, 0);
-  m_boardOffset = kBoardOffset;
+  m_hex = std::make_shared<CHexManager>(kMoveWaterEditorHexSpacing, 0);
+  m_boardOffset = kMoveWaterEditorBoardOffset;
   m_width = float(m_data->w);
   m_height = float(m_data->h);
   ResetBoard();
@@ -80,7 +80,7 @@ void CMoveWaterEditor::Init() {
   m_streams.clear();
   for (int x : kStreamX) {
     auto stream = std::make_shared<CMinigameComponent>();
-    stream->SetAtlasImageWithPivot(kMoveWaterAtlasPath, kStream, ScalePointI(69, 6), Core::HTT::None);
+    stream->SetAtlasImageWithPivot(kMoveWaterAtlasPath, kMoveWaterEditorStream, ScalePointI(69, 6), Core::HTT::None);
     stream->SetRotationDegrees(90.0f);
     stream->SetPosition(ScalePointI(x, kStreamY));
     m_streams.push_back(stream);
@@ -91,7 +91,7 @@ void CMoveWaterEditor::Init() {
 
 void CMoveWaterEditor::ResetBoard() {
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kMoveWaterEditorBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
   BuildBoard();

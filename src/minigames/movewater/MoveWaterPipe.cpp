@@ -23,7 +23,7 @@ constexpr float kPickRadius = 40.0f;
 constexpr glm::vec2 kStickPivot{-12.0f, 7.0f};
 
 // The hex centre in the pipe's picture, where its children stand.
-glm::vec2 Centre() { return ScalePointI(52, 59); }
+glm::vec2 MoveWaterPipeCentre() { return ScalePointI(52, 59); }
 
 std::string WaterFrame(int side, int value) {
   const int colour = value == kMoveWaterOutlet ? 0 : value;
@@ -40,7 +40,7 @@ std::shared_ptr<CMinigameComponent> CMoveWaterPipe::MakeWater(int side, int valu
   auto water = std::make_shared<CMinigameComponent>();
   if (value >= 0)
     water->SetAtlasImageWithPivot(kMoveWaterAtlasPath, WaterFrame(side, value), ScalePointI(52, 59), Core::HTT::None);
-  water->SetPosition(Centre());
+  water->SetPosition(MoveWaterPipeCentre());
   attach_node(water);
   return water;
 }
@@ -56,7 +56,7 @@ void CMoveWaterPipe::InitFromItem(const CMoveWaterItemData& item, bool fixed) {
     auto water = MakeWater(side, value);
     auto stick = std::make_shared<CMinigameComponent>();
     if (value >= 0) stick->SetAtlasImageWithPivot(kMoveWaterAtlasPath, kStick, kStickPivot, Core::HTT::None);
-    stick->SetPosition(Centre());
+    stick->SetPosition(MoveWaterPipeCentre());
     attach_node(stick);
     stick->SetOpacity(0.0f);
     if (value < 0) {
@@ -75,7 +75,7 @@ void CMoveWaterPipe::InitFromItem(const CMoveWaterItemData& item, bool fixed) {
   }
   m_node = std::make_shared<CMinigameComponent>();
   m_node->SetAtlasImageWithPivot(kMoveWaterAtlasPath, kNode, ScalePointI(20, 21), Core::HTT::None);
-  m_node->SetPosition(Centre());
+  m_node->SetPosition(MoveWaterPipeCentre());
   m_node->SetOpacity(0.0f);
   attach_node(m_node);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/RaftBuilderBack.jpg";
+constexpr const char* kRaftBuilderCoreBackground = "art/minigames/RaftBuilderBack.jpg";
 
 }  // namespace
 
@@ -29,7 +29,7 @@ void CRaftBuilderCore::PlayEffect(const std::string& name) { g_GameSound().PlayS
 
 void CRaftBuilderCore::Init() {
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kRaftBuilderCoreBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 

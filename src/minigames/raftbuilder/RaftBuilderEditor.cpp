@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr const char* kBackground = "art/minigames/RaftBuilderBack.jpg";
+constexpr const char* kRaftBuilderEditorBackground = "art/minigames/RaftBuilderBack.jpg";
 constexpr glm::ivec2 kCorners[4] = {{260, 40}, {1136, 40}, {1136, 708}, {260, 708}};
 
-bool Contains(const std::vector<WirePointPtr>& points, const WirePointPtr& point) {
+bool RaftBuilderEditorContains(const std::vector<WirePointPtr>& points, const WirePointPtr& point) {
   return std::find(points.begin(), points.end(), point) != points.end();
 }
 
@@ -45,7 +45,7 @@ void CRaftBuilderEditor::Init() {
   m_levelData = std::make_shared<CWireData>(m_level);
 
   m_background = std::make_shared<CMinigameComponent>();
-  m_background->SetImage(kBackground);
+  m_background->SetImage(kRaftBuilderEditorBackground);
   if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
   attach_node(m_background);
 
@@ -171,7 +171,7 @@ void CRaftBuilderEditor::AddTarget() {
 }
 
 void CRaftBuilderEditor::RemoveTarget() {
-  if (m_selectedPoint && m_selectedPoint->IsTarget() && Contains(m_targets, m_selectedPoint)) {
+  if (m_selectedPoint && m_selectedPoint->IsTarget() && RaftBuilderEditorContains(m_targets, m_selectedPoint)) {
     RemoveChild(m_selectedPoint);
     m_targets.erase(std::find(m_targets.begin(), m_targets.end(), m_selectedPoint));
   }
@@ -228,7 +228,7 @@ void CRaftBuilderEditor::DeleteKnotOrTie() {
     RefreshCoverage();
     return;
   }
-  if (m_selectedPoint && !m_selectedPoint->IsTarget() && Contains(m_knots, m_selectedPoint)) {
+  if (m_selectedPoint && !m_selectedPoint->IsTarget() && RaftBuilderEditorContains(m_knots, m_selectedPoint)) {
     for (const WirePointPtr& knot : m_knots) RemoveAll(knot->links, m_selectedPoint->id);
     RemoveChild(m_selectedPoint);
     m_knots.erase(std::find(m_knots.begin(), m_knots.end(), m_selectedPoint));

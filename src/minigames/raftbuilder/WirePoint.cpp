@@ -12,7 +12,7 @@ namespace {
 
 // A node showing one frame of the raft-builder atlas around the pivot; without the frame it
 // has an empty geometry and draws nothing.
-std::shared_ptr<Core::CNode> MakeSprite(const std::string& frame, const glm::vec2& pivot, Core::HTT hitTest) {
+std::shared_ptr<Core::CNode> WirePointMakeSprite(const std::string& frame, const glm::vec2& pivot, Core::HTT hitTest) {
   std::shared_ptr<Core::CNode> sprite = Core::CreateNode();
   if (Atlas* atlas = get_atlas(kRaftBuilderAtlasPath))
     if (const TexturePart* part = atlas->get_part(frame))
@@ -30,13 +30,13 @@ void CWirePoint::SetData(const WireItemDataPtr& item) {
   covered = false;
   movable = type == Movable;
   if (type == Target) {
-    baseSprite = MakeSprite("RB_PointInactive.png", ScalePointI(44, 21), Core::HTT::Geometry);
-    highlightSprite = MakeSprite("RB_PointActive.png", ScalePointI(26, 28), Core::HTT::Geometry);
+    baseSprite = WirePointMakeSprite("RB_PointInactive.png", ScalePointI(44, 21), Core::HTT::Geometry);
+    highlightSprite = WirePointMakeSprite("RB_PointActive.png", ScalePointI(26, 28), Core::HTT::Geometry);
   } else if (type == Movable) {
-    baseSprite = MakeSprite("RB_Point.png", ScalePointI(36, 36), Core::HTT::Texture);
-    highlightSprite = MakeSprite("RB_KnotGlow.png", ScalePointI(41, 41), Core::HTT::Texture);
+    baseSprite = WirePointMakeSprite("RB_Point.png", ScalePointI(36, 36), Core::HTT::Texture);
+    highlightSprite = WirePointMakeSprite("RB_KnotGlow.png", ScalePointI(41, 41), Core::HTT::Texture);
   } else {
-    baseSprite = MakeSprite("RB_Point.png", ScalePointI(36, 36), Core::HTT::None);
+    baseSprite = WirePointMakeSprite("RB_Point.png", ScalePointI(36, 36), Core::HTT::None);
     highlightSprite.reset();
   }
   attach_node(baseSprite);

@@ -20,7 +20,7 @@ using Node = rapidxml::xml_node<char>;
 
 // Index of the last key at or before t (keys ascending), -1 before the first.
 template <class Keys>
-int KeyBefore(const Keys& keys, float t) {
+int ParticleEffectKeyBefore(const Keys& keys, float t) {
     int i = -1;
     while (i + 1 < keys.count && keys.time[size_t(i + 1)] <= t) ++i;
     return i;
@@ -40,15 +40,15 @@ float ToFloat(const char* text, float fallback) {
     return v;
 }
 
-float ReadFloat(const Node* node, const char* name, float fallback, float lo, float hi) {
+float ParticleEffectReadFloat(const Node* node, const char* name, float fallback, float lo, float hi) {
     return std::clamp(ToFloat(Attr(node, name), fallback), lo, hi);
 }
 
-int ReadInt(const Node* node, const char* name, int fallback, int lo, int hi) {
-    return int(std::lround(ReadFloat(node, name, float(fallback), float(lo), float(hi))));
+int ParticleEffectReadInt(const Node* node, const char* name, int fallback, int lo, int hi) {
+    return int(std::lround(ParticleEffectReadFloat(node, name, float(fallback), float(lo), float(hi))));
 }
 
-bool ReadBool(const Node* node, const char* name, bool fallback) {
+bool ParticleEffectReadBool(const Node* node, const char* name, bool fallback) {
     const char* v = Attr(node, name);
     if (!v) return fallback;
     return std::strcmp(v, "true") == 0;
@@ -141,20 +141,20 @@ ParticleTypeDesc ReadType(const Node* node, std::string& message) {
     }
     const char* blend = Attr(node, "blend");
     t.additive = blend && std::strcmp(blend, "add") == 0;
-    t.maxAlive = ReadInt(node, "max", t.maxAlive, 0, kMaxAlivePerType);
-    t.rate = ReadFloat(node, "rate", 0, 0, kMaxRate);
-    t.burst = ReadInt(node, "burst", 0, 0, t.maxAlive);
-    t.life = ReadFloat(node, "life", 1, kMinLife, kMaxLife);
-    t.lifeVar = ReadFloat(node, "lifevar", 0, 0, t.life - kMinLife);
-    t.speed = ReadFloat(node, "speed", 0, -kMaxMagnitude, kMaxMagnitude);
-    t.speedVar = ReadFloat(node, "speedvar", 0, 0, kMaxMagnitude);
-    t.direction = ReadFloat(node, "direction", 0, -kMaxMagnitude, kMaxMagnitude);
-    t.spread = ReadFloat(node, "spread", 0, 0, 360);
+    t.maxAlive = ParticleEffectReadInt(node, "max", t.maxAlive, 0, kMaxAlivePerType);
+    t.rate = ParticleEffectReadFloat(node, "rate", 0, 0, kMaxRate);
+    t.burst = ParticleEffectReadInt(node, "burst", 0, 0, t.maxAlive);
+    t.life = ParticleEffectReadFloat(node, "life", 1, kMinLife, kMaxLife);
+    t.lifeVar = ParticleEffectReadFloat(node, "lifevar", 0, 0, t.life - kMinLife);
+    t.speed = ParticleEffectReadFloat(node, "speed", 0, -kMaxMagnitude, kMaxMagnitude);
+    t.speedVar = ParticleEffectReadFloat(node, "speedvar", 0, 0, kMaxMagnitude);
+    t.direction = ParticleEffectReadFloat(node, "direction", 0, -kMaxMagnitude, kMaxMagnitude);
+    t.spread = ParticleEffectReadFloat(node, "spread", 0, 0, 360);
     ReadPair(node, "gravity", t.gravityX, t.gravityY);
-    t.angle = ReadFloat(node, "angle", 0, -kMaxMagnitude, kMaxMagnitude);
-    t.angleVar = ReadFloat(node, "anglevar", 0, 0, 360);
-    t.spin = ReadFloat(node, "spin", 0, -kMaxMagnitude, kMaxMagnitude);
-    t.spinVar = ReadFloat(node, "spinvar", 0, 0, kMaxMagnitude);
+    t.angle = ParticleEffectReadFloat(node, "angle", 0, -kMaxMagnitude, kMaxMagnitude);
+    t.angleVar = ParticleEffectReadFloat(node, "anglevar", 0, 0, 360);
+    t.spin = ParticleEffectReadFloat(node, "spin", 0, -kMaxMagnitude, kMaxMagnitude);
+    t.spinVar = ParticleEffectReadFloat(node, "spinvar", 0, 0, kMaxMagnitude);
     const char* align = Attr(node, "align");
     t.alignToMotion = align && std::strcmp(align, "motion") == 0;
     ReadValueKeys(node, "size", t.size, 0, kMaxMagnitude);
@@ -168,7 +168,7 @@ EmissionArea ReadArea(const Node* emitter) {
     const Node* node = emitter->first_node("area");
     if (!node) return a;
     const char* shape = Attr(node, "shape");
-    auto f = [&](const char* name) { return ReadFloat(node, name, 0, -kMaxMagnitude, kMaxMagnitude); };
+    auto f = [&](const char* name) { return ParticleEffectReadFloat(node, name, 0, -kMaxMagnitude, kMaxMagnitude); };
     if (!shape) return a;
     if (std::strcmp(shape, "line") == 0) {
         a.shape = AreaShape::Line;
@@ -187,7 +187,7 @@ EmissionArea ReadArea(const Node* emitter) {
 
 float KeyList::At(float t, float fallback) const {
     if (count == 0) return fallback;
-    const int i = KeyBefore(*this, t);
+    const int i = ParticleEffectKeyBefore(*this, t);
     if (i < 0) return value[0];
     if (i + 1 >= count) return value[size_t(count - 1)];
     const float t0 = time[size_t(i)], t1 = time[size_t(i + 1)];
@@ -200,7 +200,7 @@ void ColorKeyList::At(float t, float out[3]) const {
         out[0] = out[1] = out[2] = 1.0f;
         return;
     }
-    const int i = KeyBefore(*this, t);
+    const int i = ParticleEffectKeyBefore(*this, t);
     if (i < 0 || i + 1 >= count) {
         const auto& k = rgb[size_t(i < 0 ? 0 : count - 1)];
         out[0] = k[0], out[1] = k[1], out[2] = k[2];
@@ -235,11 +235,11 @@ bool ReadEffects(char* text, std::vector<EmitterDesc>& out, std::string& message
         EmitterDesc d;
         if (const char* name = Attr(e, "name")) d.name = name;
         if (d.name.empty()) continue;
-        d.duration = ReadFloat(e, "duration", 1, kMinDuration, kMaxDuration);
-        d.looped = ReadBool(e, "looped", false);
-        d.attached = !ReadBool(e, "trail", false);
-        d.originX = ReadFloat(e, "x", 0, -kMaxMagnitude, kMaxMagnitude);
-        d.originY = ReadFloat(e, "y", 0, -kMaxMagnitude, kMaxMagnitude);
+        d.duration = ParticleEffectReadFloat(e, "duration", 1, kMinDuration, kMaxDuration);
+        d.looped = ParticleEffectReadBool(e, "looped", false);
+        d.attached = !ParticleEffectReadBool(e, "trail", false);
+        d.originX = ParticleEffectReadFloat(e, "x", 0, -kMaxMagnitude, kMaxMagnitude);
+        d.originY = ParticleEffectReadFloat(e, "y", 0, -kMaxMagnitude, kMaxMagnitude);
         d.area = ReadArea(e);
         for (const Node* p = e->first_node("Particles"); p && int(d.types.size()) < kMaxTypesPerEmitter;
              p = p->next_sibling("Particles"))

@@ -11,7 +11,7 @@ namespace Particles {
 namespace {
 
 constexpr std::uint32_t kFixedSeed = 0x2545F491u;
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr float kParticleEmitterDegrees = 3.14159265358979f / 180.0f;
 // A looped run shorter than a frame wraps several times per update; past this many wraps the
 // rest of the update's time is dropped, so a huge step stays cheap.
 constexpr int kMaxWrapsPerUpdate = 64;
@@ -106,13 +106,13 @@ void Emitter::Spawn(const ParticleTypeDesc& d, TypeState& t, float px, float py)
             break;
         case AreaShape::Circle: {
             const float r = area.radius * std::sqrt(Random01()) * scale_;
-            const float a = Random01() * 360.0f * kDegrees;
+            const float a = Random01() * 360.0f * kParticleEmitterDegrees;
             px += r * std::cos(a);
             py += r * std::sin(a);
             break;
         }
     }
-    const float direction = (d.direction + RandomSigned() * 0.5f * d.spread) * kDegrees;
+    const float direction = (d.direction + RandomSigned() * 0.5f * d.spread) * kParticleEmitterDegrees;
     const float speed = (d.speed + RandomSigned() * d.speedVar) * scale_;
     Particle p;
     p.x = px;
@@ -231,8 +231,8 @@ int Emitter::Draw(const glm::mat4& matrix, float alphaFactor, IParticleSink& sin
                 const float len = std::sqrt(p.vx * p.vx + p.vy * p.vy);
                 if (len > 0) c = p.vx / len, s = p.vy / len;
             } else if (p.angle != 0) {
-                c = std::cos(p.angle * kDegrees);
-                s = std::sin(p.angle * kDegrees);
+                c = std::cos(p.angle * kParticleEmitterDegrees);
+                s = std::sin(p.angle * kParticleEmitterDegrees);
             }
             // Corners (-hw, -hh), (hw, -hh), (hw, hh), (-hw, hh), turned by the angle.
             const float ax = hw * c, ay = hw * s, bx = -hh * s, by = hh * c;

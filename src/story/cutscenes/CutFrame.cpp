@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
@@ -26,12 +27,12 @@ constexpr float kSubtitleStopFade = 0.001f;
 constexpr float kMusicOut = 0.5f;
 constexpr float kMusicIn = 1.0f;
 
-float FloatAttr(Core::XmlNode* e, const char* name, float fallback) {
+float CutFrameFloatAttr(Core::XmlNode* e, const char* name, float fallback) {
   if (!Core::XmlHasAttr(e, name)) return fallback;
   return static_cast<float>(std::atof(Core::XmlAttr(e, name).c_str()));
 }
 
-bool EndsWith(const std::string& s, const char* suffix) {
+bool CutFrameEndsWith(const std::string& s, const char* suffix) {
   const std::string end(suffix);
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
@@ -53,7 +54,7 @@ bool HasRequired(Core::XmlNode* e, std::initializer_list<const char*> names, con
 Core::XmlNode* List(Core::XmlNode* e, const char* name) { return e->first_node(name); }
 
 void SendToVillage(const Message& message) {
-  std::shared_ptr<Core::CLayer> layer = Core::GetLayer("village_layer");
+  std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kVillageLayerName);
   std::shared_ptr<Core::CControl> village = layer ? layer->GetControl("village") : nullptr;
   if (village) village->ReceiveMessage(message);
 }
@@ -75,7 +76,7 @@ void CCutFrame::ReadFromXml(Core::XmlNode* element, const std::string& path) {
   ambients_ = 0;
 
   label_ = std::make_shared<Core::CText>();
-  label_->SetFont(get_font("BmRoman40"));
+  label_->SetFont(get_font(kRomanFont40));
   label_->SetAlign(2, 2);
   label_->SetWidth(1700);
   label_->SetHeight(220);
@@ -85,7 +86,7 @@ void CCutFrame::ReadFromXml(Core::XmlNode* element, const std::string& path) {
 
   HasRequired(element, {"name", "showTime"}, "a frame", path);
   name_ = Core::XmlAttr(element, "name");
-  showTime_ = FloatAttr(element, "showTime", showTime_);
+  showTime_ = CutFrameFloatAttr(element, "showTime", showTime_);
   if (Core::XmlHasAttr(element, "showpers")) showPers_ = Core::XmlAttr(element, "showpers");
   dontFade_ = Core::XmlHasAttr(element, "dontfade");
   if (Core::XmlHasAttr(element, "music")) music_ = Core::XmlAttr(element, "music");
@@ -112,16 +113,16 @@ void CCutFrame::ReadImages(Core::XmlNode* list, const std::string& path) {
     auto node = Core::CreateNode();
     if (!node->GetGeometry()) node->SetGeometry(new Core::Geometry());
     Core::TextureSlot* slot = nullptr;
-    if (EndsWith(name, ".png") || EndsWith(name, ".jpg")) {
+    if (CutFrameEndsWith(name, ".png") || CutFrameEndsWith(name, ".jpg")) {
       slot = Core::GetTextureByPath(name, true);
     } else {
       slot = Core::GetSurface(name).texture;
     }
     if (slot) Core::BuildQuadFromTexture(node->GetGeometry(), slot);
     node->GetGeometry()->set_htt(Core::HTT::None);
-    const float sx = FloatAttr(e, "scalex", 1.0f), sy = FloatAttr(e, "scaley", 1.0f);
+    const float sx = CutFrameFloatAttr(e, "scalex", 1.0f), sy = CutFrameFloatAttr(e, "scaley", 1.0f);
     if (sx != 1.0f || sy != 1.0f) node->SetScale(ScalePointF(sx, sy));
-    node->SetPosition(ScalePointF(FloatAttr(e, "x", 0.0f), FloatAttr(e, "y", 0.0f)));
+    node->SetPosition(ScalePointF(CutFrameFloatAttr(e, "x", 0.0f), CutFrameFloatAttr(e, "y", 0.0f)));
     images_->attach_node(node);
   }
 }
@@ -131,10 +132,10 @@ void CCutFrame::ReadActions(Core::XmlNode* list, const std::string& path) {
     if (e->type() != rapidxml::node_element) continue;
     HasRequired(e, {"type"}, "an action", path);
     CutAction a;
-    a.from = {FloatAttr(e, "Ax", 1.0f), FloatAttr(e, "Ay", 1.0f)};
-    a.to = {FloatAttr(e, "Bx", 1.0f), FloatAttr(e, "By", 1.0f)};
-    a.delay = FloatAttr(e, "delay", 0.0f);
-    a.time = FloatAttr(e, "time", 0.0f);
+    a.from = {CutFrameFloatAttr(e, "Ax", 1.0f), CutFrameFloatAttr(e, "Ay", 1.0f)};
+    a.to = {CutFrameFloatAttr(e, "Bx", 1.0f), CutFrameFloatAttr(e, "By", 1.0f)};
+    a.delay = CutFrameFloatAttr(e, "delay", 0.0f);
+    a.time = CutFrameFloatAttr(e, "time", 0.0f);
     a.type = Core::XmlAttr(e, "type");
     if (a.type == "position") {
       a.from = ScalePointF(a.from.x, a.from.y);
@@ -153,7 +154,7 @@ void CCutFrame::ReadSubtitles(Core::XmlNode* list, const std::string& path) {
     if (!name.empty()) s.text = Core::GetTextById(Core::Utf8ToWide("CUTSCENES." + name));
     voice_ = "VO/CUTSCENES." + name;
     s.voice = voice_;
-    s.delay = FloatAttr(e, "delay", 0.0f);
+    s.delay = CutFrameFloatAttr(e, "delay", 0.0f);
     subtitles_.push_back(s);
     CutSound().PreloadSound(s.voice);
   }

@@ -1,5 +1,6 @@
 #include "story/cutscenes/CutPlayer.h"
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -25,8 +26,8 @@ namespace {
 const glm::vec2 kOverlayScale{30.0f, 17.0f};
 const glm::vec2 kHazeScale{2.2f, 1.5f};
 
-void SendToVillage(const Message& message) {
-  std::shared_ptr<Core::CLayer> layer = Core::GetLayer("village_layer");
+void CutPlayerSendToVillage(const Message& message) {
+  std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kVillageLayerName);
   std::shared_ptr<Core::CControl> village = layer ? layer->GetControl("village") : nullptr;
   if (village) village->ReceiveMessage(message);
 }
@@ -52,7 +53,7 @@ void CCutPlayer::BuildOverlays() {
   attach_node(overlay_);
 
   haze_ = std::make_shared<CMinigameComponent>();
-  haze_->SetAtlasImage("art/ui/game_resources_atlas.xml", "DialogBlackHaze.png", Core::HTT::None);
+  haze_->SetAtlasImage(kGameResourcesAtlasPath, "DialogBlackHaze.png", Core::HTT::None);
   haze_->SetPosition(ScalePointI(900, 960));
   haze_->SetScale(kHazeScale);
   haze_->SetOpacity(0.0f);
@@ -111,7 +112,7 @@ void CCutPlayer::Reset() {
 void CCutPlayer::LoadCutScene(const std::string& name) {
   Reset();
   if (name == "Cut_0")
-    for (const char* id : {"d", "p", "w"}) SendToVillage(Message("RemovePersFromVillage", id));
+    for (const char* id : {"d", "p", "w"}) CutPlayerSendToVillage(Message("RemovePersFromVillage", id));
 
   if (!IsPlainSceneName(name)) {
     Core::LogPrint("Cut scene \"%s\": not a plain name; handed over at once\n", name.c_str());
@@ -216,7 +217,7 @@ void CCutPlayer::HandOver() {
   if (sceneName_ == "Cut_1") {
     g_Setting().User().GetIntroState() = 2;
     make_transition_fade("cut_group", "credits_group", true, kCreditsFade);
-    std::shared_ptr<Core::CLayer> credits = Core::GetLayer("credits_layer");
+    std::shared_ptr<Core::CLayer> credits = Core::GetLayer(kCreditsLayerName);
     std::shared_ptr<Core::CControl> object = credits ? credits->GetControl("credits_object") : nullptr;
     if (object) {
       object->ReceiveMessage(Message("RestartCredits", ""));
@@ -228,7 +229,7 @@ void CCutPlayer::HandOver() {
   } else {
     g_Setting().User().GetIntroState() = 1;
     make_transition("cut_group", "village", true, true);
-    if (std::shared_ptr<Core::CLayer> dialogs = Core::GetLayer("dialogs_layer"))
+    if (std::shared_ptr<Core::CLayer> dialogs = Core::GetLayer(kDialogsLayerName))
       dialogs->PostMessage(Message("OpenDialog", "IntroDialogue"));
   }
 }

@@ -1,5 +1,6 @@
 #include "story/dialogs/DialogScrollBase.h"
 
+#include "app/Constants.h"
 #include "app/Globals.h"
 #include "core/FontList.h"
 #include "ui/Text.h"
@@ -18,7 +19,7 @@ void CDialogScrollBase::Build() {
 
   label_ = std::make_shared<Core::CText>();
   label_->SetText(L"!!!");
-  label_->SetFont(get_font("BmRoman40"));
+  label_->SetFont(get_font(kRomanFont40));
   label_->SetPosition(ScalePointI(530, 0));
   label_->SetWidth(1300);
   label_->SetHeight(200);

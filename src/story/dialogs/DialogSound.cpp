@@ -23,7 +23,7 @@ class GameDialogSound final : public IDialogSound {
   bool IsAudioAvailable() override { return g_GameSound().IsAudioAvailable(); }
 };
 
-IDialogSound*& Installed() {
+IDialogSound*& DialogSoundInstalled() {
   static IDialogSound* installed = nullptr;
   return installed;
 }
@@ -32,8 +32,8 @@ IDialogSound*& Installed() {
 
 IDialogSound& DialogSound() {
   static GameDialogSound game;
-  IDialogSound* installed = Installed();
+  IDialogSound* installed = DialogSoundInstalled();
   return installed ? *installed : game;
 }
 
-void SetDialogSound(IDialogSound* sound) { Installed() = sound; }
+void SetDialogSound(IDialogSound* sound) { DialogSoundInstalled() = sound; }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kDialogsLayer = "dialogs_layer";
 constexpr const char* kDialogsGroup = "dialogs_group";
 constexpr const char* kPreloadFile = "Data//sounds_preload";
 constexpr float kCompleteDelay = 0.5f;
@@ -27,8 +26,8 @@ constexpr float kViewerFadeTime = 0.2f;
 constexpr float kDuckLevel = 5.0f;
 constexpr float kDuckTime = 1.0f;
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-bool EndsWith(const std::string& s, const std::string& suffix) {
+bool DialogsLayerObjectStartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool DialogsLayerObjectEndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -39,8 +38,8 @@ void SendToLayer(const std::string& layer, const Message& message) {
 }  // namespace
 
 int DialogPriority(const std::string& id) {
-  if (!StartsWith(id, "Side")) return 0;
-  return EndsWith(id, "After") ? 1 : 2;
+  if (!DialogsLayerObjectStartsWith(id, "Side")) return 0;
+  return DialogsLayerObjectEndsWith(id, "After") ? 1 : 2;
 }
 
 DialogsLayerObject::DialogsLayerObject(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {}
@@ -260,12 +259,12 @@ void DialogsLayerObject::OnDialogComplete() {
   ShowNextQueued();
 
   post_message(Message("OnHideDialogue", id));
-  if (StartsWith(id, "Story") || id == "Side-quest-1") post_message(Message("CompleteStory", "dname"));
+  if (DialogsLayerObjectStartsWith(id, "Story") || id == "Side-quest-1") post_message(Message("CompleteStory", "dname"));
   if (id == "IntroDialogue") SendToLayer(kVillageUiLayerName, Message("ShowUI", ""));
   else if (id == "StoryDialogue-2") SendToLayer("village_tribute", Message("ShowTributeAfterDialog", ""));
   if (id == "Side-quest-1-2") {
     post_message(Message("OnHideSideDialog", "0"));
-  } else if (StartsWith(id, "Side") && id != "Side-quest-1") {
+  } else if (DialogsLayerObjectStartsWith(id, "Side") && id != "Side-quest-1") {
     const std::vector<std::string> pieces = Core::SplitString(id, "-", -1);
     if (pieces.back() == "After") {
       const std::string& number = pieces.size() >= 2 ? pieces[pieces.size() - 2] : pieces.back();
@@ -278,7 +277,7 @@ void DialogsLayerObject::OnDialogComplete() {
 
 void DialogsLayerObject::Close() {
   queue_.clear();
-  SendToLayer(kDialogsLayer, Message("SetClosed", ""));
+  SendToLayer(kDialogsLayerName, Message("SetClosed", ""));
   DialogSound().DuckMusic(false, kDuckTime, kDuckLevel);
   make_transition(kDialogsGroup, parentGroup_, true, true);
 }
@@ -303,12 +302,12 @@ void DialogsLayerObject::PreloadSounds() {
 }
 
 void DialogsLayerObject::FindSkipButton() {
-  auto layer = Core::GetLayer(kDialogsLayer);
+  auto layer = Core::GetLayer(kDialogsLayerName);
   skipButton_ = layer ? layer->GetChildAs<Core::CButton>("SkipBtn") : nullptr;
   if (!skipButton_ && !skipMissingReported_) {
     skipMissingReported_ = true;
     Core::LogPrint("%s: no button \"SkipBtn\" on the layer \"%s\"; dialogs play without it\n", GetName().c_str(),
-                   kDialogsLayer);
+                   kDialogsLayerName);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -48,7 +49,7 @@ std::wstring CDialogsOnScreen::NextDialog() {
   next_ = (next_ + 1) % ids_.size();
   // A seen dialog never shows again; the debug aid plays it once more.
   g_Setting().User().ShownIds.erase(Core::WideToUtf8(id));
-  if (auto layer = Core::GetLayer("dialogs_layer")) layer->PostMessage(Message("QueueDialog", Core::WideToUtf8(id)));
+  if (auto layer = Core::GetLayer(kDialogsLayerName)) layer->PostMessage(Message("QueueDialog", Core::WideToUtf8(id)));
   SetVisible(true);
   return id;
 }
@@ -56,14 +57,14 @@ std::wstring CDialogsOnScreen::NextDialog() {
 void CDialogsOnScreen::Hide() { SetVisible(false); }
 
 std::shared_ptr<DialogsLayerObject> CDialogsOnScreen::FindDialogsObject() const {
-  auto layer = Core::GetLayer("dialogs_layer");
+  auto layer = Core::GetLayer(kDialogsLayerName);
   return layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
 }
 
 void CDialogsOnScreen::Update(float dt) {
   if (!IsVisible() || !headerLabel_) return;
   auto object = FindDialogsObject();
-  const bool shown = LayersController::HasLayer("dialogs_layer");
+  const bool shown = LayersController::HasLayer(kDialogsLayerName);
   std::wstring header = L"Dialogs on screen: ";
   if (!object || (!shown && object->GetCurrentDialog().empty())) {
     header += L"none   (F10: next dialog)";

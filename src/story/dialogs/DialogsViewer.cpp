@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr const char* kResourcesAtlas = "art/ui/game_resources_atlas.xml";
-constexpr const char* kItemsAtlas = kItemsAtlasPath;
 
 std::wstring FirstPiece(const std::wstring& value) {
   const size_t colon = value.find(L':');
@@ -80,7 +78,7 @@ void CDialogsViewer::BuildUI() {
   SetName("DialogViewer");
 
   haze_ = std::make_shared<CMinigameComponent>();
-  haze_->SetAtlasImage(kResourcesAtlas, "DialogBlackHaze.png", Core::HTT::None);
+  haze_->SetAtlasImage(kGameResourcesAtlasPath, "DialogBlackHaze.png", Core::HTT::None);
   haze_->SetPosition({740.0f, 670.0f});
   haze_->SetScale(ScalePointF(2.2f, 3.0f));
   haze_->SetOpacity(0.6f);
@@ -102,7 +100,7 @@ void CDialogsViewer::BuildUI() {
 
   for (auto* picture : {&rune_, &runeScroll_}) {
     *picture = std::make_shared<CMinigameComponent>();
-    (*picture)->SetAtlasImage(kItemsAtlas, picture == &rune_ ? "CR-5.png" : "scroll.png", Core::HTT::None);
+    (*picture)->SetAtlasImage(kItemsAtlasPath, picture == &rune_ ? "CR-5.png" : "scroll.png", Core::HTT::None);
     if ((*picture)->GetGeometry()) (*picture)->GetGeometry()->set_htt(Core::HTT::None);
     (*picture)->SetPosition({750.0f, kRuneFloatY});
     (*picture)->SetOpacity(0.0f);

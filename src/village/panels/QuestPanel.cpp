@@ -33,12 +33,12 @@ constexpr const char* kVillageUiAtlas = kVillageUiAtlasPath;
 constexpr const char* kQuestGiversAtlas = "art/village/quest_givers_atlas.xml";
 constexpr const char* kPortraitName = "questGiver";
 
-std::shared_ptr<Core::CControl> UiChild(const std::string& name) {
+std::shared_ptr<Core::CControl> QuestPanelUiChild(const std::string& name) {
   std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
   return ui ? ui->GetControl(name) : nullptr;
 }
 
-glm::vec2 Centre(const Core::BoundsRect& r) { return {r.minX + (r.maxX - r.minX) * 0.5f, r.minY + (r.maxY - r.minY) * 0.5f}; }
+glm::vec2 QuestPanelCentre(const Core::BoundsRect& r) { return {r.minX + (r.maxX - r.minX) * 0.5f, r.minY + (r.maxY - r.minY) * 0.5f}; }
 
 bool QuestExists(int id) {
   const auto& quests = g_GameDatabase().QuestRecords;
@@ -195,8 +195,8 @@ bool CQuestPanel::ToggleByPoint(const glm::ivec2& point) {
 void CQuestPanel::Open() {
   Core::CShiftPanel::Open();
   g_GameSound().PlaySound("upgrades_scroll", false);
-  if (auto tutorials = Core::GetLayer("tutorials_layer")) tutorials->PostMessage(Message("HideTutorial", "Tutorial_21"));
-  if (auto container = UiChild("QuestsContainer"))
+  if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_21"));
+  if (auto container = QuestPanelUiChild("QuestsContainer"))
     for (const auto& child : container->GetChildren()) child->SetZOrder(child->GetName() == GetName() ? 1.0f : 0.0f);
 }
 
@@ -220,16 +220,16 @@ bool CQuestPanel::MouseMove(const glm::ivec2& position) {
 }
 
 void CQuestPanel::StartCompletion() {
-  std::shared_ptr<Core::CControl> effects = UiChild("TopEffectsNode");
+  std::shared_ptr<Core::CControl> effects = QuestPanelUiChild("TopEffectsNode");
   std::shared_ptr<Core::CControl> label = CreateXmlAnim("QuestCompletedLabel");
   if (label) {
     label->SetOpacity(0.0f);
     if (effects) effects->attach_node(label);
   }
   auto gold = GetChild("GoldIcon");
-  const glm::vec2 start = gold ? Centre(gold->GetBounds()) : GetPosition();
+  const glm::vec2 start = gold ? QuestPanelCentre(gold->GetBounds()) : GetPosition();
   glm::vec2 target(0.0f);
-  if (auto resources = UiChild("Resources")) {
+  if (auto resources = QuestPanelUiChild("Resources")) {
     target = resources->GetPosition();
     if (auto counter = resources->GetChild("RT_Gold")) target += counter->GetPosition();
   }
@@ -256,7 +256,7 @@ void CQuestPanel::StartCompletion() {
         ->AddNext(MakeWaitAction(1.3f))
         ->AddNext(MakeExecuteAction([self, trail, weakEffects] {
           if (auto parent = weakEffects.lock(); parent && trail) parent->RemoveChild(trail);
-          if (auto container = UiChild("QuestsContainer")) container->RemoveChild(self);
+          if (auto container = QuestPanelUiChild("QuestsContainer")) container->RemoveChild(self);
         }));
     worker->AddParallelAction(b);
     ActionPtr c = trail ? DoMove(trail, 1.3f, MakeFlyPathStrategy(trail->GetPosition(), target, path), true) : MakeWaitAction(1.3f);
@@ -272,7 +272,7 @@ void CQuestPanel::GrantReward() {
   g_Setting().User().AddToResource(KX::RT_Gold, Record(questId_).Reward);
   // The quest handed in and its reward are saved together, once the gold has arrived.
   g_Setting().Save();
-  if (auto resources = std::dynamic_pointer_cast<CResourcesPanel>(UiChild("Resources"))) resources->UpdateCounters();
+  if (auto resources = std::dynamic_pointer_cast<CResourcesPanel>(QuestPanelUiChild("Resources"))) resources->UpdateCounters();
 }
 
 void CQuestPanel::NotifyCompleted() {
@@ -301,9 +301,9 @@ void CQuestPanel::CheatCompleteQuest() {
 }
 
 void AttachQuestPanel(const std::shared_ptr<Core::CControl>& panel) {
-  if (auto container = UiChild("QuestsContainer"); container && panel) container->attach_node(panel);
+  if (auto container = QuestPanelUiChild("QuestsContainer"); container && panel) container->attach_node(panel);
 }
 
 void DetachPanel(const std::shared_ptr<Core::CControl>& panel) {
-  if (auto container = UiChild("QuestsContainer"); container && panel) container->RemoveChild(panel);
+  if (auto container = QuestPanelUiChild("QuestsContainer"); container && panel) container->RemoveChild(panel);
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-void PostToLayer(const char* layer, const Message& message) {
+void TributePopupPostToLayer(const char* layer, const Message& message) {
   if (std::shared_ptr<Core::CLayer> l = Core::GetLayer(layer)) l->PostMessage(message);
 }
 
@@ -67,7 +67,7 @@ void CTributePopup::ReceiveMessage(const Message& message) {
 }
 
 void CTributePopup::SetTribute(int index) {
-  PostToLayer("tutorials_layer", Message("HideTutorial", "Tutorial_29"));
+  TributePopupPostToLayer(kTutorialsLayerName, Message(kHideTutorialMsg, "Tutorial_29"));
   const TributeRecord* tribute = g_GameDatabase().FindTribute(index);
   const std::vector<TributeRequiredItem> required = tribute ? tribute->RequiredItems : std::vector<TributeRequiredItem>{};
   if (index != shownIndex_) {
@@ -131,7 +131,7 @@ void CTributePopup::TakeTributeItems() {
     const std::vector<TributeRequiredItem> required = tribute->RequiredItems;
     for (const TributeRequiredItem& r : required) TakePlayerItems(r.ItemId, r.Count);
   }
-  PostToLayer(kVillageUiLayerName, Message("ResourcesUpdated", "Tribute"));
+  TributePopupPostToLayer(kVillageUiLayerName, Message("ResourcesUpdated", "Tribute"));
 }
 
 void CTributePopup::AdvanceTribute() {
@@ -139,10 +139,10 @@ void CTributePopup::AdvanceTribute() {
   const int count = static_cast<int>(g_GameDatabase().Tributes.size());
   if (user.TributesCount < count - 1) {
     ++user.TributesCount;
-    if (user.TributesCount == FinalTribute()) PostToLayer(kVillageUiLayerName, Message("ShowFinalUpgradeMsg", ""));
+    if (user.TributesCount == FinalTribute()) TributePopupPostToLayer(kVillageUiLayerName, Message("ShowFinalUpgradeMsg", ""));
     user.TributeAchivedlevel = user.CurrentLevel;
   } else {
-    PostToLayer("village_layer", Message("ShowOutro", ""));
+    TributePopupPostToLayer(kVillageLayerName, Message("ShowOutro", ""));
     user.GameComplete = true;
   }
 }
@@ -204,7 +204,7 @@ void CTributePopup::PointToNewUpgrade(int tribute) {
     list->Update(0.0f);
   }
   panel->ReceiveMessage(Message("LockPanel", ""));
-  PostToLayer(kVillageUiLayerName, Message("UpdateMoveButtons", ""));
+  TributePopupPostToLayer(kVillageUiLayerName, Message("UpdateMoveButtons", ""));
 }
 
 void CTributePopup::UnlockPanel() {

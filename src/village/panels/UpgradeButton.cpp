@@ -21,23 +21,18 @@
 
 namespace {
 
-glm::vec2 Centre(const Core::BoundsRect& r) { return {r.minX + (r.maxX - r.minX) * 0.5f, r.minY + (r.maxY - r.minY) * 0.5f}; }
+glm::vec2 UpgradeButtonCentre(const Core::BoundsRect& r) { return {r.minX + (r.maxX - r.minX) * 0.5f, r.minY + (r.maxY - r.minY) * 0.5f}; }
 
 // The centre of a node's world bounds; its world position when it shows nothing.
 glm::vec2 CentreOf(Core::CNode& node) {
   const Core::BoundsRect r = node.GetBounds();
   if (r.maxX < r.minX || r.maxY < r.minY) return glm::vec2(node.GetWorldMatrix()[3]);
-  return Centre(r);
+  return UpgradeButtonCentre(r);
 }
 
-std::shared_ptr<Core::CControl> UiChild(const std::string& name) {
+std::shared_ptr<Core::CControl> UpgradeButtonUiChild(const std::string& name) {
   std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
   return ui ? ui->GetControl(name) : nullptr;
-}
-
-// {"AddUpgradeMsg", index} straight to the strip's own handler.
-void AnnounceUpgrade(int index) {
-  if (auto panel = UiChild("upgradesPanel")) panel->ReceiveMessage(Message("AddUpgradeMsg", FormatString("{0}", index)));
 }
 
 }  // namespace
@@ -96,7 +91,9 @@ bool CUpgradeButton::CanAfford() const {
   return true;
 }
 
-void CUpgradeButton::SendAddUpgradeMsg(int index) { AnnounceUpgrade(index); }
+void CUpgradeButton::SendAddUpgradeMsg(int index) {
+  if (auto panel = UpgradeButtonUiChild("upgradesPanel")) panel->ReceiveMessage(Message("AddUpgradeMsg", FormatString("{0}", index)));
+}
 
 std::vector<glm::vec2> CUpgradeButton::GetUpgradeObjectCentres() const {
   std::vector<glm::vec2> centres;
@@ -120,7 +117,7 @@ void CUpgradeButton::ReceiveMessage(const Message& message) {
 }
 
 void CUpgradeButton::Purchase() {
-  if (std::shared_ptr<Core::CLayer> village = Core::GetLayer("village_layer"))
+  if (std::shared_ptr<Core::CLayer> village = Core::GetLayer(kVillageLayerName))
     if (auto scene = village->GetControl("village")) scene->ReceiveMessage(Message("UpgradeBuy", upgradeName_));
   PlayPurchase();
   // Paid and built: saved now, so a crash in the village never takes the purchase back.
@@ -140,7 +137,7 @@ void CUpgradeButton::PlayPurchase() {
       if (record->Costs[i] <= held[i]) held[i] -= record->Costs[i];
   }
   std::shared_ptr<CActionWorker> worker = getVillageWorker();
-  std::shared_ptr<Core::CNode> effects = UiChild("TopEffectsNode");
+  std::shared_ptr<Core::CNode> effects = UpgradeButtonUiChild("TopEffectsNode");
   const glm::vec2 start = CentreOf(buyButton_ ? static_cast<Core::CNode&>(*buyButton_) : *this);
   const std::vector<glm::vec2> path = GetFlyPathPoints("ItemCollect");
   if (worker && effects) {
@@ -167,7 +164,7 @@ void CUpgradeButton::PlayPurchase() {
     if (tip) tip->SetPurchased();
   };
   auto announce = [index] {
-    if (index >= 0) AnnounceUpgrade(index);
+    if (index >= 0) SendAddUpgradeMsg(index);
   };
   if (worker) {
     ActionPtr chain = tip && tip->GetPanel()
@@ -179,5 +176,5 @@ void CUpgradeButton::PlayPurchase() {
     finish();
     announce();
   }
-  if (auto resources = std::dynamic_pointer_cast<CResourcesPanel>(UiChild("Resources"))) resources->UpdateCounters();
+  if (auto resources = std::dynamic_pointer_cast<CResourcesPanel>(UpgradeButtonUiChild("Resources"))) resources->UpdateCounters();
 }

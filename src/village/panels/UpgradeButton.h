@@ -39,7 +39,9 @@ class CUpgradeButton : public Core::CControl {
   void SetBuyState(int state);
   // True without a record; else when every cost is covered by the profile.
   bool CanAfford() const;
-  void SendAddUpgradeMsg(int index);
+  // {"AddUpgradeMsg", index} straight to the strip's own handler. Static: the purchase's
+  // chain sends it after the button may be gone.
+  static void SendAddUpgradeMsg(int index);
   // The centres of the scene's "Upgrade_<name>*" nodes, in scene order.
   std::vector<glm::vec2> GetUpgradeObjectCentres() const;
   void PlayPurchase();

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kKinds = 3;
+constexpr size_t kUpgradePopupKinds = 3;
 
 // The name of resource kind i in database order; empty when the database has fewer.
 std::string KindName(size_t i) {
@@ -75,7 +75,7 @@ void CUpgradePopup::SetUpgrade(const std::string& name) {
 
   const UpgradeRecord* record = FindUpgradeRecord(name);
   if (record == nullptr) return;
-  for (size_t i = 0; i < kKinds && i < record->Costs.size(); ++i) {
+  for (size_t i = 0; i < kUpgradePopupKinds && i < record->Costs.size(); ++i) {
     const std::string kind = KindName(i);
     if (kind.empty()) continue;
     auto label = content->GetChildAs<Core::CText>(kind + "Label");
@@ -108,7 +108,7 @@ void CUpgradePopup::UpdateCostLabels() {
   const UpgradeRecord* record = FindUpgradeRecord(upgradeName_);
   const std::shared_ptr<Core::CControl>& content = GetPanel();
   if (record == nullptr || !content) return;
-  for (size_t i = 0; i < kKinds && i < record->Costs.size(); ++i) {
+  for (size_t i = 0; i < kUpgradePopupKinds && i < record->Costs.size(); ++i) {
     const std::string kind = KindName(i);
     auto label = kind.empty() ? nullptr : content->GetChildAs<Core::CText>(kind + "Label");
     if (!label) continue;
@@ -142,7 +142,7 @@ void CUpgradePopup::SetPurchased() {
   purchased_ = true;
   const std::shared_ptr<Core::CControl>& content = GetPanel();
   if (!content) return;
-  for (size_t i = 0; i < kKinds; ++i) {
+  for (size_t i = 0; i < kUpgradePopupKinds; ++i) {
     const std::string kind = KindName(i);
     if (kind.empty()) continue;
     for (const std::string& child : {kind + "Label", kind + "Icon"})

@@ -99,7 +99,7 @@ void CUpgradesPanel::ShowOldest() {
 }
 
 void CUpgradesPanel::ShowNewUpgradeMessage(int index) {
-  std::shared_ptr<Core::CLayer> layer = Core::GetLayer("village_new_upgrade_layer");
+  std::shared_ptr<Core::CLayer> layer = Core::GetLayer(kVillageNewUpgradeLayerName);
   const UpgradeRecord* record = nullptr;
   for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
     if (r.Index == index) {

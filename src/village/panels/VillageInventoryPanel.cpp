@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr float kIconShare = 0.95f;
+constexpr float kVillageInventoryPanelIconShare = 0.95f;
 
 glm::ivec2 Whole(const glm::vec2& p) { return {static_cast<int>(p.x), static_cast<int>(p.y)}; }
 
@@ -80,11 +80,11 @@ void CVillageInventoryPanel::BuildCellPositions() {
 std::shared_ptr<Core::CControl> CVillageInventoryPanel::MakeItemIcon(int number) const {
   const std::string name = g_GameDatabase().GetItemName(number);
   auto icon = std::make_shared<Core::CControl>(name);
-  if (!name.empty() && SetAtlasFrame(*icon, kItemsAtlas, name + ".png")) {
-    const glm::vec2 size = AtlasFrameSize(kItemsAtlas, name + ".png");
+  if (!name.empty() && SetAtlasFrame(*icon, kItemsAtlasPath, name + ".png")) {
+    const glm::vec2 size = AtlasFrameSize(kItemsAtlasPath, name + ".png");
     if (size.x > 0.0f && size.y > 0.0f) {
-      const float scale = size.x > size.y ? static_cast<float>(cellSize_.x) * kIconShare / size.x
-                                          : static_cast<float>(cellSize_.y) * kIconShare / size.y;
+      const float scale = size.x > size.y ? static_cast<float>(cellSize_.x) * kVillageInventoryPanelIconShare / size.x
+                                          : static_cast<float>(cellSize_.y) * kVillageInventoryPanelIconShare / size.y;
       icon->SetScale({scale, scale});
     }
   }
@@ -218,11 +218,11 @@ void CVillageInventoryPanel::ShowJournal() {
   const std::vector<int16_t>& entries = ProfileList(IdList::JournalShown);
   if (entries.empty()) return;
   const int entry = entries.back();
-  if (auto journal = Core::GetLayer("Journal")) {
+  if (auto journal = Core::GetLayer(kJournalLayerName)) {
     journal->PostMessage(Message("InitJournal", std::to_string(entry)));
     journal->PostMessage(Message("SetTransitDest", "village_dialogs_inventory"));
   }
   for (const char* name : {kVillageUiLayerName, "village_inventory"})
     if (auto layer = Core::GetLayer(name)) layer->SetEnable(false);
-  make_transition_alpha("village", "Journal", false, 0.3f);
+  make_transition_alpha("village", kJournalLayerName, false, 0.3f);
 }

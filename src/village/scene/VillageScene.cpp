@@ -39,7 +39,7 @@ std::vector<std::string> SplitName(const std::string& name) {
   return pieces;
 }
 
-bool ReadNumber(const char* text, double& out) {
+bool VillageSceneReadNumber(const char* text, double& out) {
   if (text == nullptr || *text == 0) return false;
   char* end = nullptr;
   out = std::strtod(text, &end);
@@ -120,9 +120,9 @@ void VillageScene::LoadSceneFile(const std::string& sceneName) {
     for (const char* key : keys) complete = complete && child->first_attribute(key) != nullptr;
     double x = 0, y = 0, opacity = 0;
     if (complete) {
-      complete = ReadNumber(child->first_attribute("x")->value(), x) &&
-                 ReadNumber(child->first_attribute("y")->value(), y) &&
-                 ReadNumber(child->first_attribute("opacity")->value(), opacity);
+      complete = VillageSceneReadNumber(child->first_attribute("x")->value(), x) &&
+                 VillageSceneReadNumber(child->first_attribute("y")->value(), y) &&
+                 VillageSceneReadNumber(child->first_attribute("opacity")->value(), opacity);
     }
     if (!complete) {
       Core::LogPrint("Village scene %s: element %d lacks name, path, x, y or opacity; skipped\n", file.c_str(),

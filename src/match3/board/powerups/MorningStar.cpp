@@ -22,10 +22,10 @@
 namespace Match {
 namespace {
 
-constexpr int kMorningStarType = 7;
+constexpr int kMorningStarKind = 7;
 constexpr float kSunburstZOrder = -1.0f;
 constexpr glm::vec2 kSunburstOffset{-35.0f, -50.0f};
-constexpr float kExplosionZOrder = 2.0f;
+constexpr float kMorningStarExplosionZOrder = 2.0f;
 constexpr float kSwingBackAngle = 10.0f;
 constexpr float kSwingDownAngle = -45.0f;
 
@@ -71,7 +71,7 @@ void CMorningStar::Update(const float& dt) {
 
 bool CMorningStar::OnCellHit(Cell* cell) {
     g_GameSound().PlaySound("morningstar_hit", false);
-    if (auto tutorials = Core::GetLayer("tutorials_layer")) tutorials->PostMessage(Message("HideHint", ""));
+    if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message("HideHint", ""));
     auto blow = DoExecute([this, cell] {
         // The cell is tested again: in the swing's 0.07 s it may have started to fall, been
         // locked or emptied by something else.
@@ -94,7 +94,7 @@ void CMorningStar::HitCell(Cell* cell) {
     auto effect = CEmitter::Create("BulavaCellExplode");
     effect->SetLooped(false);
     effect->SetPosition(cell->GetPixelPosition());
-    effect->SetZOrder(kExplosionZOrder);
+    effect->SetZOrder(kMorningStarExplosionZOrder);
     m_Board->GetBoardEffects().push_back(effect);
 
     // Read before the chip is taken.
@@ -121,8 +121,8 @@ void CMorningStar::Finish() {
         if (g_Setting().User().GetCustomCursor()) SetCursorChildVisible("CustomCursorNode", true);
     } else {
         auto layer = Core::GetLayer(kMatch3LayerName);
-        auto object = layer ? layer->GetChildAs<MatchLayerObject>("match3_object") : nullptr;
-        const PowerUpInfo* info = FindPowerUpInfo(kMorningStarType);
+        auto object = layer ? layer->GetChildAs<MatchLayerObject>(kMatch3ObjectName) : nullptr;
+        const PowerUpInfo* info = FindPowerUpInfo(kMorningStarKind);
         if (object) object->ReceiveMessage(Message("mouse_powerup_deactivated", info ? info->TextKey : ""));
     }
     m_Board->SetActivePowerUp(0);

@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr int kMorningStar = 7;
+constexpr int kPowerUpButtonClickMorningStar = 7;
 constexpr float kCursorZOrder = -1.0f;
 
-bool BlockedByMorningStar(int armed, int type) { return armed == kMorningStar && (type == 1 || type == 3 || type == 6); }
+bool BlockedByMorningStar(int armed, int type) { return armed == kPowerUpButtonClickMorningStar && (type == 1 || type == 3 || type == 6); }
 
 // A second wind or zoom while one of its kind runs.
 bool AlreadyRunning(int type) { return (type == 4 && Match::CWind::Active) || (type == 5 && Match::CZoom::Active); }
@@ -30,7 +30,7 @@ bool AlreadyRunning(int type) { return (type == 4 && Match::CWind::Active) || (t
 
 bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
     auto layer = Core::GetLayer(kMatch3LayerName);
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>(kMatch3ObjectName) : nullptr;
     std::shared_ptr<Match::CMatchBoard> board = object ? object->GetBoard() : nullptr;
     const PowerUpInfo* info = FindPowerUpInfo(powerUpType);
     if (!board || !info || BlockedByMorningStar(board->GetActivePowerUp(), powerUpType) || AlreadyRunning(powerUpType))
@@ -42,7 +42,7 @@ bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
     if (info->Flag1) {
         auto cursor = Core::CreateNode();
         cursor->SetName("powerup");
-        SetAtlasFrame(kMatch3UiAtlasPath, info->IconName + (powerUpType == kMorningStar ? "Cursor.png" : ".png"), *cursor);
+        SetAtlasFrame(kMatch3UiAtlasPath, info->IconName + (powerUpType == kPowerUpButtonClickMorningStar ? "Cursor.png" : ".png"), *cursor);
         cursor->SetZOrder(kCursorZOrder);
         GetCursorRoot()->attach_node(cursor);
         board->SetActivePowerUp(powerUpType);

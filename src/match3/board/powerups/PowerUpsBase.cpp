@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Constants.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/Message.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kFirstType = 1;
 constexpr int kLastType = 7;
-constexpr const char* kTutorialsLayer = "tutorials_layer";
 
 // The power-up of a type in 1..7.
 std::shared_ptr<CPowerUpsBase> MakeOfType(int type) {
@@ -66,7 +66,7 @@ std::shared_ptr<CPowerUpsBase> CPowerUpsBase::Create(int type, int x, int y, CMa
         if (!board || !powerUp->CanUse() || board->GetPause() != BPT_None) return nullptr;
         if (powerUp->IsListed()) LivingPowerUps().push_back(powerUp.get());
     }
-    if (auto layer = Core::GetLayer(kTutorialsLayer)) layer->PostMessage(Message("PowerUpUsed", std::to_string(type)));
+    if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message("PowerUpUsed", std::to_string(type)));
     return powerUp;
 }
 

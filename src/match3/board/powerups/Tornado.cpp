@@ -24,7 +24,7 @@ constexpr float kTurn = 0.2f;           // radians per update, at full weight
 constexpr float kLiftPerUpdate = 22.0f;  // pixels, times k^3 and the pull's progress
 constexpr float kRingFlightRise = 100.0f;
 constexpr float kRingFlightTurn = 687.5493f;  // degrees (12 radians)
-constexpr float kDegrees = 57.29578f;
+constexpr float kTornadoDegrees = 57.29578f;
 
 bool IsPullable(const Cell* cell) {
     return (cell->enabled && cell->HasChip() && !cell->locked && !cell->chipAttributes.contains(CA_DontMove)) ||
@@ -141,8 +141,8 @@ void CTornado::Update(const float& dt) {
     for (std::size_t j = 0; j < m_Rings.size(); ++j) {
         const auto& ring = m_Rings[j];
         const float s = static_cast<float>(j) / kRingCount;
-        const float radians = ring->GetRotation() / kDegrees - (1.0f - s + 0.5f) * kTurn;
-        ring->SetRotation(radians * kDegrees);
+        const float radians = ring->GetRotation() / kTornadoDegrees - (1.0f - s + 0.5f) * kTurn;
+        ring->SetRotation(radians * kTornadoDegrees);
         const glm::vec2 at = ring->GetPosition();
         ring->SetPosition({m_Centre.x + std::sin(t * 10.0f + static_cast<float>(j)) * s * 20.0f, at.y});
         ring->SetScale(glm::vec2((m_Radius * s * 0.5f + 10.0f) / 200.0f));

@@ -13,7 +13,7 @@
 namespace Match {
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kZoomPi = 3.1415927f;
 
 std::shared_ptr<CEmitter> CentredEffect(const std::string& name) {
     auto effect = CEmitter::Create(name);
@@ -48,7 +48,7 @@ void CZoom::Update(const float& dt) {
     if (m_Elapsed < 0.0f) return;
     m_Elapsed = std::min(m_Elapsed + dt, kEasingTime);
     const float p = std::min(m_Elapsed / kEasingTime, 1.0f);
-    const float e = std::min((1.0f - std::cos(p * kPi)) * 0.5f, 1.0f);
+    const float e = std::min((1.0f - std::cos(p * kZoomPi)) * 0.5f, 1.0f);
     const float s = (1.0f - e) * m_StartScale + e * m_TargetScale;
     m_Board->SetScale(s, s);
     m_Board->SetBoardValue(BVT_RefreshBoardPos, 0, 0.0f, {0, 0});
