@@ -4,13 +4,14 @@
 // frame, prints "First frame presented" and then waits for events until it is ended.
 #include <cstdio>
 
-#include <SDL.h>
 #include <GL/glcorearb.h>
+#include <SDL.h>
 
 namespace {
 
-const char* kVertex = "#version 330 core\nlayout(location = 0) in vec2 p;\n"
-                      "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+const char* kVertex =
+    "#version 330 core\nlayout(location = 0) in vec2 p;\n"
+    "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
 const char* kFragment = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.5, 0.2, 1.0); }\n";
 
 GLuint Compile(GLenum type, const char* source) {
@@ -28,8 +29,8 @@ int main() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          1366, 768, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1366, 768,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) return 1;
     GLuint program = glCreateProgram();

@@ -92,9 +92,10 @@ bool ReopenEmptiedSheets(const TiledMap& map) {
         reopened = true;
     };
     for (const auto& tileset : map.GetLoader()->GetTileSets()) reopen(tileset->texture, tileset->imagePath);
-    for (const char* path : {"art/match3/board/cells_sheet.xml", "art/match3/board/chips_sheet.xml",
-                             "art/ui/items/items_atlas.xml"})
-        if (Atlas* atlas = Core::IsAtlasLoaded(path) ? get_atlas(path) : nullptr) reopen(atlas->texture, atlas->imagePath);
+    for (const char* path :
+         {"art/match3/board/cells_sheet.xml", "art/match3/board/chips_sheet.xml", "art/ui/items/items_atlas.xml"})
+        if (Atlas* atlas = Core::IsAtlasLoaded(path) ? get_atlas(path) : nullptr)
+            reopen(atlas->texture, atlas->imagePath);
     return reopened;
 }
 
@@ -150,8 +151,8 @@ void RenderBusiestWindow(benchmark::State& state, bool withoutDriverDraws) {
                 for (std::size_t i = 0; i + 3 < pixel.size() && !drawn; i += 4)
                     drawn = pixel[i] != 0 || pixel[i + 1] != 0 || pixel[i + 2] != 0;
                 if (drawn)
-                    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(pixel.data()),
-                                                               std::streamsize(pixel.size()));
+                    std::ofstream(out, std::ios::binary)
+                        .write(reinterpret_cast<const char*>(pixel.data()), std::streamsize(pixel.size()));
             }
             if (!drawn) {
                 std::filesystem::remove(out);
@@ -159,8 +160,8 @@ void RenderBusiestWindow(benchmark::State& state, bool withoutDriverDraws) {
             }
         }
         state.counters["cells"] = cells;
-        state.counters["draws"] = benchmark::Counter(double(Core::GetDrawCallCount() - drawsBefore),
-                                                     benchmark::Counter::kAvgIterations);
+        state.counters["draws"] =
+            benchmark::Counter(double(Core::GetDrawCallCount() - drawsBefore), benchmark::Counter::kAvgIterations);
         board->TearDown();
     }
     Core::ShutdownRenderDevice();

@@ -30,8 +30,9 @@ void FillLevel(Core::Geometry& border) {
             cell->explored = true;
             cell->tileType = 1 + (x + y) % 5;
             cell->chipType = 1 + x % 5;
-            cell->cellType = (x * 7 + y) % 23 == 0 ? Match::CT_Crate : (x + y * 3) % 31 == 0 ? Match::CT_TreasureChest
-                                                                                                 : Match::CT_Normal;
+            cell->cellType = (x * 7 + y) % 23 == 0   ? Match::CT_Crate
+                             : (x + y * 3) % 31 == 0 ? Match::CT_TreasureChest
+                                                     : Match::CT_Normal;
             if (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1) {
                 cell->borderLayers.push_back(std::make_unique<Match::CellLayer>());
                 cell->borderLayers.back()->geometry = &border;

@@ -43,7 +43,8 @@ std::vector<std::unique_ptr<Particles::Emitter>> MakeEmitters(const Particles::P
     const auto desc = BusyEmitter();
     std::vector<std::unique_ptr<Particles::Emitter>> emitters;
     for (int i = 0; i < kEmitters; ++i) {
-        emitters.push_back(std::make_unique<Particles::Emitter>(desc, std::vector<Particles::ParticleImage>{image}, nullptr));
+        emitters.push_back(
+            std::make_unique<Particles::Emitter>(desc, std::vector<Particles::ParticleImage>{image}, nullptr));
         emitters.back()->SetPosition(960, 540);
         emitters.back()->SetState(1);
         emitters.back()->Update(16);  // the burst: every particle is alive from here on
@@ -68,8 +69,8 @@ void RestartBeforeTheyDie(benchmark::State& state, std::vector<std::unique_ptr<P
 
 void SetPerParticle(benchmark::State& state) {
     state.counters["particles"] = kEmitters * kPerEmitter;
-    state.counters["time_per_particle"] = benchmark::Counter(
-        double(state.iterations()) * kEmitters * kPerEmitter, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_particle"] = benchmark::Counter(double(state.iterations()) * kEmitters * kPerEmitter,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void ParticleSimulation(benchmark::State& state) {
@@ -117,7 +118,8 @@ void ParticleFrame(benchmark::State& state) {
     }
     if (emitters.front()->ParticleCount() != kPerEmitter) state.SkipWithError("particles died");
     state.counters["draws_per_frame"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
-    state.counters["driver_draws_per_frame"] = benchmark::Counter(double(driverDraws), benchmark::Counter::kAvgIterations);
+    state.counters["driver_draws_per_frame"] =
+        benchmark::Counter(double(driverDraws), benchmark::Counter::kAvgIterations);
     SetPerParticle(state);
     Core::ShutdownRenderDevice();
 }

@@ -42,8 +42,8 @@ struct Windows {
     SDL_GLContext deviceContext = nullptr;
     SDL_Window* peerWindow = nullptr;
     SDL_Renderer* peer = nullptr;
-    std::vector<Texture*> textures;         // the device's two quad textures
-    std::vector<SDL_Texture*> peerTextures; // SDL's
+    std::vector<Texture*> textures;          // the device's two quad textures
+    std::vector<SDL_Texture*> peerTextures;  // SDL's
     Texture* atlasTexture = nullptr;
     SDL_Texture* peerAtlas = nullptr;
     bool ok = false;
@@ -64,8 +64,8 @@ struct Windows {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        peerWindow = SDL_CreateWindow("SDL_RenderGeometry", 0, 0, kWidth, kHeight,
-                                      SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+        peerWindow =
+            SDL_CreateWindow("SDL_RenderGeometry", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
         peer = peerWindow ? SDL_CreateRenderer(peerWindow, -1, SDL_RENDERER_ACCELERATED) : nullptr;
         if (!peer) return;
         SDL_RenderSetLogicalSize(peer, 1920, 1080);
@@ -88,8 +88,7 @@ struct Windows {
     }
 
     SDL_Texture* MakePeerTexture(int w, int h, const std::vector<std::uint8_t>& rgba) {
-        SDL_Texture* t = SDL_CreateTexture(peer, SDL_PIXELFORMAT_ABGR8888,
-                                           SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* t = SDL_CreateTexture(peer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
         SDL_UpdateTexture(t, nullptr, rgba.data(), w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
@@ -110,8 +109,7 @@ void QuadPosition(int q, float& x, float& y) {
 }
 
 void SetCounters(benchmark::State& state, int quads, std::uint64_t draws) {
-    state.counters["draws_per_frame"] =
-        benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
+    state.counters["draws_per_frame"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
     state.counters["quads"] = double(quads);
 }
 
@@ -176,8 +174,7 @@ void PeerQuads(benchmark::State& state, int quads, int textureCount) {
                                      {{x + s, y}, white, {1, 0}},
                                      {{x + s, y + s}, white, {1, 1}},
                                      {{x, y + s}, white, {0, 1}}};
-            SDL_RenderGeometry(w.peer, w.peerTextures[std::size_t(q % textureCount)], v, 4,
-                               indices, 6);
+            SDL_RenderGeometry(w.peer, w.peerTextures[std::size_t(q % textureCount)], v, 4, indices, 6);
         }
         SDL_RenderReadPixels(w.peer, &one, SDL_PIXELFORMAT_ABGR8888, &pixel, 4);
     };
@@ -226,9 +223,11 @@ void PeerAtlasSprites(benchmark::State& state, int sprites) {
         QuadPosition(q, x, y);
         const float u = float(q % 4) * 0.25f, v = float((q % 16) / 4) * 0.25f, s = 64;
         const SDL_Color white{255, 255, 255, 255};
-        const SDL_Vertex quad[6] = {{{x, y}, white, {u, v}},         {{x + s, y}, white, {u + 0.25f, v}},
+        const SDL_Vertex quad[6] = {{{x, y}, white, {u, v}},
+                                    {{x + s, y}, white, {u + 0.25f, v}},
                                     {{x + s, y + s}, white, {u + 0.25f, v + 0.25f}},
-                                    {{x, y}, white, {u, v}},         {{x + s, y + s}, white, {u + 0.25f, v + 0.25f}},
+                                    {{x, y}, white, {u, v}},
+                                    {{x + s, y + s}, white, {u + 0.25f, v + 0.25f}},
                                     {{x, y + s}, white, {u, v + 0.25f}}};
         vertices.insert(vertices.end(), quad, quad + 6);
     }
@@ -288,11 +287,9 @@ void Register() {
     };
     for (int quads : {1000, 5000})
         for (int textures : {1, 2}) {
-            const std::string name =
-                "quads:" + std::to_string(quads) + "/textures:" + std::to_string(textures);
+            const std::string name = "quads:" + std::to_string(quads) + "/textures:" + std::to_string(textures);
             configure(benchmark::RegisterBenchmark(("device/" + name).c_str(), DeviceQuads, quads, textures));
-            configure(benchmark::RegisterBenchmark(("SDL_RenderGeometry/" + name).c_str(), PeerQuads,
-                                                   quads, textures));
+            configure(benchmark::RegisterBenchmark(("SDL_RenderGeometry/" + name).c_str(), PeerQuads, quads, textures));
         }
     configure(benchmark::RegisterBenchmark("device/atlas_sprites:1000", DeviceAtlasSprites, 1000));
     configure(benchmark::RegisterBenchmark("SDL_RenderGeometry/atlas_sprites:1000", PeerAtlasSprites, 1000));

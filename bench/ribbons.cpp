@@ -85,8 +85,8 @@ void BM_RibbonFrame(benchmark::State& state) {
             Core::ReadRenderPixels(0, 0, 1, 1, pixel);
         }
         state.counters["draw_calls"] = double(calls);
-        state.counters["per_quad"] = benchmark::Counter(double(count) * 19.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                                                 benchmark::Counter::kInvert);
+        state.counters["per_quad"] = benchmark::Counter(
+            double(count) * 19.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         Core::GetTextureByPath(kTexture, false)->texture = nullptr;
     }
     Core::ShutdownRenderDevice();

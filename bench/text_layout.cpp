@@ -27,9 +27,9 @@ constexpr size_t kCharacters = 2000;
 const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::wstring Paragraph(wchar_t last) {
-    static const wchar_t* words[] = {L"the",    L"quarry",  L"village", L"stones", L"^^FFD700gold",
-                                     L"row",    L"matches", L"three",   L"of",     L"a",
-                                     L"kind,",  L"builds",  L"walls",   L"^^FFFFFFand", L"bridges."};
+    static const wchar_t* words[] = {L"the",   L"quarry",  L"village", L"stones",      L"^^FFD700gold",
+                                     L"row",   L"matches", L"three",   L"of",          L"a",
+                                     L"kind,", L"builds",  L"walls",   L"^^FFFFFFand", L"bridges."};
     std::wstring text;
     for (size_t i = 0; text.size() < kCharacters - 1; ++i) {
         text += words[i % (sizeof words / sizeof *words)];

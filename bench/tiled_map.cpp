@@ -26,13 +26,14 @@ constexpr int kLayers = 4;
 // of the cells empty, some flipped.
 std::string WriteMap() {
     const std::string path = "/tmp/stonerow_bench_map_" + std::to_string(::getpid()) + ".tmx";
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"" +
-                       std::to_string(kSide) + "\" height=\"" + std::to_string(kSide) +
-                       "\" tilewidth=\"76\" tileheight=\"76\">\n"
-                       " <properties>\n  <property name=\"StartingPoint\" value=\"100,100\"/>\n"
-                       "  <property name=\"Timer\" value=\"5:00\"/>\n </properties>\n"
-                       " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"76\" tileheight=\"76\">\n"
-                       "  <image source=\"../../art/bench_tiles.png\" width=\"608\" height=\"608\"/>\n </tileset>\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"" +
+        std::to_string(kSide) + "\" height=\"" + std::to_string(kSide) +
+        "\" tilewidth=\"76\" tileheight=\"76\">\n"
+        " <properties>\n  <property name=\"StartingPoint\" value=\"100,100\"/>\n"
+        "  <property name=\"Timer\" value=\"5:00\"/>\n </properties>\n"
+        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"76\" tileheight=\"76\">\n"
+        "  <image source=\"../../art/bench_tiles.png\" width=\"608\" height=\"608\"/>\n </tileset>\n";
     for (int layer = 0; layer < kLayers; ++layer) {
         std::vector<std::uint8_t> bytes;
         for (int i = 0; i < kSide * kSide; ++i) {

@@ -8,10 +8,10 @@
 #include <SDL_ttf.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/Constants.h"
 #include "app/DebugMode.h"
 #include "app/DialogTable.h"
 #include "app/EventPump.h"
-#include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/PointerSettle.h"
 #include "app/Setting.h"
@@ -23,8 +23,8 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
-#include "core/ObjectTemplates.h"
 #include "core/Node.h"
+#include "core/ObjectTemplates.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"

@@ -11,28 +11,28 @@ inline constexpr float kLayoutHeight = 1080.0f;
 // --- Layers ----------------------------------------------------------------------------------
 // The names the layer files give the layers the code looks up (data/layers/*.xml; the layer
 // scripts name them too).
-inline constexpr const char* kMatch3LayerName = "match3_layer";                      // the match-3 board
-inline constexpr const char* kMatch3UiLayerName = "match3_ui";                       // the match-3 screen's panels
-inline constexpr const char* kVillageLayerName = "village_layer";                    // the village scene
-inline constexpr const char* kVillageUiLayerName = "village_ui";                     // the village's panels
+inline constexpr const char* kMatch3LayerName = "match3_layer";                          // the match-3 board
+inline constexpr const char* kMatch3UiLayerName = "match3_ui";                           // the match-3 screen's panels
+inline constexpr const char* kVillageLayerName = "village_layer";                        // the village scene
+inline constexpr const char* kVillageUiLayerName = "village_ui";                         // the village's panels
 inline constexpr const char* kVillageNewUpgradeLayerName = "village_new_upgrade_layer";  // "new upgrade" note
-inline constexpr const char* kTutorialsLayerName = "tutorials_layer";                // the tutorial tips
-inline constexpr const char* kDialogsLayerName = "dialogs_layer";                    // the dialog viewer
-inline constexpr const char* kJournalLayerName = "Journal";                          // the journal
-inline constexpr const char* kObstaclePopupLayerName = "ObstaclePopupLayer";         // the obstacle card
-inline constexpr const char* kTreasureChestLayerName = "TreasureChestPopup";         // the chest card
-inline constexpr const char* kLevelStatisticLayerName = "LevelSatisticPopup";        // a level's summary
-inline constexpr const char* kMinigameLayerName = "minigame_layer";                  // the puzzle host
-inline constexpr const char* kConfirmLayerName = "confirm_layer";                    // a yes/no question
-inline constexpr const char* kConfirmExitLayerName = "confirmexit_layer";            // "quit the game?"
-inline constexpr const char* kPauseLayerName = "pause_layer";                        // the pause menu
-inline constexpr const char* kOptionsLayerName = "options_layer";                    // the options screen
-inline constexpr const char* kMainMenuLayerName = "mainmenu_layer";                  // the main menu
-inline constexpr const char* kChangeUserLayerName = "changeuser_layer";              // the player list
-inline constexpr const char* kNewUserLayerName = "newuser_layer";                    // a new player's name
-inline constexpr const char* kHelpLayerName = "help_layer";                          // the help pages
-inline constexpr const char* kCreditsLayerName = "credits_layer";                    // the credits
-inline constexpr const char* kDebugLayerName = "debug_layer";                        // the debug views
+inline constexpr const char* kTutorialsLayerName = "tutorials_layer";                    // the tutorial tips
+inline constexpr const char* kDialogsLayerName = "dialogs_layer";                        // the dialog viewer
+inline constexpr const char* kJournalLayerName = "Journal";                              // the journal
+inline constexpr const char* kObstaclePopupLayerName = "ObstaclePopupLayer";             // the obstacle card
+inline constexpr const char* kTreasureChestLayerName = "TreasureChestPopup";             // the chest card
+inline constexpr const char* kLevelStatisticLayerName = "LevelSatisticPopup";            // a level's summary
+inline constexpr const char* kMinigameLayerName = "minigame_layer";                      // the puzzle host
+inline constexpr const char* kConfirmLayerName = "confirm_layer";                        // a yes/no question
+inline constexpr const char* kConfirmExitLayerName = "confirmexit_layer";                // "quit the game?"
+inline constexpr const char* kPauseLayerName = "pause_layer";                            // the pause menu
+inline constexpr const char* kOptionsLayerName = "options_layer";                        // the options screen
+inline constexpr const char* kMainMenuLayerName = "mainmenu_layer";                      // the main menu
+inline constexpr const char* kChangeUserLayerName = "changeuser_layer";                  // the player list
+inline constexpr const char* kNewUserLayerName = "newuser_layer";                        // a new player's name
+inline constexpr const char* kHelpLayerName = "help_layer";                              // the help pages
+inline constexpr const char* kCreditsLayerName = "credits_layer";                        // the credits
+inline constexpr const char* kDebugLayerName = "debug_layer";                            // the debug views
 
 // --- Messages and controls shared by several screens ------------------------------------------
 // Posted to the tutorials layer: show or hide a tip (argument: the tip's id, or empty).

@@ -8,8 +8,8 @@
 // Text services the loader uses; an empty member uses the text database (Core::ToUpperWide,
 // Core::GetTextById), which is what the game does. Tests may replace them.
 struct DialogTextFunctions {
-  std::function<std::wstring(const std::wstring&)> ToUpper;
-  std::function<std::wstring(const std::wstring&)> GetTextById;
+    std::function<std::wstring(const std::wstring&)> ToUpper;
+    std::function<std::wstring(const std::wstring&)> GetTextById;
 };
 void SetDialogTextFunctions(DialogTextFunctions functions);
 

@@ -3,8 +3,8 @@
 #include "app/DebugMode.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
-#include "app/SlowFrames.h"
 #include "app/ShellScreens.h"
+#include "app/SlowFrames.h"
 #include "app/WindowMode.h"
 #include "core/FrameProfile.h"
 #include "core/LayersController.h"
@@ -63,9 +63,7 @@ bool PollEvents() {
                 GetDebugMode().OnKey(event.key.keysym.sym);
                 const PumpKey action =
                     ClassifyKeyDown(event.key.keysym.sym, event.key.keysym.mod,
-                                    event.key.keysym.sym == SDLK_RETURN
-                                        ? Setting::GetDisplayHeight()
-                                        : 0);
+                                    event.key.keysym.sym == SDLK_RETURN ? Setting::GetDisplayHeight() : 0);
                 if (action == PumpKey::Quit && !HandleQuitRequest()) keep = false;
                 if (action == PumpKey::ToggleFullscreen) {
                     const bool fullscreen = !get_fullscreen();
@@ -81,18 +79,17 @@ bool PollEvents() {
                 if (g_Paused) break;
                 g_CursorPosition = MapWindowToLayout(event.motion.x, event.motion.y);
                 if (g_CursorRoot)
-                    g_CursorRoot->SetPosition(glm::vec2(float(g_CursorPosition.x),
-                                                        float(g_CursorPosition.y)));
+                    g_CursorRoot->SetPosition(glm::vec2(float(g_CursorPosition.x), float(g_CursorPosition.y)));
                 LayersController::DispatchMouseMove(g_CursorPosition);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
-                LayersController::DispatchMouseDown(
-                    MapWindowToLayout(event.button.x, event.button.y), event.button.button);
+                LayersController::DispatchMouseDown(MapWindowToLayout(event.button.x, event.button.y),
+                                                    event.button.button);
                 break;
             case SDL_MOUSEBUTTONUP:
-                LayersController::DispatchMouseUp(
-                    MapWindowToLayout(event.button.x, event.button.y), event.button.button);
+                LayersController::DispatchMouseUp(MapWindowToLayout(event.button.x, event.button.y),
+                                                  event.button.button);
                 break;
             case SDL_MOUSEWHEEL:
                 LayersController::DispatchMouseWheel(float(event.wheel.x), float(event.wheel.y));
@@ -107,8 +104,7 @@ bool PollEvents() {
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) OnFocusLost();
                 // The window lost what it showed (or shows more of it): the next frame goes
                 // to it whole.
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
                     event.window.event == SDL_WINDOWEVENT_RESTORED ||
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     Core::ShowWholeFrame();

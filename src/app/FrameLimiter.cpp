@@ -13,8 +13,7 @@ FrameLimiter::FrameLimiter()
           },
           [](std::uint64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }) {}
 
-FrameLimiter::FrameLimiter(Clock clock, Sleeper sleeper)
-    : clock_(std::move(clock)), sleeper_(std::move(sleeper)) {}
+FrameLimiter::FrameLimiter(Clock clock, Sleeper sleeper) : clock_(std::move(clock)), sleeper_(std::move(sleeper)) {}
 
 void FrameLimiter::Configure(int refreshRate, bool swapSynchronised) {
     const int rate = refreshRate > 0 ? refreshRate : kDefaultRefreshRate;

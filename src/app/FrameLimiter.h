@@ -19,7 +19,7 @@
 
 class FrameLimiter {
 public:
-    using Clock = std::function<std::uint64_t()>;       // monotonic nanoseconds
+    using Clock = std::function<std::uint64_t()>;        // monotonic nanoseconds
     using Sleeper = std::function<void(std::uint64_t)>;  // sleeps that many nanoseconds
 
     static constexpr int kDefaultRefreshRate = 60;  // used when the display's is unknown

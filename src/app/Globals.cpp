@@ -30,9 +30,7 @@ glm::vec2 ShiftIntoLayout(const Core::BoundsRect& bounds, float margin) {
 // Adds a half and truncates toward zero, as CNode::SetPositionCenter snaps, so a layout
 // position and a centred one agree: a half goes up for positive values, and a whole
 // negative value moves up by one (-390 becomes -389), as the layouts were made for.
-glm::vec2 ScalePointF(float x, float y) {
-    return {float(int(x * kScaleX + 0.5f)), float(int(y * kScaleY + 0.5f))};
-}
+glm::vec2 ScalePointF(float x, float y) { return {float(int(x * kScaleX + 0.5f)), float(int(y * kScaleY + 0.5f))}; }
 
 glm::vec2 ScalePoint(const glm::vec2& point) { return ScalePointF(point.x, point.y); }
 

@@ -10,7 +10,7 @@
 namespace Core {
 class CNode;
 struct BoundsRect;
-}
+}  // namespace Core
 
 // The part of the window (in window pixels) that shows the layout.
 struct ViewportRect {

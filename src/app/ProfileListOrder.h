@@ -10,11 +10,11 @@
 #include "app/UserSetting.h"
 
 inline uint64_t ProfileListOrder(const UserSetting& user) {
-  return static_cast<uint64_t>(static_cast<uint32_t>(user.SparePair[0])) |
-         (static_cast<uint64_t>(static_cast<uint32_t>(user.SparePair[1])) << 32);
+    return static_cast<uint64_t>(static_cast<uint32_t>(user.SparePair[0])) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(user.SparePair[1])) << 32);
 }
 
 inline void SetProfileListOrder(UserSetting& user, uint64_t order) {
-  user.SparePair[0] = static_cast<int32_t>(static_cast<uint32_t>(order & 0xFFFFFFFFu));
-  user.SparePair[1] = static_cast<int32_t>(static_cast<uint32_t>(order >> 32));
+    user.SparePair[0] = static_cast<int32_t>(static_cast<uint32_t>(order & 0xFFFFFFFFu));
+    user.SparePair[1] = static_cast<int32_t>(static_cast<uint32_t>(order >> 32));
 }

@@ -1,27 +1,27 @@
 #include "app/UserSetting.h"
 
 int16_t UserSetting::ListEntry(int32_t key, int64_t index, int16_t fallback) const {
-  auto it = Lists.find(key);
-  if (it == Lists.end() || index < 0 || index >= static_cast<int64_t>(it->second.size())) return fallback;
-  return it->second[static_cast<size_t>(index)];
+    auto it = Lists.find(key);
+    if (it == Lists.end() || index < 0 || index >= static_cast<int64_t>(it->second.size())) return fallback;
+    return it->second[static_cast<size_t>(index)];
 }
 
 bool UserSetting::SetListEntry(int32_t key, int64_t index, int16_t value) {
-  auto it = Lists.find(key);
-  if (it == Lists.end() || index < 0 || index >= static_cast<int64_t>(it->second.size())) return false;
-  it->second[static_cast<size_t>(index)] = value;
-  return true;
+    auto it = Lists.find(key);
+    if (it == Lists.end() || index < 0 || index >= static_cast<int64_t>(it->second.size())) return false;
+    it->second[static_cast<size_t>(index)] = value;
+    return true;
 }
 
 int32_t UserSetting::Resource(int32_t kind) const {
-  if (kind < 0 || kind >= static_cast<int32_t>(Resources.size())) return 0;
-  return Resources[static_cast<size_t>(kind)];
+    if (kind < 0 || kind >= static_cast<int32_t>(Resources.size())) return 0;
+    return Resources[static_cast<size_t>(kind)];
 }
 
 bool UserSetting::AddToResource(int32_t kind, int32_t amount) {
-  if (kind < 0 || kind >= static_cast<int32_t>(Resources.size())) return false;
-  // Wrap like the 32-bit counter it is rather than overflow.
-  Resources[static_cast<size_t>(kind)] = static_cast<int32_t>(
-      static_cast<uint32_t>(Resources[static_cast<size_t>(kind)]) + static_cast<uint32_t>(amount));
-  return true;
+    if (kind < 0 || kind >= static_cast<int32_t>(Resources.size())) return false;
+    // Wrap like the 32-bit counter it is rather than overflow.
+    Resources[static_cast<size_t>(kind)] = static_cast<int32_t>(
+        static_cast<uint32_t>(Resources[static_cast<size_t>(kind)]) + static_cast<uint32_t>(amount));
+    return true;
 }

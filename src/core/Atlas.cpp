@@ -7,8 +7,8 @@
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"
-#include "core/TextureRegistry.h"
 #include "core/Resources.h"
+#include "core/TextureRegistry.h"
 
 namespace {
 
@@ -20,9 +20,7 @@ std::unordered_map<std::string, std::unique_ptr<Atlas>>& Atlases() {
 
 }  // namespace
 
-void Atlas::load() {
-    texture = Core::GetTextureByPath(imagePath, true);
-}
+void Atlas::load() { texture = Core::GetTextureByPath(imagePath, true); }
 
 TexturePart* Atlas::get_part(const std::string& name) {
     for (auto& part : parts)

@@ -16,8 +16,8 @@ class Atlas;
 
 // One named rectangle of an atlas image.
 struct TexturePart {
-    Atlas* atlas = nullptr;  // owning atlas
-    std::string name;        // attribute n
+    Atlas* atlas = nullptr;          // owning atlas
+    std::string name;                // attribute n
     int x = 0, y = 0, w = 0, h = 0;  // rectangle in the atlas image
     int oX = 0, oY = 0;              // placement offsets (default 0)
     int oW = 0, oH = 0;              // full size (default w, h; swapped for a rotated part)
@@ -33,8 +33,8 @@ public:
     // First part of that exact name, in file order; null when absent (no message).
     TexturePart* get_part(const std::string& name);
 
-    std::string imagePath;                  // folder of the XML file + imagePath attribute
-    Core::TextureSlot* texture = nullptr;   // none until load()
+    std::string imagePath;                            // folder of the XML file + imagePath attribute
+    Core::TextureSlot* texture = nullptr;             // none until load()
     std::vector<std::unique_ptr<TexturePart>> parts;  // file order; addresses are stable
     int width = 0;
     int height = 0;

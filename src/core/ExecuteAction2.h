@@ -12,25 +12,25 @@
 
 template <typename A, typename B>
 class CExecuteAction2 : public CActionBase {
- public:
-  CExecuteAction2(std::function<void(A, B)> callable, A first, B second)
-      : m_callable(std::move(callable)), m_first(std::move(first)), m_second(std::move(second)) {}
+public:
+    CExecuteAction2(std::function<void(A, B)> callable, A first, B second)
+        : m_callable(std::move(callable)), m_first(std::move(first)), m_second(std::move(second)) {}
 
-  // The first update calls the function (when there is one) and finishes; an action that
-  // is already finished calls nothing.
-  void Update(const float&) override {
-    if (m_finished) return;
-    SetFinished();
-    if (m_callable) m_callable(m_first, m_second);
-  }
+    // The first update calls the function (when there is one) and finishes; an action that
+    // is already finished calls nothing.
+    void Update(const float&) override {
+        if (m_finished) return;
+        SetFinished();
+        if (m_callable) m_callable(m_first, m_second);
+    }
 
- private:
-  std::function<void(A, B)> m_callable;
-  A m_first;
-  B m_second;
+private:
+    std::function<void(A, B)> m_callable;
+    A m_first;
+    B m_second;
 };
 
 template <typename A, typename B>
 ActionPtr MakeExecuteAction2(std::function<void(A, B)> callable, A first, B second) {
-  return std::make_shared<CExecuteAction2<A, B>>(std::move(callable), std::move(first), std::move(second));
+    return std::make_shared<CExecuteAction2<A, B>>(std::move(callable), std::move(first), std::move(second));
 }

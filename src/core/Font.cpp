@@ -39,13 +39,19 @@ void SurfacePixel(const SDL_Surface* s, int x, int y, Uint8& r, Uint8& g, Uint8&
     const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
     Uint32 value = 0;
     switch (s->format->BytesPerPixel) {
-        case 1: value = *p; break;
-        case 2: value = *reinterpret_cast<const Uint16*>(p); break;
+        case 1:
+            value = *p;
+            break;
+        case 2:
+            value = *reinterpret_cast<const Uint16*>(p);
+            break;
         case 3:
             value = SDL_BYTEORDER == SDL_BIG_ENDIAN ? (Uint32(p[0]) << 16 | Uint32(p[1]) << 8 | p[2])
                                                     : (Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16);
             break;
-        default: value = *reinterpret_cast<const Uint32*>(p); break;
+        default:
+            value = *reinterpret_cast<const Uint32*>(p);
+            break;
     }
     SDL_GetRGBA(value, s->format, &r, &g, &b, &a);
 }
@@ -309,8 +315,8 @@ int Font::GetKerning(unsigned left, unsigned right) {
     const std::wstring pair{static_cast<wchar_t>(left), static_cast<wchar_t>(right)};
     auto it = kerningCache_.find(pair);
     if (it != kerningCache_.end()) return it->second;
-    if (!kerningIgnore_.empty() && (kerningIgnore_.find(pair[0]) != std::wstring::npos ||
-                                    kerningIgnore_.find(pair[1]) != std::wstring::npos))
+    if (!kerningIgnore_.empty() &&
+        (kerningIgnore_.find(pair[0]) != std::wstring::npos || kerningIgnore_.find(pair[1]) != std::wstring::npos))
         return 1;
     const int value = ComputeAutoKerning(left, right);
     kerningCache_.emplace(pair, value);
@@ -341,7 +347,7 @@ const Font::GlyphInk& Font::InkOf(unsigned code) {
         const long gx = static_cast<long>(glyph.x), gy = static_cast<long>(glyph.y);
         // Only texels inside the texture can hold ink, so each scan is held to the texture:
         // a glyph record far larger than its page costs no more than the page itself.
-        Span span{&ink_[glyphCode], gx, gy, std::max(0L, -gx), std::min<long>(glyph.width, width - gx),
+        Span span{&ink_[glyphCode],           gx, gy, std::max(0L, -gx), std::min<long>(glyph.width, width - gx),
                   std::min(rows, height - gy)};
         if (span.begin >= span.end || std::max(0L, -gy) >= span.endRow) continue;
         x0 = std::min(x0, gx + span.begin), x1 = std::max(x1, gx + span.end);

@@ -131,7 +131,7 @@ private:
     int cursorX_ = 0;
     int cursorY_ = 0;
     int glyphTextureSize_ = kGlyphTextureSize;
-    bool textureFull_ = false;  // a glyph no longer fitted: later glyphs are stored empty
+    bool textureFull_ = false;         // a glyph no longer fitted: later glyphs are stored empty
     Texture* glyphTexture_ = nullptr;  // the TrueType glyph texture this font made and owns
     int scriptRefs_ = 0;
     std::shared_ptr<Font> scriptHold_;  // set while scriptRefs_ > 0

@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include <rapidxml.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <rapidxml.hpp>
 
 #include "core/Log.h"
 #include "core/ResourceXml.h"

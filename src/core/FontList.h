@@ -21,10 +21,10 @@ struct FontListEntry {
     std::string file;      // basedir + "/" + attribute file
     bool preload = false;  // attribute preload equals "1"
     // TrueType entries only:
-    int size = 0;          // attribute size
-    int lineSpacing = 0;   // attribute lineSpacing
-    int charSpacing = 0;   // attribute charSpacing, 0 when absent
-    int style = 0;         // attribute bold, passed as the TrueType style bits
+    int size = 0;         // attribute size
+    int lineSpacing = 0;  // attribute lineSpacing
+    int charSpacing = 0;  // attribute charSpacing, 0 when absent
+    int style = 0;        // attribute bold, passed as the TrueType style bits
 };
 
 // The font code's side of the registry. Load functions may throw (for example when the

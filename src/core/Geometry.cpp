@@ -40,9 +40,7 @@ bool GeometrySameVertex(const Vertex& a, const Vertex& b) { return std::memcmp(&
 
 }  // namespace
 
-BoundsRect BoundsRect::Empty() {
-    return BoundsRect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
-}
+BoundsRect BoundsRect::Empty() { return BoundsRect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX}; }
 
 Geometry::Geometry() = default;
 Geometry::~Geometry() = default;
@@ -146,14 +144,12 @@ void Geometry::render() {
         DrawQuad(v[0], v[1], v[2], v[5]);
         return;
     }
-    if (primitiveKind_ == PrimIndexedTriangleList && batch_.size() == 4 && indices_.size() == 6 &&
-        indices_[0] == 0 && indices_[1] == 1 && indices_[2] == 2 && indices_[3] == 0 && indices_[4] == 2 &&
-        indices_[5] == 3) {
+    if (primitiveKind_ == PrimIndexedTriangleList && batch_.size() == 4 && indices_.size() == 6 && indices_[0] == 0 &&
+        indices_[1] == 1 && indices_[2] == 2 && indices_[3] == 0 && indices_[4] == 2 && indices_[5] == 3) {
         DrawQuad(v[0], v[1], v[2], v[3]);
         return;
     }
-    DrawPrimitives(batch_.data(), static_cast<unsigned>(batch_.size()),
-                   indices_.empty() ? nullptr : indices_.data(),
+    DrawPrimitives(batch_.data(), static_cast<unsigned>(batch_.size()), indices_.empty() ? nullptr : indices_.data(),
                    static_cast<unsigned>(indices_.size()), static_cast<PrimitiveKind>(primitiveKind_));
 }
 
@@ -183,9 +179,11 @@ bool Geometry::HitTest(const glm::vec2& p) const {
                         (B.position.y - A.position.y) * (C.position.x - A.position.x);
         if (d == 0.0f) return -1;  // degenerate: no point lies inside
         const float beta = ((p.x - A.position.x) * (C.position.y - A.position.y) -
-                            (p.y - A.position.y) * (C.position.x - A.position.x)) / d;
+                            (p.y - A.position.y) * (C.position.x - A.position.x)) /
+                           d;
         const float gamma = ((p.y - A.position.y) * (B.position.x - A.position.x) -
-                             (p.x - A.position.x) * (B.position.y - A.position.y)) / d;
+                             (p.x - A.position.x) * (B.position.y - A.position.y)) /
+                            d;
         const float alpha = 1.0f - beta - gamma;
         auto in01 = [](float f) { return f >= 0.0f && f <= 1.0f; };
         if (!in01(alpha) || !in01(beta) || !in01(gamma)) return -1;
@@ -209,8 +207,7 @@ bool Geometry::HitTest(const glm::vec2& p) const {
             break;
         case PrimIndexedTriangleList:
             for (size_t i = 0; i < indices_.size() / 3; ++i)
-                if (decide(triangle(indices_[3 * i], indices_[3 * i + 1], indices_[3 * i + 2]), result))
-                    return result;
+                if (decide(triangle(indices_[3 * i], indices_[3 * i + 1], indices_[3 * i + 2]), result)) return result;
             break;
         case PrimTriangleStrip:
             for (size_t i = 0; i + 2 < n; ++i)
@@ -279,7 +276,7 @@ void BuildQuadFromTexturePart(Geometry* g, const TexturePart& part) {
     const float oW = static_cast<float>(part.oW), oH = static_cast<float>(part.oH);
     g->va() = {
         {{0.0f, 0.0f}, {0.0f, 0.0f}}, {{oW, 0.0f}, {1.0f, 0.0f}}, {{oW, oH}, {1.0f, 1.0f}},
-        {{0.0f, 0.0f}, {0.0f, 0.0f}}, {{oW, oH}, {1.0f, 1.0f}}, {{0.0f, oH}, {0.0f, 1.0f}},
+        {{0.0f, 0.0f}, {0.0f, 0.0f}}, {{oW, oH}, {1.0f, 1.0f}},   {{0.0f, oH}, {0.0f, 1.0f}},
     };
     g->SetDirty(true);
 }

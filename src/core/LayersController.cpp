@@ -45,7 +45,8 @@ void CollectPictures(const Core::CNode& node, std::vector<Texture*>& pictures) {
 // The pictures that the visible nodes of a subtree hit-test by their alpha.
 void CollectAlphaTested(const Core::CNode& node, std::vector<Texture*>& pictures) {
     if (!node.IsVisible()) return;
-    if (const Core::Geometry* geometry = node.GetGeometry(); geometry && geometry->GetHitTestType() == Core::HTT::Texture)
+    if (const Core::Geometry* geometry = node.GetGeometry();
+        geometry && geometry->GetHitTestType() == Core::HTT::Texture)
         if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) pictures.push_back(slot->texture);
     for (const auto& child : node.GetChildren())
         if (child) CollectAlphaTested(*child, pictures);
@@ -119,13 +120,12 @@ void make_transition_without_enable(const std::string& from, const std::string& 
 }
 
 void make_transition_alpha(const std::string& from, const std::string& to, bool popFrom, float transitionTime) {
-    LayersController::AddTransition(from, to, popFrom, CreateAlphaEffect(transitionTime, popFrom), true,
-                                    transitionTime, true);
+    LayersController::AddTransition(from, to, popFrom, CreateAlphaEffect(transitionTime, popFrom), true, transitionTime,
+                                    true);
 }
 
 void make_transition_fade(const std::string& from, const std::string& to, bool popFrom, float transitionTime) {
-    LayersController::AddTransition(from, to, popFrom, CreateFadeEffect(transitionTime), true, transitionTime,
-                                    true);
+    LayersController::AddTransition(from, to, popFrom, CreateFadeEffect(transitionTime), true, transitionTime, true);
 }
 
 void make_transition_rubber(const std::string& from, const std::string& to, bool popFrom, float transitionTime,
@@ -351,8 +351,10 @@ std::unordered_set<std::string>& PictureLayers() {
 bool IsDrawnThroughPicture(const std::string& layer) { return PictureLayers().count(layer) != 0; }
 
 void SetDrawnThroughPicture(const std::string& layer, bool on) {
-    if (on) PictureLayers().insert(layer);
-    else PictureLayers().erase(layer);
+    if (on)
+        PictureLayers().insert(layer);
+    else
+        PictureLayers().erase(layer);
 }
 
 namespace {

@@ -62,8 +62,8 @@ public:
     // vertex per track with position scaled by (sx, sy) and uv mapped into the given
     // rectangle (u and v swapped when rotated). Sets g dirty; texture, UV rectangle, colours
     // and hit-test type of g stay.
-    void BuildGeometry(Geometry* g, float t, float sx, float sy, float uMin, float vMin, float uMax,
-                       float vMax, bool rotated) const;
+    void BuildGeometry(Geometry* g, float t, float sx, float sy, float uMin, float vMin, float uMax, float vMax,
+                       bool rotated) const;
 
     const std::vector<MeshTrack>& GetTracks() const { return tracks_; }
     const std::vector<MeshTriangle>& GetTriangles() const { return triangles_; }

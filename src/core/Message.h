@@ -10,8 +10,7 @@ struct Message {
     std::string message;
 
     Message() = default;
-    Message(std::string command_, std::string message_)
-        : command(std::move(command_)), message(std::move(message_)) {}
+    Message(std::string command_, std::string message_) : command(std::move(command_)), message(std::move(message_)) {}
 
     // True when the command equals the text exactly (the message is not looked at).
     bool compare(const std::string& command_) const { return command == command_; }

@@ -20,9 +20,7 @@ CNode::CNode(const std::string& name) : name_(name), geometry_(new Geometry()) {
 
 CNode::~CNode() = default;
 
-std::shared_ptr<CNode> CreateNode() {
-    return std::make_shared<CNode>();
-}
+std::shared_ptr<CNode> CreateNode() { return std::make_shared<CNode>(); }
 
 // ---------------------------------------------------------------- tree
 
@@ -112,9 +110,8 @@ void CNode::SetPositionCenter(const glm::vec2& point) {
                             static_cast<float>(static_cast<int>(point.y + 0.5f)));
     const BoundsRect b = GetBounds();
     // A subtree without vertices has no size to centre on.
-    const glm::vec2 half = b.maxX >= b.minX && b.maxY >= b.minY
-                               ? glm::vec2(b.Width() * 0.5f, b.Height() * 0.5f)
-                               : glm::vec2(0.0f, 0.0f);
+    const glm::vec2 half =
+        b.maxX >= b.minX && b.maxY >= b.minY ? glm::vec2(b.Width() * 0.5f, b.Height() * 0.5f) : glm::vec2(0.0f, 0.0f);
     SetPivot(half);
     SetPosition(snapped + half);
 }
@@ -130,9 +127,7 @@ void CNode::RebuildLocal() {
     local_ = m;
 }
 
-void CNode::UpdateTransform(const glm::mat4& parentWorld) {
-    UpdateSubtree(parentWorld, GetInheritedOpacity());
-}
+void CNode::UpdateTransform(const glm::mat4& parentWorld) { UpdateSubtree(parentWorld, GetInheritedOpacity()); }
 
 void CNode::UpdateSubtree(const glm::mat4& parentWorld, float inherited) {
     transformDirty_ = false;
@@ -154,9 +149,7 @@ glm::mat4 CNode::GetWorldMatrix() {
     return parentWorld * local_;
 }
 
-glm::mat4 CNode::GetInverseWorldMatrix() {
-    return glm::inverse(GetWorldMatrix());
-}
+glm::mat4 CNode::GetInverseWorldMatrix() { return glm::inverse(GetWorldMatrix()); }
 
 glm::ivec2 CNode::WorldToLocal(int x, int y) {
     const glm::vec4 p = GetInverseWorldMatrix() * glm::vec4(float(x), float(y), 0.0f, 1.0f);

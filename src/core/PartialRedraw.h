@@ -27,8 +27,8 @@ bool IsPartialRedrawOn();
 // and window copies drawn texel for pixel, the title's still sky) are taken only then.
 bool IsSoftwareDrawPath();
 // A retained render target (software path only; nothing on the plain path): a frame drawn
-// into it from ClearRender on is drawn again only where it differs from the one it holds (see Gpu::KeepTargetFrames); it goes on
-// the window in BlendPremultiplied. For as long as the target lives.
+// into it from ClearRender on is drawn again only where it differs from the one it holds (see Gpu::KeepTargetFrames);
+// it goes on the window in BlendPremultiplied. For as long as the target lives.
 void KeepRenderTargetFrames(Texture* target);
 // Pixels the kept target's last frame drew again (diagnostics and tests).
 long long GetLastTargetRedrawnPixels(const Texture* target);

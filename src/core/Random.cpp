@@ -11,8 +11,8 @@ uint32_t g_randState = 1;
 void SeedRand(uint32_t seed) { g_randState = seed; }
 
 int RandFrom(uint32_t& state) {
-  state = state * 214013u + 2531011u;
-  return static_cast<int>((state >> 16) & 0x7fffu);
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7fffu);
 }
 
 int Rand() { return RandFrom(g_randState); }

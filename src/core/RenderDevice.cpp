@@ -28,7 +28,7 @@ struct DeviceState {
     unsigned indexCount = 0;
     int kind = PrimTriangleList;
     Texture* texture = nullptr;
-    int filter = 0;       // sampler states of the bound texture
+    int filter = 0;  // sampler states of the bound texture
     int addressMode = 0;
     Texture* target = nullptr;
     bool batching = true;  // false: every call is drawn on its own
@@ -57,16 +57,14 @@ DeviceState& State() {
 
 // The window's size in drawable pixels (on a high-density screen larger than its size in
 // window units, which the mouse uses).
-void ReadDrawableSize(DeviceState& s) {
-    SDL_GL_GetDrawableSize(s.window, &s.params.width, &s.params.height);
-}
+void ReadDrawableSize(DeviceState& s) { SDL_GL_GetDrawableSize(s.window, &s.params.width, &s.params.height); }
 
 void ApplyWindowViewport(DeviceState& s) {
     const float* v = s.viewport;
     s.viewportWidth = int(float(s.params.width) * v[2]);
     s.viewportHeight = int(float(s.params.height) * v[3]);
-    Gpu::SetViewport(int(float(s.params.width) * v[0]), int(float(s.params.height) * v[1]),
-                     s.viewportWidth, s.viewportHeight);
+    Gpu::SetViewport(int(float(s.params.width) * v[0]), int(float(s.params.height) * v[1]), s.viewportWidth,
+                     s.viewportHeight);
 }
 
 const BatchVertex& VertexAt(const BatchVertex* vertices, unsigned i) { return vertices[i]; }
@@ -91,8 +89,7 @@ bool LiesWhollyOutside(const DeviceState& s, const Vertices& vertices, unsigned 
         const float w = m[0][3] * v.x + m[1][3] * v.y + m[2][3] * v.z + m[3][3];
         if (!(w > 0.0f)) return false;
         const float wx = limitX * w, wy = limitY * w;
-        sides &= unsigned(x < -wx) | unsigned(x > wx) << 1 | unsigned(y < -wy) << 2 |
-                 unsigned(y > wy) << 3;
+        sides &= unsigned(x < -wx) | unsigned(x > wx) << 1 | unsigned(y < -wy) << 2 | unsigned(y > wy) << 3;
     }
     return sides != 0;
 }
@@ -102,7 +99,9 @@ bool RenderDeviceSameVertex(const BatchVertex& a, const BatchVertex& b) {
 }
 
 // Whether the six list vertices from `v` on are one quad's two triangles a b c, a c d.
-bool IsListQuad(const BatchVertex* v) { return RenderDeviceSameVertex(v[3], v[0]) && RenderDeviceSameVertex(v[4], v[2]); }
+bool IsListQuad(const BatchVertex* v) {
+    return RenderDeviceSameVertex(v[3], v[0]) && RenderDeviceSameVertex(v[4], v[2]);
+}
 
 // The vertices StoreList keeps of a list's first `count` vertices (whole triangles).
 unsigned StoredListVertices(const BatchVertex* v, unsigned count) {
@@ -155,8 +154,7 @@ bool InitRenderDevice(RenderDeviceParams params) {
         return false;
     }
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(s.window), &mode) != 0 ||
-        mode.format == 0) {
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(s.window), &mode) != 0 || mode.format == 0) {
         LogPrint("Can't determine desktop video mode\n");
         return false;
     }
@@ -211,8 +209,7 @@ bool BeginRender(Texture* target) {
     if (target && !target->renderTarget) return false;
     if (target != s.target) {
         ++s.targetChoices;
-        if (!Gpu::SetRenderTarget(target ? target->gpu : nullptr, s.params.width,
-                                  s.params.height)) {
+        if (!Gpu::SetRenderTarget(target ? target->gpu : nullptr, s.params.width, s.params.height)) {
             LogPrint("Can't set render target\n");
             return false;
         }
@@ -387,8 +384,8 @@ std::vector<std::array<int, 4>> GetKeptTargetDrawnBoxes(Texture* target) {
     return Gpu::KeptTargetDrawnBoxes(target->gpu);
 }
 
-void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
-                    const std::uint16_t* indices, unsigned indexCount, PrimitiveKind kind) {
+void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount, const std::uint16_t* indices,
+                    unsigned indexCount, PrimitiveKind kind) {
     DeviceState& s = State();
     if (!s.sceneOpen) {
         LogPrint("Start before rendering\n");
@@ -406,8 +403,7 @@ void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
     // An index past the call's vertices would make the driver read outside the buffer.
     for (unsigned i = 0; i < indexCount; ++i) {
         if (indices[i] >= vertexCount) {
-            LogPrint("Index %u past the %u vertices of a draw\n", unsigned(indices[i]),
-                     vertexCount);
+            LogPrint("Index %u past the %u vertices of a draw\n", unsigned(indices[i]), vertexCount);
             return;
         }
     }
@@ -428,8 +424,8 @@ void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
     // A list's quads (corners a b c, then a c d, as sprites are built) are stored as their
     // four corners: the same two triangles, two vertices fewer for the driver to shade.
     const unsigned stored = list ? StoredListVertices(vertices, added) : vertexCount;
-    if (s.vertexCount + stored > kBatchVertexCapacity ||
-        s.indexCount + added > kBatchIndexCapacity || batchKind != s.kind)
+    if (s.vertexCount + stored > kBatchVertexCapacity || s.indexCount + added > kBatchIndexCapacity ||
+        batchKind != s.kind)
         FlushBatch();
     std::uint16_t* out = s.indices + s.indexCount;
     const unsigned base = s.vertexCount;
@@ -555,8 +551,8 @@ void SetViewport(float x, float y, float width, float height) {
     if (s.target) {
         s.viewportWidth = int(float(s.params.width) * width);
         s.viewportHeight = int(float(s.params.height) * height);
-        Gpu::SetViewport(int(float(s.params.width) * x), int(float(s.params.height) * y),
-                         s.viewportWidth, s.viewportHeight);
+        Gpu::SetViewport(int(float(s.params.width) * x), int(float(s.params.height) * y), s.viewportWidth,
+                         s.viewportHeight);
         return;
     }
     s.viewport[0] = x;

@@ -61,8 +61,8 @@ void PresentFrame();
 // indexed kind, whole triangles only. Refused with one message each: the indexed kind
 // without indices ("Failed processing indexed vertices") and an index that reaches past the
 // call's vertices.
-void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount,
-                    const std::uint16_t* indices, unsigned indexCount, PrimitiveKind kind);
+void DrawPrimitives(const BatchVertex* vertices, unsigned vertexCount, const std::uint16_t* indices,
+                    unsigned indexCount, PrimitiveKind kind);
 // Appends one quad of corners a b c d, drawn as the triangles a b c and a c d: the same as
 // DrawPrimitives of that triangle list (or of a b c d with indices 0 1 2 0 2 3), culled and
 // batched alike, without the list's search for repeated corners.

@@ -38,16 +38,23 @@ namespace {
 void AppendEscaped(std::string& out, const char* s, size_t n, bool attribute) {
     for (size_t i = 0; i < n; ++i) {
         switch (s[i]) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
             case '"':
                 if (attribute) {
                     out += "&quot;";
                     break;
                 }
                 [[fallthrough]];
-            default: out += s[i];
+            default:
+                out += s[i];
         }
     }
 }
@@ -59,8 +66,10 @@ void Print(std::string& out, const rapidxml::xml_node<>* node, int depth) {
         case rapidxml::node_cdata:
             AppendEscaped(out, node->value(), node->value_size(), false);
             return;
-        case rapidxml::node_element: break;
-        default: return;
+        case rapidxml::node_element:
+            break;
+        default:
+            return;
     }
     out += '<';
     out.append(node->name(), node->name_size());
@@ -76,8 +85,7 @@ void Print(std::string& out, const rapidxml::xml_node<>* node, int depth) {
         return;
     }
     out += '>';
-    if (!node->first_node())
-        AppendEscaped(out, node->value(), node->value_size(), false);
+    if (!node->first_node()) AppendEscaped(out, node->value(), node->value_size(), false);
     for (auto* c = node->first_node(); c; c = c->next_sibling()) Print(out, c, depth + 1);
     out += "</";
     out.append(node->name(), node->name_size());

@@ -7,8 +7,10 @@ namespace Core {
 
 ContentRead ReadContentFile(const std::string& path, std::size_t maxBytes, std::string& out) {
     switch (Os::ReadRegularFile(path, maxBytes, out)) {
-        case Os::ReadStatus::Ok: return ContentRead::Ok;
-        case Os::ReadStatus::Missing: return ContentRead::Missing;
+        case Os::ReadStatus::Ok:
+            return ContentRead::Ok;
+        case Os::ReadStatus::Missing:
+            return ContentRead::Missing;
         case Os::ReadStatus::NotRegular:
             LogFault("Refused file %s : not a regular file\n", path.c_str());
             return ContentRead::Refused;

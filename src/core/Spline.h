@@ -21,86 +21,86 @@ class CNode;
 }
 
 class DoSplineCalcStrategy : public DoBaseStrategy<glm::vec2>, public DoBaseStrategy<float> {
- public:
-  DoSplineCalcStrategy() = default;
+public:
+    DoSplineCalcStrategy() = default;
 
-  // The parameter length of the whole path (1.0 for a fly action's progress); recomputes
-  // the segment step when there are points.
-  void SetLength(const float& length);
-  // Replaces the control points, recomputes the step and forgets the current segment.
-  // A path of fewer than two points would have no segment: it is taken as the straight
-  // path (0, 0) -> (1, 0), i.e. the flight goes straight from its start to its end.
-  void SetPoints(const std::vector<glm::vec2>& points);
+    // The parameter length of the whole path (1.0 for a fly action's progress); recomputes
+    // the segment step when there are points.
+    void SetLength(const float& length);
+    // Replaces the control points, recomputes the step and forgets the current segment.
+    // A path of fewer than two points would have no segment: it is taken as the straight
+    // path (0, 0) -> (1, 0), i.e. the flight goes straight from its start to its end.
+    void SetPoints(const std::vector<glm::vec2>& points);
 
-  // Position on the spline at parameter t (the last result unchanged without points).
-  bool Evaluate(glm::vec2& value, const float& t) override;
-  // Direction of the spline at t: atan2(dx, dy) of the tangent, x first (the last result
-  // unchanged without points).
-  bool Evaluate(float& value, const float& t) override;
+    // Position on the spline at parameter t (the last result unchanged without points).
+    bool Evaluate(glm::vec2& value, const float& t) override;
+    // Direction of the spline at t: atan2(dx, dy) of the tangent, x first (the last result
+    // unchanged without points).
+    bool Evaluate(float& value, const float& t) override;
 
-  const std::vector<glm::vec2>& GetPoints() const { return m_points; }
-  float GetLength() const { return m_length; }
-  float GetStep() const { return m_step; }
+    const std::vector<glm::vec2>& GetPoints() const { return m_points; }
+    float GetLength() const { return m_length; }
+    float GetStep() const { return m_step; }
 
- protected:
-  glm::vec2 SplinePoint(float t);
-  float SplineAngle(float t);
+protected:
+    glm::vec2 SplinePoint(float t);
+    float SplineAngle(float t);
 
- private:
-  // Selects the segment of t (recomputing the coefficients when it changes) and returns
-  // the position inside it.
-  float SelectSegment(float t);
+private:
+    // Selects the segment of t (recomputing the coefficients when it changes) and returns
+    // the position inside it.
+    float SelectSegment(float t);
 
-  glm::vec2 m_a{0.0f, 0.0f};
-  glm::vec2 m_b{0.0f, 0.0f};
-  glm::vec2 m_c{0.0f, 0.0f};
-  glm::vec2 m_d{0.0f, 0.0f};
-  std::vector<glm::vec2> m_points;
-  float m_length = 0.0f;
-  float m_step = 0.0f;
-  int m_segment = -1;
-  glm::vec2 m_lastPoint{0.0f, 0.0f};
-  float m_lastAngle = 0.0f;
+    glm::vec2 m_a{0.0f, 0.0f};
+    glm::vec2 m_b{0.0f, 0.0f};
+    glm::vec2 m_c{0.0f, 0.0f};
+    glm::vec2 m_d{0.0f, 0.0f};
+    std::vector<glm::vec2> m_points;
+    float m_length = 0.0f;
+    float m_step = 0.0f;
+    int m_segment = -1;
+    glm::vec2 m_lastPoint{0.0f, 0.0f};
+    float m_lastAngle = 0.0f;
 };
 
 class DoLineSplineStrategy : public DoSplineCalcStrategy {
- public:
-  DoLineSplineStrategy() = default;
+public:
+    DoLineSplineStrategy() = default;
 
-  void SetStart(const glm::vec2& start) { m_start = start; }
-  void SetEnd(const glm::vec2& end) { m_end = end; }
-  void SetAxis(const glm::vec2& axis) { m_axis = axis; }
-  // normal = the axis turned a quarter turn: (-axis.y, axis.x).
-  void SetNormalFromAxis() { m_normal = glm::vec2(-m_axis.y, m_axis.x); }
-  void SetBaseAngle(float radians) { m_baseAngle = radians; }
-  // A target node makes the flight end at its position plus the offset, read anew at
-  // every evaluation.
-  void SetTarget(const std::shared_ptr<Core::CNode>& target) { m_target = target; }
-  void SetTargetOffset(const glm::vec2& offset) { m_targetOffset = offset; }
+    void SetStart(const glm::vec2& start) { m_start = start; }
+    void SetEnd(const glm::vec2& end) { m_end = end; }
+    void SetAxis(const glm::vec2& axis) { m_axis = axis; }
+    // normal = the axis turned a quarter turn: (-axis.y, axis.x).
+    void SetNormalFromAxis() { m_normal = glm::vec2(-m_axis.y, m_axis.x); }
+    void SetBaseAngle(float radians) { m_baseAngle = radians; }
+    // A target node makes the flight end at its position plus the offset, read anew at
+    // every evaluation.
+    void SetTarget(const std::shared_ptr<Core::CNode>& target) { m_target = target; }
+    void SetTargetOffset(const glm::vec2& offset) { m_targetOffset = offset; }
 
-  // axis = (target position + offset, or the end point) - start; normal follows.
-  void UpdateAxis();
+    // axis = (target position + offset, or the end point) - start; normal follows.
+    void UpdateAxis();
 
-  // start + axis x p + normal x q for the spline point (p, q) at t; the axis is recomputed
-  // first, so a flight aimed at a node follows it.
-  bool Evaluate(glm::vec2& value, const float& t) override;
-  // 2 pi - spline angle at t + base angle. The base angle does not follow a moving target.
-  bool Evaluate(float& value, const float& t) override;
+    // start + axis x p + normal x q for the spline point (p, q) at t; the axis is recomputed
+    // first, so a flight aimed at a node follows it.
+    bool Evaluate(glm::vec2& value, const float& t) override;
+    // 2 pi - spline angle at t + base angle. The base angle does not follow a moving target.
+    bool Evaluate(float& value, const float& t) override;
 
-  const glm::vec2& GetStart() const { return m_start; }
-  const glm::vec2& GetEnd() const { return m_end; }
-  const glm::vec2& GetAxis() const { return m_axis; }
-  const glm::vec2& GetNormal() const { return m_normal; }
-  float GetBaseAngle() const { return m_baseAngle; }
+    const glm::vec2& GetStart() const { return m_start; }
+    const glm::vec2& GetEnd() const { return m_end; }
+    const glm::vec2& GetAxis() const { return m_axis; }
+    const glm::vec2& GetNormal() const { return m_normal; }
+    float GetBaseAngle() const { return m_baseAngle; }
 
- private:
-  float m_baseAngle = 0.0f;
-  glm::vec2 m_axis{0.0f, 0.0f};
-  glm::vec2 m_normal{0.0f, 0.0f};
-  glm::vec2 m_start{0.0f, 0.0f};
-  std::shared_ptr<Core::CNode> m_target;
-  glm::vec2 m_end{0.0f, 0.0f};
-  glm::vec2 m_targetOffset{0.0f, 0.0f};
+private:
+    float m_baseAngle = 0.0f;
+    glm::vec2 m_axis{0.0f, 0.0f};
+    glm::vec2 m_normal{0.0f, 0.0f};
+    glm::vec2 m_start{0.0f, 0.0f};
+    std::shared_ptr<Core::CNode> m_target;
+    glm::vec2 m_end{0.0f, 0.0f};
+    glm::vec2 m_targetOffset{0.0f, 0.0f};
 };
 
 // ---- named fly paths ----

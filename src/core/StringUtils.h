@@ -24,8 +24,7 @@ namespace StringUtilsDetail {
 inline std::string ValueText(const std::string& s) { return s; }
 inline std::string ValueText(const char* s) { return s ? std::string(s) : std::string(); }
 template <typename T>
-    requires std::is_arithmetic_v<T>
-std::string ValueText(T value) {
+requires std::is_arithmetic_v<T> std::string ValueText(T value) {
     std::ostringstream out;
     out << +value;
     return out.str();
@@ -42,8 +41,7 @@ inline std::wstring ValueWText(const wchar_t* s) { return s ? std::wstring(s) : 
 inline std::wstring ValueWText(const char* s) { return s ? Widen(s, std::strlen(s)) : std::wstring(); }
 inline std::wstring ValueWText(const std::string& s) { return Widen(s.data(), s.size()); }
 template <typename T>
-    requires std::is_arithmetic_v<T>
-std::wstring ValueWText(T value) {
+requires std::is_arithmetic_v<T> std::wstring ValueWText(T value) {
     std::wostringstream out;
     out << +value;
     return out.str();

@@ -40,8 +40,7 @@ std::vector<Texture*>& DestroyedRecords() {
     return *list;
 }
 
-Texture* TextureMakeTexture(int width, int height, bool renderTarget,
-                     const std::uint8_t* rgba = nullptr) {
+Texture* TextureMakeTexture(int width, int height, bool renderTarget, const std::uint8_t* rgba = nullptr) {
     auto* texture = new Texture;
     texture->width = width;
     texture->height = height;
@@ -125,8 +124,8 @@ std::string ImageRefusal(const std::uint8_t* data, std::size_t length) {
         return "not an image";
     const int limit = MaxImageSide();
     if (width <= 0 || height <= 0 || width > limit || height > limit)
-        return std::to_string(width) + " x " + std::to_string(height) + " is larger than " +
-               std::to_string(limit) + " x " + std::to_string(limit);
+        return std::to_string(width) + " x " + std::to_string(height) + " is larger than " + std::to_string(limit) +
+               " x " + std::to_string(limit);
     return PngChunkRefusal(data, length);
 }
 
@@ -135,8 +134,7 @@ std::string ImageRefusal(const std::uint8_t* data, std::size_t length) {
 void DecodeInto(const std::uint8_t* data, std::size_t length, DecodedImage& image) {
     if (!data || length == 0 || length > std::size_t(INT32_MAX)) return;
     int channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(data, int(length), &image.width, &image.height, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(data, int(length), &image.width, &image.height, &channels, 4);
     if (!pixels) return;
     image.rgba.reset(pixels);
 }
@@ -185,7 +183,8 @@ DecodedImage DecodeImageFile(const std::string& path) {
     DecodedImage image;
     std::string bytes;
     switch (Os::ReadRegularFile(path, kMaxImageFileBytes, bytes)) {
-        case Os::ReadStatus::Missing: return image;
+        case Os::ReadStatus::Missing:
+            return image;
         case Os::ReadStatus::NotRegular:
             image.fileFound = true;
             image.refusal = "Refused file " + path + " : not a regular file\n";
@@ -195,7 +194,8 @@ DecodedImage DecodeImageFile(const std::string& path) {
             image.refusal =
                 "Refused file " + path + " : larger than " + std::to_string(kMaxImageFileBytes) + " bytes\n";
             return image;
-        case Os::ReadStatus::Ok: break;
+        case Os::ReadStatus::Ok:
+            break;
     }
     image.fileFound = true;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -292,12 +292,14 @@ Texture* OpenTextureFile(const std::string& path) {
     DecodedImage image;
     std::string bytes;
     switch (Os::ReadRegularFile(path, kMaxImageFileBytes, bytes)) {
-        case Os::ReadStatus::Missing: return CreateTextureFromDecoded(path, std::move(image));
+        case Os::ReadStatus::Missing:
+            return CreateTextureFromDecoded(path, std::move(image));
         case Os::ReadStatus::NotRegular:
         case Os::ReadStatus::TooLarge:
             // The same refusal as loading it at once.
             return LoadTextureFile(path);
-        case Os::ReadStatus::Ok: break;
+        case Os::ReadStatus::Ok:
+            break;
     }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::string why = ImageRefusal(data, bytes.size());
@@ -316,8 +318,8 @@ Texture* OpenTextureFile(const std::string& path) {
         if (decoded.rgba) {
             made.rgba = std::shared_ptr<std::uint8_t>(decoded.rgba.release(), DecodedImage::FreePixels{});
         } else {
-            made.failure = decoded.fileFound ? decoded.refusal
-                                             : "Can't create texture (\"" + path + "\") file does not exist.\n";
+            made.failure =
+                decoded.fileFound ? decoded.refusal : "Can't create texture (\"" + path + "\") file does not exist.\n";
         }
         return made;
     };
@@ -339,9 +341,7 @@ Texture* OpenTextureFile(const std::string& path) {
     return texture;
 }
 
-Texture* LoadTextureFile(const std::string& path) {
-    return CreateTextureFromDecoded(path, DecodeImageFile(path));
-}
+Texture* LoadTextureFile(const std::string& path) { return CreateTextureFromDecoded(path, DecodeImageFile(path)); }
 
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     if (!data || length <= 0) return nullptr;
@@ -356,8 +356,8 @@ Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     return texture;
 }
 
-void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
-                         const std::uint8_t* rgba, int rowLength) {
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height, const std::uint8_t* rgba,
+                         int rowLength) {
     if (!texture || !texture->gpu || !rgba || width <= 0 || height <= 0) return;
     if (rowLength <= 0) rowLength = width;
     if (rowLength < width) return;
@@ -380,10 +380,10 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
     const std::size_t scratchBytes = w * std::size_t(y1 - y0) * 4;
     if (!full && scratch.size() < scratchBytes) scratch.resize(scratchBytes);
     for (long long ty = y0; ty < y1; ++ty) {
-        const std::uint8_t* src =
-            rgba + (std::size_t(ty - y) * std::size_t(rowLength) + std::size_t(x0 - x)) * 4;
-        std::uint8_t* dst = full ? gpu->pixels.data() + (std::size_t(ty) * std::size_t(gpu->width) + std::size_t(x0)) * 4
-                                 : scratch.data() + std::size_t(ty - y0) * w * 4;
+        const std::uint8_t* src = rgba + (std::size_t(ty - y) * std::size_t(rowLength) + std::size_t(x0 - x)) * 4;
+        std::uint8_t* dst = full
+                                ? gpu->pixels.data() + (std::size_t(ty) * std::size_t(gpu->width) + std::size_t(x0)) * 4
+                                : scratch.data() + std::size_t(ty - y0) * w * 4;
         for (std::size_t i = 0; i < w; ++i, src += 4, dst += 4) {
             dst[0] = src[2];
             dst[1] = src[1];
@@ -483,13 +483,11 @@ void MakeAlphaPlane(Texture* texture) {
     if (texture->gpu->pixels.empty() && !texture->gpu->opaque) Gpu::AlphaPlane(texture->gpu);
 }
 
-bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
-                       std::vector<std::uint8_t>& alpha) {
+bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height, std::vector<std::uint8_t>& alpha) {
     alpha.clear();
     if (!texture || !texture->gpu) return false;
     Gpu::Texture* gpu = texture->gpu;
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || width > gpu->width - x || height > gpu->height - y)
-        return false;
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || width > gpu->width - x || height > gpu->height - y) return false;
     Gpu::MakeTexture(gpu);
     const std::size_t w = std::size_t(width);
     // Copies the rectangle out of an image `pitch` bytes a row, alpha `step` bytes apart.
@@ -497,7 +495,8 @@ bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
         alpha.resize(w * std::size_t(height));
         for (int row = 0; row < height; ++row) {
             const std::uint8_t* from = image + std::size_t(y + row) * pitch + std::size_t(x) * step;
-            for (std::size_t column = 0; column < w; ++column) alpha[std::size_t(row) * w + column] = from[column * step];
+            for (std::size_t column = 0; column < w; ++column)
+                alpha[std::size_t(row) * w + column] = from[column * step];
         }
     };
     const std::size_t count = std::size_t(gpu->width) * std::size_t(gpu->height);
@@ -517,15 +516,15 @@ bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
     }
     // The full copy, or a render target read back.
     LockTexture(texture, true);
-    if (texture->lockBits) copy(texture->lockBits + 3, std::size_t(texture->lockPitch), 4);
-    else alpha.clear();
+    if (texture->lockBits)
+        copy(texture->lockBits + 3, std::size_t(texture->lockPitch), 4);
+    else
+        alpha.clear();
     UnlockTexture(texture);
     return !alpha.empty();
 }
 
-std::uint64_t GetTextureVersion(const Texture* texture) {
-    return texture && texture->gpu ? texture->gpu->version : 0;
-}
+std::uint64_t GetTextureVersion(const Texture* texture) { return texture && texture->gpu ? texture->gpu->version : 0; }
 
 void DestroyTexture(Texture* texture) {
     if (texture) RemoveFromList(TextureList(), texture);

@@ -24,17 +24,17 @@ struct Texture;
 // One heap record per texture; never copied by its users. A destroyed texture keeps its
 // record (reset to the empty state) so that holders see an empty texture.
 struct Texture {
-    std::string name;            // "Manual texture", or the file path it was loaded from
-    int width = 0;               // requested size
+    std::string name;  // "Manual texture", or the file path it was loaded from
+    int width = 0;     // requested size
     int height = 0;
-    int levelWidth = 0;          // size of the stored image (0, 0 when none); texture
-    int levelHeight = 0;         // coordinates divide by this size
+    int levelWidth = 0;                // size of the stored image (0, 0 when none); texture
+    int levelHeight = 0;               // coordinates divide by this size
     std::uint8_t* lockBits = nullptr;  // set by Core::LockTexture: pixel (x, y) is at
     int lockPitch = 0;                 // lockBits + y * lockPitch + x * 4, bytes B, G, R, A
-    int filter = 1;              // 0 point, 1 linear (default), 2 anisotropic
-    int addressMode = 0;         // 0 clamp (default), 1 wrap
-    Gpu::Texture* gpu = nullptr; // the device texture, null when released
-    bool renderTarget = false;   // true only for textures made by Core::CreateRenderTarget
+    int filter = 1;                    // 0 point, 1 linear (default), 2 anisotropic
+    int addressMode = 0;               // 0 clamp (default), 1 wrap
+    Gpu::Texture* gpu = nullptr;       // the device texture, null when released
+    bool renderTarget = false;         // true only for textures made by Core::CreateRenderTarget
 };
 
 namespace Core {
@@ -66,7 +66,7 @@ struct DecodedImage {
     int width = 0;
     int height = 0;
     std::unique_ptr<std::uint8_t, FreePixels> rgba;  // null when the file did not decode
-    std::string refusal;  // the line to print when the file was found but gives no image
+    std::string refusal;                             // the line to print when the file was found but gives no image
 };
 
 // Reads and decodes an image file (a regular file within kMaxImageFileBytes whose header gives
@@ -95,8 +95,8 @@ Texture* CreateTextureFromImage(const std::uint8_t* data, int length);
 // Writes `width` x `height` pixels of R, G, B, A bytes at (x, y); the source's rows lie
 // `rowLength` pixels apart (0: packed, `width`). The part of the rectangle that lies outside
 // the texture is clipped away.
-void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
-                         const std::uint8_t* rgba, int rowLength = 0);
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height, const std::uint8_t* rgba,
+                         int rowLength = 0);
 
 // Makes the pixels reachable through texture->lockBits / lockPitch until UnlockTexture.
 // A writable lock sends the pixels to the device on unlock and keeps the full copy.
@@ -153,8 +153,7 @@ void MakeAlphaPlane(Texture* texture);
 // the hit test reads them but without making an alpha plane that the texture keeps (a
 // texture with neither a full copy nor a plane is read back from the device). False, with
 // `alpha` empty, without pixels or for a rectangle that is not inside the image.
-bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height,
-                       std::vector<std::uint8_t>& alpha);
+bool ReadTextureAlphas(Texture* texture, int x, int y, int width, int height, std::vector<std::uint8_t>& alpha);
 
 // Changes whenever the texture's pixels do (never repeats, also across textures), so a
 // reader can tell that what it kept of them is out of date. 0 without a device texture.

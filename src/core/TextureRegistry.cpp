@@ -61,8 +61,7 @@ Core::TextureSlot* RegisterPath(const std::string& path) {
     return slot;
 }
 
-void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& group,
-                     const std::string& listPath) {
+void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& group, const std::string& listPath) {
     if (!Core::XmlHasAttr(element, "path") || !Core::XmlHasAttr(element, "id")) {
         Core::LogFault("Can't load texture %s\n", Core::XmlToString(element).c_str());
         return;
@@ -134,9 +133,8 @@ bool load_textures(const std::string& path) {
     if (!Core::ReadXmlListFile(buffer, doc, path)) return false;
     const rapidxml::xml_node<>* root = doc.first_node("Textures");
     if (!root) return true;
-    ForEachEntry(root, [&](const rapidxml::xml_node<>* e, const std::string& group) {
-        RegisterSurface(e, group, path);
-    });
+    ForEachEntry(root,
+                 [&](const rapidxml::xml_node<>* e, const std::string& group) { RegisterSurface(e, group, path); });
     return true;
 }
 

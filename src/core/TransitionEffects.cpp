@@ -119,9 +119,9 @@ void CRubberEffect::OnLeave(const std::shared_ptr<Core::CNode>& node) {
     // Swell slightly, then shrink to half size ...
     AddAction(ScaleBetween(node, 0.33f * d, 1.0f, 1.05f))->AddNext(ScaleBetween(node, 0.67f * d, 1.05f, 0.5f));
     // ... and fade out over the second half.
-    AddParallelAction(DoWait(0.5f * d))
-        ->AddNext(FadeOpacity(node, 0.5f * d, 1.0f, 0.0f))
-        ->AddNext(DoExecute([this] { OnLeaveDone(); }));
+    AddParallelAction(DoWait(0.5f * d))->AddNext(FadeOpacity(node, 0.5f * d, 1.0f, 0.0f))->AddNext(DoExecute([this] {
+        OnLeaveDone();
+    }));
 }
 
 void CRubberEffect::OnEnter(const std::shared_ptr<Core::CNode>& node) {

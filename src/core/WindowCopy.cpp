@@ -84,8 +84,10 @@ WindowCopy MakeWindowCopy(Texture* source, glm::vec2 corner, glm::vec2 size, glm
             // Written as sampled, alpha and all: drawn back in the quad's blend mode it
             // blends as the quad's own pixels did.
             SetBlendMode(int(BlendCopy));
-            DrawQuad({corner.x, corner.y, 0.0f, kWindowCopyWhite, uv0.x, uv0.y}, {far.x, corner.y, 0.0f, kWindowCopyWhite, uv1.x, uv0.y},
-                     {far.x, far.y, 0.0f, kWindowCopyWhite, uv1.x, uv1.y}, {corner.x, far.y, 0.0f, kWindowCopyWhite, uv0.x, uv1.y});
+            DrawQuad({corner.x, corner.y, 0.0f, kWindowCopyWhite, uv0.x, uv0.y},
+                     {far.x, corner.y, 0.0f, kWindowCopyWhite, uv1.x, uv0.y},
+                     {far.x, far.y, 0.0f, kWindowCopyWhite, uv1.x, uv1.y},
+                     {corner.x, far.y, 0.0f, kWindowCopyWhite, uv0.x, uv1.y});
         },
         CoveredPixels(corner, far), corner);
 }
@@ -110,7 +112,8 @@ void DrawWindowCopy(const WindowCopy& copy, glm::ivec2 at, const std::vector<Cop
         // Cut to the copy's texels (a column held reaches as far as asked across).
         const bool held = r.column >= 0;
         const glm::ivec2 from(held ? r.pixels.x : std::max(r.pixels.x, at.x), std::max(r.pixels.y, at.y));
-        const glm::ivec2 to(held ? r.pixels.z : std::min(r.pixels.z, at.x + texels.x), std::min(r.pixels.w, at.y + texels.y));
+        const glm::ivec2 to(held ? r.pixels.z : std::min(r.pixels.z, at.x + texels.x),
+                            std::min(r.pixels.w, at.y + texels.y));
         if (from.x >= to.x || from.y >= to.y) continue;
         // Pixel edges half a pixel round their centres; texel edges on them.
         const float x0 = float(from.x) - 0.5f, y0 = float(from.y) - 0.5f;
@@ -118,8 +121,8 @@ void DrawWindowCopy(const WindowCopy& copy, glm::ivec2 at, const std::vector<Cop
         float u0 = float(from.x - at.x) / float(texels.x), u1 = float(to.x - at.x) / float(texels.x);
         if (held) u0 = u1 = (float(std::min(r.column, texels.x - 1)) + 0.5f) / float(texels.x);
         const float v0 = float(from.y - at.y) / float(texels.y), v1 = float(to.y - at.y) / float(texels.y);
-        DrawQuad({x0, y0, 0.0f, kWindowCopyWhite, u0, v0}, {x1, y0, 0.0f, kWindowCopyWhite, u1, v0}, {x1, y1, 0.0f, kWindowCopyWhite, u1, v1},
-                 {x0, y1, 0.0f, kWindowCopyWhite, u0, v1});
+        DrawQuad({x0, y0, 0.0f, kWindowCopyWhite, u0, v0}, {x1, y0, 0.0f, kWindowCopyWhite, u1, v0},
+                 {x1, y1, 0.0f, kWindowCopyWhite, u1, v1}, {x0, y1, 0.0f, kWindowCopyWhite, u0, v1});
     }
     SetBlendMode(int(BlendAlpha));
     SetTexture(nullptr);

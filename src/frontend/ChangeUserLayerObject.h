@@ -31,31 +31,31 @@ class CListBox;
 }  // namespace Core
 
 class ChangeUserLayerObject : public Core::CControl {
- public:
-  static constexpr float kRowHeight = 40.0f;
+public:
+    static constexpr float kRowHeight = 40.0f;
 
-  ChangeUserLayerObject(const std::string& name, Core::XmlNode* xml);
-  ~ChangeUserLayerObject() override;
+    ChangeUserLayerObject(const std::string& name, Core::XmlNode* xml);
+    ~ChangeUserLayerObject() override;
 
-  // Animates nothing.
-  void Update(float dt) override {}
-  void ReceiveMessage(const Message& message) override;
+    // Animates nothing.
+    void Update(float dt) override {}
+    void ReceiveMessage(const Message& message) override;
 
-  void FillList();
-  // The delete button is enabled while the list holds a name; the add entry moves to just
-  // below the last name shown (one row is 40 units, 10 more below it).
-  void UpdateButtons();
+    void FillList();
+    // The delete button is enabled while the list holds a name; the add entry moves to just
+    // below the last name shown (one row is 40 units, 10 more below it).
+    void UpdateButtons();
 
-  const std::shared_ptr<Core::CListBox>& GetList() const { return m_List; }
+    const std::shared_ptr<Core::CListBox>& GetList() const { return m_List; }
 
- private:
-  void TellLayer(const std::string& command);
-  void DeleteItem();
-  void CloseNewDialog();
-  void SelectExactly(const std::wstring& name);
+private:
+    void TellLayer(const std::string& command);
+    void DeleteItem();
+    void CloseNewDialog();
+    void SelectExactly(const std::wstring& name);
 
-  std::shared_ptr<Core::CListBox> m_List;
-  std::shared_ptr<Core::CButton> m_DeleteButton;
-  std::shared_ptr<Core::CAddUserButton> m_AddButton;
-  glm::vec2 m_AddHome{0.0f, 0.0f};
+    std::shared_ptr<Core::CListBox> m_List;
+    std::shared_ptr<Core::CButton> m_DeleteButton;
+    std::shared_ptr<Core::CAddUserButton> m_AddButton;
+    glm::vec2 m_AddHome{0.0f, 0.0f};
 };

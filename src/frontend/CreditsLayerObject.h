@@ -42,57 +42,57 @@ class CText;
 }  // namespace Core
 
 class CreditsLayerObject : public Core::CControl {
- public:
-  static constexpr const char* kBackdropPath = "art/ui/white_hole.png";
-  static constexpr float kEndFadeTime = 1.0f;
+public:
+    static constexpr const char* kBackdropPath = "art/ui/white_hole.png";
+    static constexpr float kEndFadeTime = 1.0f;
 
-  CreditsLayerObject(const std::string& name, Core::XmlNode* xml);
-  ~CreditsLayerObject() override;
+    CreditsLayerObject(const std::string& name, Core::XmlNode* xml);
+    ~CreditsLayerObject() override;
 
-  void InitFromXml(const std::shared_ptr<CreditsLayerObject>& self, Core::XmlNode* xml);
+    void InitFromXml(const std::shared_ptr<CreditsLayerObject>& self, Core::XmlNode* xml);
 
-  void Update(float dt) override;
-  // Any button, anywhere, while the credits run: they end. Never consumed.
-  void MouseUp(const glm::ivec2& position, int button) override;
-  void ReceiveMessage(const Message& message) override;
+    void Update(float dt) override;
+    // Any button, anywhere, while the credits run: they end. Never consumed.
+    void MouseUp(const glm::ivec2& position, int button) override;
+    void ReceiveMessage(const Message& message) override;
 
-  void RestartCredits();
-  void FinishCredits();
+    void RestartCredits();
+    void FinishCredits();
 
-  // ---- inspection ----
-  const std::vector<std::shared_ptr<Core::CImageFromXml>>& GetImages() const { return m_Images; }
-  const std::shared_ptr<Core::CText>& GetLabel() const { return m_Label; }
-  const std::shared_ptr<Core::CNode>& GetBackdrop() const { return m_Backdrop; }
-  const glm::vec2& GetLabelStart() const { return m_LabelStart; }
-  int GetImageIndex() const { return m_ImageIndex; }
-  float GetCountdown() const { return m_Countdown; }
-  float GetShowTime() const { return m_ShowTime; }
-  float GetImageTime() const { return m_ImageTime; }
-  float GetTransitionTime() const { return m_TransitionTime; }
-  float GetTextHeight() const { return m_TextHeight; }
-  bool IsIdle() const { return m_Idle; }
-  bool IsToVillage() const { return m_ToVillage; }
+    // ---- inspection ----
+    const std::vector<std::shared_ptr<Core::CImageFromXml>>& GetImages() const { return m_Images; }
+    const std::shared_ptr<Core::CText>& GetLabel() const { return m_Label; }
+    const std::shared_ptr<Core::CNode>& GetBackdrop() const { return m_Backdrop; }
+    const glm::vec2& GetLabelStart() const { return m_LabelStart; }
+    int GetImageIndex() const { return m_ImageIndex; }
+    float GetCountdown() const { return m_Countdown; }
+    float GetShowTime() const { return m_ShowTime; }
+    float GetImageTime() const { return m_ImageTime; }
+    float GetTransitionTime() const { return m_TransitionTime; }
+    float GetTextHeight() const { return m_TextHeight; }
+    bool IsIdle() const { return m_Idle; }
+    bool IsToVillage() const { return m_ToVillage; }
 
- private:
-  void ShowNextImage();
-  bool HasSlideShow() const { return m_Images.size() >= 2; }
+private:
+    void ShowNextImage();
+    bool HasSlideShow() const { return m_Images.size() >= 2; }
 
-  CActionWorker m_ImageWorker;
-  std::shared_ptr<CActionWorker> m_TextWorker;
-  std::shared_ptr<Core::CNode> m_Backdrop;
-  std::vector<std::shared_ptr<Core::CImageFromXml>> m_Images;
-  std::array<std::shared_ptr<Core::CImageFromXml>, 2> m_Shown;
-  int m_FrontSlot = 0;
-  int m_BackSlot = 1;
-  int m_ImageIndex = -1;
-  float m_ShowTime = 12.0f;
-  float m_ImageTime = 3.0f;
-  float m_TransitionTime = 1.0f;
-  float m_Countdown = -1.0f;
-  std::shared_ptr<Core::CText> m_Label;
-  glm::vec2 m_LabelStart{0.0f, 0.0f};
-  float m_TextHeight = 0.0f;
-  int m_FramesSeen = 0;
-  bool m_ToVillage = false;
-  bool m_Idle = true;
+    CActionWorker m_ImageWorker;
+    std::shared_ptr<CActionWorker> m_TextWorker;
+    std::shared_ptr<Core::CNode> m_Backdrop;
+    std::vector<std::shared_ptr<Core::CImageFromXml>> m_Images;
+    std::array<std::shared_ptr<Core::CImageFromXml>, 2> m_Shown;
+    int m_FrontSlot = 0;
+    int m_BackSlot = 1;
+    int m_ImageIndex = -1;
+    float m_ShowTime = 12.0f;
+    float m_ImageTime = 3.0f;
+    float m_TransitionTime = 1.0f;
+    float m_Countdown = -1.0f;
+    std::shared_ptr<Core::CText> m_Label;
+    glm::vec2 m_LabelStart{0.0f, 0.0f};
+    float m_TextHeight = 0.0f;
+    int m_FramesSeen = 0;
+    bool m_ToVillage = false;
+    bool m_Idle = true;
 };

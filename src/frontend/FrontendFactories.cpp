@@ -16,16 +16,16 @@
 #include "ui/ControlFactory.h"
 
 void RegisterFrontendControlFactories() {
-  Core::RegisterControlFactory("NewUserLayerObject", &Core::CreateWithInitFromXml<NewUserLayerObject>);
-  Core::RegisterControlFactory("ChangeUserLayerObject", &Core::CreateWithChildren<ChangeUserLayerObject>);
-  Core::RegisterControlFactory("SplashLayerObject", &Core::CreateWithInitFromXml<SplashLayerObject>);
-  Core::RegisterControlFactory("MainMenuClouds", &Core::CreateWithInitFromXml<MainMenuClouds>);
-  Core::RegisterControlFactory("HelpLayerObject", &Core::CreateWithInitFromXml<HelpLayerObject>);
-  Core::RegisterControlFactory("CreditsLayerObject", &Core::CreateWithInitFromXml<CreditsLayerObject>);
-  HelpDemo::RegisterHelpAnimation<CHelpAnimation_1>("HelpAnimation_1");
-  HelpDemo::RegisterHelpAnimation<CHelpAnimation_2>("HelpAnimation_2");
-  HelpDemo::RegisterHelpAnimation<CHelpAnimation_3>("HelpAnimation_3");
-  HelpDemo::RegisterHelpAnimation<CHelpAnimation_4>("HelpAnimation_4");
-  HelpDemo::RegisterHelpAnimation<CHelpAnimation_5>("HelpAnimation_5");
-  HelpDemo::RegisterHelpAnimation<CHelpAnimation_6>("HelpAnimation_6");
+    Core::RegisterControlFactory("NewUserLayerObject", &Core::CreateWithInitFromXml<NewUserLayerObject>);
+    Core::RegisterControlFactory("ChangeUserLayerObject", &Core::CreateWithChildren<ChangeUserLayerObject>);
+    Core::RegisterControlFactory("SplashLayerObject", &Core::CreateWithInitFromXml<SplashLayerObject>);
+    Core::RegisterControlFactory("MainMenuClouds", &Core::CreateWithInitFromXml<MainMenuClouds>);
+    Core::RegisterControlFactory("HelpLayerObject", &Core::CreateWithInitFromXml<HelpLayerObject>);
+    Core::RegisterControlFactory("CreditsLayerObject", &Core::CreateWithInitFromXml<CreditsLayerObject>);
+    HelpDemo::RegisterHelpAnimation<CHelpAnimation_1>("HelpAnimation_1");
+    HelpDemo::RegisterHelpAnimation<CHelpAnimation_2>("HelpAnimation_2");
+    HelpDemo::RegisterHelpAnimation<CHelpAnimation_3>("HelpAnimation_3");
+    HelpDemo::RegisterHelpAnimation<CHelpAnimation_4>("HelpAnimation_4");
+    HelpDemo::RegisterHelpAnimation<CHelpAnimation_5>("HelpAnimation_5");
+    HelpDemo::RegisterHelpAnimation<CHelpAnimation_6>("HelpAnimation_6");
 }

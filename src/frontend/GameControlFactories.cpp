@@ -7,9 +7,9 @@
 #include "village/VillageFactories.h"
 
 void RegisterGameControlFactories() {
-  RegisterMatchControlFactories();
-  RegisterMinigameControlFactories();
-  RegisterVillageControlFactories();
-  RegisterStoryControlFactories();
-  RegisterFrontendControlFactories();
+    RegisterMatchControlFactories();
+    RegisterMinigameControlFactories();
+    RegisterVillageControlFactories();
+    RegisterStoryControlFactories();
+    RegisterFrontendControlFactories();
 }

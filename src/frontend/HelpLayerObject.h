@@ -34,58 +34,58 @@ class CButton;
 }
 
 class HelpLayerObject : public Core::CControl {
- public:
-  static constexpr int kPageCount = 7;
-  static constexpr float kTurnTime = 0.25f;
-  static constexpr const char* kGroupName = "help_group";
-  static constexpr const char* kDefaultParentGroup = "main_menu_group";
+public:
+    static constexpr int kPageCount = 7;
+    static constexpr float kTurnTime = 0.25f;
+    static constexpr const char* kGroupName = "help_group";
+    static constexpr const char* kDefaultParentGroup = "main_menu_group";
 
-  HelpLayerObject(const std::string& name, Core::XmlNode* xml);
-  ~HelpLayerObject() override;
+    HelpLayerObject(const std::string& name, Core::XmlNode* xml);
+    ~HelpLayerObject() override;
 
-  // Children, no own geometry, "maxpages", the arrows, the pages (hidden and disabled), the
-  // timer panel disabled, page 0 shown.
-  void InitFromXml(const std::shared_ptr<HelpLayerObject>& self, Core::XmlNode* xml);
+    // Children, no own geometry, "maxpages", the arrows, the pages (hidden and disabled), the
+    // timer panel disabled, page 0 shown.
+    void InitFromXml(const std::shared_ptr<HelpLayerObject>& self, Core::XmlNode* xml);
 
-  void Update(float dt) override;
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  bool MouseMove(const glm::ivec2& position) override;
-  void MouseUp(const glm::ivec2& position, int button) override;
-  void ReceiveMessage(const Message& message) override;
+    void Update(float dt) override;
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    bool MouseMove(const glm::ivec2& position) override;
+    void MouseUp(const glm::ivec2& position, int button) override;
+    void ReceiveMessage(const Message& message) override;
 
-  // The transition from "help_group" back to the parent group, popping the help.
-  virtual void Close();
+    // The transition from "help_group" back to the parent group, popping the help.
+    virtual void Close();
 
-  // Jumps to page n (kept within the seven pages) without a fade.
-  void ShowPage(int n);
-  void NextPage();
-  void PreviousPage();
+    // Jumps to page n (kept within the seven pages) without a fade.
+    void ShowPage(int n);
+    void NextPage();
+    void PreviousPage();
 
-  // ---- inspection ----
-  int GetCurrentPage() const { return m_CurrentPage; }
-  int GetLastPage() const { return m_LastPage; }
-  bool IsBusy() const { return m_Busy; }
-  const std::string& GetParentGroup() const { return m_ParentGroup; }
-  const std::string& GetParentLayer() const { return m_ParentLayer; }
-  const std::shared_ptr<Core::CControl>& GetPage(int n) const { return m_Pages[static_cast<size_t>(n)]; }
-  const std::shared_ptr<Core::CButton>& GetLeftButton() const { return m_LeftButton; }
-  const std::shared_ptr<Core::CButton>& GetRightButton() const { return m_RightButton; }
+    // ---- inspection ----
+    int GetCurrentPage() const { return m_CurrentPage; }
+    int GetLastPage() const { return m_LastPage; }
+    bool IsBusy() const { return m_Busy; }
+    const std::string& GetParentGroup() const { return m_ParentGroup; }
+    const std::string& GetParentLayer() const { return m_ParentLayer; }
+    const std::shared_ptr<Core::CControl>& GetPage(int n) const { return m_Pages[static_cast<size_t>(n)]; }
+    const std::shared_ptr<Core::CButton>& GetLeftButton() const { return m_LeftButton; }
+    const std::shared_ptr<Core::CButton>& GetRightButton() const { return m_RightButton; }
 
- private:
-  std::shared_ptr<Core::CButton> BuildArrow(Core::XmlNode* xml, const char* element);
-  void TurnPage(int oldPage, int newPage);
-  void HideOtherPages();
-  static void SetPageShown(const std::shared_ptr<Core::CControl>& page, bool shown);
-  // n kept within 0 .. 6, with a line naming `what` when it was not.
-  static int ClampPage(int n, const char* what);
+private:
+    std::shared_ptr<Core::CButton> BuildArrow(Core::XmlNode* xml, const char* element);
+    void TurnPage(int oldPage, int newPage);
+    void HideOtherPages();
+    static void SetPageShown(const std::shared_ptr<Core::CControl>& page, bool shown);
+    // n kept within 0 .. 6, with a line naming `what` when it was not.
+    static int ClampPage(int n, const char* what);
 
-  CActionWorker m_Worker;
-  std::shared_ptr<Core::CButton> m_LeftButton;
-  std::shared_ptr<Core::CButton> m_RightButton;
-  int m_CurrentPage = -1;
-  int m_LastPage = 0;
-  bool m_Busy = false;
-  std::string m_ParentGroup;
-  std::string m_ParentLayer;
-  std::array<std::shared_ptr<Core::CControl>, kPageCount> m_Pages;
+    CActionWorker m_Worker;
+    std::shared_ptr<Core::CButton> m_LeftButton;
+    std::shared_ptr<Core::CButton> m_RightButton;
+    int m_CurrentPage = -1;
+    int m_LastPage = 0;
+    bool m_Busy = false;
+    std::string m_ParentGroup;
+    std::string m_ParentLayer;
+    std::array<std::shared_ptr<Core::CControl>, kPageCount> m_Pages;
 };

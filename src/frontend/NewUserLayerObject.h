@@ -39,57 +39,57 @@ class CTextBox;
 }  // namespace Core
 
 class NewUserLayerObject : public Core::CControl {
- public:
-  static constexpr int kMaxNameLength = 12;
-  static constexpr float kOkCentreX = 270.0f;
+public:
+    static constexpr int kMaxNameLength = 12;
+    static constexpr float kOkCentreX = 270.0f;
 
-  NewUserLayerObject(const std::string& name, Core::XmlNode* xml);
-  ~NewUserLayerObject() override;
+    NewUserLayerObject(const std::string& name, Core::XmlNode* xml);
+    ~NewUserLayerObject() override;
 
-  void InitFromXml(const std::shared_ptr<NewUserLayerObject>& self, Core::XmlNode* xml);
+    void InitFromXml(const std::shared_ptr<NewUserLayerObject>& self, Core::XmlNode* xml);
 
-  // Enabled only: the name box, the two checks, the radio group and the OK button, in order.
-  void Update(float dt) override;
-  // Enabled only: the five controls in order, whatever each answers; a press neither on the
-  // dialog's picture nor on the OK button cancels. Never consumed.
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  bool MouseMove(const glm::ivec2& position) override;
-  void MouseUp(const glm::ivec2& position, int button) override;
-  void ReceiveMessage(const Message& message) override;
+    // Enabled only: the name box, the two checks, the radio group and the OK button, in order.
+    void Update(float dt) override;
+    // Enabled only: the five controls in order, whatever each answers; a press neither on the
+    // dialog's picture nor on the OK button cancels. Never consumed.
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    bool MouseMove(const glm::ivec2& position) override;
+    void MouseUp(const glm::ivec2& position, int button) override;
+    void ReceiveMessage(const Message& message) override;
 
-  // Ends the dialog with the player name as it stands (see the file comment).
-  virtual void CloseDialog();
-  // Keeps the profile's cursor choice, previews the default cursor, puts the prompt into the
-  // name box (shown whole, typing limited to 12 characters, "$" excluded, the first typed
-  // character replacing it) and checks both options.
-  void ResetDialog();
-  // The OK button is enabled, at full opacity, only for a valid name: not empty once the
-  // spaces at both ends are trimmed, and not the prompt itself; else disabled at 0.5.
-  void UpdateOkButton();
-  bool IsNameValid() const;
+    // Ends the dialog with the player name as it stands (see the file comment).
+    virtual void CloseDialog();
+    // Keeps the profile's cursor choice, previews the default cursor, puts the prompt into the
+    // name box (shown whole, typing limited to 12 characters, "$" excluded, the first typed
+    // character replacing it) and checks both options.
+    void ResetDialog();
+    // The OK button is enabled, at full opacity, only for a valid name: not empty once the
+    // spaces at both ends are trimmed, and not the prompt itself; else disabled at 0.5.
+    void UpdateOkButton();
+    bool IsNameValid() const;
 
-  std::wstring GetPlayerName() const { return m_PlayerName; }
-  const std::shared_ptr<Core::CCheckBox>& GetCursorCheck() const { return m_CursorCheck; }
-  const std::shared_ptr<Core::CCheckBox>& GetRelaxedCheck() const { return m_RelaxedCheck; }
-  const std::shared_ptr<Core::CRadioGroup>& GetCursorsRadio() const { return m_CursorsRadio; }
-  const std::shared_ptr<Core::CTextBox>& GetNameBox() const { return m_NameBox; }
-  const std::shared_ptr<Core::CButton>& GetOkButton() const { return m_OkButton; }
-  const std::wstring& GetPrompt() const { return m_Prompt; }
+    std::wstring GetPlayerName() const { return m_PlayerName; }
+    const std::shared_ptr<Core::CCheckBox>& GetCursorCheck() const { return m_CursorCheck; }
+    const std::shared_ptr<Core::CCheckBox>& GetRelaxedCheck() const { return m_RelaxedCheck; }
+    const std::shared_ptr<Core::CRadioGroup>& GetCursorsRadio() const { return m_CursorsRadio; }
+    const std::shared_ptr<Core::CTextBox>& GetNameBox() const { return m_NameBox; }
+    const std::shared_ptr<Core::CButton>& GetOkButton() const { return m_OkButton; }
+    const std::wstring& GetPrompt() const { return m_Prompt; }
 
- private:
-  // Puts the cursor flag and name saved at the reset back into the current profile.
-  void RestoreCursor();
-  template <class F>
-  void ForEachControl(F&& f);
+private:
+    // Puts the cursor flag and name saved at the reset back into the current profile.
+    void RestoreCursor();
+    template <class F>
+    void ForEachControl(F&& f);
 
-  std::shared_ptr<Core::CTextBox> m_NameBox;
-  std::shared_ptr<Core::CCheckBox> m_CursorCheck;
-  std::shared_ptr<Core::CCheckBox> m_RelaxedCheck;
-  std::shared_ptr<Core::CRadioGroup> m_CursorsRadio;
-  std::shared_ptr<Core::CButton> m_OkButton;
-  std::wstring m_Prompt;
-  std::wstring m_PlayerName;
-  glm::vec2 m_OkHome{0.0f, 0.0f};
-  bool m_SavedCursor = false;
-  std::string m_SavedCursorName;
+    std::shared_ptr<Core::CTextBox> m_NameBox;
+    std::shared_ptr<Core::CCheckBox> m_CursorCheck;
+    std::shared_ptr<Core::CCheckBox> m_RelaxedCheck;
+    std::shared_ptr<Core::CRadioGroup> m_CursorsRadio;
+    std::shared_ptr<Core::CButton> m_OkButton;
+    std::wstring m_Prompt;
+    std::wstring m_PlayerName;
+    glm::vec2 m_OkHome{0.0f, 0.0f};
+    bool m_SavedCursor = false;
+    std::string m_SavedCursorName;
 };

@@ -30,56 +30,56 @@
 class CMinigameComponent;
 
 struct SplashEntry {
-  std::string filename;
-  float timeToShow = 0.0f;
-  bool skip = false;
-  std::shared_ptr<CMinigameComponent> node;
-  std::string picture;  // the picture's path while it is loaded, else empty
-  std::string hiddenPicture;  // the path released when the layer left the screen, else empty
+    std::string filename;
+    float timeToShow = 0.0f;
+    bool skip = false;
+    std::shared_ptr<CMinigameComponent> node;
+    std::string picture;        // the picture's path while it is loaded, else empty
+    std::string hiddenPicture;  // the path released when the layer left the screen, else empty
 };
 
 class SplashLayerObject : public Core::CControl {
- public:
-  static constexpr const char* kListPath = "data//splash//splashdata.xml";
+public:
+    static constexpr const char* kListPath = "data//splash//splashdata.xml";
 
-  SplashLayerObject(const std::string& name, Core::XmlNode* xml);
-  ~SplashLayerObject() override;
+    SplashLayerObject(const std::string& name, Core::XmlNode* xml);
+    ~SplashLayerObject() override;
 
-  // Drops the control's own picture, reads the list and starts the sequence.
-  void InitFromXml(const std::shared_ptr<SplashLayerObject>& self, Core::XmlNode* xml);
-  // Reads `path` (the list file unless a test names another) and starts the sequence.
-  void LoadSplashList(const std::string& path = kListPath);
+    // Drops the control's own picture, reads the list and starts the sequence.
+    void InitFromXml(const std::shared_ptr<SplashLayerObject>& self, Core::XmlNode* xml);
+    // Reads `path` (the list file unless a test names another) and starts the sequence.
+    void LoadSplashList(const std::string& path = kListPath);
 
-  void Update(float dt) override;
-  // Always true: a click never reaches a layer below.
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  // Answers no command at all.
-  void ReceiveMessage(const Message& message) override {}
-  // The pictures still loaded go once the layer is off the screen, and come back with it.
-  void OnLayerHidden() override;
-  void OnLayerShown() override;
+    void Update(float dt) override;
+    // Always true: a click never reaches a layer below.
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    // Answers no command at all.
+    void ReceiveMessage(const Message& message) override {}
+    // The pictures still loaded go once the layer is off the screen, and come back with it.
+    void OnLayerHidden() override;
+    void OnLayerShown() override;
 
-  // ---- inspection ----
-  const std::vector<SplashEntry>& GetEntries() const { return m_Entries; }
-  int GetIndex() const { return m_Index; }
-  float GetElapsed() const { return m_Elapsed; }
-  bool IsReady() const { return m_Ready; }
-  bool IsEnded() const { return m_Ended; }
+    // ---- inspection ----
+    const std::vector<SplashEntry>& GetEntries() const { return m_Entries; }
+    int GetIndex() const { return m_Index; }
+    float GetElapsed() const { return m_Elapsed; }
+    bool IsReady() const { return m_Ready; }
+    bool IsEnded() const { return m_Ended; }
 
- private:
-  void ShowNextSplash();
-  // Puts the entry's picture (when it names one) on its node, which takes no clicks.
-  static void ShowPicture(SplashEntry& entry);
-  void OnSplashShown();
-  // Starts decoding what the first screen draws (see PrefetchTexture).
-  void PrefetchFirstScreen();
-  void ReleaseShownPictures();
-  void FinishSplash();
+private:
+    void ShowNextSplash();
+    // Puts the entry's picture (when it names one) on its node, which takes no clicks.
+    static void ShowPicture(SplashEntry& entry);
+    void OnSplashShown();
+    // Starts decoding what the first screen draws (see PrefetchTexture).
+    void PrefetchFirstScreen();
+    void ReleaseShownPictures();
+    void FinishSplash();
 
-  CActionWorker m_Worker;
-  std::vector<SplashEntry> m_Entries;
-  int m_Index = -1;
-  float m_Elapsed = 0.0f;
-  bool m_Ready = false;
-  bool m_Ended = false;
+    CActionWorker m_Worker;
+    std::vector<SplashEntry> m_Entries;
+    int m_Index = -1;
+    float m_Elapsed = 0.0f;
+    bool m_Ready = false;
+    bool m_Ended = false;
 };

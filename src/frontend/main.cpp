@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         Tell("No save folder can be made: " + refused + ". The game does not start without one.");
         return 1;
     }
-    if (!refused.empty()) Tell("The save folder " + refused + " cannot be used: the profiles are kept in " + saveFolder);
+    if (!refused.empty())
+        Tell("The save folder " + refused + " cannot be used: the profiles are kept in " + saveFolder);
     std::string lockError;
     long holder = 0;
     switch (Os::TakeInstanceLock(saveFolder, &lockError, &holder)) {

@@ -9,8 +9,7 @@
 #include <vector>
 
 // The alphabet, in value order.
-inline constexpr std::string_view kBase64Alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+inline constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Decodes `text`. Whitespace anywhere (the editor indents the text and may break its lines)
 // is skipped; the first '=' or any other character outside the alphabet ends the input.

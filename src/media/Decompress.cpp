@@ -9,15 +9,23 @@
 void PrintZlibError(int code) {
     switch (code) {
         case Z_NEED_DICT:
-        case Z_DATA_ERROR: Core::LogFault("Incorrect zlib compressed data! \n"); break;
-        case Z_VERSION_ERROR: Core::LogFault("Incompatible zlib version! \n"); break;
-        case Z_MEM_ERROR: Core::LogFault("Out of memory while (de)compressing data! \n"); break;
-        default: Core::LogFault("Unknown error while (de)compressing data! \n"); break;
+        case Z_DATA_ERROR:
+            Core::LogFault("Incorrect zlib compressed data! \n");
+            break;
+        case Z_VERSION_ERROR:
+            Core::LogFault("Incompatible zlib version! \n");
+            break;
+        case Z_MEM_ERROR:
+            Core::LogFault("Out of memory while (de)compressing data! \n");
+            break;
+        default:
+            Core::LogFault("Unknown error while (de)compressing data! \n");
+            break;
     }
 }
 
 std::unique_ptr<std::uint8_t[]> Decompress::Inflate(const std::vector<std::uint8_t>& input, std::size_t expected,
-                                                     std::size_t* produced) {
+                                                    std::size_t* produced) {
     if (produced) *produced = 0;
     // zlib counts in 32-bit units; a tile layer never comes near that.
     if (input.size() > UINT_MAX || expected > UINT_MAX) {

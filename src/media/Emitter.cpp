@@ -159,7 +159,7 @@ bool CEmitter::ChangeImageFromTexture(Core::TextureSlot* slot, int bytesPerPixel
         const std::uint8_t* row = texture->lockBits + size_t(y) * size_t(texture->lockPitch);
         for (int x = 0; x < width; ++x, out += bytesPerPixel) {
             const std::uint8_t* px = row + size_t(x) * 4;  // B, G, R, A
-            if (px[3] < threshold) continue;  // stays 0
+            if (px[3] < threshold) continue;               // stays 0
             if (bytesPerPixel == 3) {
                 out[0] = threshold ? px[0] : 64;
                 out[1] = threshold ? px[1] : 64;

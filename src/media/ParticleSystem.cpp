@@ -158,8 +158,12 @@ void CParticleDrawer::DrawParticle(const Particles::ParticleQuad& quad, const gl
     BatchVertex v[4];
     for (int i = 0; i < 4; ++i) {
         const float x = quad.x[i], y = quad.y[i];
-        v[i] = {m[0][0] * x + m[1][0] * y + m[3][0], m[0][1] * x + m[1][1] * y + m[3][1], 0.0f, color,
-                quad.u[i], quad.v[i]};
+        v[i] = {m[0][0] * x + m[1][0] * y + m[3][0],
+                m[0][1] * x + m[1][1] * y + m[3][1],
+                0.0f,
+                color,
+                quad.u[i],
+                quad.v[i]};
     }
     SetTexture(texture_);
     SetBlendMode(blend_);

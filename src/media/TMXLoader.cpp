@@ -1,6 +1,5 @@
 #include "media/TMXLoader.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <string_view>

@@ -29,8 +29,10 @@
 #include <vector>
 
 namespace rapidxml {
-template <class Ch> class xml_node;
-template <class Ch> class xml_document;
+template <class Ch>
+class xml_node;
+template <class Ch>
+class xml_document;
 }  // namespace rapidxml
 
 namespace Core {

@@ -16,8 +16,8 @@ namespace Core {
 
 // One localised text with its layout hints.
 struct TextEntry {
-    std::wstring key;     // as stored (upper-cased, trimmed); empty in a fallback entry
-    std::wstring text;    // the text shown to the player
+    std::wstring key;      // as stored (upper-cased, trimmed); empty in a fallback entry
+    std::wstring text;     // the text shown to the player
     float offsetX = 0.0f;  // "TextOffset", first value
     float offsetY = 0.0f;  // "TextOffset", second value
     float size = 1.0f;     // "TextSize"; 1.0 only in default and fallback entries
@@ -55,8 +55,7 @@ bool EqualsNoCaseWide(const std::wstring& a, const std::wstring& b);
 // Cuts `text` at each occurrence of `delimiter`, at most `maxCuts` times (-1: no limit);
 // the rest stays in the last piece, which is always added (so an empty text gives one
 // empty piece). maxCuts 0 gives an empty vector. An empty delimiter never matches.
-std::vector<std::wstring> SplitWideString(const std::wstring& text, const std::wstring& delimiter,
-                                          int maxCuts = -1);
+std::vector<std::wstring> SplitWideString(const std::wstring& text, const std::wstring& delimiter, int maxCuts = -1);
 
 // Flags of TrimWide.
 enum TrimFlags : int { TrimLeading = 1, TrimTrailing = 2, TrimBoth = 3 };

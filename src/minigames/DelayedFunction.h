@@ -15,17 +15,17 @@ class CNode;
 }
 
 class CDelayedFunction {
- public:
-  // Subtracts dt from the delay; true when the delay is 0 or less (again on later ticks).
-  bool Tick(float dt);
+public:
+    // Subtracts dt from the delay; true when the delay is 0 or less (again on later ticks).
+    bool Tick(float dt);
 
-  float delay = 0.0f;
-  std::string name;
-  std::wstring text;                 // text payload
-  std::string text8;                 // second text payload; set by the owner only
-  glm::vec2 point{0.0f, 0.0f};       // position payload
-  std::shared_ptr<Core::CNode> node;  // node payload
-  float value = 0.0f;                // number payload
+    float delay = 0.0f;
+    std::string name;
+    std::wstring text;                  // text payload
+    std::string text8;                  // second text payload; set by the owner only
+    glm::vec2 point{0.0f, 0.0f};        // position payload
+    std::shared_ptr<Core::CNode> node;  // node payload
+    float value = 0.0f;                 // number payload
 };
 
 using DelayedFunctionPtr = std::shared_ptr<CDelayedFunction>;

@@ -3,13 +3,13 @@
 CMiniGameCore::CMiniGameCore(int level) : CActionWorker(), Core::CControl(), m_level(level) {}
 
 CMiniGameCore::~CMiniGameCore() {
-  // Countdowns and background first; the bases (control part, then the runner) follow.
-  m_delayedFunctions.clear();
-  m_background.reset();
+    // Countdowns and background first; the bases (control part, then the runner) follow.
+    m_delayedFunctions.clear();
+    m_background.reset();
 }
 
 std::shared_ptr<CMiniGameCore> CMiniGameCore::GetSharedCore() {
-  return std::static_pointer_cast<CMiniGameCore>(shared_from_this());
+    return std::static_pointer_cast<CMiniGameCore>(shared_from_this());
 }
 
 void CMiniGameCore::StopActions() { ClearActions(); }
@@ -17,8 +17,8 @@ void CMiniGameCore::StopActions() { ClearActions(); }
 void CMiniGameCore::Init() {}
 
 void CMiniGameCore::Update(float dt) {
-  UpdateActions(dt);
-  RunDelayedFunctions(dt);
+    UpdateActions(dt);
+    RunDelayedFunctions(dt);
 }
 
 bool CMiniGameCore::MouseDown(const glm::vec2&) { return false; }
@@ -29,15 +29,15 @@ void CMiniGameCore::Draw() {}
 void CMiniGameCore::DrawOverlay() {}
 
 void CMiniGameCore::Win() {
-  m_outcomeState = Won;
-  m_finished = true;
-  OnWin();
+    m_outcomeState = Won;
+    m_finished = true;
+    OnWin();
 }
 
 void CMiniGameCore::Lose() {
-  m_outcomeState = Lost;
-  m_finished = true;
-  OnLose();
+    m_outcomeState = Lost;
+    m_finished = true;
+    OnLose();
 }
 
 void CMiniGameCore::RunDelayedFunctions(float) {}
@@ -47,6 +47,4 @@ void CMiniGameCore::OnLose() {}
 void CMiniGameCore::SetEditorMode() { m_editorMode = true; }
 void CMiniGameCore::SetGameMode() { m_editorMode = false; }
 
-void CMiniGameCore::AddDelayedFunction(const DelayedFunctionPtr& function) {
-  m_delayedFunctions.push_back(function);
-}
+void CMiniGameCore::AddDelayedFunction(const DelayedFunctionPtr& function) { m_delayedFunctions.push_back(function); }

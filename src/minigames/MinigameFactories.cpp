@@ -4,5 +4,5 @@
 #include "ui/ControlFactory.h"
 
 void RegisterMinigameControlFactories() {
-  Core::RegisterControlFactory("MiniGameLayerObject", &Core::CreateWithInitFromXml<MiniGameLayerObject>);
+    Core::RegisterControlFactory("MiniGameLayerObject", &Core::CreateWithInitFromXml<MiniGameLayerObject>);
 }

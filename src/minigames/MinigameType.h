@@ -6,15 +6,15 @@
 #include <string>
 
 enum MinigameType : int {
-  MGT_Castle = 0,
-  MGT_Glyphs = 1,
-  MGT_MoveWater = 2,
-  MGT_AccessArea = 3,
-  MGT_LightCave = 4,
-  MGT_RaftBuilder = 5,
-  MGT_BridgeBuilder = 6,
-  MGT_Lockpicking = 7,
-  MGT_None = 8,
+    MGT_Castle = 0,
+    MGT_Glyphs = 1,
+    MGT_MoveWater = 2,
+    MGT_AccessArea = 3,
+    MGT_LightCave = 4,
+    MGT_RaftBuilder = 5,
+    MGT_BridgeBuilder = 6,
+    MGT_Lockpicking = 7,
+    MGT_None = 8,
 };
 
 // The number of the type named exactly (whole text, case-sensitive) "MGT_Castle",

@@ -8,10 +8,10 @@
 namespace Core {
 
 void RegisterScriptButton(asIScriptEngine* engine) {
-  constexpr const char* B = "Button";
-  RegisterSharedPtrType<CButton>(engine, B);
-  RegisterHandleCast<CControl, CButton>(engine, "Control", B);
-  RegisterGuardedMethod<CButton, &CNode::SetPosition>(engine, B, "void set_position(vec2 pos)");
+    constexpr const char* B = "Button";
+    RegisterSharedPtrType<CButton>(engine, B);
+    RegisterHandleCast<CControl, CButton>(engine, "Control", B);
+    RegisterGuardedMethod<CButton, &CNode::SetPosition>(engine, B, "void set_position(vec2 pos)");
 }
 
 }  // namespace Core

@@ -22,11 +22,11 @@ std::string ScriptGetTextById(const std::string& id) { return WideToUtf8(GetText
 }  // namespace
 
 void RegisterScriptLabel(asIScriptEngine* engine) {
-  constexpr const char* L = "Label";
-  RegisterSharedPtrType<CText>(engine, L);
-  RegisterHandleCast<CControl, CText>(engine, "Control", L);
-  RegisterGuardedMethod<CText, &SetLabelText>(engine, L, "void set_text(const string &in)");
-  RegisterGenericFunction<&ScriptGetTextById>(engine, "string GetTextById(const string &in)");
+    constexpr const char* L = "Label";
+    RegisterSharedPtrType<CText>(engine, L);
+    RegisterHandleCast<CControl, CText>(engine, "Control", L);
+    RegisterGuardedMethod<CText, &SetLabelText>(engine, L, "void set_text(const string &in)");
+    RegisterGenericFunction<&ScriptGetTextById>(engine, "string GetTextById(const string &in)");
 }
 
 }  // namespace Core

@@ -55,9 +55,9 @@ void ScriptExceptionCallback(asIScriptContext* ctx, void* param);
 // ---- Modules ------------------------------------------------------------------------
 
 enum class ScriptBuildResult {
-  Built,          // the module is ready
-  SectionFailed,  // the file could not be read (already logged as an error line)
-  BuildFailed,    // compile errors (already logged through the message callback)
+    Built,          // the module is ready
+    SectionFailed,  // the file could not be read (already logged as an error line)
+    BuildFailed,    // compile errors (already logged through the message callback)
 };
 
 // Starts a module named moduleName (replacing an existing one of that name), adds the
@@ -76,24 +76,24 @@ asIScriptFunction* FindScriptFunction(const std::string& moduleName, std::string
 // The module must not be rebuilt under the same name while the cache holds functions
 // of it (call Clear() after a rebuild).
 class ScriptFunctionCache {
- public:
-  explicit ScriptFunctionCache(std::string moduleName = {});
+public:
+    explicit ScriptFunctionCache(std::string moduleName = {});
 
-  // Sets the module the entry points come from; clears the cache.
-  void SetModuleName(std::string moduleName);
-  const std::string& ModuleName() const { return moduleName_; }
+    // Sets the module the entry points come from; clears the cache.
+    void SetModuleName(std::string moduleName);
+    const std::string& ModuleName() const { return moduleName_; }
 
-  // Cached function, else looked up in the module and stored, a miss included (a built
-  // module never gains functions; rebuilding it goes with Clear). Null when the engine, the
-  // module or the function does not exist; a missing module is asked again next time.
-  asIScriptFunction* Find(std::string_view name);
+    // Cached function, else looked up in the module and stored, a miss included (a built
+    // module never gains functions; rebuilding it goes with Clear). Null when the engine, the
+    // module or the function does not exist; a missing module is asked again next time.
+    asIScriptFunction* Find(std::string_view name);
 
-  void Clear() { functions_.clear(); }
-  std::size_t Size() const { return functions_.size(); }
+    void Clear() { functions_.clear(); }
+    std::size_t Size() const { return functions_.size(); }
 
- private:
-  std::string moduleName_;
-  std::map<std::string, asIScriptFunction*, std::less<>> functions_;
+private:
+    std::string moduleName_;
+    std::map<std::string, asIScriptFunction*, std::less<>> functions_;
 };
 
 // ---- Calls --------------------------------------------------------------------------
@@ -101,28 +101,28 @@ class ScriptFunctionCache {
 // One argument of an entry-point call, set by position with the setter that matches the
 // script parameter.
 class ScriptArg {
- public:
-  enum class Kind { Int, Float, Bool, Address, Object };
+public:
+    enum class Kind { Int, Float, Bool, Address, Object };
 
-  static ScriptArg Int(int32_t value);  // 32-bit integer (key codes, ids)
-  static ScriptArg Float(float value);  // float (elapsed seconds)
-  static ScriptArg Bool(bool value);
-  // An engine object passed by reference ("const Message &in").
-  static ScriptArg Address(void* object);
-  // An object copied into the call: a point record for an ivec2 parameter, a std::string
-  // for a string parameter, a handle value.
-  static ScriptArg Object(void* object);
+    static ScriptArg Int(int32_t value);  // 32-bit integer (key codes, ids)
+    static ScriptArg Float(float value);  // float (elapsed seconds)
+    static ScriptArg Bool(bool value);
+    // An engine object passed by reference ("const Message &in").
+    static ScriptArg Address(void* object);
+    // An object copied into the call: a point record for an ivec2 parameter, a std::string
+    // for a string parameter, a handle value.
+    static ScriptArg Object(void* object);
 
-  Kind kind() const { return kind_; }
-  int32_t intValue() const { return int_; }
-  float floatValue() const { return float_; }
-  void* pointer() const { return pointer_; }
+    Kind kind() const { return kind_; }
+    int32_t intValue() const { return int_; }
+    float floatValue() const { return float_; }
+    void* pointer() const { return pointer_; }
 
- private:
-  Kind kind_ = Kind::Int;
-  int32_t int_ = 0;
-  float float_ = 0.0f;
-  void* pointer_ = nullptr;
+private:
+    Kind kind_ = Kind::Int;
+    int32_t int_ = 0;
+    float float_ = 0.0f;
+    void* pointer_ = nullptr;
 };
 
 // The call protocol: when fn is null nothing happens (silently) and null is returned.

@@ -19,8 +19,8 @@ namespace Core {
 namespace {
 
 void ScriptPrint(const std::string& text) {
-  // The text is logged as it is, never used as a format.
-  LogSdl("%s", text.c_str());
+    // The text is logged as it is, never used as a format.
+    LogSdl("%s", text.c_str());
 }
 
 int ScriptRand() { return Rand(); }
@@ -41,74 +41,74 @@ bool StrEndsWith(const std::string& text, const std::string& suffix) { return Sc
 }  // namespace
 
 int RegisterScriptInterfaceOn(asIScriptEngine* engine) {
-  ResetRefusedScriptDeclarationCount();
-  // The callback goes in first so that anything the engine refuses, add-ons included,
-  // is reported.
-  engine->SetMessageCallback(asFUNCTION(ScriptMessageCallback), nullptr, asCALL_CDECL);
-  engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
+    ResetRefusedScriptDeclarationCount();
+    // The callback goes in first so that anything the engine refuses, add-ons included,
+    // is reported.
+    engine->SetMessageCallback(asFUNCTION(ScriptMessageCallback), nullptr, asCALL_CDECL);
+    engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
 
-  RegisterStdString(engine);
-  RegisterScriptArray(engine, true);
-  RegisterScriptMath(engine);
-  RegisterScriptDictionary(engine);
+    RegisterStdString(engine);
+    RegisterScriptArray(engine, true);
+    RegisterScriptMath(engine);
+    RegisterScriptDictionary(engine);
 
-  RegisterScriptHostFunctions(engine);
-  RegisterScriptConversions(engine);
-  RegisterScriptVectors(engine);
-  RegisterScriptMessage(engine);
-  RegisterScriptResources(engine);
-  RegisterScriptGeometry(engine);
-  RegisterScriptNodes(engine);
-  RegisterScriptLayers(engine);
-  RegisterScriptActions(engine);
-  RegisterScriptSettings(engine);
-  RegisterGameScriptArea(engine);
-  RegisterScriptLayoutAndText(engine);
-  RegisterScriptButton(engine);
-  RegisterScriptValueControls(engine);
-  RegisterScriptTipsAndList(engine);
-  RegisterScriptLabel(engine);
-  RegisterScriptSound(engine);
-  RegisterScriptStringTests(engine);
-  RegisterScriptWindowQueries(engine);
-  return GetRefusedScriptDeclarationCount();
+    RegisterScriptHostFunctions(engine);
+    RegisterScriptConversions(engine);
+    RegisterScriptVectors(engine);
+    RegisterScriptMessage(engine);
+    RegisterScriptResources(engine);
+    RegisterScriptGeometry(engine);
+    RegisterScriptNodes(engine);
+    RegisterScriptLayers(engine);
+    RegisterScriptActions(engine);
+    RegisterScriptSettings(engine);
+    RegisterGameScriptArea(engine);
+    RegisterScriptLayoutAndText(engine);
+    RegisterScriptButton(engine);
+    RegisterScriptValueControls(engine);
+    RegisterScriptTipsAndList(engine);
+    RegisterScriptLabel(engine);
+    RegisterScriptSound(engine);
+    RegisterScriptStringTests(engine);
+    RegisterScriptWindowQueries(engine);
+    return GetRefusedScriptDeclarationCount();
 }
 
 void SetGameScriptRegistrar(void (*registrar)(asIScriptEngine* engine)) { g_GameScriptRegistrar = registrar; }
 
 void RegisterGameScriptArea(asIScriptEngine* engine) {
-  if (g_GameScriptRegistrar) g_GameScriptRegistrar(engine);
+    if (g_GameScriptRegistrar) g_GameScriptRegistrar(engine);
 }
 
 void RegisterScriptHostFunctions(asIScriptEngine* engine) {
-  RegisterGenericFunction<&ScriptPrint>(engine, "void print(const string &in)");
-  RegisterGenericFunction<&ScriptRand>(engine, "int rand()");
+    RegisterGenericFunction<&ScriptPrint>(engine, "void print(const string &in)");
+    RegisterGenericFunction<&ScriptRand>(engine, "int rand()");
 }
 
 void RegisterScriptConversions(asIScriptEngine* engine) {
-  RegisterGenericFunction<&ConvertStringToInt>(engine, "int convert_string_to_int(const string &in)");
-  RegisterGenericFunction<&ConvertStringToFloat>(engine, "float convert_string_to_float(const string &in)");
-  RegisterGenericFunction<&ConvertIntToString>(engine, "string convert_int_to_string(int num)");
+    RegisterGenericFunction<&ConvertStringToInt>(engine, "int convert_string_to_int(const string &in)");
+    RegisterGenericFunction<&ConvertStringToFloat>(engine, "float convert_string_to_float(const string &in)");
+    RegisterGenericFunction<&ConvertIntToString>(engine, "string convert_int_to_string(int num)");
 }
 
 bool ScriptStringStartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0 && text.size() >= prefix.size();
+    return text.compare(0, prefix.size(), prefix) == 0 && text.size() >= prefix.size();
 }
 
 bool ScriptStringEndsWith(const std::string& text, const std::string& suffix) {
-  // The tail is compared: a text made of the suffix twice does end with it.
-  if (text.size() < suffix.size()) return false;
-  return text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    // The tail is compared: a text made of the suffix twice does end with it.
+    if (text.size() < suffix.size()) return false;
+    return text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 void RegisterScriptStringTests(asIScriptEngine* engine) {
-  RegisterGenericFunction<&StrStartWith>(engine, "bool str_startWith(const string &in, const string &in)");
-  RegisterGenericFunction<&StrEndsWith>(engine, "bool str_endsWith(const string &in, const string &in)");
+    RegisterGenericFunction<&StrStartWith>(engine, "bool str_startWith(const string &in, const string &in)");
+    RegisterGenericFunction<&StrEndsWith>(engine, "bool str_endsWith(const string &in, const string &in)");
 }
 
 void RegisterScriptWindowQueries(asIScriptEngine* engine) {
-  RegisterGenericFunction<&get_fullscreen>(engine, "bool get_fullscreen()");
-  RegisterGenericFunction<&is_cheat_enabled>(engine, "bool is_cheat_enabled()");
+    RegisterGenericFunction<&get_fullscreen>(engine, "bool get_fullscreen()");
+    RegisterGenericFunction<&is_cheat_enabled>(engine, "bool is_cheat_enabled()");
 }
 
 }  // namespace Core

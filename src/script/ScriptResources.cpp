@@ -21,48 +21,48 @@ namespace {
 constexpr const char* kScript = "a script";
 
 void ScriptLoadTextures(const std::string& path) {
-  if (CheckContentPath("", path, kScript)) load_textures(path);
+    if (CheckContentPath("", path, kScript)) load_textures(path);
 }
 void ScriptLoadTexture(const std::string& path) {
-  if (CheckContentPath("", path, kScript)) load_texture(path);
+    if (CheckContentPath("", path, kScript)) load_texture(path);
 }
 TextureSlot* ScriptGetTexture(const std::string& name) {
-  return CheckContentPath("", name, kScript) ? get_texture(name) : nullptr;
+    return CheckContentPath("", name, kScript) ? get_texture(name) : nullptr;
 }
 void ScriptLoadAtlas(const std::string& path) {
-  if (CheckContentPath("", path, kScript)) load_atlas(path);
+    if (CheckContentPath("", path, kScript)) load_atlas(path);
 }
 void ScriptLoadFonts(const std::string& path) {
-  if (CheckContentPath("", path, kScript)) load_fonts(path);
+    if (CheckContentPath("", path, kScript)) load_fonts(path);
 }
 
 // The handle handed to the script holds its own reference to the font.
 Font* ScriptGetFont(const std::string& name) {
-  Font* font = get_font(name).get();
-  if (font) font->AddScriptRef();
-  return font;
+    Font* font = get_font(name).get();
+    if (font) font->AddScriptRef();
+    return font;
 }
 
 }  // namespace
 
 void RegisterScriptResources(asIScriptEngine* engine) {
-  RegisterUncountedType(engine, "Texture");
-  RegisterGenericFunction<&ScriptLoadTexture>(engine, "void load_texture(const string &in)");
-  RegisterGenericFunction<&release_texture>(engine, "void release_texture(const string &in)");
-  RegisterGenericFunction<&ScriptGetTexture>(engine, "Texture@ get_texture(const string &in)");
+    RegisterUncountedType(engine, "Texture");
+    RegisterGenericFunction<&ScriptLoadTexture>(engine, "void load_texture(const string &in)");
+    RegisterGenericFunction<&release_texture>(engine, "void release_texture(const string &in)");
+    RegisterGenericFunction<&ScriptGetTexture>(engine, "Texture@ get_texture(const string &in)");
 
-  RegisterUncountedType(engine, "Atlas");
-  RegisterUncountedType(engine, "TexturePart");
-  RegisterGenericFunction<&ScriptLoadAtlas>(engine, "void load_atlas(const string &in)");
-  RegisterGenericFunction<&get_atlas>(engine, "Atlas@ get_atlas(const string &in)");
-  RegisterPlainMethod<Atlas, &Atlas::load>(engine, "Atlas", "void load()");
-  RegisterPlainMethod<Atlas, &Atlas::get_part>(engine, "Atlas", "TexturePart@ get_part(const string &in)");
+    RegisterUncountedType(engine, "Atlas");
+    RegisterUncountedType(engine, "TexturePart");
+    RegisterGenericFunction<&ScriptLoadAtlas>(engine, "void load_atlas(const string &in)");
+    RegisterGenericFunction<&get_atlas>(engine, "Atlas@ get_atlas(const string &in)");
+    RegisterPlainMethod<Atlas, &Atlas::load>(engine, "Atlas", "void load()");
+    RegisterPlainMethod<Atlas, &Atlas::get_part>(engine, "Atlas", "TexturePart@ get_part(const string &in)");
 
-  RegisterCountedType(engine, "Font", asMETHOD(Font, AddScriptRef), asMETHOD(Font, ReleaseScriptRef));
-  RegisterGenericFunction<&ScriptLoadFonts>(engine, "void load_fonts(const string &in)");
-  RegisterGenericFunction<&ScriptGetFont>(engine, "Font@ get_font(const string &in)");
-  RegisterGenericFunction<&ScriptLoadTextures>(engine, "void load_textures(const string &in)");
-  RegisterGenericFunction<&free_texture>(engine, "void free_texture(const string &in)");
+    RegisterCountedType(engine, "Font", asMETHOD(Font, AddScriptRef), asMETHOD(Font, ReleaseScriptRef));
+    RegisterGenericFunction<&ScriptLoadFonts>(engine, "void load_fonts(const string &in)");
+    RegisterGenericFunction<&ScriptGetFont>(engine, "Font@ get_font(const string &in)");
+    RegisterGenericFunction<&ScriptLoadTextures>(engine, "void load_textures(const string &in)");
+    RegisterGenericFunction<&free_texture>(engine, "void free_texture(const string &in)");
 }
 
 }  // namespace Core

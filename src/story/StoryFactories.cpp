@@ -6,7 +6,7 @@
 #include "ui/ControlFactory.h"
 
 void RegisterStoryControlFactories() {
-  Core::RegisterControlFactory("DialogsOnScreen", &Core::CreateWithChildren<CDialogsOnScreen>);
-  Core::RegisterControlFactory("DialogsLayerObject", &Core::CreateWithInitFromXml<DialogsLayerObject>);
-  Core::RegisterControlFactory("CutPlayer", &Core::CreateWithInitFromXml<CCutPlayer>);
+    Core::RegisterControlFactory("DialogsOnScreen", &Core::CreateWithChildren<CDialogsOnScreen>);
+    Core::RegisterControlFactory("DialogsLayerObject", &Core::CreateWithInitFromXml<DialogsLayerObject>);
+    Core::RegisterControlFactory("CutPlayer", &Core::CreateWithInitFromXml<CCutPlayer>);
 }

@@ -25,105 +25,105 @@ namespace Core {
 class CText;
 
 class CChangeUserButton : public CControl {
- public:
-  enum ButtonState : int { Normal = 0, Over = 1, Pressed = 2, Disabled = 3 };
+public:
+    enum ButtonState : int { Normal = 0, Over = 1, Pressed = 2, Disabled = 3 };
 
-  CChangeUserButton(const std::string& name, XmlNode* xml);
-  ~CChangeUserButton() override;
+    CChangeUserButton(const std::string& name, XmlNode* xml);
+    ~CChangeUserButton() override;
 
-  // The "Objects" children, "speed", "ht_w" and "ht_h" (hit area, default 600 by 60), the
-  // labels "NotYouText" and "NotYouTextOver" among the children, then the invisible hit area.
-  void InitFromXml(const std::shared_ptr<CChangeUserButton>& self, XmlNode* xml);
+    // The "Objects" children, "speed", "ht_w" and "ht_h" (hit area, default 600 by 60), the
+    // labels "NotYouText" and "NotYouTextOver" among the children, then the invisible hit area.
+    void InitFromXml(const std::shared_ptr<CChangeUserButton>& self, XmlNode* xml);
 
-  // Enabled only: the labels, then the fades.
-  void Update(float dt) override;
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  // Never consumed.
-  bool MouseMove(const glm::ivec2& position) override;
-  // Over: back to Normal (see CControl::EndHover).
-  void EndHover() override;
-  void MouseUp(const glm::ivec2& position, int button) override;
-  void MouseWheel(float dx, float dy) override {}
-  void ReceiveMessage(const Message& message) override;
+    // Enabled only: the labels, then the fades.
+    void Update(float dt) override;
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    // Never consumed.
+    bool MouseMove(const glm::ivec2& position) override;
+    // Over: back to Normal (see CControl::EndHover).
+    void EndHover() override;
+    void MouseUp(const glm::ivec2& position, int button) override;
+    void MouseWheel(float dx, float dy) override {}
+    void ReceiveMessage(const Message& message) override;
 
-  virtual void SetNormal();
-  virtual void SetOver();
-  virtual void SetPressed();
-  virtual void Disable();
-  virtual void Enable();
+    virtual void SetNormal();
+    virtual void SetOver();
+    virtual void SetPressed();
+    virtual void Disable();
+    virtual void Enable();
 
-  // post_message({name, custom message}).
-  void Click();
-  // The sentence with the current player's name, or empty texts when the player has none.
-  // The help and add-player buttons carry no sentence and keep their captions.
-  virtual void UpdatePlayerName();
+    // post_message({name, custom message}).
+    void Click();
+    // The sentence with the current player's name, or empty texts when the player has none.
+    // The help and add-player buttons carry no sentence and keep their captions.
+    virtual void UpdatePlayerName();
 
-  // ---- inspection ----
-  int GetState() const { return m_State; }
-  float GetSpeed() const { return m_Speed; }
-  const std::string& GetCustomMessage() const { return m_CustomMessage; }
-  const std::shared_ptr<CMinigameComponent>& GetBackImage() const { return m_BackImage; }
-  const std::shared_ptr<CMinigameComponent>& GetOverImage() const { return m_OverImage; }
-  const std::shared_ptr<CText>& GetCaption() const { return m_Caption; }
-  const std::shared_ptr<CText>& GetOverLabel() const { return m_OverLabel; }
-  const std::shared_ptr<CText>& GetSymbol() const { return m_Symbol; }
-  const CActionWorker& GetWorker() const { return m_Worker; }
+    // ---- inspection ----
+    int GetState() const { return m_State; }
+    float GetSpeed() const { return m_Speed; }
+    const std::string& GetCustomMessage() const { return m_CustomMessage; }
+    const std::shared_ptr<CMinigameComponent>& GetBackImage() const { return m_BackImage; }
+    const std::shared_ptr<CMinigameComponent>& GetOverImage() const { return m_OverImage; }
+    const std::shared_ptr<CText>& GetCaption() const { return m_Caption; }
+    const std::shared_ptr<CText>& GetOverLabel() const { return m_OverLabel; }
+    const std::shared_ptr<CText>& GetSymbol() const { return m_Symbol; }
+    const CActionWorker& GetWorker() const { return m_Worker; }
 
- protected:
-  // The element whose opacity the hover fades, and its targets for normal, over, pressed.
-  virtual std::shared_ptr<CNode> FadedElement() const;
-  virtual float TargetOpacity(int state) const;
-  // Starts one fade of the faded element from its current opacity to `to`.
-  virtual void StartFade(float to);
-  void ChangeState(int state);
+protected:
+    // The element whose opacity the hover fades, and its targets for normal, over, pressed.
+    virtual std::shared_ptr<CNode> FadedElement() const;
+    virtual float TargetOpacity(int state) const;
+    // Starts one fade of the faded element from its current opacity to `to`.
+    virtual void StartFade(float to);
+    void ChangeState(int state);
 
-  CActionWorker m_Worker;
-  std::shared_ptr<CMinigameComponent> m_BackImage;
-  std::shared_ptr<CMinigameComponent> m_OverImage;
-  std::shared_ptr<CText> m_Caption;
-  std::shared_ptr<CText> m_Symbol;
-  std::shared_ptr<CText> m_OverLabel;
-  int m_State = Normal;
-  float m_Speed = 0.3f;
-  std::string m_CustomMessage = "press";
+    CActionWorker m_Worker;
+    std::shared_ptr<CMinigameComponent> m_BackImage;
+    std::shared_ptr<CMinigameComponent> m_OverImage;
+    std::shared_ptr<CText> m_Caption;
+    std::shared_ptr<CText> m_Symbol;
+    std::shared_ptr<CText> m_OverLabel;
+    int m_State = Normal;
+    float m_Speed = 0.3f;
+    std::string m_CustomMessage = "press";
 };
 
 class CHelpButton : public CChangeUserButton {
- public:
-  CHelpButton(const std::string& name, XmlNode* xml);
-  ~CHelpButton() override;
+public:
+    CHelpButton(const std::string& name, XmlNode* xml);
+    ~CHelpButton() override;
 
-  // The disc "HelpBtnNormal.png", the bubble "HelpBtnOver.png" with the "UI.MoreInfo" caption
-  // on it, and the "?" symbol; no "Objects" children.
-  void InitFromXml(const std::shared_ptr<CHelpButton>& self, XmlNode* xml);
+    // The disc "HelpBtnNormal.png", the bubble "HelpBtnOver.png" with the "UI.MoreInfo" caption
+    // on it, and the "?" symbol; no "Objects" children.
+    void InitFromXml(const std::shared_ptr<CHelpButton>& self, XmlNode* xml);
 
-  void Disable() override;
-  void Enable() override;
-  void UpdatePlayerName() override {}
+    void Disable() override;
+    void Enable() override;
+    void UpdatePlayerName() override {}
 
- protected:
-  std::shared_ptr<CNode> FadedElement() const override;
-  float TargetOpacity(int state) const override;
-  void StartFade(float to) override;
+protected:
+    std::shared_ptr<CNode> FadedElement() const override;
+    float TargetOpacity(int state) const override;
+    void StartFade(float to) override;
 };
 
 class CAddUserButton : public CChangeUserButton {
- public:
-  CAddUserButton(const std::string& name, XmlNode* xml);
-  ~CAddUserButton() override;
+public:
+    CAddUserButton(const std::string& name, XmlNode* xml);
+    ~CAddUserButton() override;
 
-  // The hit area (the "white_hole" picture, 288 by 32 around the origin), the glow
-  // "ListBoxItemGlow.png" and the "UI.AddNewPlayer" caption; no "Objects" children.
-  void InitFromXml(const std::shared_ptr<CAddUserButton>& self, XmlNode* xml);
+    // The hit area (the "white_hole" picture, 288 by 32 around the origin), the glow
+    // "ListBoxItemGlow.png" and the "UI.AddNewPlayer" caption; no "Objects" children.
+    void InitFromXml(const std::shared_ptr<CAddUserButton>& self, XmlNode* xml);
 
-  void Disable() override;
-  void Enable() override;
-  void UpdatePlayerName() override {}
+    void Disable() override;
+    void Enable() override;
+    void UpdatePlayerName() override {}
 
- protected:
-  std::shared_ptr<CNode> FadedElement() const override;
-  float TargetOpacity(int state) const override;
-  void StartFade(float to) override;
+protected:
+    std::shared_ptr<CNode> FadedElement() const override;
+    float TargetOpacity(int state) const override;
+    void StartFade(float to) override;
 };
 
 }  // namespace Core

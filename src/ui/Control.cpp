@@ -107,8 +107,10 @@ CControl::CControl(const std::string& name, XmlNode* xml) : CNode(name) {
 
         const std::string htt = XmlAttr(xml, "htt");
         if (Geometry* geometry = GetGeometry()) {
-            if (htt == "Geometry") geometry->set_htt(HTT::Geometry);
-            else if (htt == "Texture") geometry->set_htt(HTT::Texture);
+            if (htt == "Geometry")
+                geometry->set_htt(HTT::Geometry);
+            else if (htt == "Texture")
+                geometry->set_htt(HTT::Texture);
         }
 
         SetOpacity(ReadFloatAttr(xml, "opacity", 1.0f));

@@ -13,7 +13,8 @@
 #include "core/Node.h"
 
 namespace rapidxml {
-template <class Ch> class xml_node;
+template <class Ch>
+class xml_node;
 }
 
 namespace Core {

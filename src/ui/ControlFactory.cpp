@@ -39,9 +39,7 @@ std::map<std::string, ControlFactory>& ControlFactoryMap() {
     return map;
 }
 
-void RegisterControlFactory(const std::string& type, ControlFactory factory) {
-    ControlFactoryMap()[type] = factory;
-}
+void RegisterControlFactory(const std::string& type, ControlFactory factory) { ControlFactoryMap()[type] = factory; }
 
 void RegisterControlFactories() {
     // The fixed registration order of the type names; a type whose class is not part of the

@@ -11,14 +11,14 @@ namespace Core {
 
 // Names `path` as the file being read until destroyed (then the name before comes back).
 class ScopedControlSource {
- public:
-  explicit ScopedControlSource(const std::string& path);
-  ~ScopedControlSource();
-  ScopedControlSource(const ScopedControlSource&) = delete;
-  ScopedControlSource& operator=(const ScopedControlSource&) = delete;
+public:
+    explicit ScopedControlSource(const std::string& path);
+    ~ScopedControlSource();
+    ScopedControlSource(const ScopedControlSource&) = delete;
+    ScopedControlSource& operator=(const ScopedControlSource&) = delete;
 
- private:
-  std::string m_Previous;
+private:
+    std::string m_Previous;
 };
 
 // `<Tag>` (with name="..." when it has one), then ` in "<name>"` for the nearest named

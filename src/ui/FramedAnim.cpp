@@ -111,8 +111,8 @@ void FrameAnimation::ShowFrame(const TexturePart& frame) {
     const float top = oY - oH, bottom = oY + h - oH;
     target_->SetPrimitiveType(PrimTriangleList);
     target_->va() = {
-        {{left, top}, {0.0f, 0.0f}},  {{right, top}, {1.0f, 0.0f}},    {{right, bottom}, {1.0f, 1.0f}},
-        {{left, top}, {0.0f, 0.0f}},  {{right, bottom}, {1.0f, 1.0f}}, {{left, bottom}, {0.0f, 1.0f}},
+        {{left, top}, {0.0f, 0.0f}}, {{right, top}, {1.0f, 0.0f}},    {{right, bottom}, {1.0f, 1.0f}},
+        {{left, top}, {0.0f, 0.0f}}, {{right, bottom}, {1.0f, 1.0f}}, {{left, bottom}, {0.0f, 1.0f}},
     };
     target_->SetDirty(true);
     shown_ = &frame;
@@ -136,7 +136,8 @@ CFramedAnim::CFramedAnim(const std::string& name, XmlNode* xml) : CControl(name,
         for (XmlNode* part = xml->first_node("part"); part; part = part->next_sibling("part")) {
             const std::string prefix = XmlAttr(part, "mask");
             if (prefix.empty() || prefix == mask) continue;
-            AddPart(prefix, prefix, static_cast<float>(std::strtod(XmlAttr(part, "framerate").c_str(), nullptr)), 0, -1);
+            AddPart(prefix, prefix, static_cast<float>(std::strtod(XmlAttr(part, "framerate").c_str(), nullptr)), 0,
+                    -1);
         }
         PlayPart(mask, -1);
         FrameAnimation::SetGeometry(GetGeometry());

@@ -10,12 +10,12 @@
 namespace Core {
 
 class CImageFromXml : public CControl {
- public:
-  // After the common attributes: child "atlas" (name), child "texture" (path, id, htt).
-  // "id" without an atlas names a texture-list entry (its whole texture is shown); else
-  // "path" shows that file; else "id" is a part of the named atlas.
-  CImageFromXml(const std::string& name, XmlNode* xml);
-  ~CImageFromXml() override;
+public:
+    // After the common attributes: child "atlas" (name), child "texture" (path, id, htt).
+    // "id" without an atlas names a texture-list entry (its whole texture is shown); else
+    // "path" shows that file; else "id" is a part of the named atlas.
+    CImageFromXml(const std::string& name, XmlNode* xml);
+    ~CImageFromXml() override;
 };
 
 }  // namespace Core

@@ -44,8 +44,7 @@ CLayout1D::Element CLayout1D::MakeElement(const std::shared_ptr<CNode>& node) co
     element.control = dynamic_cast<CControl*>(node.get());
     const BoundsRect b = node->GetBounds();
     // A node without vertices has an inverted (empty) rectangle: it takes no room.
-    if (b.maxX >= b.minX && b.maxY >= b.minY)
-        element.size = std::trunc(axis_.x * b.Width() + axis_.y * b.Height());
+    if (b.maxX >= b.minX && b.maxY >= b.minY) element.size = std::trunc(axis_.x * b.Width() + axis_.y * b.Height());
     return element;
 }
 

@@ -16,57 +16,56 @@
 namespace Core {
 
 class CShiftPanel : public CControl, public CActionWorker {
- public:
-  // The closed place is where the element puts the panel.
-  CShiftPanel(const std::string& name, XmlNode* xml);
-  ~CShiftPanel() override;
+public:
+    // The closed place is where the element puts the panel.
+    CShiftPanel(const std::string& name, XmlNode* xml);
+    ~CShiftPanel() override;
 
-  // The closed place becomes the current position, the open place that minus (dx, dy).
-  void SetShift(float dx, float dy);
+    // The closed place becomes the current position, the open place that minus (dx, dy).
+    void SetShift(float dx, float dy);
 
-  // The child controls, then the slides.
-  void Update(float dt) override;
-  // The children first; when none took the press, ToggleByPoint. The result is the
-  // children's: a press that only opens or closes the panel is not consumed.
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  // The base commands, then "LockPanel" (open and lock), "UnlockPanel", "open".
-  void ReceiveMessage(const Message& message) override;
+    // The child controls, then the slides.
+    void Update(float dt) override;
+    // The children first; when none took the press, ToggleByPoint. The result is the
+    // children's: a press that only opens or closes the panel is not consumed.
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    // The base commands, then "LockPanel" (open and lock), "UnlockPanel", "open".
+    void ReceiveMessage(const Message& message) override;
 
-  virtual bool IsInside(const glm::ivec2& point) = 0;
-  // Disabled or locked: false. Inside: opens a closed panel, true. Outside: closes an open
-  // panel, false.
-  virtual bool ToggleByPoint(const glm::ivec2& point);
-  // Closed and still: posts {name, "open"}, then a smooth slide to the open place, then
-  // OnOpened, then the moving flag clears.
-  virtual void Open();
-  // Runs when an opening slide has ended, before the moving flag clears.
-  virtual void OnOpened() {}
-  // Open and still: a smooth slide back to the closed place; no message.
-  void Close();
+    virtual bool IsInside(const glm::ivec2& point) = 0;
+    // Disabled or locked: false. Inside: opens a closed panel, true. Outside: closes an open
+    // panel, false.
+    virtual bool ToggleByPoint(const glm::ivec2& point);
+    // Closed and still: posts {name, "open"}, then a smooth slide to the open place, then
+    // OnOpened, then the moving flag clears.
+    virtual void Open();
+    // Runs when an opening slide has ended, before the moving flag clears.
+    virtual void OnOpened() {}
+    // Open and still: a smooth slide back to the closed place; no message.
+    void Close();
 
-  bool IsOpen() const { return m_Open; }
-  bool IsMoving() const { return m_Moving; }
-  bool IsLocked() const { return m_Locked; }
-  float GetSlideTime() const { return m_SlideTime; }
-  const glm::vec2& GetOpenPosition() const { return m_OpenPosition; }
-  const glm::vec2& GetClosedPosition() const { return m_ClosedPosition; }
+    bool IsOpen() const { return m_Open; }
+    bool IsMoving() const { return m_Moving; }
+    bool IsLocked() const { return m_Locked; }
+    float GetSlideTime() const { return m_SlideTime; }
+    const glm::vec2& GetOpenPosition() const { return m_OpenPosition; }
+    const glm::vec2& GetClosedPosition() const { return m_ClosedPosition; }
 
- protected:
-  // From OnOpened: the moving flag is set now and again after the opening sequence has
-  // cleared it, so the panel opens and closes nothing any more (a quest panel playing its
-  // completion).
-  void StayMoving();
-  // A non-owning pointer for actions on the panel's own worker.
-  std::shared_ptr<CNode> SelfForSlides();
+protected:
+    // From OnOpened: the moving flag is set now and again after the opening sequence has
+    // cleared it, so the panel opens and closes nothing any more (a quest panel playing its
+    // completion).
+    void StayMoving();
+    // A non-owning pointer for actions on the panel's own worker.
+    std::shared_ptr<CNode> SelfForSlides();
 
- private:
-
-  bool m_Locked = false;
-  float m_SlideTime = 0.5f;
-  bool m_Moving = false;
-  bool m_Open = false;
-  glm::vec2 m_OpenPosition{0.0f, 0.0f};
-  glm::vec2 m_ClosedPosition{0.0f, 0.0f};
+private:
+    bool m_Locked = false;
+    float m_SlideTime = 0.5f;
+    bool m_Moving = false;
+    bool m_Open = false;
+    glm::vec2 m_OpenPosition{0.0f, 0.0f};
+    glm::vec2 m_ClosedPosition{0.0f, 0.0f};
 };
 
 }  // namespace Core

@@ -47,9 +47,7 @@ std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t delimiter) {
 }
 
 // A colour code "^^RRGGBB" starts at i when six characters follow the two carets.
-bool IsColorCode(const std::wstring& s, size_t i) {
-    return i + 8 <= s.size() && s[i] == L'^' && s[i + 1] == L'^';
-}
+bool IsColorCode(const std::wstring& s, size_t i) { return i + 8 <= s.size() && s[i] == L'^' && s[i + 1] == L'^'; }
 
 float HorizontalOffset(int align, float width) {
     if (align == AlignCenter) return -width / 2.0f;
@@ -291,7 +289,8 @@ void CText::LayoutInBox() {
                     previous = 0;
                     continue;
                 }
-                const float gap = static_cast<float>(font_->GetKerning(previous, static_cast<unsigned>(c)) + m.charSpacing);
+                const float gap =
+                    static_cast<float>(font_->GetKerning(previous, static_cast<unsigned>(c)) + m.charSpacing);
                 TextGlyph tg;
                 tg.character = c;
                 tg.textureX = g->x;
@@ -384,8 +383,8 @@ void CText::LayoutLines() {
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::wstring& line = lines[li];
         // Signed: a negative line step puts later rows above the first.
-        const float y = static_cast<float>((static_cast<long long>(m.fontHeight) + m.lineSpacing) *
-                                           static_cast<long long>(li));
+        const float y =
+            static_cast<float>((static_cast<long long>(m.fontHeight) + m.lineSpacing) * static_cast<long long>(li));
         const size_t lineStart = glyphs_.size();
         float cursor = 0.0f;
         unsigned previous = 0;
@@ -504,8 +503,7 @@ void CText::Render() {
                 const size_t n = std::min(kGlyphsPerDraw, quads - q0);
                 const uint16_t base = static_cast<uint16_t>(q0 * 4);
                 drawIndices_.resize(n * 6);
-                for (size_t k = 0; k < n * 6; ++k)
-                    drawIndices_[k] = static_cast<uint16_t>(ia[q0 * 6 + k] - base);
+                for (size_t k = 0; k < n * 6; ++k) drawIndices_[k] = static_cast<uint16_t>(ia[q0 * 6 + k] - base);
                 DrawPrimitives(batch.data() + q0 * 4, static_cast<unsigned>(n * 4), drawIndices_.data(),
                                static_cast<unsigned>(n * 6), PrimIndexedTriangleList);
             }

@@ -36,12 +36,12 @@ enum TextAlign : int {
 // the scale divisor is applied.
 struct TextGlyph {
     wchar_t character = 0;
-    float textureX = 0.0f;   // top-left corner in the glyph texture, texels
+    float textureX = 0.0f;  // top-left corner in the glyph texture, texels
     float textureY = 0.0f;
-    float width = 0.0f;      // texel width and advance
-    float height = 0.0f;     // the font height
+    float width = 0.0f;   // texel width and advance
+    float height = 0.0f;  // the font height
     float x = 0.0f;
-    float y = 0.0f;          // top edge
+    float y = 0.0f;                // top edge
     uint32_t color = 0xFFFFFFFFu;  // bytes R, G, B, A (unboxed layout only)
 };
 

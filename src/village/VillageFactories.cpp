@@ -11,12 +11,12 @@
 #include "village/scene/VillageScene.h"
 
 void RegisterVillageControlFactories() {
-  Core::RegisterControlFactory("WalkGridView", &Core::CreateWithChildren<CWalkGridView>);
-  Core::RegisterControlFactory("UpgradeLayerObject", &Core::CreateWithChildren<UpgradeLayerObject>);
-  Core::RegisterControlFactory("VillageInventoryPanel", &Core::CreateWithInitFromXml<CVillageInventoryPanel>);
-  Core::RegisterControlFactory("UpgradesPanel", &Core::CreateWithInitFromXml<CUpgradesPanel>);
-  Core::RegisterControlFactory("UpgradeButton", &Core::CreateWithInitFromXml<CUpgradeButton>);
-  Core::RegisterControlFactory("UpgradePopup", &Core::CreateWithLoadFromXml<CUpgradePopup>);
-  Core::RegisterControlFactory("TributePopup", &Core::CreateWithInitFromXml<CTributePopup>);
-  Core::RegisterControlFactory("QuestPanel", &Core::CreateWithChildren<CQuestPanel>);
+    Core::RegisterControlFactory("WalkGridView", &Core::CreateWithChildren<CWalkGridView>);
+    Core::RegisterControlFactory("UpgradeLayerObject", &Core::CreateWithChildren<UpgradeLayerObject>);
+    Core::RegisterControlFactory("VillageInventoryPanel", &Core::CreateWithInitFromXml<CVillageInventoryPanel>);
+    Core::RegisterControlFactory("UpgradesPanel", &Core::CreateWithInitFromXml<CUpgradesPanel>);
+    Core::RegisterControlFactory("UpgradeButton", &Core::CreateWithInitFromXml<CUpgradeButton>);
+    Core::RegisterControlFactory("UpgradePopup", &Core::CreateWithLoadFromXml<CUpgradePopup>);
+    Core::RegisterControlFactory("TributePopup", &Core::CreateWithInitFromXml<CTributePopup>);
+    Core::RegisterControlFactory("QuestPanel", &Core::CreateWithChildren<CQuestPanel>);
 }

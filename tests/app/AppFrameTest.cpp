@@ -57,7 +57,12 @@ TEST(ApplicationFrame, CapComesBeforeTheTimeScaleAndPauseStopsUpdates) {
 }
 
 TEST(TestLevelArgument, SplitRule) {
-    struct Case { const char* text; bool valid; int level; const char* path; };
+    struct Case {
+        const char* text;
+        bool valid;
+        int level;
+        const char* path;
+    };
     const Case cases[] = {
         {"level=7", true, 7, "data/levels/level_7.tmx"},
         {"level=7=9", true, 7, "data/levels/level_7.tmx"},

@@ -89,8 +89,7 @@ TEST(AppSingleInstance, SecondCopyExitsAtOnceWhileTheFirstRuns) {
     std::string text;
     char buffer[256];
     ssize_t n;
-    while (text.find("Vertex-processing") == std::string::npos &&
-           (n = read(out[0], buffer, sizeof(buffer))) > 0)
+    while (text.find("Vertex-processing") == std::string::npos && (n = read(out[0], buffer, sizeof(buffer))) > 0)
         text.append(buffer, size_t(n));
     ASSERT_NE(text.find("Vertex-processing"), std::string::npos) << text;
 

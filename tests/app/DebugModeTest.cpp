@@ -22,17 +22,21 @@ void Type(DebugMode& mode, const std::string& keys) {
 }
 
 TEST(DebugMode, TheCodeTogglesAndAWrongKeyStartsNoNewAttempt) {
-    struct Case { const char* keys; bool enabled; std::size_t matched; };
+    struct Case {
+        const char* keys;
+        bool enabled;
+        std::size_t matched;
+    };
     const Case cases[] = {
-        {"", true, 0},             // on from the start
-        {"qoren", false, 0},       // the code switches it off
-        {"QOREN", false, 0},       // capitals count the same
-        {"qorenqoren", true, 0},   // and on again
+        {"", true, 0},            // on from the start
+        {"qoren", false, 0},      // the code switches it off
+        {"QOREN", false, 0},      // capitals count the same
+        {"qorenqoren", true, 0},  // and on again
         {"qor", true, 3},
-        {"qoxren", true, 0},       // a wrong key resets the count
-        {"qqoren", true, 0},       // and is not taken as a first letter
+        {"qoxren", true, 0},  // a wrong key resets the count
+        {"qqoren", true, 0},  // and is not taken as a first letter
         {"qorqoren", true, 0},
-        {"xqoren", false, 0},      // a wrong key before the code does not matter
+        {"xqoren", false, 0},  // a wrong key before the code does not matter
         {"qore1qoren", false, 0},
         {"qorenq", false, 1},
     };

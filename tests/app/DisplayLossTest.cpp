@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +63,8 @@ pid_t StartGame(const std::string& display, const std::string& dataHome, int& ou
 bool ReadUntil(int fd, const std::string& text, std::string& all) {
     char buffer[512];
     ssize_t n;
-    while (all.find(text) == std::string::npos && (n = read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, size_t(n));
+    while (all.find(text) == std::string::npos && (n = read(fd, buffer, sizeof buffer)) > 0)
+        all.append(buffer, size_t(n));
     return all.find(text) != std::string::npos;
 }
 
@@ -100,7 +101,8 @@ TEST(DisplayLoss, TheGameEndsWhenItsXServerGoesAndTheNextStartRuns) {
     ReadUntil(out, "\x01", said);  // the rest, to its end
     close(out);
     // The game's own answer, not the X library's exit().
-    EXPECT_NE(said.find("The display went away: the game ends"), std::string::npos) << said.substr(said.size() > 3000 ? said.size() - 3000 : 0);
+    EXPECT_NE(said.find("The display went away: the game ends"), std::string::npos)
+        << said.substr(said.size() > 3000 ? said.size() - 3000 : 0);
     ASSERT_NE(status, -1) << "the game still ran 10 s after its display went away";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);

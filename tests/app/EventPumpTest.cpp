@@ -1,7 +1,7 @@
 // The event pump: mouse mapping into the layout, the Alt key rules, quit paths, and the
 // handling of a whole queue, with events pushed into SDL's real queue.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "app/EventPump.h"
 #include "app/Globals.h"
@@ -11,7 +11,11 @@
 namespace {
 
 TEST(EventPump, MapsWindowPixelsIntoTheLayout) {
-    struct Case { ViewportRect viewport; int x, y; glm::ivec2 expected; };
+    struct Case {
+        ViewportRect viewport;
+        int x, y;
+        glm::ivec2 expected;
+    };
     const Case cases[] = {
         {{0, 0, 1366, 768}, 683, 384, {960, 540}},
         {{0, 0, 1366, 768}, 1366, 768, {1920, 1080}},
@@ -35,7 +39,12 @@ TEST(EventPump, MapsWindowPixelsIntoTheLayout) {
 }
 
 TEST(EventPump, AltKeysNeedAltAlone) {
-    struct Case { SDL_Keycode key; Uint16 mod; int height; PumpKey expected; };
+    struct Case {
+        SDL_Keycode key;
+        Uint16 mod;
+        int height;
+        PumpKey expected;
+    };
     const Case cases[] = {
         {SDLK_F4, KMOD_LALT, 1080, PumpKey::Quit},
         {SDLK_F4, KMOD_RALT, 600, PumpKey::Quit},
@@ -153,13 +162,12 @@ TEST(Layout, ShiftIntoLayoutKeepsABoxInsideTheMargins) {
         Core::BoundsRect box;
         glm::vec2 shift;
     } cases[] = {
-        {{200, 200, 600, 500}, {0, 0}},          // inside
-        {{1700, 900, 1900, 1060}, {80, 80}},     // past the right and bottom margins
-        {{40, 60, 300, 200}, {-60, -40}},        // past the left and top margins
-        {{50, 30, 1950, 1100}, {-50, -70}},      // larger than the room: left and top win
+        {{200, 200, 600, 500}, {0, 0}},       // inside
+        {{1700, 900, 1900, 1060}, {80, 80}},  // past the right and bottom margins
+        {{40, 60, 300, 200}, {-60, -40}},     // past the left and top margins
+        {{50, 30, 1950, 1100}, {-50, -70}},   // larger than the room: left and top win
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ShiftIntoLayout(c.box, 100.0f), c.shift) << c.box.minX << ", " << c.box.minY;
+    for (const Case& c : cases) EXPECT_EQ(ShiftIntoLayout(c.box, 100.0f), c.shift) << c.box.minX << ", " << c.box.minY;
 }
 
 }  // namespace

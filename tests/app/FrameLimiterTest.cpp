@@ -32,9 +32,11 @@ FrameLimiter MakeLimiter(FakeTime& time) {
 }
 
 TEST(FrameLimiter, WithoutVsyncSleepsToTheRefreshRate) {
-    struct Case { int rate; std::uint64_t period; };
-    for (const Case c : {Case{0, 16666666}, Case{-5, 16666666}, Case{60, 16666666},
-                         Case{144, 6944444}}) {
+    struct Case {
+        int rate;
+        std::uint64_t period;
+    };
+    for (const Case c : {Case{0, 16666666}, Case{-5, 16666666}, Case{60, 16666666}, Case{144, 6944444}}) {
         FakeTime time;
         FrameLimiter limiter = MakeLimiter(time);
         limiter.Configure(c.rate, false);
@@ -82,7 +84,11 @@ TEST(FrameLimiter, WithVsyncOnlyAFrameFarTooSoonIsHeld) {
 
 TEST(FrameLimiter, ASlowRateHoldsTheFramesFurtherApartUntilItIsDropped) {
     constexpr std::uint64_t kDisplay = 16666666, kSlow = 41666666;  // 60 Hz, 24 a second
-    struct Case { bool vsync; int slow; std::uint64_t period; };
+    struct Case {
+        bool vsync;
+        int slow;
+        std::uint64_t period;
+    };
     for (const Case c : {Case{false, 24, kSlow}, Case{true, 24, kSlow}, Case{false, 0, kDisplay},
                          Case{false, 60, kDisplay}, Case{false, 144, kDisplay}}) {
         FakeTime time;

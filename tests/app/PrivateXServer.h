@@ -25,8 +25,8 @@ public:
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                   "tcp", "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -57,8 +57,10 @@ public:
     }
     ~PrivateXServer() {
         if (!display_.empty()) {
-            if (hadDisplay_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
-            else unsetenv("DISPLAY");
+            if (hadDisplay_)
+                setenv("DISPLAY", oldDisplay_.c_str(), 1);
+            else
+                unsetenv("DISPLAY");
         }
         if (wmPid_ > 0) {
             kill(wmPid_, SIGTERM);

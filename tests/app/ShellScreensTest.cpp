@@ -80,9 +80,15 @@ struct QuitRequest {
 };
 
 const QuitRequest kQuitRequests[] = {
-    {"window close", [] { SDL_Event e{}; e.type = SDL_QUIT; SDL_PushEvent(&e); }},
+    {"window close",
+     [] {
+         SDL_Event e{};
+         e.type = SDL_QUIT;
+         SDL_PushEvent(&e);
+     }},
     {"ExitGame", [] { Setting::ExitGame(); }},
-    {"Alt+F4", [] {
+    {"Alt+F4",
+     [] {
          SDL_Event e{};
          e.type = SDL_KEYDOWN;
          e.key.keysym.sym = SDLK_F4;

@@ -22,7 +22,10 @@ TEST(SlowFrames, TheAskHoldsForOneFrameAndOnlyWhileThePlayerIsIdle) {
     EXPECT_EQ(SlowFrames::RateFor(24, 500), 24);
     EXPECT_EQ(SlowFrames::RateFor(0, 500), 0);
     SlowFrames::NoteInput(10000);
-    struct Case { std::uint32_t at; int rate; };
+    struct Case {
+        std::uint32_t at;
+        int rate;
+    };
     for (const Case c : {Case{10000, 0}, Case{10999, 0}, Case{11000, 24}, Case{60000, 24}})
         EXPECT_EQ(SlowFrames::RateFor(24, c.at), c.rate) << c.at;
     // Across the tick counter's wrap.

@@ -26,12 +26,8 @@ TEST(StartTrim, OnlyTheFirstScreenPastTheStartCounts) {
         bool past;
     };
     const Case cases[] = {
-        {"splash_group", false, false},
-        {"loading_group", false, false},
-        {"main_menu_group", true, false},
-        {"main_menu_group", false, true},
-        {"newuser_group", false, true},
-        {"village_group", false, true},
+        {"splash_group", false, false},   {"loading_group", false, false}, {"main_menu_group", true, false},
+        {"main_menu_group", false, true}, {"newuser_group", false, true},  {"village_group", false, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StartTrim::PastTheStart(c.group, c.pending), c.past) << c.group << (c.pending ? " pending" : "");
@@ -49,16 +45,28 @@ TEST(StartTrim, DueOnceWhenTheScreenHasSettled) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"settled and waited", {{false, 0, false}, {true, 100, false}, {true, 100 + kSettle - 1, false},
-                                {true, 100 + kSettle, true}, {true, 100 + 5 * kSettle, false}}},
+        {"settled and waited",
+         {{false, 0, false},
+          {true, 100, false},
+          {true, 100 + kSettle - 1, false},
+          {true, 100 + kSettle, true},
+          {true, 100 + 5 * kSettle, false}}},
         {"a transition begins the wait again",
-         {{true, 0, false}, {true, kSettle - 10, false}, {false, kSettle - 5, false}, {true, kSettle, false},
-          {true, 2 * kSettle - 1, false}, {true, 2 * kSettle, true}}},
+         {{true, 0, false},
+          {true, kSettle - 10, false},
+          {false, kSettle - 5, false},
+          {true, kSettle, false},
+          {true, 2 * kSettle - 1, false},
+          {true, 2 * kSettle, true}}},
         {"never past the start", {{false, 0, false}, {false, 10 * kSettle, false}, {false, 100 * kSettle, false}}},
-        {"across the tick counter's wrap", {{true, 0xFFFFFF00u, false}, {true, kSettle - 0x101u, false},
-                                            {true, kSettle - 0x100u, true}}},
-        {"a later screen after the trim", {{true, 0, false}, {true, kSettle, true}, {false, 2 * kSettle, false},
-                                           {true, 3 * kSettle, false}, {true, 9 * kSettle, false}}},
+        {"across the tick counter's wrap",
+         {{true, 0xFFFFFF00u, false}, {true, kSettle - 0x101u, false}, {true, kSettle - 0x100u, true}}},
+        {"a later screen after the trim",
+         {{true, 0, false},
+          {true, kSettle, true},
+          {false, 2 * kSettle, false},
+          {true, 3 * kSettle, false},
+          {true, 9 * kSettle, false}}},
     };
     for (const Case& c : cases) {
         StartTrim trim;

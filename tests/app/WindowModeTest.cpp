@@ -24,14 +24,18 @@
 namespace {
 
 TEST(LayoutViewport, KeepsTheWindowShapeBetweenEqualBars) {
-    struct Case { int w, h; bool keep; ViewportFractions expected; };
+    struct Case {
+        int w, h;
+        bool keep;
+        ViewportFractions expected;
+    };
     const Case cases[] = {
         {1920, 1080, true, {0.0f, 0.000244f, 1.0f, 0.999512f}},  // a quarter pixel top and bottom
         {1280, 1024, true, {0.0f, 0.148611f, 1.0f, 0.702778f}},  // 152 pixels top and bottom
         {1366, 768, true, {0.0f, 0.0f, 1.0f, 1.0f}},
         {1024, 768, true, {0.0f, 0.125183f, 1.0f, 0.749634f}},
         {2560, 1080, true, {0.124817f, 0.0f, 0.750366f, 1.0f}},  // wider than the layout: side bars
-        {1280, 1024, false, {0.0f, 0.0f, 1.0f, 1.0f}},          // stretched
+        {1280, 1024, false, {0.0f, 0.0f, 1.0f, 1.0f}},           // stretched
         {0, 1024, true, {0.0f, 0.0f, 1.0f, 1.0f}},
     };
     for (const Case& c : cases) {
@@ -206,8 +210,7 @@ TEST_F(WindowModeTest, AltEnterSwitchesToALetterboxedFullscreenAndBack) {
 
     // The options screen heard of every change: two switches and the aspect, each switch
     // into fullscreen also through its aspect step.
-    EXPECT_EQ(options_->messages,
-              (std::vector<std::string>(4, "options_layer:UpdateAspectRatio")));
+    EXPECT_EQ(options_->messages, (std::vector<std::string>(4, "options_layer:UpdateAspectRatio")));
 }
 
 TEST_F(WindowModeTest, ARefusedSwitchPrintsItsLineAndKeepsTheWindow) {

@@ -9,11 +9,11 @@
 
 #include "app/Setting.h"
 #include "app/UserSetting.h"
+#include "autoplay/AutoPlayBudget.h"
+#include "autoplay/AutoPlayer.h"
 #include "core/Random.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
-#include "autoplay/AutoPlayBudget.h"
-#include "autoplay/AutoPlayer.h"
 
 namespace {
 

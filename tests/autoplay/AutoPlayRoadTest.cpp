@@ -17,15 +17,15 @@
 #include "app/QuestsData.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
+#include "autoplay/AutoPlayBudget.h"
+#include "autoplay/AutoPlayer.h"
+#include "autoplay/RoadPacing.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
-#include "autoplay/AutoPlayBudget.h"
-#include "autoplay/AutoPlayer.h"
-#include "autoplay/RoadPacing.h"
 #include "frontend/SplashLayerObject.h"
 #include "ui/Button.h"
 #include "ui/Layout1D.h"
@@ -176,11 +176,13 @@ struct VisitLog {
     // Notes the tributes sent and the upgrades built since it last looked.
     void Note() {
         const UserSetting& u = g_Setting().User();
-        for (int i = tributes; i < u.TributesCount; ++i) visit.bought.push_back({"tribute-" + std::to_string(i), TributePrice(i)});
+        for (int i = tributes; i < u.TributesCount; ++i)
+            visit.bought.push_back({"tribute-" + std::to_string(i), TributePrice(i)});
         if (u.GameComplete && !complete)
             visit.bought.push_back({"tribute-" + std::to_string(u.TributesCount), TributePrice(u.TributesCount)});
         for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
-            if (u.ListEntry(IdList::Upgrades, r.Index, -1) == 1 && (size_t(r.Index) >= upgrades.size() || upgrades[size_t(r.Index)] != 1))
+            if (u.ListEntry(IdList::Upgrades, r.Index, -1) == 1 &&
+                (size_t(r.Index) >= upgrades.size() || upgrades[size_t(r.Index)] != 1))
                 visit.bought.push_back({r.Name, {r.Costs[0], r.Costs[1], r.Costs[2]}});
         See();
     }
@@ -189,7 +191,8 @@ struct VisitLog {
         Note();
         const UserSetting& u = g_Setting().User();
         for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
-            if (u.ListEntry(IdList::Upgrades, r.Index, -1) == 0) visit.wanting.push_back({r.Name, {r.Costs[0], r.Costs[1], r.Costs[2]}});
+            if (u.ListEntry(IdList::Upgrades, r.Index, -1) == 0)
+                visit.wanting.push_back({r.Name, {r.Costs[0], r.Costs[1], r.Costs[2]}});
         if (!u.GameComplete)
             visit.wanting.push_back({"tribute-" + std::to_string(u.TributesCount), TributePrice(u.TributesCount)});
         visit.left = Held();
@@ -202,7 +205,8 @@ bool TributeReady() {
     const UserSetting& u = g_Setting().User();
     const TributeRecord* t = g_GameDatabase().FindTribute(u.TributesCount);
     if (u.GameComplete || t == nullptr) return false;
-    return std::all_of(t->RequiredItems.begin(), t->RequiredItems.end(), [](const TributeRequiredItem& r) { return HasRequiredItem(r); });
+    return std::all_of(t->RequiredItems.begin(), t->RequiredItems.end(),
+                       [](const TributeRequiredItem& r) { return HasRequiredItem(r); });
 }
 
 // The cheapest card of the upgrades strip, on offer (unlocked, not built) and paid for by
@@ -213,7 +217,8 @@ std::shared_ptr<CUpgradeButton> CheapestAffordableCard(Core::CLayout1D& list) {
     for (const auto& element : list.GetElements()) {
         auto c = std::dynamic_pointer_cast<CUpgradeButton>(element.node);
         const UpgradeRecord* r = c ? FindUpgradeRecord(c->GetUpgradeName()) : nullptr;
-        if (!r || g_Setting().User().ListEntry(IdList::Upgrades, r->Index, -1) != 0 || !c->CanAfford() || !c->GetBuyButton())
+        if (!r || g_Setting().User().ListEntry(IdList::Upgrades, r->Index, -1) != 0 || !c->CanAfford() ||
+            !c->GetBuyButton())
             continue;
         const int price = r->Costs[0] + r->Costs[1] + r->Costs[2];
         if (!card || price < cheapest) card = c, cheapest = price;
@@ -242,7 +247,8 @@ bool VillageChores(E2E::AutoPlayer& player, VisitLog& log) {
         auto container = VillageUi()->GetChild("QuestsContainer");
         std::shared_ptr<CQuestPanel> complete;
         for (const auto& child : container ? container->GetChildren() : std::vector<std::shared_ptr<Core::CNode>>{})
-            if (auto panel = std::dynamic_pointer_cast<CQuestPanel>(child); panel && panel->IsComplete()) complete = panel;
+            if (auto panel = std::dynamic_pointer_cast<CQuestPanel>(child); panel && panel->IsComplete())
+                complete = panel;
         if (!complete || !complete->GetChild("tab")) break;
         player.SetStep("turning in quest " + std::to_string(complete->GetQuestId()));
         log.Note();
@@ -302,8 +308,9 @@ bool VillageChores(E2E::AutoPlayer& player, VisitLog& log) {
         if (!card) break;
         // Cards beyond the strip's window are brought into it with its arrows.
         const auto& elements = list->GetElements();
-        const int index = int(std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.node == card; }) -
-                              elements.begin());
+        const int index =
+            int(std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.node == card; }) -
+                elements.begin());
         for (int i = 0; i < 40; ++i) {
             const int first = list->GetFirstElementId();
             if (index >= first && index < first + kStripShown) break;
@@ -414,8 +421,7 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         const std::map<std::string, int>& solved = player.PuzzlesSolved();
         for (const char* kind : {"MGT_Glyphs", "MGT_Lockpicking", "MGT_Castle", "MGT_LightCave", "MGT_MoveWater",
                                  "MGT_RaftBuilder", "MGT_BridgeBuilder"})
-            EXPECT_TRUE(solved.count(kind) == 1)
-                << "the road solved no puzzle " << kind << " on the board";
+            EXPECT_TRUE(solved.count(kind) == 1) << "the road solved no puzzle " << kind << " on the board";
         // The end: the village once more (the last tribute), the outro, "The End", the credits.
         player.SetLevel(kLastLevel + 1);
         ASSERT_TRUE(visit(kLastLevel + 1)) << player.Failure();
@@ -427,15 +433,18 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         // fixed price list both lets the poorer road build everything and keeps the richer one
         // below that bar (docs/gameplay.md, "The road").
         int built = 0;
-        for (const UpgradeRecord& r : g_GameDatabase().Upgrades) built += g_Setting().User().ListEntry(IdList::Upgrades, r.Index, -1) == 1;
+        for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
+            built += g_Setting().User().ListEntry(IdList::Upgrades, r.Index, -1) == 1;
         const int upgrades = int(g_GameDatabase().Upgrades.size());
         std::ofstream pacing(out + "/pacing.txt");
         for (const std::string& line : road::PacingProblems(visits, built, upgrades)) pacing << line << "\n";
-        for (const std::string& problem : road::PacingProblems(visits, built, upgrades, false)) ADD_FAILURE() << problem;
+        for (const std::string& problem : road::PacingProblems(visits, built, upgrades, false))
+            ADD_FAILURE() << problem;
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup == "cut_group"; }, 20.0f, "the outro cut scene"))
             << player.Failure();
         player.SetStep("the outro");
-        ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup == "credits_group"; }, 300.0f, "the credits after the outro"))
+        ASSERT_TRUE(
+            player.WaitFor([] { return g_CurrentGroup == "credits_group"; }, 300.0f, "the credits after the outro"))
             << player.Failure();
         player.SetStep("the credits");
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup != "credits_group"; }, 300.0f, "the credits' end"))

@@ -1,19 +1,19 @@
-#include "app/Constants.h"
 #include "autoplay/AutoPlayer.h"
+#include "app/Constants.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <iterator>
 #include <set>
 #include <sstream>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -31,20 +31,16 @@
 #include "core/LayersController.h"
 #include "core/Log.h"
 #include "core/Node.h"
-#include "core/Random.h"
 #include "core/PartialRedraw.h"
+#include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "e2e/VillageRoad.h"
-#include "platform/gpu/Gpu.h"
-#include "platform/os/Clock.h"
 #include "e2e/solvers/BridgeReplay.h"
 #include "e2e/solvers/LockpickingReplay.h"
 #include "e2e/solvers/MoveWaterReplay.h"
 #include "e2e/solvers/OpenPuzzle.h"
 #include "e2e/solvers/RaftReplay.h"
 #include "match3/board/Cell.h"
-#include "ui/Button.h"
-#include "ui/Text.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
@@ -56,6 +52,10 @@
 #include "match3/strategies/BoardMoveStrategy.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
 #include "match3/strategies/BonusUpgradesStrategy.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/os/Clock.h"
+#include "ui/Button.h"
+#include "ui/Text.h"
 
 namespace E2E {
 namespace {
@@ -171,8 +171,8 @@ void LogToStdout(void*, int, SDL_LogPriority, const char* message) {
 std::string OpenPuzzleType() {
     const auto host = solvers::OpenPuzzleHost();
     if (!host || !host->GetCore()) return {};
-    static const char* const kNames[] = {"MGT_Castle",      "MGT_Glyphs",        "MGT_MoveWater",  "MGT_AccessArea",
-                                         "MGT_LightCave",   "MGT_RaftBuilder",   "MGT_BridgeBuilder", "MGT_Lockpicking"};
+    static const char* const kNames[] = {"MGT_Castle",    "MGT_Glyphs",      "MGT_MoveWater",     "MGT_AccessArea",
+                                         "MGT_LightCave", "MGT_RaftBuilder", "MGT_BridgeBuilder", "MGT_Lockpicking"};
     const int type = host->GetMinigameType();
     return type >= 0 && type < int(std::size(kNames)) ? kNames[type] : std::string();
 }
@@ -186,10 +186,13 @@ bool PickLock(GameSession& game) {
         const auto host = solvers::OpenPuzzleHost();
         if (!host || host->IsWon()) return host && host->IsWon();
         // The lost caption, then the new deal taking the pointer.
-        if (!game.RunUntil([] {
-                const auto h = solvers::OpenPuzzleHost();
-                return h && !h->IsBusy() && h->GetCore() && h->GetCore()->GetOutcomeState() == CMiniGameCore::Running;
-            }, 6.0f))
+        if (!game.RunUntil(
+                [] {
+                    const auto h = solvers::OpenPuzzleHost();
+                    return h && !h->IsBusy() && h->GetCore() &&
+                           h->GetCore()->GetOutcomeState() == CMiniGameCore::Running;
+                },
+                6.0f))
             return false;
     }
     return false;
@@ -305,8 +308,7 @@ bool AutoPlayer::Fail(const std::string& what) {
     failure_ = text.str();
     const Frame frame = DrawnFrame();
     const std::string shot = outDir_ + "/failure.png";
-    if (frame.width > 0)
-        stbi_write_png(shot.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+    if (frame.width > 0) stbi_write_png(shot.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
     const std::vector<std::string> lines = LogLines();
     std::ofstream tail(outDir_ + "/failure_log.txt");
     tail << failure_ << "\n";
@@ -333,9 +335,9 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
             Add("textures stored (processor)", textures.storeMs, textures.stored,
                 std::to_string(int(textures.storedBytes / 1024.0)) + " KB");
         Add("pictures decoded alone (processor)", textures.decodeMs, 0,
-            textures.decodeMs > 0.0
-                ? "the largest " + std::to_string(textures.decodedWidth) + " x " + std::to_string(textures.decodedHeight)
-                : std::string());
+            textures.decodeMs > 0.0 ? "the largest " + std::to_string(textures.decodedWidth) + " x " +
+                                          std::to_string(textures.decodedHeight)
+                                    : std::string());
         Add("textures read back (processor)", textures.readBackMs, 0);
         Add("waited for pictures made on workers", textures.waitMs, 0);
         Add("textures released (processor)", textures.releaseMs, 0);
@@ -401,16 +403,15 @@ void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double thre
 void AutoPlayer::WriteLongFrame(double wallMs, double threadMs, bool build) {
     // The pass's span on the monotonic clock (as `perf record --clockid monotonic` stamps its
     // samples) and the main thread's id, to pick a profile's samples of this frame.
-    const double endS =
-        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double endS = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     std::vector<Core::FrameProfile::Entry> entries = Core::FrameProfile::Entries();
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
     std::ofstream out(longFramesPath_, std::ios::app);
     char head[160];
     std::snprintf(head, sizeof head, "%.1f ms (main thread's processor %.1f ms), %s %d, %.2f s in: ", wallMs, threadMs,
                   inLevel_ ? "level" : "before level", level_, passSeconds_ - levelStart_);
-    out << head << step_ << " (top layer " << game_.TopLayer() << ")" << (build ? ", the level's build" : "")
-        << ", " << Core::GetLastShownPixels() << " pixels shown\n";
+    out << head << step_ << " (top layer " << game_.TopLayer() << ")" << (build ? ", the level's build" : "") << ", "
+        << Core::GetLastShownPixels() << " pixels shown\n";
     char when[96];
     std::snprintf(when, sizeof when, "  clock %.6f to %.6f s, thread %ld\n ", endS - wallMs / 1000.0, endS,
                   long(gettid()));
@@ -430,7 +431,8 @@ void AutoPlayer::WriteLongFrame(double wallMs, double threadMs, bool build) {
     bool counted = false;
     for (const auto& e : entries)
         if (e.ms == 0.0 && e.count > 0) {
-            out << (counted ? ", " : "  counts: ") << e.what << (e.detail.empty() ? "" : " " + e.detail) << " " << e.count;
+            out << (counted ? ", " : "  counts: ") << e.what << (e.detail.empty() ? "" : " " + e.detail) << " "
+                << e.count;
             counted = true;
         }
     if (counted) out << "\n";
@@ -455,7 +457,8 @@ bool AutoPlayer::Step(std::uint32_t ms) {
     // Only some passes are drawn: one every kDrawEveryMs of game time (and every one while a
     // person watches); the others update the game alone.
     bool running = true;
-    if (realTime_ || everyFrame_ || sinceDrawnMs_ + ms >= kDrawEveryMs) running = DrawnStep(ms);
+    if (realTime_ || everyFrame_ || sinceDrawnMs_ + ms >= kDrawEveryMs)
+        running = DrawnStep(ms);
     else {
         running = game_.StepWithoutDrawing(ms);
         sinceDrawnMs_ += ms;
@@ -708,8 +711,10 @@ AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, b
             if (!Selectable(a) || !board.IsCellInOpenView(a, 0) || !onScreen(a)) continue;
             for (const glm::ivec2& d : {glm::ivec2(1, 0), glm::ivec2(0, 1)}) {
                 Cell* b = board.GetCell(x + d.x, y + d.y);
-                if (!Selectable(b) || !board.IsCellInOpenView(b, 0) || !onScreen(b) || a->chipType == b->chipType) continue;
-                if (std::find(fruitless_.begin(), fruitless_.end(), glm::ivec4(a->boardPos, b->boardPos)) != fruitless_.end())
+                if (!Selectable(b) || !board.IsCellInOpenView(b, 0) || !onScreen(b) || a->chipType == b->chipType)
+                    continue;
+                if (std::find(fruitless_.begin(), fruitless_.end(), glm::ivec4(a->boardPos, b->boardPos)) !=
+                    fruitless_.end())
                     continue;
                 auto gem = [&](int cx, int cy) -> int {
                     if (!inWindow(cx, cy)) return -1;
@@ -738,8 +743,10 @@ AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, b
                 for (Cell* c : matched) {
                     middle += glm::vec2(c->boardPos);
                     if (IsRuneBorder(c)) score += 50.0;
-                    if (c->hiddenItem >= 0 && IsGround(c)) score += 20.0;
-                    else if (IsGround(c)) score += 2.0;
+                    if (c->hiddenItem >= 0 && IsGround(c))
+                        score += 20.0;
+                    else if (IsGround(c))
+                        score += 2.0;
                     if (wantedGem > 0 && gem(c->boardPos.x, c->boardPos.y) == wantedGem) score += 6.0;
                 }
                 middle /= float(matched.size());
@@ -811,7 +818,8 @@ bool AutoPlayer::TryJump(CMatchBoard& board, glm::ivec2 target) {
     auto map = ui ? ui->GetChildAs<CMiniMap>("MiniMap") : nullptr;
     if (!map || !map->CanJump() || !map->GetEnable()) return false;
     auto overCell = [&](glm::ivec2 cell) {
-        const glm::vec4 p = map->GetMapNode()->GetWorldMatrix() * glm::vec4(4.0f * cell.x + 2.0f, 4.0f * cell.y + 2.0f, 0.0f, 1.0f);
+        const glm::vec4 p =
+            map->GetMapNode()->GetWorldMatrix() * glm::vec4(4.0f * cell.x + 2.0f, 4.0f * cell.y + 2.0f, 0.0f, 1.0f);
         return glm::ivec2(int(p.x), int(p.y));
     };
     SetStep("jump on the mini-map");
@@ -871,7 +879,8 @@ bool AutoPlayer::AnswerObstacleCard() {
     }
     const std::string puzzle = data.required == "Minigame" ? data.minigame : "";
     const int id = data.id;
-    if ((data.required == "Resource" || data.required == "Item+Resource") && data.resourceType >= 0 && data.resourceType <= 2)
+    if ((data.required == "Resource" || data.required == "Item+Resource") && data.resourceType >= 0 &&
+        data.resourceType <= 2)
         resourcesPaid_[std::size_t(data.resourceType)] += data.resourceCount;
     const Frame before = DrawnFrame();
     if (!shotsDir_.empty() && !puzzle.empty()) WriteShot("card_" + data.type + ".png", before);
@@ -929,7 +938,8 @@ void AutoPlayer::WriteShot(const std::string& name, const Frame& frame) const {
     // Without the alpha channel, which the window's frame holds opaque anyway.
     std::vector<std::uint8_t> rgb;
     rgb.reserve(std::size_t(frame.width) * std::size_t(frame.height) * 3);
-    for (std::size_t i = 0; i + 3 < frame.rgba.size(); i += 4) rgb.insert(rgb.end(), &frame.rgba[i], &frame.rgba[i] + 3);
+    for (std::size_t i = 0; i + 3 < frame.rgba.size(); i += 4)
+        rgb.insert(rgb.end(), &frame.rgba[i], &frame.rgba[i] + 3);
     if (frame.width > 0) stbi_write_png(file.c_str(), frame.width, frame.height, 3, rgb.data(), frame.width * 3);
 }
 
@@ -1009,8 +1019,8 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
         }
         return Fail("no rune stone left to free on the board, yet the level goes on");
     }
-    if (obstacle > 0 && inView && target == glm::ivec2(Match::FindObstacle(obstacle)->centreX,
-                                                        Match::FindObstacle(obstacle)->centreY)) {
+    if (obstacle > 0 && inView &&
+        target == glm::ivec2(Match::FindObstacle(obstacle)->centreX, Match::FindObstacle(obstacle)->centreY)) {
         if (TryObstacle(board, obstacle)) return true;
     }
     // A closed obstacle in view gets its card answered, as a person would try it.
@@ -1119,7 +1129,8 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
             f.frameP95Ms = Percentile(frameMs_, 0.95);
             f.frameP99Ms = Percentile(frameMs_, 0.99);
             f.frameWorstMs = Percentile(frameMs_, 1.0);
-            f.longFrames = int(std::count_if(frameMs_.begin(), frameMs_.end(), [](double ms) { return ms > kLongFrameMs; }));
+            f.longFrames =
+                int(std::count_if(frameMs_.begin(), frameMs_.end(), [](double ms) { return ms > kLongFrameMs; }));
             f.buildMs = buildMs_;
             inLevel_ = false;
             figures_.push_back(f);
@@ -1127,7 +1138,8 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
             return true;
         }
         if (top == "OutOfTimePopup") return Fail("the level's time ran out after " + std::to_string(swaps_) + " swaps");
-        if (swaps_ > swapBudget) return Fail("the level is not won within its budget of " + std::to_string(swapBudget) + " swaps");
+        if (swaps_ > swapBudget)
+            return Fail("the level is not won within its budget of " + std::to_string(swapBudget) + " swaps");
         if (top != lastTop) {
             lastTop = top;
             topSince = gameSeconds_;
@@ -1155,7 +1167,8 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
                 errorReported = true;
                 auto text = Core::GetLayer(top) ? Core::GetLayer(top)->GetChildAs<Core::CText>("text") : nullptr;
                 const std::wstring wide = text ? text->GetText() : L"";
-                ADD_FAILURE() << "level " << level << " shows a level design error: " << std::string(wide.begin(), wide.end());
+                ADD_FAILURE() << "level " << level
+                              << " shows a level design error: " << std::string(wide.begin(), wide.end());
             }
             const glm::ivec2 ok = FirstButton(top);
             Click(ok.x >= 0 ? ok : glm::ivec2(960, 540));

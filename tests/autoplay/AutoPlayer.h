@@ -45,8 +45,8 @@ struct LevelFigures {
     double frameP95Ms = 0.0;
     double frameP99Ms = 0.0;
     double frameWorstMs = 0.0;
-    int longFrames = 0;          // of them, those over kLongFrameMs
-    double buildMs = 0.0;        // the pass that built the level (every-frame runs only)
+    int longFrames = 0;    // of them, those over kLongFrameMs
+    double buildMs = 0.0;  // the pass that built the level (every-frame runs only)
 };
 
 // A frame a player feels as a hitch: over two frames of a 60 Hz display.
@@ -192,7 +192,7 @@ private:
     long long logOffset_ = 0;   // the log's length before the pass
     long faultsBefore_ = 0;     // the main thread's page faults at the pass before
     std::string longFramesPath_;
-    std::string statesPath_;  // drawing_states.txt
+    std::string statesPath_;               // drawing_states.txt
     std::uint64_t batchesBefore_ = 0;      // the render device's batches drawn before the pass
     std::uint64_t driverDrawsBefore_ = 0;  // the driver's draws before the pass
     std::size_t statesBefore_ = 0;         // the drawing states the driver met before the pass
@@ -216,7 +216,7 @@ private:
     std::string shotsDir_;
     std::set<std::string> shotKinds_;
     std::set<std::string> wonKinds_;
-    bool boardShot_ = false;   // this level's board_level_<n>.png is written
+    bool boardShot_ = false;  // this level's board_level_<n>.png is written
     bool refillShot_ = false;
     bool splashShot_ = false;
     bool splashPending_ = false;  // a cleared glowing gem is to come back at the next settle

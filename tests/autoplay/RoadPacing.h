@@ -29,8 +29,8 @@ struct Purchase {
 struct Visit {
     int number = 0;  // 1 before the first level, n + 1 after level n
     Price arrived{};
-    int runes = 0;      // chronicle runes held on leaving
-    int questGold = 0;  // gold the quests turned in paid
+    int runes = 0;                  // chronicle runes held on leaving
+    int questGold = 0;              // gold the quests turned in paid
     std::vector<Purchase> bought;   // in the order bought or sent
     std::vector<Purchase> wanting;  // on offer on leaving, out of reach
     Price left{};
@@ -147,12 +147,14 @@ inline std::vector<std::string> HoardProblems(const Visit& v) {
         for (const Purchase& p : v.wanting)
             if (p.price[k] > 0) asks.push_back(p.price[k]);
         std::sort(asks.begin(), asks.end());
-        const int bar = asks.empty() ? overall : std::accumulate(asks.begin(), asks.begin() + std::min<size_t>(asks.size(), 2), 0);
+        const int bar =
+            asks.empty() ? overall : std::accumulate(asks.begin(), asks.begin() + std::min<size_t>(asks.size(), 2), 0);
         if (totals.empty() || v.left[k] == 0 || v.left[k] < bar) continue;
-        problems.push_back("visit " + std::to_string(v.number) + ": left with " + std::to_string(v.left[k]) + " " + kKinds[k] +
-                           (asks.empty() ? ", which nothing on offer asks for, and the two cheapest things on offer cost "
-                                         : ", and the two cheapest things on offer that ask for it ask ") +
-                           std::to_string(bar) + (asks.empty() ? " together" : " of it together"));
+        problems.push_back(
+            "visit " + std::to_string(v.number) + ": left with " + std::to_string(v.left[k]) + " " + kKinds[k] +
+            (asks.empty() ? ", which nothing on offer asks for, and the two cheapest things on offer cost "
+                          : ", and the two cheapest things on offer that ask for it ask ") +
+            std::to_string(bar) + (asks.empty() ? " together" : " of it together"));
     }
     return problems;
 }
@@ -178,7 +180,8 @@ inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits,
             for (const std::string& problem : HoardProblems(v)) problems.push_back(problem);
     }
     if (upgradesBuilt < upgrades)
-        problems.push_back(std::to_string(upgradesBuilt) + " of " + std::to_string(upgrades) + " upgrades built by the end");
+        problems.push_back(std::to_string(upgradesBuilt) + " of " + std::to_string(upgrades) +
+                           " upgrades built by the end");
     return problems;
 }
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kGame = STONEROW_GAME_DIR;
-constexpr int kFlowLevels = 7;         // the levels the road from the village plays, 1..7
-constexpr int kPuzzleLevelCap = 8;     // the glyph and lockpicking counters stop at 8
-constexpr int kMatchSounds = 8;        // the board's match series "match_create_1".."_8"
+constexpr int kFlowLevels = 7;      // the levels the road from the village plays, 1..7
+constexpr int kPuzzleLevelCap = 8;  // the glyph and lockpicking counters stop at 8
+constexpr int kMatchSounds = 8;     // the board's match series "match_create_1".."_8"
 const std::string kGlyphLevels = "Data/MinigameLevels/Glyphs_";
 const std::string kLockLevels = "Data/MinigameLevels/Lockpicking_";
 // How far from the starting point a first move must lie to be inside the resting view
@@ -48,9 +48,9 @@ bool Ships(const std::string& rel) { return fs::is_regular_file(kGame / rel); }
 // What opens an obstacle, as the obstacle popup's script decides it by the obstacle's kind
 // and the map's "UnlockAction".
 struct Requirement {
-    std::string item;         // an item the level hides in front of the obstacle
-    std::string resource;     // "gold", "wood" or "rock" (paid from matches)
-    std::string puzzle;       // the prefix of the puzzle's level files
+    std::string item;      // an item the level hides in front of the obstacle
+    std::string resource;  // "gold", "wood" or "rock" (paid from matches)
+    std::string puzzle;    // the prefix of the puzzle's level files
 };
 
 Requirement RequirementOf(const std::string& type, const std::string& action) {
@@ -63,7 +63,8 @@ Requirement RequirementOf(const std::string& type, const std::string& action) {
     if (type == "watermill") return {"", "", "Data/MinigameLevels/MoveWater_"};
     if (type == "river") return {"", "", "Data/MinigameLevels/RaftBuilder_"};
     if (type == "ravine") return {"", "", "Data/MinigameLevels/BridgeBuilder_"};
-    if (type == "rockpile") return action == "Resource" ? Requirement{"", "wood", ""} : Requirement{"OB_Pickaxe", "gold", ""};
+    if (type == "rockpile")
+        return action == "Resource" ? Requirement{"", "wood", ""} : Requirement{"OB_Pickaxe", "gold", ""};
     return {};
 }
 
@@ -71,9 +72,9 @@ enum class Kind { None, Play, Crate, Rune, Obstacle, Vein, Chest, Border };
 
 struct MapCell {
     Kind kind = Kind::None;
-    int area = 0;       // the area of the ground (for obstacles, veins and chests: under it)
-    int obstacle = -1;  // the obstacle whose tile covers it
-    int gem = 0;        // a set gem 1..5 (glowing ones count as their gem)
+    int area = 0;         // the area of the ground (for obstacles, veins and chests: under it)
+    int obstacle = -1;    // the obstacle whose tile covers it
+    int gem = 0;          // a set gem 1..5 (glowing ones count as their gem)
     bool ground = false;  // an open cell on dirt, grass or sand: an item may hide under it
 };
 
@@ -138,10 +139,12 @@ bool ReadLevel(const fs::path& path, LevelMap& map) {
         if (layerName && (*layerName == "Main" || *layerName == "New")) {
             map.areaLayers.insert(area);
             for (const std::string& property : layer.properties.Names())
-                if (property.rfind("PutItem", 0) == 0) map.hiddenItems[area].push_back(*layer.properties.Find(property));
+                if (property.rfind("PutItem", 0) == 0)
+                    map.hiddenItems[area].push_back(*layer.properties.Find(property));
         }
         if (obstacleLayer) {
-            map.obstacles[obstacleId].action = layer.properties.Find("UnlockAction") ? *layer.properties.Find("UnlockAction") : "";
+            map.obstacles[obstacleId].action =
+                layer.properties.Find("UnlockAction") ? *layer.properties.Find("UnlockAction") : "";
         }
         for (int y = 0; y < std::min<int>(map.height, static_cast<int>(layer.rows.size())); ++y) {
             for (int x = 0; x < std::min<int>(map.width, static_cast<int>(layer.rows[y].size())); ++x) {
@@ -238,12 +241,15 @@ std::set<int> OpenAreas(const LevelMap& map, std::vector<std::string>& failures)
                 reason = "no open cell of an area play can open touches it";
             else if (!need.item.empty() && Database().GetItemNumber(need.item) < 0)
                 reason = "it needs the item " + need.item + ", which the game database does not hold";
-            else if (!need.item.empty() && obstacle.action.empty() && (!map.areaLayers.count(front) || !PlayableIn(map, front)))
+            else if (!need.item.empty() && obstacle.action.empty() &&
+                     (!map.areaLayers.count(front) || !PlayableIn(map, front)))
                 reason = "its item " + need.item + " has no cell in area " + std::to_string(front) + " in front of it";
             else if (!need.item.empty() && obstacle.action.empty() && !open.count(front))
-                reason = "its item " + need.item + " lies in area " + std::to_string(front) + ", which play cannot open first";
+                reason = "its item " + need.item + " lies in area " + std::to_string(front) +
+                         ", which play cannot open first";
             else if (!need.item.empty() && !obstacle.action.empty() && !HiddenIn(map, open, need.item))
-                reason = "the map's \"UnlockAction\" leaves its item " + need.item + " to the map, which hides it nowhere play reaches";
+                reason = "the map's \"UnlockAction\" leaves its item " + need.item +
+                         " to the map, which hides it nowhere play reaches";
             if (reason.empty()) {
                 open.insert(id);
                 changed = true;
@@ -265,19 +271,24 @@ std::set<int> OpenAreas(const LevelMap& map, std::vector<std::string>& failures)
 bool HoldsFirstMove(const LevelMap& map) {
     auto gemAt = [&](int x, int y, std::pair<int, int> a, std::pair<int, int> b) {
         std::pair<int, int> p{x, y};
-        if (p == a) p = b;
-        else if (p == b) p = a;
+        if (p == a)
+            p = b;
+        else if (p == b)
+            p = a;
         const MapCell* cell = map.Find(p.first, p.second);
         return cell && cell->kind == Kind::Play && cell->area == 0 ? cell->gem : 0;
     };
-    auto near = [&](int x, int y) { return std::abs(x - map.startX) <= kViewColumns && std::abs(y - map.startY) <= kViewRows; };
+    auto near = [&](int x, int y) {
+        return std::abs(x - map.startX) <= kViewColumns && std::abs(y - map.startY) <= kViewRows;
+    };
     for (int y = 0; y < map.height; ++y)
         for (int x = 0; x < map.width; ++x)
             for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}}) {
                 const std::pair<int, int> a{x, y}, b{x + dx, y + dy};
                 const MapCell* ca = map.Find(a.first, a.second);
                 const MapCell* cb = map.Find(b.first, b.second);
-                if (!ca || !cb || ca->kind != Kind::Play || cb->kind != Kind::Play || ca->area != 0 || cb->area != 0) continue;
+                if (!ca || !cb || ca->kind != Kind::Play || cb->kind != Kind::Play || ca->area != 0 || cb->area != 0)
+                    continue;
                 if (!near(a.first, a.second) || !near(b.first, b.second)) continue;
                 for (const auto& [cx, cy] : {a, b})
                     for (const auto& [lx, ly] : {std::pair{1, 0}, {0, 1}})
@@ -345,11 +356,13 @@ TEST(ShippedContent, EveryLevelShipsAndPlayReachesWhatItHides) {
             const MapCell& cell = map.At(x, y);
             if (cell.kind != Kind::Rune) {
                 failures.push_back(Where(map, x, y) + "the rune stone lies under " +
-                                   (cell.kind == Kind::Obstacle ? "obstacle " + std::to_string(cell.obstacle) : std::string("another tile")));
+                                   (cell.kind == Kind::Obstacle ? "obstacle " + std::to_string(cell.obstacle)
+                                                                : std::string("another tile")));
                 continue;
             }
             if (!open.count(cell.area)) {
-                failures.push_back(Where(map, x, y) + "the rune stone lies in area " + std::to_string(cell.area) + ", which play cannot open");
+                failures.push_back(Where(map, x, y) + "the rune stone lies in area " + std::to_string(cell.area) +
+                                   ", which play cannot open");
                 continue;
             }
             for (int dy = -1; dy <= 1; ++dy)
@@ -357,8 +370,9 @@ TEST(ShippedContent, EveryLevelShipsAndPlayReachesWhatItHides) {
                     const MapCell* ring = map.Find(x + dx, y + dy);
                     // Only open cells carry the ring; one in an area that never opens seals it for good.
                     if ((dx || dy) && ring && ring->kind == Kind::Play && !open.count(ring->area))
-                        failures.push_back(Where(map, x + dx, y + dy) + "the ring of the rune stone at (" + std::to_string(x) + ", " +
-                                           std::to_string(y) + ") lies in an area play cannot open");
+                        failures.push_back(Where(map, x + dx, y + dy) + "the ring of the rune stone at (" +
+                                           std::to_string(x) + ", " + std::to_string(y) +
+                                           ") lies in an area play cannot open");
                 }
         }
         for (const auto& [area, items] : map.hiddenItems) {
@@ -366,8 +380,8 @@ TEST(ShippedContent, EveryLevelShipsAndPlayReachesWhatItHides) {
                 if (Database().GetItemNumber(item) < 0)
                     failures.push_back(map.name + ": the hidden item " + item + " is not in the game database");
                 if (!open.count(area) || !PlayableIn(map, area))
-                    failures.push_back(map.name + ": the hidden item " + item + " lies in area " + std::to_string(area) +
-                                       ", which has no cell play can open");
+                    failures.push_back(map.name + ": the hidden item " + item + " lies in area " +
+                                       std::to_string(area) + ", which has no cell play can open");
             }
         }
         for (const Chest& chest : map.chests) {
@@ -379,18 +393,22 @@ TEST(ShippedContent, EveryLevelShipsAndPlayReachesWhatItHides) {
                     if (n && n->kind == Kind::Play && open.count(n->area)) touched = true;
                 }
             if (cell.kind != Kind::Chest || !open.count(cell.area) || !touched)
-                failures.push_back(Where(map, chest.x, chest.y) + "the " + chest.type + " chest lies where play cannot reach it");
+                failures.push_back(Where(map, chest.x, chest.y) + "the " + chest.type +
+                                   " chest lies where play cannot reach it");
             if (chest.type == "Item") {
                 bool key = false;
                 for (const auto& [area, items] : map.hiddenItems)
                     if (open.count(area) && std::count(items.begin(), items.end(), "treasure_chest_key")) key = true;
-                if (!key && !HiddenIn(map, open, "treasure_chest_key")) failures.push_back(Where(map, chest.x, chest.y) + "the key chest's key is hidden nowhere play reaches");
+                if (!key && !HiddenIn(map, open, "treasure_chest_key"))
+                    failures.push_back(Where(map, chest.x, chest.y) +
+                                       "the key chest's key is hidden nowhere play reaches");
             }
         }
         if (!HoldsFirstMove(map))
-            failures.push_back(map.name + ": no move of set gems within " + std::to_string(kViewColumns) + " columns and " +
-                               std::to_string(kViewRows) + " rows of the starting point (" + std::to_string(map.startX) + ", " +
-                               std::to_string(map.startY) + "), so the first deal may hold none");
+            failures.push_back(map.name + ": no move of set gems within " + std::to_string(kViewColumns) +
+                               " columns and " + std::to_string(kViewRows) + " rows of the starting point (" +
+                               std::to_string(map.startX) + ", " + std::to_string(map.startY) +
+                               "), so the first deal may hold none");
     }
     EXPECT_TRUE(failures.empty()) << Report(failures);
 }
@@ -412,7 +430,8 @@ TEST(ShippedContent, WhatTheLevelsAndTheBoardNameShips) {
         if (!ReadLevel(path, map)) continue;
         for (const auto& [id, obstacle] : map.obstacles) {
             if (obstacle.cells.empty()) continue;
-            const std::string who = Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type;
+            const std::string who =
+                Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type;
             need("audio/ob_unlock_" + obstacle.type + ".ogg", who + " (its unlock sound)");
             need("art/match3/ui/ob_backgrounds/ob_pop_" + obstacle.type + ".jpg", who + " (its card's picture)");
             // The glyph levels run to the counter's cap; the levels the other puzzles ask for on
@@ -423,7 +442,8 @@ TEST(ShippedContent, WhatTheLevelsAndTheBoardNameShips) {
         for (const Chest& chest : map.chests)
             if (chest.type == "Puzzle") needPuzzles(kLockLevels, Where(map, chest.x, chest.y) + "puzzle chest");
     }
-    for (int n = 1; n <= kMatchSounds; ++n) need("audio/match_create_" + std::to_string(n) + ".ogg", "the board's match sound");
+    for (int n = 1; n <= kMatchSounds; ++n)
+        need("audio/match_create_" + std::to_string(n) + ".ogg", "the board's match sound");
 
     // The new profile's background of every level of the road, drawn ones with many seeds.
     Setting& setting = g_Setting();
@@ -468,13 +488,15 @@ TEST(ShippedContent, TheRoadMeetsEveryPuzzleKindAndEachLevelItAsksShips) {
         for (const auto& [id, obstacle] : map.obstacles) {
             const Requirement req = RequirementOf(obstacle.type, obstacle.action);
             if (req.puzzle.empty() || obstacle.cells.empty()) continue;
-            ask(req.puzzle, met[req.puzzle], Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type);
+            ask(req.puzzle, met[req.puzzle],
+                Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type);
             ++solvedHere[req.puzzle];
         }
         for (const auto& [prefix, count] : solvedHere) met[prefix] += count;
         // A chest's lock is dealt at the level the profile holds when its popup opens it.
         for (const Chest& chest : map.chests)
-            if (chest.type == "Puzzle") ask(kLockLevels, met[kLockLevels]++, Where(map, chest.x, chest.y) + "puzzle chest");
+            if (chest.type == "Puzzle")
+                ask(kLockLevels, met[kLockLevels]++, Where(map, chest.x, chest.y) + "puzzle chest");
     }
     for (const std::string& kind : kinds)
         if (!met.count(kind)) failures.push_back("no level of the road opens a puzzle of " + kind + "*");
@@ -495,7 +517,8 @@ TEST(ShippedContent, WhatTheScriptsAndLayersNameShips) {
         if (ext == ".script") {
             for (const char* call : {"PlaySound(\""})
                 for (const std::string& name : QuotedAfter(body, call))
-                    if (!Ships("audio/" + name + ".ogg")) failures.push_back(file + ": the sound " + name + " does not ship");
+                    if (!Ships("audio/" + name + ".ogg"))
+                        failures.push_back(file + ": the sound " + name + " does not ship");
         } else {
             for (const std::string& path : QuotedAfter(body, "path=\"")) {
                 const bool image = path.size() > 4 && (path.ends_with(".png") || path.ends_with(".jpg"));
@@ -526,7 +549,8 @@ TEST(ShippedContent, EveryRuneStoneHasARingCellThatPlayReaches) {
                     if ((dx || dy) && n && n->kind == Kind::Play && open.count(n->area)) ++ring;
                 }
             if (ring == 0)
-                failures.push_back(Where(map, x, y) + "the rune stone has no ring cell that play reaches, so it is freed for nothing");
+                failures.push_back(Where(map, x, y) +
+                                   "the rune stone has no ring cell that play reaches, so it is freed for nothing");
         }
     }
     EXPECT_TRUE(failures.empty()) << Report(failures);
@@ -596,13 +620,15 @@ TEST(ShippedContent, WhatTheCodeNamesShips) {
         for (auto it = std::sregex_iterator(body.begin(), body.end(), played); it != std::sregex_iterator(); ++it)
             need("audio/" + std::string((*it)[1]) + ".ogg", file);
         const auto& mine = constants[fs::path(file).replace_extension().string()];
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), playedConstant); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), playedConstant); it != std::sregex_iterator();
+             ++it) {
             const auto found = mine.find((*it)[1]);
             if (found != mine.end()) need("audio/" + found->second + ".ogg", file);
         }
         for (auto it = std::sregex_iterator(body.begin(), body.end(), effect); it != std::sregex_iterator(); ++it)
             need("effects/" + std::string((*it)[1]) + ".ptc", file);
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), effectConstant); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), effectConstant); it != std::sregex_iterator();
+             ++it) {
             const auto found = mine.find((*it)[1]);
             if (found != mine.end()) need("effects/" + found->second + ".ptc", file);
         }
@@ -749,36 +775,42 @@ TEST(ShippedContent, EveryUpgradeIsReachedAndPaidAndNoPriceOutrunsTheRoad) {
         const int n = db.Tributes[static_cast<size_t>(i)].Number;
         const std::string who = "tribute " + std::to_string(i);
         if (unlockedBy.count(n))
-            failures.push_back(who + " unlocks upgrade " + std::to_string(n) + ", which " + unlockedBy[n] + " already gives");
+            failures.push_back(who + " unlocks upgrade " + std::to_string(n) + ", which " + unlockedBy[n] +
+                               " already gives");
         else
             unlockedBy[n] = who;
     }
     const std::vector<road::Price> gathered = GatheredByTheEndOf();
-    ASSERT_EQ(gathered.size(), static_cast<size_t>(kFlowLevels)) << "the road's figures in tests/data/road/ do not read";
+    ASSERT_EQ(gathered.size(), static_cast<size_t>(kFlowLevels))
+        << "the road's figures in tests/data/road/ do not read";
     const road::Price road = gathered.back();
     static const char* const kKinds[] = {"gold", "wood", "rock"};
     road::Price asked{};
     for (const UpgradeRecord& u : db.Upgrades) {
-        if (!unlockedBy.count(u.Index)) failures.push_back("upgrade " + u.Name + " is neither offered to a new player nor unlocked by a tribute");
+        if (!unlockedBy.count(u.Index))
+            failures.push_back("upgrade " + u.Name + " is neither offered to a new player nor unlocked by a tribute");
         for (size_t k = 0; k < 3; ++k) {
             asked[k] += u.Costs[k];
             if (u.Costs[k] > road[k])
-                failures.push_back("upgrade " + u.Name + " asks " + std::to_string(u.Costs[k]) + " " + kKinds[k] + "; the road gathers " +
-                                   std::to_string(road[k]));
+                failures.push_back("upgrade " + u.Name + " asks " + std::to_string(u.Costs[k]) + " " + kKinds[k] +
+                                   "; the road gathers " + std::to_string(road[k]));
         }
     }
     for (int i = fresh.TributesCount; i <= last; ++i)
         for (const TributeRequiredItem& r : db.Tributes[static_cast<size_t>(i)].RequiredItems)
             for (size_t k = 0; k < 3; ++k)
-                if (r.ItemId.find(std::array{"RP_gold", "RP_wood", "RP_stone"}[k]) != std::string::npos) asked[k] += r.Count;
+                if (r.ItemId.find(std::array{"RP_gold", "RP_wood", "RP_stone"}[k]) != std::string::npos)
+                    asked[k] += r.Count;
     for (size_t k = 0; k < 3; ++k)
         if (asked[k] > road[k])
-            failures.push_back("the tributes and upgrades ask " + std::to_string(asked[k]) + " " + kKinds[k] + " together; the road gathers " +
-                               std::to_string(road[k]));
+            failures.push_back("the tributes and upgrades ask " + std::to_string(asked[k]) + " " + kKinds[k] +
+                               " together; the road gathers " + std::to_string(road[k]));
     // The rock piles' prices, as the obstacle popup's script sets them.
-    const std::map<std::string, int> price = {{"gold", ScriptConstant("data/scripts/obstaclepopup.script", "ROCKPILE_GOLD")},
-                                              {"wood", ScriptConstant("data/scripts/obstaclepopup.script", "ROCKPILE_WOOD")}};
-    for (const auto& [kind, count] : price) EXPECT_GT(count, 0) << "the rock pile's price in " << kind << " does not read";
+    const std::map<std::string, int> price = {
+        {"gold", ScriptConstant("data/scripts/obstaclepopup.script", "ROCKPILE_GOLD")},
+        {"wood", ScriptConstant("data/scripts/obstaclepopup.script", "ROCKPILE_WOOD")}};
+    for (const auto& [kind, count] : price)
+        EXPECT_GT(count, 0) << "the rock pile's price in " << kind << " does not read";
     for (const fs::path& path : LevelMaps()) {
         LevelMap map;
         const int level = std::atoi(path.stem().string().c_str() + 6);
@@ -790,8 +822,9 @@ TEST(ShippedContent, EveryUpgradeIsReachedAndPaidAndNoPriceOutrunsTheRoad) {
             const int by = gathered[static_cast<size_t>(level - 1)][k];
             const int asks = price.count(need.resource) ? price.at(need.resource) : 0;
             if (asks > by)
-                failures.push_back(Where(map, obstacle.cells.front().first, obstacle.cells.front().second) + obstacle.type + " asks " +
-                                   std::to_string(asks) + " " + need.resource + "; the road gathers " + std::to_string(by) + " by the end of the level");
+                failures.push_back(Where(map, obstacle.cells.front().first, obstacle.cells.front().second) +
+                                   obstacle.type + " asks " + std::to_string(asks) + " " + need.resource +
+                                   "; the road gathers " + std::to_string(by) + " by the end of the level");
         }
     }
     EXPECT_TRUE(failures.empty()) << Report(failures);

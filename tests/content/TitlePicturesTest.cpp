@@ -21,7 +21,9 @@ const fs::path kGame = STONEROW_GAME_DIR;
 struct Picture {
     int width = 0, height = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> rgba{nullptr, stbi_image_free};
-    const unsigned char* At(int x, int y) const { return rgba.get() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4; }
+    const unsigned char* At(int x, int y) const {
+        return rgba.get() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    }
     bool RowIs(int y, bool (*test)(unsigned char alpha)) const {
         for (int x = 0; x < width; ++x)
             if (!test(At(x, y)[3])) return false;
@@ -42,8 +44,8 @@ bool Opaque(unsigned char alpha) { return alpha == 255; }
 TEST(TitlePictures, NoneShipsASeeThroughBandAtItsTopOrBottom) {
     constexpr int kMargin = 2;
     // The cloud ships whole: it moves by fractions of a pixel (its few clear rows are 10 kB).
-    for (const char* rel : {"art/mainmenu/MainMenuFore.png", "art/mainmenu/MainMenuHaze.png",
-                            "art/ui/name_input.png"}) {
+    for (const char* rel :
+         {"art/mainmenu/MainMenuFore.png", "art/mainmenu/MainMenuHaze.png", "art/ui/name_input.png"}) {
         SCOPED_TRACE(rel);
         const Picture p = Load(rel);
         ASSERT_TRUE(p.rgba) << "does not ship or does not decode";

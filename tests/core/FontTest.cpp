@@ -22,9 +22,9 @@
 namespace {
 
 using fonttest::BitmapFontSpec;
+using fonttest::Blank;
 using fonttest::PageGlyph;
 using fonttest::Solid;
-using fonttest::Blank;
 
 class FontTest : public fonttest::GpuFontTest {
 protected:
@@ -132,14 +132,13 @@ TEST_F(FontTest, TextWidthPlacesGlyphsCentreToCentre) {
         const wchar_t* text;
         float width;
     } cases[] = {
-        {L"", 0.0f},
-        {L"A", 12.0f},        // 2 + 5 + 5
-        {L"WW", 24.0f},
-        {L"WW\nI", 24.0f},    // the wider line
-        {L"I\nWW", 26.0f},    // the second line still adds half of the 'I' before it
-        {L"A?", 14.0f},       // a missing glyph counts with width 0 and spacing
+        {L"", 0.0f},       {L"A", 12.0f},      // 2 + 5 + 5
+        {L"WW", 24.0f},    {L"WW\nI", 24.0f},  // the wider line
+        {L"I\nWW", 26.0f},                     // the second line still adds half of the 'I' before it
+        {L"A?", 14.0f},                        // a missing glyph counts with width 0 and spacing
     };
-    for (const Case& c : cases) EXPECT_EQ(font->GetTextWidth(c.text), c.width) << std::string(c.text, c.text + wcslen(c.text));
+    for (const Case& c : cases)
+        EXPECT_EQ(font->GetTextWidth(c.text), c.width) << std::string(c.text, c.text + wcslen(c.text));
 }
 
 TEST_F(FontTest, AutoKerningFollowsTheInk) {
@@ -148,13 +147,12 @@ TEST_F(FontTest, AutoKerningFollowsTheInk) {
         unsigned left, right;
         int kerning;
     } cases[] = {
-        {0, 'A', 0},      // no partner
-        {'A', 0, 0},
-        {'A', 'B', -5},   // ink at 7 and 3: the right ink starts minSpacing after the left
-        {'L', 'D', -4},   // the foot of the L keeps the D away
-        {'E', 'B', 0},    // ink only in column 0 counts as no ink
-        {'A', '?', 0},    // glyph not in the font
-        {'A', ' ', 0},    // no ignore list (the attribute is absent): computed, no ink
+        {0, 'A', 0},                     // no partner
+        {'A', 0, 0},    {'A', 'B', -5},  // ink at 7 and 3: the right ink starts minSpacing after the left
+        {'L', 'D', -4},                  // the foot of the L keeps the D away
+        {'E', 'B', 0},                   // ink only in column 0 counts as no ink
+        {'A', '?', 0},                   // glyph not in the font
+        {'A', ' ', 0},                   // no ignore list (the attribute is absent): computed, no ink
     };
     for (const Case& c : cases) EXPECT_EQ(font->GetKerning(c.left, c.right), c.kerning) << c.left << "," << c.right;
     // What the kerning keeps of the glyphs is their inked columns: the page keeps no alpha
@@ -184,14 +182,15 @@ TEST_F(FontTest, KerningOfTallGlyphsReadsEveryBandOfThePage) {
         unsigned left, right;
         int kerning;
     } cases[] = {
-        {'L', 'D', -4},  // the foot, rows 60 to 79, keeps the D away
-        {'A', 'B', -5},  // ink in the last band only
-        {'C', 'B', -5},  // a stroke across the band's edge at row 64 meets the B there
-        {'C', 'D', -5},  // across the edge at row 32
-        {'B', 'A', -13}, // the other way round: 1 + 10 - (20 - 3 + 7)
-        {'D', 'A', 0},   // no row inked in both
+        {'L', 'D', -4},   // the foot, rows 60 to 79, keeps the D away
+        {'A', 'B', -5},   // ink in the last band only
+        {'C', 'B', -5},   // a stroke across the band's edge at row 64 meets the B there
+        {'C', 'D', -5},   // across the edge at row 32
+        {'B', 'A', -13},  // the other way round: 1 + 10 - (20 - 3 + 7)
+        {'D', 'A', 0},    // no row inked in both
     };
-    for (const Case& c : cases) EXPECT_EQ(font->GetKerning(c.left, c.right), c.kerning) << char(c.left) << char(c.right);
+    for (const Case& c : cases)
+        EXPECT_EQ(font->GetKerning(c.left, c.right), c.kerning) << char(c.left) << char(c.right);
 }
 
 TEST_F(FontTest, LeftOverlayLetsTheRightGlyphTuckIn) {
@@ -272,7 +271,7 @@ TEST_F(TrueTypeTest, RegistersItsGlyphTextureAndPacksFromTwoTwo) {
     EXPECT_EQ(slot->texture->levelHeight, 512);
 
     const Core::FontMetrics m = font.GetMetrics();
-    EXPECT_EQ(m.spaceSize, 7);    // trunc(24 x 0.3)
+    EXPECT_EQ(m.spaceSize, 7);  // trunc(24 x 0.3)
     EXPECT_EQ(m.leftOverlay, 12);
     EXPECT_EQ(m.rightOverlay, 12);
     EXPECT_EQ(m.minSpacing, 2);
@@ -417,7 +416,8 @@ TEST_F(TrueTypeTest, MissingFileInTheListIsReportedOnce) {
     load_fonts("fonts.xml");
     testing::internal::CaptureStdout();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(get_font("gone"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[fault] Can't load font gone : cannot open file ./fonts/gone.ttf\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[fault] Can't load font gone : cannot open file ./fonts/gone.ttf\n");
     Core::ClearFontRegistry();
     Core::SetFontBackend({});
 }
@@ -449,8 +449,9 @@ TEST_F(FontTest, RegistryCreatesAndLoadsFonts) {
     load_fonts("fonts.xml");
     EXPECT_EQ(get_font("Up"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[fault] Refused path " + dir_ + "/solid.xml in abs_fonts.xml : outside the game folder\n"
-              "[fault] Refused path ./../solid.xml in fonts.xml : outside the game folder\n");
+              "[fault] Refused path " + dir_ +
+                  "/solid.xml in abs_fonts.xml : outside the game folder\n"
+                  "[fault] Refused path ./../solid.xml in fonts.xml : outside the game folder\n");
     std::shared_ptr<Core::Font> font = get_font("Solid");
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->IsLoaded());

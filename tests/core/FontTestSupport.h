@@ -17,10 +17,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "TempFolder.h"
 #include "core/RenderDevice.h"
 #include "core/TextureRegistry.h"
 #include "platform/GpuFixture.h"
-#include "TempFolder.h"
 
 namespace fonttest {
 
@@ -58,11 +58,10 @@ inline void WriteBitmapFont(const std::string& dir, const std::string& name, con
     while (pageH < desc.fontHeight) pageH *= 2;
     std::vector<std::uint8_t> rgba(size_t(pageW) * pageH * 4, 0);
     std::ofstream xml(dir + "/" + name + ".xml");
-    xml << "<FontData SpaceSize=\"" << desc.spaceSize << "\" FontHeight=\"" << desc.fontHeight
-        << "\" CharSpacing=\"" << desc.charSpacing << "\" LineSpacing=\"" << desc.lineSpacing
-        << "\" UseAutokerning=\"1\" UseCustomOverlay=\"" << desc.useCustomOverlay << "\" LeftOverlay=\""
-        << desc.leftOverlay << "\" RightOverlay=\"" << desc.rightOverlay << "\" MinSpacing=\"" << desc.minSpacing
-        << "\"";
+    xml << "<FontData SpaceSize=\"" << desc.spaceSize << "\" FontHeight=\"" << desc.fontHeight << "\" CharSpacing=\""
+        << desc.charSpacing << "\" LineSpacing=\"" << desc.lineSpacing << "\" UseAutokerning=\"1\" UseCustomOverlay=\""
+        << desc.useCustomOverlay << "\" LeftOverlay=\"" << desc.leftOverlay << "\" RightOverlay=\"" << desc.rightOverlay
+        << "\" MinSpacing=\"" << desc.minSpacing << "\"";
     if (!desc.kernIgnore.empty()) xml << " KernIgnoreChars=\"" << desc.kernIgnore << "\"";
     xml << ">\n <Pages>\n  <Page Key=\"0\">\n   <Row Y=\"0\">\n    <Glyphs>\n";
     int x = 0;
@@ -89,9 +88,7 @@ inline BitmapFontSpec SolidAsciiFont() {
 }
 
 // A fresh folder under the temp folder, removed again by the fixture.
-inline std::string MakeTempDir() {
-    return TestPaths::MakeTempFolder("font").string();
-}
+inline std::string MakeTempDir() { return TestPaths::MakeTempFolder("font").string(); }
 
 // The render device on a kSize x kSize window, one unit per pixel, pixel centres on whole
 // units; a temporary folder that the test may fill.

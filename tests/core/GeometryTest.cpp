@@ -53,8 +53,8 @@ TEST(GeometryTransform, PositionsUvAndColourLayout) {
     MakeSquare(g, 10);
     g.SetColor(Core::MakeColor(0x11, 0x22, 0x33, 0x00));  // its alpha byte plays no part
     g.SetUvRect({0.25f, 0.5f}, {0.75f, 1.0f}, false);
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(100, 50, 0)) *
-                            glm::scale(glm::mat4(1.0f), glm::vec3(2, 3, 1));
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), glm::vec3(100, 50, 0)) * glm::scale(glm::mat4(1.0f), glm::vec3(2, 3, 1));
     g.Transform(world, 1.0f);
     EXPECT_FALSE(g.IsDirty());
     const auto& b = g.GetBatchVertices();
@@ -76,7 +76,7 @@ TEST(GeometryTransform, EveryVertexIsTheMatrixProductBitForBit) {
     glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(100.3f, 50.7f, 2.0f));
     world = glm::rotate(world, 0.37f, glm::vec3(0.2f, 0.1f, 1.0f));
     world = glm::scale(world, glm::vec3(0.81f, 1.37f, 1.0f));
-    const std::vector<Vertex> quad = {{{0, 0}, {0, 0}}, {{7.3f, 0}, {1, 0}}, {{7.3f, 5.1f}, {1, 1}},
+    const std::vector<Vertex> quad = {{{0, 0}, {0, 0}}, {{7.3f, 0}, {1, 0}},    {{7.3f, 5.1f}, {1, 1}},
                                       {{0, 0}, {0, 0}}, {{7.3f, 5.1f}, {1, 1}}, {{0, 5.1f}, {0, 1}}};
     std::vector<Vertex> lookalike = quad;
     lookalike[4].uv = {0.5f, 1.0f};  // the second triangle's c differs: not the quad pattern
@@ -132,8 +132,7 @@ TEST(GeometryTransform, OpacityBecomesAlphaByteClamped) {
         float opacity;
         uint32_t alpha;
     };
-    const Case cases[] = {{0.5f, 127}, {1.0f, 255}, {0.0f, 0}, {0.25f, 63},
-                          {1.5f, 255}, {-0.2f, 0},  {NAN, 0}};
+    const Case cases[] = {{0.5f, 127}, {1.0f, 255}, {0.0f, 0}, {0.25f, 63}, {1.5f, 255}, {-0.2f, 0}, {NAN, 0}};
     for (const Case& c : cases) {
         Geometry g;
         MakeSquare(g, 1);
@@ -214,7 +213,7 @@ TEST(GeometryHitTest, ByPrimitiveKind) {
         const char* what;
     };
     const std::vector<Vertex> square = {{{0, 0}, {0, 0}}, {{10, 0}, {1, 0}}, {{10, 10}, {1, 1}}, {{0, 10}, {0, 1}}};
-    const std::vector<Vertex> list6 = {{{0, 0}, {}}, {{10, 0}, {}}, {{10, 10}, {}},
+    const std::vector<Vertex> list6 = {{{0, 0}, {}}, {{10, 0}, {}},  {{10, 10}, {}},
                                        {{0, 0}, {}}, {{10, 10}, {}}, {{0, 10}, {}}};
     const Case cases[] = {
         {3, square, {0, 1, 2, 0, 2, 3}, {5, 5}, true, "indexed inside"},
@@ -361,9 +360,7 @@ TEST_F(AtlasPartQuad, UnboundAtlasLeavesGeometryAlone) {
 
 // ---------------------------------------------------------------- mesh animation
 
-std::string MeshPath(const char* name) {
-    return std::string(STONEROW_TEST_DATA) + "/mesh/" + name;
-}
+std::string MeshPath(const char* name) { return std::string(STONEROW_TEST_DATA) + "/mesh/" + name; }
 
 TEST(MeshTrackLookup, InterpolatesAndClamps) {
     Core::MeshTrack track;
@@ -406,7 +403,7 @@ TEST(MeshAnimationFile, ValidFileBuildsGeometry) {
     ASSERT_EQ(g.va().size(), 4u);
     EXPECT_EQ(g.va()[2].position, glm::vec2(15.0f, 200.0f));  // (1.5, 2) scaled
     EXPECT_EQ(g.va()[1].position, glm::vec2(7.5f, 0.0f));
-    EXPECT_EQ(g.va()[2].uv, glm::vec2(1.0f, 0.5f));  // uv (1, 1) into the rectangle
+    EXPECT_EQ(g.va()[2].uv, glm::vec2(1.0f, 0.5f));    // uv (1, 1) into the rectangle
     EXPECT_EQ(g.va()[1].uv, glm::vec2(0.875f, 0.0f));  // uv (0.75, 0)
 
     anim.BuildGeometry(&g, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, true);

@@ -13,11 +13,11 @@
 
 #include <unistd.h>
 
+#include "TempFolder.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "ui/ControlFactory.h"
-#include "TempFolder.h"
 
 namespace layertest {
 

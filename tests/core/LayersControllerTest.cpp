@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <stb/stb_image_write.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "core/Geometry.h"
 #include "core/LayerPicture.h"
@@ -16,9 +16,9 @@
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
+#include "core/TransitionEffects.h"
 #include "platform/GpuFixture.h"
 #include "platform/gpu/Gpu.h"
-#include "core/TransitionEffects.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST_F(LayersControllerTest, StackIsSortedByRenderOrderAndKeepsPushOrderOfEqualO
 TEST_F(LayersControllerTest, PushingAnUnknownLayerIsReported) {
     testing::internal::CaptureStdout();
     push_layer("ghost");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "LayersController: Couldn't add layer(ghost). Layer not found.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "LayersController: Couldn't add layer(ghost). Layer not found.\n");
     EXPECT_TRUE(g_LayerStack.empty());
 }
 
@@ -64,9 +65,9 @@ TEST_F(LayersControllerTest, MouseDownGoesTopDownToEnabledLayersUntilOneHandlesI
     Core::GetLayer("cover")->SetEnable(false);
 
     LayersController::DispatchMouseDown({5, 6}, 3);
-    EXPECT_EQ(cover->downs, 0);  // disabled layer skipped
-    EXPECT_EQ(top->downs, 1);    // asked, declined
-    EXPECT_EQ(middle->downs, 1); // handled: the walk stops here
+    EXPECT_EQ(cover->downs, 0);   // disabled layer skipped
+    EXPECT_EQ(top->downs, 1);     // asked, declined
+    EXPECT_EQ(middle->downs, 1);  // handled: the walk stops here
     EXPECT_EQ(middle->lastButton, 3);
     EXPECT_EQ(bottom->downs, 0);
 

@@ -95,10 +95,10 @@ TEST_F(NodeRenderTest, RotationTurnsThePictureAboutItsPivot) {
     NodePtr n = Sprite({50, 10}, 2.0f);
     n->SetRotation(90.0f);
     Draw(n);
-    EXPECT_EQ(Pixel(48, 12), kRed);   // local top-left
-    EXPECT_EQ(Pixel(44, 12), kBlue);  // local bottom-left
+    EXPECT_EQ(Pixel(48, 12), kRed);         // local top-left
+    EXPECT_EQ(Pixel(44, 12), kBlue);        // local bottom-left
     EXPECT_NEAR(Pixel(48, 16)[1], 200, 1);  // local top-right: green
-    EXPECT_EQ(Pixel(44, 16), kBlack);  // local bottom-right: transparent
+    EXPECT_EQ(Pixel(44, 16), kBlack);       // local bottom-right: transparent
     EXPECT_EQ(Pixel(51, 12), kBlack);
 }
 
@@ -142,16 +142,16 @@ TEST_F(NodeRenderTest, RotatedAtlasPartIsShownTurnedBack) {
     n->SetScale({2, 2});
     Draw(n);
     EXPECT_NEAR(Pixel(21, 41)[1], 200, 1);  // green
-    EXPECT_EQ(Pixel(26, 41), kBlack);      // transparent
+    EXPECT_EQ(Pixel(26, 41), kBlack);       // transparent
     EXPECT_EQ(Pixel(21, 46), kRed);
     EXPECT_EQ(Pixel(26, 46), kBlue);
 }
 
 TEST_F(NodeRenderTest, TextureHitTestReadsThePictureAlpha) {
     NodePtr n = Sprite({10, 20}, 2.0f, HTT::Texture);  // covers 10..18, 20..28
-    EXPECT_TRUE(n->HitTest(11, 21));   // red, alpha 255
-    EXPECT_TRUE(n->HitTest(16, 21));   // green, alpha 200
-    EXPECT_FALSE(n->HitTest(16, 26));  // inside the quad, but transparent
+    EXPECT_TRUE(n->HitTest(11, 21));                   // red, alpha 255
+    EXPECT_TRUE(n->HitTest(16, 21));                   // green, alpha 200
+    EXPECT_FALSE(n->HitTest(16, 26));                  // inside the quad, but transparent
     EXPECT_FALSE(n->HitTest(30, 30));
 
     n->SetOpacity(0.2f);  // Texture needs the own opacity above 0.3

@@ -152,7 +152,7 @@ TEST(NodeOpacity, MultipliesDownTheTreeIntoAlphaBytes) {
     child->SetOpacity(0.5f);
     parent->attach_node(child);
     EXPECT_EQ(AlphaOf(child), 63u);  // trunc(0.25 x 255)
-    parent->GetWorldMatrix();         // transforms the parent's own vertices too
+    parent->GetWorldMatrix();        // transforms the parent's own vertices too
     EXPECT_FLOAT_EQ(child->GetInheritedOpacity(), 0.5f);
     EXPECT_FLOAT_EQ(child->GetOpacity(), 0.5f);
 
@@ -229,9 +229,8 @@ TEST(NodeHitTest, TypeAndOwnOpacityDecide) {
         bool hit;
     };
     const Case cases[] = {
-        {HTT::Texture, 0.2f, false},      {HTT::GeometryMask, 0.2f, true},
-        {HTT::Geometry, 0.2f, false},     {HTT::Geometry, 0.31f, true},
-        {HTT::GeometryMask, 0.0f, true},  {HTT::None, 1.0f, false},
+        {HTT::Texture, 0.2f, false},  {HTT::GeometryMask, 0.2f, true}, {HTT::Geometry, 0.2f, false},
+        {HTT::Geometry, 0.31f, true}, {HTT::GeometryMask, 0.0f, true}, {HTT::None, 1.0f, false},
         {HTT::Geometry, 0.3f, true},  // 0.3 stored as a float lies just above 0.3
     };
     for (const Case& c : cases) {

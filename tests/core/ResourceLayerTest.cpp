@@ -12,15 +12,15 @@
 #include <rapidxml.hpp>
 
 #include "core/Layer.h"
-#include "core/Resources.h"
 #include "core/ResourceTestSupport.h"
+#include "core/Resources.h"
 #include "script/ScriptHost.h"
 #include "ui/ControlFactory.h"
 
 namespace {
 
-std::vector<std::string> g_built;       // controls the probe factory built, in order
-bool g_menuRegisteredAtInit = false;    // what "init_layer" saw
+std::vector<std::string> g_built;     // controls the probe factory built, in order
+bool g_menuRegisteredAtInit = false;  // what "init_layer" saw
 int g_probeCalls = 0;
 
 std::shared_ptr<Core::CControl> MakeProbe(Core::XmlNode* xml) {
@@ -94,9 +94,11 @@ TEST_F(ResourceLayers, LayerListFailures) {
     EXPECT_TRUE(load_layers("textures.xml"));  // no "Layers" element: nothing, but true
     EXPECT_FALSE(load_layers(empty));
     EXPECT_EQ(EndOutput(),
-              "[fault] Failed to open file : no_layers.xml \n[fault] unexpected end of data\n[fault] Could not read textures_broken.xml\n"
+              "[fault] Failed to open file : no_layers.xml \n[fault] unexpected end of data\n[fault] Could not read "
+              "textures_broken.xml\n"
               "[fault] Could not read textures.xml : no Layers element\n"
-              "[fault] Could not read " + empty + " : no element in it\n");
+              "[fault] Could not read " +
+                  empty + " : no element in it\n");
     EXPECT_EQ(Core::GetLayer("red"), nullptr);
     std::filesystem::remove(empty);
 }
@@ -116,15 +118,16 @@ TEST_F(ResourceLayers, ScriptsOutsideTheGameFolderDoNotRun) {
         << "<Layer name=\"fine\" script=\"../scripts/fine.script\"/></Layers>";
     ASSERT_EQ(chdir((root / "game").c_str()), 0);
     Core::RegisterScriptInterface();
-    ASSERT_GE(Core::GetScriptEngine()->RegisterGlobalFunction("void layer_probe()", asFUNCTION(LayerProbe), asCALL_CDECL),
-              0);
+    ASSERT_GE(
+        Core::GetScriptEngine()->RegisterGlobalFunction("void layer_probe()", asFUNCTION(LayerProbe), asCALL_CDECL), 0);
     g_probeCalls = 0;
     BeginOutput();
     EXPECT_TRUE(load_layers("layers.xml"));
     const std::string out = EndOutput();
     EXPECT_EQ(g_probeCalls, 1);  // only the script inside the game folder
-    EXPECT_NE(out.find("[fault] Refused path data/scripts/../../../evil.script in layers.xml : outside the game folder\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("[fault] Refused path data/scripts/../../../evil.script in layers.xml : outside the game folder\n"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("[fault] Refused path data/scripts/" + (root / "evil.script").string() + " in layers.xml"),
               std::string::npos)

@@ -12,9 +12,9 @@
 
 #include <rapidxml.hpp>
 
+#include "core/ResourceTestSupport.h"
 #include "core/Resources.h"
 #include "media/TextDatabase.h"
-#include "core/ResourceTestSupport.h"
 #include "ui/ControlFactory.h"
 
 namespace {
@@ -55,10 +55,8 @@ TEST_F(ResourceFiles, AtlasPartsReadWithTrimAndRotation) {
         int x, y, w, h, oX, oY, oW, oH;
         bool rotated;
     } cases[] = {
-        {"plain.png", 0, 0, 10, 20, 0, 0, 10, 20, false},
-        {"rotated.png", 10, 0, 10, 20, 0, 0, 20, 10, true},
-        {"trimmed.png", 20, 1, 8, 6, 2, 3, 12, 10, false},
-        {"rotatedTrimmed.png", 30, 2, 8, 6, 1, -1, 9, 7, true},
+        {"plain.png", 0, 0, 10, 20, 0, 0, 10, 20, false},  {"rotated.png", 10, 0, 10, 20, 0, 0, 20, 10, true},
+        {"trimmed.png", 20, 1, 8, 6, 2, 3, 12, 10, false}, {"rotatedTrimmed.png", 30, 2, 8, 6, 1, -1, 9, 7, true},
         {"junk", 0, 7, -3, 0, 0, 0, -3, 0, false},
     };
     for (const auto& c : cases) {
@@ -98,7 +96,8 @@ TEST_F(ResourceFiles, AtlasFailuresAreReportedAndRegisterNothing) {
         const char* output;
     } cases[] = {
         {"atlas/missing.xml", "Parsing atlas : atlas/missing.xml \n[fault] cannot open file atlas/missing.xml\n"},
-        {"atlas/broken.xml", "Parsing atlas : atlas/broken.xml \n[fault] Error parsing xml : unexpected end of data \n"},
+        {"atlas/broken.xml",
+         "Parsing atlas : atlas/broken.xml \n[fault] Error parsing xml : unexpected end of data \n"},
         {"atlas/empty.xml", "Parsing atlas : atlas/empty.xml \n[fault] Error parsing xml : no root element \n"},
     };
     for (const auto& c : cases) {
@@ -137,8 +136,8 @@ Core::FontBackend RecordingBackend(FontRecorder& rec) {
         as(f).loaded = true;
     };
     b.loadTrueType = [&rec, as](Core::Font& f, int size, int lineSpacing, int style, int charSpacing) {
-        rec.calls.push_back("ttf " + as(f).name + " " + std::to_string(size) + " " + std::to_string(lineSpacing) +
-                            " " + std::to_string(style) + " " + std::to_string(charSpacing));
+        rec.calls.push_back("ttf " + as(f).name + " " + std::to_string(size) + " " + std::to_string(lineSpacing) + " " +
+                            std::to_string(style) + " " + std::to_string(charSpacing));
         as(f).loaded = true;
     };
     b.isLoaded = [as](const Core::Font& f) { return as(const_cast<Core::Font&>(f)).loaded; };
@@ -250,7 +249,8 @@ TEST_F(ResourceFiles, ListPathsOutsideTheGameFolderAreRefused) {
     ASSERT_EQ(chdir(game.c_str()), 0);
     std::ofstream("textures.xml") << "<Textures><texture id=\"up\" path=\"../up.png\"/>"
                                      "<texture id=\"abs\" path=\"/tmp/abs.png\"/></Textures>";
-    std::ofstream("data/texts/ok.xml") << "<TextDocument><texts><t ID=\"Paths.Ok\" Text=\"in\"/></texts></TextDocument>";
+    std::ofstream("data/texts/ok.xml")
+        << "<TextDocument><texts><t ID=\"Paths.Ok\" Text=\"in\"/></texts></TextDocument>";
     std::ofstream("../outside.xml") << "<TextDocument><texts><t ID=\"Paths.Out\" Text=\"out\"/></texts></TextDocument>";
     std::ofstream("data/textlist.xml") << "<FilesToLoadList><TextList><File>data/texts/ok.xml</File>"
                                           "<File>../outside.xml</File></TextList></FilesToLoadList>";

@@ -10,10 +10,10 @@
 
 #include <stb/stb_image_write.h>
 
-#include "core/RenderDevice.h"
-#include "core/Resources.h"
-#include "core/ResourceTestSupport.h"
 #include "TempFolder.h"
+#include "core/RenderDevice.h"
+#include "core/ResourceTestSupport.h"
+#include "core/Resources.h"
 #include "core/Texture.h"
 #include "platform/gpu/Gpu.h"
 
@@ -151,7 +151,8 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
     EXPECT_FALSE(load_textures("no_textures.xml"));
     EXPECT_FALSE(load_textures("textures_broken.xml"));
     EXPECT_EQ(EndOutput(),
-              "[fault] Failed to open file : no_textures.xml \n[fault] unexpected end of data\n[fault] Could not read textures_broken.xml\n");
+              "[fault] Failed to open file : no_textures.xml \n[fault] unexpected end of data\n[fault] Could not read "
+              "textures_broken.xml\n");
     EXPECT_EQ(Core::GetSurface("a").texture, nullptr);
 }
 
@@ -185,8 +186,9 @@ TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
 
     BeginOutput();
     EXPECT_TRUE(load_textures(listPath));
-    EXPECT_EQ(EndOutput(), "[fault] Can't create texture (\"none.png\") file does not exist.\n"
-                           "Duplicate texture id ahead2\n");
+    EXPECT_EQ(EndOutput(),
+              "[fault] Can't create texture (\"none.png\") file does not exist.\n"
+              "Duplicate texture id ahead2\n");
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         Texture* texture = Core::GetSurface("ahead" + std::to_string(i)).texture->texture;

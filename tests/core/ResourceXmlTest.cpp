@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <rapidxml.hpp>
 
+#include "TempFolder.h"
 #include "core/Atlas.h"
 #include "core/LayerList.h"
 #include "core/ResourceXml.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -40,11 +40,13 @@ TEST(ResourceXml, NestingLimit) {
         {Nested(limit, "<!-- <c><d> -->"), true},
         {Nested(limit, "<![CDATA[<c><d>]]>"), true},
         // Siblings do not add up.
-        {"<r>" + std::string(2000, ' ') + [] {
-             std::string s;
-             for (int i = 0; i < 2000; ++i) s += "<a></a>";
-             return s;
-         }() + "</r>",
+        {"<r>" + std::string(2000, ' ') +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 2000; ++i) s += "<a></a>";
+                 return s;
+             }() +
+             "</r>",
          true},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -77,8 +79,14 @@ TEST(ResourceXml, LeadingIntegersAndPrinting) {
     const struct {
         const char* text;
         int value;
-    } numbers[] = {{"42", 42}, {"  -7px", -7}, {"+3", 3}, {"3.9", 3}, {"", 0}, {"abc", 0},
-                   {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } numbers[] = {{"42", 42},
+                   {"  -7px", -7},
+                   {"+3", 3},
+                   {"3.9", 3},
+                   {"", 0},
+                   {"abc", 0},
+                   {"99999999999", 2147483647},
+                   {"-99999999999", -2147483647 - 1}};
     for (const auto& n : numbers) EXPECT_EQ(Core::ParseLeadingInt(n.text), n.value) << n.text;
 
     std::string text = "<texture id=\"a&amp;b\" path=\"q&quot;\"><inner>t&lt;</inner><e/></texture>";

@@ -87,8 +87,7 @@ protected:
     }
 
     // Draws the tree on black and returns the whole frame; `drawCalls` gets the calls made.
-    static std::vector<std::uint8_t> Frame(const NodePtr& root, bool batching,
-                                           std::uint64_t& drawCalls) {
+    static std::vector<std::uint8_t> Frame(const NodePtr& root, bool batching, std::uint64_t& drawCalls) {
         Core::SetBatching(batching);
         std::vector<std::uint8_t> rgba;
         EXPECT_TRUE(Core::BeginRender(nullptr));
@@ -122,7 +121,10 @@ protected:
 };
 
 TEST_F(SpriteBatchTest, JoinedDrawsGiveTheSamePixelsAsSeparateOnes) {
-    struct Case { int count; int otherEvery; };
+    struct Case {
+        int count;
+        int otherEvery;
+    };
     for (const Case c : {Case{400, 0}, Case{400, 7}, Case{1200, 3}}) {
         SCOPED_TRACE(testing::Message() << c.count << " sprites, other texture every " << c.otherEvery);
         const NodePtr root = Field(c.count, c.otherEvery);

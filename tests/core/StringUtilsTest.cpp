@@ -63,9 +63,9 @@ TEST(StringUtilsFormat, NumberToText) {
 
 TEST(StringUtilsWide, ReplaceStartsStrip) {
     EXPECT_EQ(Core::WStringReplaceAll(L"aXbXc", L"X", L"YY"), L"aYYbYYc");
-    EXPECT_EQ(Core::WStringReplaceAll(L"aaa", L"aa", L"b"), L"ba");     // non-overlapping, left first
-    EXPECT_EQ(Core::WStringReplaceAll(L"ab", L"a", L"aa"), L"aab");     // inserted text not rescanned
-    EXPECT_EQ(Core::WStringReplaceAll(L"abc", L"", L"x"), L"abc");      // empty search ends
+    EXPECT_EQ(Core::WStringReplaceAll(L"aaa", L"aa", L"b"), L"ba");  // non-overlapping, left first
+    EXPECT_EQ(Core::WStringReplaceAll(L"ab", L"a", L"aa"), L"aab");  // inserted text not rescanned
+    EXPECT_EQ(Core::WStringReplaceAll(L"abc", L"", L"x"), L"abc");   // empty search ends
     EXPECT_EQ(Core::WStringReplaceAll(L"XX", L"X", L""), L"");
     // The narrow form keeps the same rules; map image paths lose every "../" with it.
     EXPECT_EQ(Core::StringReplaceAll("../../art/t.png", "../", ""), "art/t.png");

@@ -28,7 +28,10 @@ TEST(TempFolder, EachCallMakesAFolderOfItsOwnUnderTmpdirNamedAfterTheProcessAndT
         std::ofstream(scoped / "file") << "x";
         EXPECT_TRUE(std::filesystem::is_regular_file(removed / "file"));
     }
-    if (before) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+    if (before)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 
     EXPECT_NE(first, second);
     for (const auto& folder : {first, second}) {
@@ -53,7 +56,10 @@ TEST(TempFolder, TheFolderWithoutGoogleTestIsUniqueUnderTmpdirOrSaysWhyNot) {
     // A TMPDIR that is no folder: nothing is made, and the error says so.
     setenv("TMPDIR", (base / "missing").c_str(), 1);
     const std::filesystem::path none = TestPaths::MakeUniqueFolder("fuzz_1", error);
-    if (before) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+    if (before)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 
     EXPECT_NE(first, second);
     for (const auto& folder : {first, second}) {

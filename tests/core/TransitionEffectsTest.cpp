@@ -96,7 +96,7 @@ TEST(TransitionEffectsTest, RubberOverlayGrowsPastFullSizeAndSettlesWhileFadingI
     const auto s = Step(rubber, node, 0.01f, 40);
     EXPECT_NEAR(s.front().scale, 0.5f, 0.01f);
     EXPECT_NEAR(At(s, 0.201f).scale, 1.05f, 2e-3f);  // the growth takes 0.67 d
-    EXPECT_FLOAT_EQ(At(s, 0.16f).opacity, 1.0f);      // the fade-in takes 0.5 d
+    EXPECT_FLOAT_EQ(At(s, 0.16f).opacity, 1.0f);     // the fade-in takes 0.5 d
     EXPECT_LT(At(s, 0.07f).opacity, 1.0f);
     EXPECT_FLOAT_EQ(s.back().scale, 1.0f);
     EXPECT_FALSE(rubber.HasActions());
@@ -166,11 +166,11 @@ TEST(TransitionEffectsTest, FadeQuadDarkensTheScreen) {
             EXPECT_TRUE(Core::ReadRenderPixels(24, 13, 1, 1, rgba));
             return rgba.empty() ? -1 : int(rgba[0]);
         };
-        EXPECT_EQ(redAfterFade(), 255);       // alpha 0
+        EXPECT_EQ(redAfterFade(), 255);  // alpha 0
         fade.Update(0.25f);
-        EXPECT_NEAR(redAfterFade(), 75, 3);   // alpha 180
+        EXPECT_NEAR(redAfterFade(), 75, 3);  // alpha 180
         fade.Update(0.25f);
-        EXPECT_EQ(redAfterFade(), 0);         // alpha 255
+        EXPECT_EQ(redAfterFade(), 0);  // alpha 255
     }
     Core::ShutdownRenderDevice();
 }

@@ -81,7 +81,8 @@ protected:
         Core::SetTexture(nullptr);
     }
 
-    static int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, glm::ivec2 shift = {0, 0}) {
+    static int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                         glm::ivec2 shift = {0, 0}) {
         int count = 0;
         for (int y = 0; y < kWindow; ++y)
             for (int x = 0; x < kWindow; ++x) {
@@ -119,7 +120,8 @@ TEST_F(WindowCopyTest, AtItsPlaceTheCopyShowsThePixelsOfThePictureItselfSampledA
         EXPECT_EQ(copy.texture->width, covered.z - covered.x);
         EXPECT_EQ(copy.texture->height, covered.w - covered.y);
         const auto copied = Frame([&] { Core::DrawWindowCopy(copy, copy.at, {{covered, -1}}, Core::BlendAlpha); });
-        EXPECT_TRUE(copy.texture->gpu->sampledNearest) << "scale " << c.scale << " at " << c.corner.x << ", " << c.corner.y;
+        EXPECT_TRUE(copy.texture->gpu->sampledNearest)
+            << "scale " << c.scale << " at " << c.corner.x << ", " << c.corner.y;
         EXPECT_EQ(Differing(copied, itself), 0) << "scale " << c.scale << " at " << c.corner.x << ", " << c.corner.y;
         // The grey beside it stays.
         EXPECT_EQ(copied[std::size_t(((covered.y + 5) * kWindow + covered.x - 1) * 4)], 40);

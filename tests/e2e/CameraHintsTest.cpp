@@ -89,8 +89,9 @@ void TheFirstViewsHintComesOnAStillView() {
     EXPECT_EQ(tip->GetLabel()->GetText(), Core::GetTextById(L"Tutorials.Tutorial_17"));
     EXPECT_TRUE(g_Setting().IsTutorialShowed("Tutorial_17"));
     // It points at the middle of the cell below the forest's centre.
-    const glm::vec2 cell = board->GetZoomedOffset() +
-                           board->GetScale() * glm::vec2(76.0f * forest->centreX + 38.0f, 76.0f * (forest->centreY + 1) + 38.0f);
+    const glm::vec2 cell =
+        board->GetZoomedOffset() +
+        board->GetScale() * glm::vec2(76.0f * forest->centreX + 38.0f, 76.0f * (forest->centreY + 1) + 38.0f);
     EXPECT_NEAR(tip->GetArrow()->GetPosition().x, cell.x, 2.0f);
     EXPECT_NEAR(tip->GetArrow()->GetPosition().y, cell.y, 2.0f);
     ExpectBubbleDrawn(*game, *tip);
@@ -120,7 +121,8 @@ TEST_F(CameraHints, TheFirstViewsObstacleHintComesOnAStillViewAndFollowsIt) {
 void TheJumpHintComesOverTheCavern() {
     auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
     // A player who has met the other hints already.
-    StartLevel(*game, Match::CBoardMoveStrategy::kJumpHintLevel, {"Tutorial_17", "Tutorial_11", "Tutorial_5", "Tutorial_24"});
+    StartLevel(*game, Match::CBoardMoveStrategy::kJumpHintLevel,
+               {"Tutorial_17", "Tutorial_11", "Tutorial_5", "Tutorial_24"});
     const auto board = Board();
     const auto tip = BoardTip();
     ASSERT_NE(tip, nullptr);

@@ -72,8 +72,9 @@ void NewPlayerSolvesTheGateLevel() {
     ASSERT_TRUE(game.Run(0.4f));
     EXPECT_TRUE(core->GetRules()[0]->IsSatisfied());
     EXPECT_FALSE(Host()->IsBusy());
-    const glm::ivec2 tick = glm::ivec2(core->GetRules()[0]->GetPosition() + core->GetRules()[0]->GetTick()->GetPosition()) +
-                            glm::ivec2(277, 156);
+    const glm::ivec2 tick =
+        glm::ivec2(core->GetRules()[0]->GetPosition() + core->GetRules()[0]->GetTick()->GetPosition()) +
+        glm::ivec2(277, 156);
     const E2E::Frame ticked = game.ReadFrame();
     EXPECT_GT(ticked.VividShare(tick.x - 15, tick.y - 15, 30, 30), 0.3) << "no green tick";
     EXPECT_LT(before.VividShare(tick.x - 15, tick.y - 15, 30, 30), 0.1);

@@ -125,7 +125,8 @@ void DrawerAndRunesOnLevelOne() {
     ASSERT_TRUE(game.Run(0.7f));
     ASSERT_TRUE(inventory->IsOpen());
     auto keySlot = inventory->FindSlotWithItem("treasure_chest_key");
-    const glm::vec2 slotCentre = keySlot->GetPosition() + inventory->GetList()->GetPosition() + inventory->GetPosition();
+    const glm::vec2 slotCentre =
+        keySlot->GetPosition() + inventory->GetList()->GetPosition() + inventory->GetPosition();
     game.MoveTo(glm::ivec2(slotCentre));
     ASSERT_TRUE(game.Run(0.5f));
     auto tip = std::dynamic_pointer_cast<Core::CToolTip>(keySlot->GetChild("toolTip"));

@@ -4,8 +4,8 @@
 // the frame read back from the window.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,13 +151,11 @@ void TitleFrameIsTheSameWithJoinedDraws() {
     EXPECT_GT(actual.LitShare(), 0.95);
     EXPECT_TRUE(actual.rgba == expected.rgba) << "the joined frame differs";
     EXPECT_LT(joined, separate);
-    std::printf("title frame: %llu draw calls joined, %llu separate\n",
-                static_cast<unsigned long long>(joined), static_cast<unsigned long long>(separate));
+    std::printf("title frame: %llu draw calls joined, %llu separate\n", static_cast<unsigned long long>(joined),
+                static_cast<unsigned long long>(separate));
 }
 
-TEST_F(FirstScreens, TitleFrameIsTheSameWithJoinedDraws) {
-    E2E_RUN_ISOLATED(TitleFrameIsTheSameWithJoinedDraws);
-}
+TEST_F(FirstScreens, TitleFrameIsTheSameWithJoinedDraws) { E2E_RUN_ISOLATED(TitleFrameIsTheSameWithJoinedDraws); }
 
 // The title's living backdrop (sky, clouds, waterfall, haze, sparkles) redrawn only where
 // frames differ gives every frame exactly as drawing it whole does, also when the frames
@@ -219,7 +217,6 @@ void TheDebugFieldLoadsTheWalkGrid() {
 }
 
 TEST_F(FirstScreens, TheDebugFieldLoadsTheWalkGrid) { E2E_RUN_ISOLATED(TheDebugFieldLoadsTheWalkGrid); }
-
 
 void QuitAsksAPlayerWhoCanStayOrLeave() {
     E2E::GameSession game(STONEROW_GAME_DIR);
@@ -394,12 +391,12 @@ TEST_F(FirstScreens, AltEnterLetterboxesTheTitle) { E2E_RUN_ISOLATED(AltEnterLet
 // and runs its loop.
 struct BrokenFile {
     const char* name;
-    const char* path;      // relative to the game folder
-    bool remove;           // else overwritten with `content`
+    const char* path;  // relative to the game folder
+    bool remove;       // else overwritten with `content`
     const char* content;
-    const char* expectedLog;   // the log names the file
-    const char* expectedLog2;  // and says what went wrong (empty: nothing further)
-    bool titleShown;       // the title screen is still shown
+    const char* expectedLog;        // the log names the file
+    const char* expectedLog2;       // and says what went wrong (empty: nothing further)
+    bool titleShown;                // the title screen is still shown
     const char* alsoReported = "";  // a further fault line the damage brings (empty: none)
 };
 
@@ -415,15 +412,14 @@ const BrokenFile kBrokenFiles[] = {
     {"BrokenAtlas", "art/ui/gems_atlas.xml", false, "<TextureAtlas imagePath=", "art/ui/gems_atlas.xml",
      "Error parsing xml", true},
     {"MissingLayerScript", "data/scripts/howto.script", true, "", "data/scripts/howto.script", "", true},
-    {"EmptyLayerList", "data/layers/menu.xml", false, "", "Could not read data/layers/menu.xml : no element in it",
-     "", false},
+    {"EmptyLayerList", "data/layers/menu.xml", false, "", "Could not read data/layers/menu.xml : no element in it", "",
+     false},
     {"GarbagePicture", "art/backgrounds/second.png", false, "not a picture",
      "Can't create texture (\"art/backgrounds/second.png\") : not an image", "", true},
     {"DeviceAsPicture", "data/textures.xml", false,
      "<Textures><texture id=\"white_hole\" path=\"/dev/zero\"/><texture id=\"bg_title\""
      " path=\"art/backgrounds/title.png\"/><texture id=\"bg_second\" path=\"art/backgrounds/second.png\"/></Textures>",
-     "Refused path /dev/zero in data/textures.xml : outside the game folder", "", true,
-     "Can't find surface "},
+     "Refused path /dev/zero in data/textures.xml : outside the game folder", "", true, "Can't find surface "},
     {"BrokenDialogs", "Data/Dialogs.xml", false, "<DIALOGSDataList><Line id=\"a\"", "Could not read Data/Dialogs.xml",
      "Error parsing xml", true},
     {"MissingWalkGrid", "data/levels/persgrid.tmx", true, "", "data/levels/persgrid.tmx",
@@ -472,14 +468,13 @@ void BreakFileAndStart(const BrokenFile& c) {
         const bool started = game.Start();
         // Past the splash pictures when the menu can come; else a while of the loop.
         const bool running = started && (c.titleShown ? game.ToMainMenu() : game.Run(0.3f));
-        const std::string log =
-            ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+        const std::string log = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(started) << log;
         EXPECT_TRUE(running) << "the main loop ended\n" << log;
-        EXPECT_NE(log.find(c.expectedLog), std::string::npos)
-            << "the log does not name \"" << c.expectedLog << "\":\n" << log;
-        EXPECT_NE(log.find(c.expectedLog2), std::string::npos)
-            << "the log does not say \"" << c.expectedLog2 << "\":\n" << log;
+        EXPECT_NE(log.find(c.expectedLog), std::string::npos) << "the log does not name \"" << c.expectedLog << "\":\n"
+                                                              << log;
+        EXPECT_NE(log.find(c.expectedLog2), std::string::npos) << "the log does not say \"" << c.expectedLog2 << "\":\n"
+                                                               << log;
         EXPECT_EQ(LayersController::HasLayer("mainmenu_layer"), c.titleShown) << log;
         if (c.titleShown) {
             EXPECT_GT(game.ReadFrame().LitShare(), 0.5);

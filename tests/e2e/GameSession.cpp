@@ -13,6 +13,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
 #include "app/Application.h"
 #include "app/DebugMode.h"
 #include "app/EventPump.h"
@@ -20,19 +21,18 @@
 #include "app/Setting.h"
 #include "core/FrameProfile.h"
 #include "core/Layer.h"
+#include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Log.h"
 #include "core/Random.h"
-#include "platform/os/Clock.h"
 #include "core/RenderDevice.h"
 #include "frontend/GameHooks.h"
+#include "frontend/SplashLayerObject.h"
 #include "media/GameSound.h"
 #include "media/ParticleSystem.h"
-#include "frontend/SplashLayerObject.h"
-#include "core/LayerList.h"
+#include "platform/os/Clock.h"
 #include "script/ScriptInterface.h"
 #include "ui/ControlFactory.h"
-#include "TempFolder.h"
 
 namespace E2E {
 namespace {
@@ -173,8 +173,9 @@ GameSession::~GameSession() {
     app_.reset();
     Core::SetFaultListener(nullptr, nullptr);
     for (const std::string& line : faults_) {
-        const bool expected = std::any_of(expectedFaults_.begin(), expectedFaults_.end(),
-                                          [&](const ExpectedFault& e) { return line.find(e.text) != std::string::npos; });
+        const bool expected = std::any_of(expectedFaults_.begin(), expectedFaults_.end(), [&](const ExpectedFault& e) {
+            return line.find(e.text) != std::string::npos;
+        });
         if (!expected) ADD_FAILURE() << "the game reported a fault: " << line;
     }
     for (const ExpectedFault& expected : expectedFaults_)
@@ -323,7 +324,8 @@ void GameSession::TypeText(const std::string& utf8) {
 bool GameSession::StepUntilSilent(const std::vector<std::string>& sounds) {
     Core::CGameSound& sound = g_GameSound();
     auto playing = [&] {
-        return std::any_of(sounds.begin(), sounds.end(), [&](const std::string& name) { return sound.IsSoundPlaying(name); });
+        return std::any_of(sounds.begin(), sounds.end(),
+                           [&](const std::string& name) { return sound.IsSoundPlaying(name); });
     };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (playing() && std::chrono::steady_clock::now() < until) {

@@ -30,8 +30,7 @@ namespace E2E {
 // Runs `scenario` in a child process (a fresh copy of this test program running only the
 // current test) and expects it to finish without a failed assertion. Failures inside the
 // child are echoed to its error stream, which the parent shows when the child fails.
-#define E2E_RUN_ISOLATED(scenario)                                                       \
-    EXPECT_EXIT(::E2E::RunScenarioAndExit(scenario), ::testing::ExitedWithCode(0), "")
+#define E2E_RUN_ISOLATED(scenario) EXPECT_EXIT(::E2E::RunScenarioAndExit(scenario), ::testing::ExitedWithCode(0), "")
 
 [[noreturn]] void RunScenarioAndExit(const std::function<void()>& scenario);
 

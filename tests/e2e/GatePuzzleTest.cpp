@@ -17,8 +17,8 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "e2e/GameSession.h"
-#include "e2e/VillageRoad.h"
 #include "e2e/PuzzleSession.h"
+#include "e2e/VillageRoad.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
@@ -77,8 +77,8 @@ glm::ivec2 Centre(const Core::BoundsRect& r) {
 // The pointer rests on the gate's centre; its card's button opens the puzzle, whose first
 // instructions are put away. Returns the frame of the board just before.
 E2E::Frame OpenGatePuzzle(E2E::GameSession& game, const Match::CMatchBoard& board, const ObstacleUnlockingData& gate) {
-    const glm::vec2 centre = board.GetZoomedOffset() + board.GetScale() * glm::vec2(gate.centreX * 76 + 38,
-                                                                                     gate.centreY * 76 + 38);
+    const glm::vec2 centre =
+        board.GetZoomedOffset() + board.GetScale() * glm::vec2(gate.centreX * 76 + 38, gate.centreY * 76 + 38);
     game.MoveTo(glm::ivec2(centre));
     EXPECT_TRUE(game.RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 2.0f));
     EXPECT_TRUE(game.Run(0.5f));
@@ -137,7 +137,9 @@ void TheGatePuzzleIsSeenSolvedByClicksAndOpensTheGate() {
                 picture.cells[row * picture.width + column] == 1)
                 clicks.emplace_back(column, row);
     ASSERT_FALSE(clicks.empty()) << "the gate's level " << gate->minigameLevel << " shows an empty picture";
-    const auto cellOnScreen = [](glm::ivec2 cell) { return kHost + glm::ivec2(CGlyphsCore::CellCentre(cell.x, cell.y)); };
+    const auto cellOnScreen = [](glm::ivec2 cell) {
+        return kHost + glm::ivec2(CGlyphsCore::CellCentre(cell.x, cell.y));
+    };
     const glm::ivec2 first = cellOnScreen(clicks.front());
     game->Click(first);
     ASSERT_TRUE(game->Step());

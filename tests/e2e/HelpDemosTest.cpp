@@ -52,9 +52,9 @@ void EachDemonstrationLoops() {
     auto help = Core::GetLayer("help_layer")->GetChildAs<HelpLayerObject>("help_object");
     ASSERT_NE(help, nullptr);
 
-    const std::pair<int, std::function<std::shared_ptr<Core::CNode>(const std::shared_ptr<Core::CControl>&)>> pages[] = {
-        {0, CoverOf<CHelpAnimation_1>}, {1, CoverOf<CHelpAnimation_2>}, {2, CoverOf<CHelpAnimation_3>},
-        {3, CoverOf<CHelpAnimation_4>}, {4, CoverOf<CHelpAnimation_5>}, {6, CoverOf<CHelpAnimation_6>}};
+    const std::pair<int, std::function<std::shared_ptr<Core::CNode>(const std::shared_ptr<Core::CControl>&)>> pages[] =
+        {{0, CoverOf<CHelpAnimation_1>}, {1, CoverOf<CHelpAnimation_2>}, {2, CoverOf<CHelpAnimation_3>},
+         {3, CoverOf<CHelpAnimation_4>}, {4, CoverOf<CHelpAnimation_5>}, {6, CoverOf<CHelpAnimation_6>}};
     for (const auto& [page, coverOf] : pages) {
         SCOPED_TRACE("page " + std::to_string(page));
         help->ReceiveMessage(Message("ShowPage", std::to_string(page)));

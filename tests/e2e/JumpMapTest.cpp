@@ -128,7 +128,7 @@ void JumpOnLevelTwo() {
     EXPECT_FALSE(map->IsJumpUsed());
     EXPECT_GT(map->GetViewFrame()->GetPosition().x, frameBefore.x);
     EXPECT_GT(PaintedPixels(*map), painted);  // the cells around the landing were explored
-    EXPECT_EQ(map->GetTexture(), texture);     // repainted in place
+    EXPECT_EQ(map->GetTexture(), texture);    // repainted in place
     EXPECT_GT(Core::GetTextureAlpha(texture, 4 * 38 + 1, 4 * 5 + 1), 0);
 
     // After the flight the next jump goes.

@@ -259,7 +259,9 @@ void TheOtherEditorsSaveWhatResetShows() {
 
 }  // namespace
 
-TEST_F(LevelEditorsInGame, TheCastleEditorSavesACardThatResetAndPlayShow) { E2E_RUN_ISOLATED(TheCastleCardIsSavedAndShown); }
+TEST_F(LevelEditorsInGame, TheCastleEditorSavesACardThatResetAndPlayShow) {
+    E2E_RUN_ISOLATED(TheCastleCardIsSavedAndShown);
+}
 
 TEST_F(LevelEditorsInGame, MoveWaterLightCaveAndRaftEditorsSaveWhatResetShows) {
     E2E_RUN_ISOLATED(TheOtherEditorsSaveWhatResetShows);

@@ -21,6 +21,7 @@
 
 #include <glm/glm.hpp>
 
+#include "TempFolder.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -31,29 +32,28 @@
 #include "core/WideString.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
+#include "match3/board/BoardValueType.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
-#include "match3/board/BoardValueType.h"
 #include "match3/strategies/BoardStatisticStrategy.h"
-#include "media/TextDatabase.h"
 #include "media/Emitter.h"
-#include "ui/Text.h"
+#include "media/TextDatabase.h"
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsViewer.h"
 #include "story/dialogs/PhraseCursor.h"
-#include "TempFolder.h"
+#include "ui/Text.h"
 
 namespace {
 
 // Layout points (data/layers/menu.xml, match3.xml, dialogs.xml).
-constexpr glm::ivec2 kContinueButton{960, 810};     // the summary's "Continue"
-constexpr glm::ivec2 kSummaryPanel{960, 420};       // a click there skips the counting
-constexpr glm::ivec2 kResurrectButton{820, 610};    // "Out of time": Continue
-constexpr glm::ivec2 kRestartButton{1100, 610};     // "Out of time": Restart
+constexpr glm::ivec2 kContinueButton{960, 810};   // the summary's "Continue"
+constexpr glm::ivec2 kSummaryPanel{960, 420};     // a click there skips the counting
+constexpr glm::ivec2 kResurrectButton{820, 610};  // "Out of time": Continue
+constexpr glm::ivec2 kRestartButton{1100, 610};   // "Out of time": Restart
 constexpr glm::ivec2 kDialogSkipButton{420, 46};
-constexpr glm::ivec2 kPopupPanel{660, 330};         // the popups' panel, 600 by 380
+constexpr glm::ivec2 kPopupPanel{660, 330};  // the popups' panel, 600 by 380
 constexpr const char* kFirstStory = "StoryDialogue-1";
 
 class LevelEnd : public ::testing::Test {
@@ -396,9 +396,7 @@ void LevelOneOpensTheFirstStory(const std::string& saveDir, bool firstTime) {
 // named by the first copy of this program and handed down to the children.
 void WithSharedSaveFolder(const char* variable, const std::function<void(const std::string&)>& run) {
     const char* inherited = std::getenv(variable);
-    const std::string dir =
-        inherited ? std::string(inherited)
-                  : TestPaths::MakeTempFolder(variable).string();
+    const std::string dir = inherited ? std::string(inherited) : TestPaths::MakeTempFolder(variable).string();
     if (!inherited) setenv(variable, dir.c_str(), 1);
     std::filesystem::create_directories(dir);
     run(dir);

@@ -6,9 +6,9 @@
 
 #include <iterator>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
-#include <string>
 
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -16,11 +16,11 @@
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
+#include "match3/board/BoardStrategy.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
-#include "match3/board/BoardStrategy.h"
 
 namespace {
 

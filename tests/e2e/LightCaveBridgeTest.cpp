@@ -30,8 +30,6 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-
-
 int Quarters(const CLightPuzzleMirror& mirror) {
     return int(std::lround(mirror.GetAngle() / CLightPuzzleMirror::kQuarterTurn)) % 4;
 }
@@ -94,8 +92,7 @@ void ANewPlayerMendsTheBridge() {
             for (int b = a + 1; b < 5; ++b)
                 for (int i = 0; i < 17; ++i)
                     for (int j = i + 1; j < 17; ++j) {
-                        if (type(i, a) != type(j, b) || type(i, a) != type(i, b) || type(i, a) != type(j, a))
-                            continue;
+                        if (type(i, a) != type(j, b) || type(i, a) != type(i, b) || type(i, a) != type(j, a)) continue;
                         int missing = 0;
                         for (int c = i; c <= j; ++c)
                             for (int r = a; r <= b; ++r) missing += core->GetDeckTile(c, r)->GetOpacity() < 0.95f;
@@ -133,6 +130,8 @@ void ANewPlayerMendsTheBridge() {
 
 }  // namespace
 
-TEST_F(LightCaveAndBridge, ANewPlayerLightsTheCrystalOfLevelZeroByClicks) { E2E_RUN_ISOLATED(ANewPlayerLightsTheCrystal); }
+TEST_F(LightCaveAndBridge, ANewPlayerLightsTheCrystalOfLevelZeroByClicks) {
+    E2E_RUN_ISOLATED(ANewPlayerLightsTheCrystal);
+}
 
 TEST_F(LightCaveAndBridge, ANewPlayerMendsBridgeLevelZeroByDrags) { E2E_RUN_ISOLATED(ANewPlayerMendsTheBridge); }

@@ -37,8 +37,6 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-
-
 // Plays the lock with the simple player until it is won or lost (or 80 pairs).
 void PlayLock(E2E::GameSession& game) {
     for (int pairs = 0; pairs < 80; ++pairs) {

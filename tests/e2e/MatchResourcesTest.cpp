@@ -27,7 +27,6 @@
 
 namespace {
 
-
 class MatchResources : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }

@@ -6,35 +6,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <vector>
-#include <cstdlib>
 #include <string>
-#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "app/PrivateXServer.h"
 #include "app/WindowMode.h"
+#include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/MinigameComponent.h"
 #include "core/RenderDevice.h"
+#include "core/Texture.h"
 #include "core/WindowCopy.h"
-#include "platform/gpu/Gpu.h"
 #include "e2e/GameSession.h"
 #include "frontend/CreditsLayerObject.h"
 #include "frontend/HelpLayerObject.h"
-#include "core/Geometry.h"
-#include "core/Texture.h"
 #include "frontend/MainMenuClouds.h"
 #include "match3/panels/TimerPanel.h"
-#include "ui/ChangeUserButton.h"
 #include "media/Emitter.h"
+#include "platform/gpu/Gpu.h"
+#include "ui/ChangeUserButton.h"
 #include "ui/Text.h"
 
 namespace {
@@ -134,7 +134,8 @@ void TheWindowsSkyStepsByWholePixels() {
             continue;
         }
         ++steps;
-        EXPECT_NEAR((was - x) * perUnit, 1.0f, 1e-3f) << "step " << steps << " moves the sky by another part of a pixel";
+        EXPECT_NEAR((was - x) * perUnit, 1.0f, 1e-3f)
+            << "step " << steps << " moves the sky by another part of a pixel";
         EXPECT_NEAR(back[1]->GetPosition().x - x, 1920.0f, 1e-3f);
         was = x;
     }
@@ -218,7 +219,8 @@ std::unique_ptr<PaddedPicture> Pad(Texture* picture, int above, int below, std::
     if (!picture->lockBits) return nullptr;
     const int w = picture->levelWidth, h = picture->levelHeight;
     std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h + above + below) * 4);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) std::copy(fill.begin(), fill.end(), rgba.begin() + std::ptrdiff_t(i));
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        std::copy(fill.begin(), fill.end(), rgba.begin() + std::ptrdiff_t(i));
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* from = picture->lockBits + std::size_t(y) * std::size_t(picture->lockPitch);
         std::uint8_t* to = rgba.data() + std::size_t(y + above) * std::size_t(w) * 4;
@@ -240,9 +242,9 @@ std::unique_ptr<PaddedPicture> Pad(Texture* picture, int above, int below, std::
 
 // The title's pictures ship only the rows that can show: the foreground without the
 // see-through rows over its far mountains, the haze without its clear bands, the back
-// picture without the rows the mountains hide; each is placed where its rows were. The title (in the scaled 1366 by 768 window, where pictures are filtered) is the
-// same, pixel for pixel, as with the pictures whole at their places: the rows put back
-// see-through, and those under the mountains an opaque magenta that no pixel may show.
+// picture without the rows the mountains hide; each is placed where its rows were. The title (in the scaled 1366 by 768
+// window, where pictures are filtered) is the same, pixel for pixel, as with the pictures whole at their places: the
+// rows put back see-through, and those under the mountains an opaque magenta that no pixel may show.
 void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
     // The padded textures' slots outlive the session whose quads point at them.
     std::vector<std::unique_ptr<PaddedPicture>> kept;
@@ -267,8 +269,8 @@ void TheCutPicturesDrawTheTitleOfTheWholeOnes() {
         std::shared_ptr<CMinigameComponent> node;
         int above, below;
         std::array<std::uint8_t, 4> fill;
-        float shipped;  // rows the picture ships
-        float whole;    // rows of the picture as drawn
+        float shipped;                       // rows the picture ships
+        float whole;                         // rows of the picture as drawn
         std::optional<glm::vec2> wholeAt{};  // where the whole picture was placed
     };
     // Puts the pieces' pictures back whole, each the same number of units higher.
@@ -358,8 +360,8 @@ Differences Differing(const E2E::Frame& a, const E2E::Frame& b, int from, int to
         if (x < from || x >= to || a.rgba[i] == b.rgba[i]) continue;
         d.most = std::max(d.most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
         if (++d.count <= 6)
-            d.where += " (" + std::to_string(x) + ", " + std::to_string(i / 4 / std::size_t(a.width)) + "): " +
-                       std::to_string(a.rgba[i]) + " against " + std::to_string(b.rgba[i]);
+            d.where += " (" + std::to_string(x) + ", " + std::to_string(i / 4 / std::size_t(a.width)) +
+                       "): " + std::to_string(a.rgba[i]) + " against " + std::to_string(b.rgba[i]);
     }
     return d;
 }
@@ -558,10 +560,10 @@ void TheCreditsRollAndAClickReturnsToTheOptions() {
     // Black around the first scene, which shows.
     const glm::ivec3 corner = first.Pixel({40, 40});
     EXPECT_LT(corner.r + corner.g + corner.b, 30) << "the backdrop is not black";
-    EXPECT_GT(first.MeanDifference(E2E::Frame{first.width, first.height,
-                                              std::vector<std::uint8_t>(first.rgba.size(), 0)},
-                                   140, 280, 840, 520),
-              30.0)
+    EXPECT_GT(
+        first.MeanDifference(E2E::Frame{first.width, first.height, std::vector<std::uint8_t>(first.rgba.size(), 0)},
+                             140, 280, 840, 520),
+        30.0)
         << "no scene";
 
     ASSERT_TRUE(game.Run(2.0f));

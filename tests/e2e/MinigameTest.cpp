@@ -16,24 +16,24 @@
 #include <thread>
 #include <vector>
 
+#include "TempFolder.h"
 #include "app/Setting.h"
+#include "core/Font.h"
+#include "core/FontList.h"
+#include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/MinigameComponent.h"
 #include "core/Texture.h"
-#include "core/FontList.h"
-#include "core/Font.h"
-#include "core/Geometry.h"
-#include "media/GameSound.h"
-#include "platform/gpu/Gpu.h"
 #include "e2e/GameSession.h"
 #include "e2e/PuzzleSession.h"
+#include "media/GameSound.h"
 #include "minigames/MiniGameLayerObject.h"
-#include "core/MinigameComponent.h"
 #include "minigames/WinAnim.h"
 #include "minigames/glyphs/GlyphsCore.h"
 #include "minigames/glyphs/GlyphsData.h"
+#include "platform/gpu/Gpu.h"
 #include "ui/Text.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -261,7 +261,8 @@ void OpeningAndWinOnlyDraw() {
     for (const std::string& name : kPuzzleSounds) ASSERT_FALSE(sound.IsSoundCached(name)) << name;
     const std::shared_ptr<Core::Font> captionFont = get_font("BmLinuxBiolinumG");
     ASSERT_TRUE(captionFont && captionFont->GetTexture() && captionFont->GetTexture()->texture);
-    ASSERT_FALSE(Core::IsTextureMade(captionFont->GetTexture()->texture)) << "the caption's page is stored at the title";
+    ASSERT_FALSE(Core::IsTextureMade(captionFont->GetTexture()->texture))
+        << "the caption's page is stored at the title";
 
     // The click builds the puzzle: what its screen draws is made then, its sounds decoded.
     game.Click(PlayButton(1));
@@ -274,7 +275,8 @@ void OpeningAndWinOnlyDraw() {
     for (const auto& layer : Core::GetLayersByGroup("minigame_group"))
         CollectPictures(*layer, Host()->GetInstructionsPanel().get(), pictures);
     ASSERT_GT(pictures.size(), 10u);
-    for (Texture* picture : pictures) EXPECT_TRUE(Core::IsTextureMade(picture)) << picture->name << " is made in a frame";
+    for (Texture* picture : pictures)
+        EXPECT_TRUE(Core::IsTextureMade(picture)) << picture->name << " is made in a frame";
     for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(game.Step(16));
     ASSERT_EQ(game.TopLayer(), "minigame_layer");
     ASSERT_TRUE(game.Run(1.0f));

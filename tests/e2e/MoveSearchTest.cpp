@@ -40,7 +40,8 @@ std::vector<glm::ivec2> LitCells(Match::CMatchBoard& board) {
     for (const auto& node : board.GetTopNode()->GetChildren())
         if (auto emitter = std::dynamic_pointer_cast<CEmitter>(node); emitter && emitter->GetOpacity() > 0.99f)
             cells.push_back(glm::ivec2(glm::round(emitter->GetPosition() / 76.0f)));
-    std::sort(cells.begin(), cells.end(), [](glm::ivec2 a, glm::ivec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    std::sort(cells.begin(), cells.end(),
+              [](glm::ivec2 a, glm::ivec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     return cells;
 }
 
@@ -74,7 +75,9 @@ void TheHintAndNoMoreMovesCountOnlyGems() {
     ASSERT_EQ(board->GetMapSize(), glm::ivec2(14, 10));
     // The level's set lines clear and the field settles in play.
     ASSERT_TRUE(game.RunUntil(
-        [&] { return board->GetState() == Match::GBS_Normal && Match::RunningCellActionCount == 0 && !board->HasActions(); },
+        [&] {
+            return board->GetState() == Match::GBS_Normal && Match::RunningCellActionCount == 0 && !board->HasActions();
+        },
         12.0f, 250));
     ASSERT_EQ(board->GetCell(6, 4)->cellType, Match::CT_Rune);
     ASSERT_EQ(board->GetCell(6, 4)->chipType, 5);

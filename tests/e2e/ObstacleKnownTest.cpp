@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
-#include "app/Setting.h"
 #include "match3/board/Cell.h"
 #include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
@@ -83,8 +83,7 @@ void TheForestIsKnownOpenedByItsAxeAndWatchedWithTheEye() {
     ASSERT_TRUE(game->Step(1));
     const E2E::Frame withoutMarker = game->ReadFrame();
     marker->SetVisible(true);
-    EXPECT_GT(withMarker.MeanDifference(withoutMarker, int(at.minX), int(at.minY), int(at.Width()),
-                                        int(at.Height())),
+    EXPECT_GT(withMarker.MeanDifference(withoutMarker, int(at.minX), int(at.minY), int(at.Width()), int(at.Height())),
               10.0);
 
     // The axe's placeholder, half seen, in the closed drawer's first slot.

@@ -101,7 +101,8 @@ void TheRockPileOfLevelThreeOpensOnItsRuneStone() {
     EXPECT_TRUE(rune->locked);
     // The middle of the stone's cell on screen, and how far two frames differ around two points.
     auto spot = [&] {
-        const glm::vec2 p = board->GetZoomedOffset() + glm::vec2(76.0f * 14 + 38.0f, 76.0f * 8 + 38.0f) * board->GetScale();
+        const glm::vec2 p =
+            board->GetZoomedOffset() + glm::vec2(76.0f * 14 + 38.0f, 76.0f * 8 + 38.0f) * board->GetScale();
         return glm::ivec2(static_cast<int>(p.x), static_cast<int>(p.y));
     };
     auto difference = [](const E2E::Frame& a, glm::ivec2 pa, const E2E::Frame& b, glm::ivec2 pb) {
@@ -138,6 +139,8 @@ void TheRockPileOfLevelThreeOpensOnItsRuneStone() {
 }
 
 TEST_F(Obstacles, LianasThenTheCaveOpenTheirFields) { E2E_RUN_ISOLATED(LianasThenTheCaveOpenTheirFields); }
-TEST_F(Obstacles, TheRockPileOfLevelThreeOpensOnItsRuneStone) { E2E_RUN_ISOLATED(TheRockPileOfLevelThreeOpensOnItsRuneStone); }
+TEST_F(Obstacles, TheRockPileOfLevelThreeOpensOnItsRuneStone) {
+    E2E_RUN_ISOLATED(TheRockPileOfLevelThreeOpensOnItsRuneStone);
+}
 
 }  // namespace

@@ -12,9 +12,9 @@
 
 #include "app/Setting.h"
 #include "core/Layer.h"
+#include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/RenderDevice.h"
-#include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"

@@ -36,6 +36,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/PartialRedraw.h"
 #include "core/Random.h"
 #include "core/Texture.h"
 #include "e2e/GameSession.h"
@@ -43,10 +44,9 @@
 #include "e2e/VillageRoad.h"
 #include "frontend/HelpLayerObject.h"
 #include "frontend/MainMenuClouds.h"
-#include "core/PartialRedraw.h"
-#include "match3/board/MatchBoard.h"
 #include "match3/board/BoardStrategy.h"
 #include "match3/board/Cell.h"
+#include "match3/board/MatchBoard.h"
 #include "match3/strategies/BoardBackStrategy.h"
 #include "platform/gpu/Gpu.h"
 
@@ -103,7 +103,8 @@ public:
             EXPECT_FALSE(softwareFrames_.read(&more, 1)) << run_ << ": the software path drew more sampled frames";
             return;
         }
-        EXPECT_GE(compared_ * 2, sampled_) << run_ << ": " << compared_ << " of " << sampled_ << " sampled frames compared";
+        EXPECT_GE(compared_ * 2, sampled_)
+            << run_ << ": " << compared_ << " of " << sampled_ << " sampled frames compared";
         EXPECT_GE(compared_, 3) << run_;
     }
 
@@ -131,13 +132,15 @@ public:
         while (i < parts.size() && parts[i] == whole[i]) ++i;
         const std::size_t p = i / 4 * 4;
         for (const auto& [suffix, pixels] : {std::pair{"parts", &parts}, std::pair{"whole", &whole}}) {
-            const std::string path = std::string(STONEROW_BINARY_DIR) + "/partial_redraw_" + run_ + "_" + suffix + ".png";
+            const std::string path =
+                std::string(STONEROW_BINARY_DIR) + "/partial_redraw_" + run_ + "_" + suffix + ".png";
             stbi_write_png(path.c_str(), w, h, 4, pixels->data(), w * 4);
         }
-        ADD_FAILURE() << run_ << ": frame " << stepped_ << " drawn in parts differs from the whole frame at window pixel ("
-                      << (i / 4) % std::size_t(w) << ", " << (i / 4) / std::size_t(w) << "): " << int(parts[p]) << ","
-                      << int(parts[p + 1]) << "," << int(parts[p + 2]) << " against " << int(whole[p]) << ","
-                      << int(whole[p + 1]) << "," << int(whole[p + 2]) << " (partial_redraw_" << run_
+        ADD_FAILURE() << run_ << ": frame " << stepped_
+                      << " drawn in parts differs from the whole frame at window pixel (" << (i / 4) % std::size_t(w)
+                      << ", " << (i / 4) / std::size_t(w) << "): " << int(parts[p]) << "," << int(parts[p + 1]) << ","
+                      << int(parts[p + 2]) << " against " << int(whole[p]) << "," << int(whole[p + 1]) << ","
+                      << int(whole[p + 2]) << " (partial_redraw_" << run_
                       << "_parts.png and _whole.png in the build folder)";
         return false;
     }
@@ -193,7 +196,8 @@ private:
         softwareFrames_.read(reinterpret_cast<char*>(software.rgba.data()), std::streamsize(software.rgba.size()));
         if (software.width != frame.width || software.height != frame.height) {
             ADD_FAILURE() << run_ << ": frame " << stepped_ << ": " << frame.width << " x " << frame.height
-                          << " on the plain path, " << software.width << " x " << software.height << " on the software path";
+                          << " on the plain path, " << software.width << " x " << software.height
+                          << " on the software path";
             failed_ = true;
             return false;
         }
@@ -205,11 +209,13 @@ private:
         const std::size_t p = i / 4 * 4;
         WritePng("both_paths_" + run_ + "_software.png", software);
         WritePng("both_paths_" + run_ + "_plain.png", frame);
-        ADD_FAILURE() << run_ << ": frame " << stepped_ << " on the plain path differs from the software path's at window pixel ("
+        ADD_FAILURE() << run_ << ": frame " << stepped_
+                      << " on the plain path differs from the software path's at window pixel ("
                       << (i / 4) % std::size_t(frame.width) << ", " << (i / 4) / std::size_t(frame.width)
                       << "): " << int(frame.rgba[p]) << "," << int(frame.rgba[p + 1]) << "," << int(frame.rgba[p + 2])
                       << " against " << int(software.rgba[p]) << "," << int(software.rgba[p + 1]) << ","
-                      << int(software.rgba[p + 2]) << " (both_paths_" << run_ << "_plain.png and _software.png in the build folder)";
+                      << int(software.rgba[p + 2]) << " (both_paths_" << run_
+                      << "_plain.png and _software.png in the build folder)";
         return false;
     }
 
@@ -225,10 +231,12 @@ private:
             std::size_t i = 0;
             while (i < parts.size() && parts[i] == whole[i]) ++i;
             for (const auto& [suffix, pixels] : {std::pair{"parts", &parts}, std::pair{"whole", &whole}}) {
-                const std::string path = std::string(STONEROW_BINARY_DIR) + "/partial_redraw_" + run_ + "_target_" + suffix + ".png";
+                const std::string path =
+                    std::string(STONEROW_BINARY_DIR) + "/partial_redraw_" + run_ + "_target_" + suffix + ".png";
                 stbi_write_png(path.c_str(), target->width, target->height, 4, pixels->data(), target->width * 4);
             }
-            ADD_FAILURE() << run_ << ": frame " << stepped_ << ": a kept render target drawn in parts differs from its whole redraw at texel ("
+            ADD_FAILURE() << run_ << ": frame " << stepped_
+                          << ": a kept render target drawn in parts differs from its whole redraw at texel ("
                           << (i / 4) % std::size_t(target->width) << ", " << (i / 4) / std::size_t(target->width)
                           << ") (partial_redraw_" << run_ << "_target_parts.png and _whole.png in the build folder)";
             return false;
@@ -292,7 +300,8 @@ constexpr glm::ivec2 kHelpDisc{1620, 48};
 void TheTitleUnderTheNewPlayerDialog() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(RunUntilThenTo(game, [&] { return game.TopLayer() == "newuser_layer" && g_Transitions.empty(); }, 20.0f));
+    ASSERT_TRUE(RunUntilThenTo(
+        game, [&] { return game.TopLayer() == "newuser_layer" && g_Transitions.empty(); }, 20.0f));
     Compared frames(game, "title_dialog");
     ASSERT_TRUE(frames.Run(1.2f));
     game.TypeText("Ann");
@@ -300,9 +309,7 @@ void TheTitleUnderTheNewPlayerDialog() {
     ASSERT_TRUE(frames.Drag({300, 300}, {1500, 800}, 6, false));
 }
 
-TEST_F(PartialRedraw, TheTitleUnderTheNewPlayerDialog) {
-    OnBothPaths("title_dialog", TheTitleUnderTheNewPlayerDialog);
-}
+TEST_F(PartialRedraw, TheTitleUnderTheNewPlayerDialog) { OnBothPaths("title_dialog", TheTitleUnderTheNewPlayerDialog); }
 
 // A returning player's title in a window, then in fullscreen between bars (Alt+Enter on a
 // 1280 by 1024 screen, the aspect kept), the pointer over the buttons.
@@ -517,7 +524,9 @@ void ACutSceneThenTheVillageWithItsDialog() {
     ASSERT_TRUE(frames.Drag({400, 400}, {1500, 700}, 6, false));
 }
 
-TEST_F(PartialRedraw, ACutSceneThenTheVillageWithItsDialog) { OnBothPaths("cut_scene", ACutSceneThenTheVillageWithItsDialog); }
+TEST_F(PartialRedraw, ACutSceneThenTheVillageWithItsDialog) {
+    OnBothPaths("cut_scene", ACutSceneThenTheVillageWithItsDialog);
+}
 
 // ---- the help and the credits --------------------------------------------------------------
 

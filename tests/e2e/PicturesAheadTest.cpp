@@ -29,100 +29,100 @@
 namespace {
 
 class PicturesAhead : public ::testing::Test {
- protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
 // A player's frames: the pointer rests this long between moves and presses.
 constexpr std::uint32_t kRest = 200;
 
 std::string NoDecodesMessage() {
-  return std::to_string(Core::MainThreadDecodes()) + " pictures decoded on the main thread, the last " +
-         Core::LastMainThreadDecode();
+    return std::to_string(Core::MainThreadDecodes()) + " pictures decoded on the main thread, the last " +
+           Core::LastMainThreadDecode();
 }
 
 // Level 3 in play (its mode question answered, its entrance clicked away): the pointer rests
 // on the rock pile until the pile's card comes, and stays there while the card shows.
 void ACardOverTheBoard() {
-  E2E::GameSession game(STONEROW_GAME_DIR);
-  game.SetEveryPassDrawn(true);
-  g_Setting().GetTestLevelName() = "level=3";
-  ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(game.Run(2.0f));
-  ASSERT_EQ(game.TopLayer(), "ModeSelector");
-  game.Click({960, 620});
-  ASSERT_TRUE(game.Run(3.0f));
-  game.Click({1700, 900});
-  const auto board = E2E::LevelBoard();
-  ASSERT_NE(board, nullptr);
-  ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
-  const ObstacleUnlockingData* pile = nullptr;
-  for (const auto& [id, record] : Match::GetGameField().obstacles)
-    if (record && record->type == "rockpile") pile = record.get();
-  ASSERT_NE(pile, nullptr);
-  const glm::ivec2 onPile(board->GetZoomedOffset() +
-                          board->GetScale() * glm::vec2(pile->centreX * 76 + 38, pile->centreY * 76 + 38));
-  const int inPlay = Core::MainThreadDecodes();
-  const E2E::Frame before = game.ReadFrame();
-  game.MoveTo(onPile);
-  ASSERT_TRUE(game.StepWithoutDrawing(kRest));
-  ASSERT_TRUE(game.RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest));
-  ASSERT_TRUE(game.Run(1.0f));
-  // The card stands on screen.
-  auto card = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup");
-  const Core::BoundsRect bounds = card->GetBounds();
-  EXPECT_GT(game.ReadFrame().MeanDifference(before, int(bounds.minX) + 20, int(bounds.minY) + 20, 200, 100), 20.0)
-      << "the card is not on screen";
-  EXPECT_EQ(Core::MainThreadDecodes(), inPlay) << "with the card open: " << NoDecodesMessage();
-  game.Shutdown();
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    game.SetEveryPassDrawn(true);
+    g_Setting().GetTestLevelName() = "level=3";
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Run(2.0f));
+    ASSERT_EQ(game.TopLayer(), "ModeSelector");
+    game.Click({960, 620});
+    ASSERT_TRUE(game.Run(3.0f));
+    game.Click({1700, 900});
+    const auto board = E2E::LevelBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
+    const ObstacleUnlockingData* pile = nullptr;
+    for (const auto& [id, record] : Match::GetGameField().obstacles)
+        if (record && record->type == "rockpile") pile = record.get();
+    ASSERT_NE(pile, nullptr);
+    const glm::ivec2 onPile(board->GetZoomedOffset() +
+                            board->GetScale() * glm::vec2(pile->centreX * 76 + 38, pile->centreY * 76 + 38));
+    const int inPlay = Core::MainThreadDecodes();
+    const E2E::Frame before = game.ReadFrame();
+    game.MoveTo(onPile);
+    ASSERT_TRUE(game.StepWithoutDrawing(kRest));
+    ASSERT_TRUE(game.RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest));
+    ASSERT_TRUE(game.Run(1.0f));
+    // The card stands on screen.
+    auto card = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup");
+    const Core::BoundsRect bounds = card->GetBounds();
+    EXPECT_GT(game.ReadFrame().MeanDifference(before, int(bounds.minX) + 20, int(bounds.minY) + 20, 200, 100), 20.0)
+        << "the card is not on screen";
+    EXPECT_EQ(Core::MainThreadDecodes(), inPlay) << "with the card open: " << NoDecodesMessage();
+    game.Shutdown();
 }
 
 std::shared_ptr<DialogsLayerObject> DialogsObject() {
-  auto layer = Core::GetLayer("dialogs_layer");
-  return layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
+    auto layer = Core::GetLayer("dialogs_layer");
+    return layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
 }
 
 // A new player's first visit to the village: the intro cut scene, ended with Escape, opens the
 // intro dialog over the village; clicked through phrase by phrase, it enters the tool shed's
 // dialog, whose first phrase brings the shed's picture over the scene.
 void TheIntroDialogInTheVillage() {
-  E2E::GameSession game(STONEROW_GAME_DIR);
-  game.SetEveryPassDrawn(true);
-  ASSERT_TRUE(game.Start());
-  ASSERT_TRUE(game.ToMainMenu());
-  ASSERT_EQ(g_Setting().User().GetIntroState(), 0);
-  // Clicks alone drive the dialog: when a voice ends depends on the sound device's clock.
-  g_Setting().User().AutoAdvanceDialogues = false;
-  game.Click(E2E::kTitlePlayButton);
-  ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
-  game.PressKey(SDLK_ESCAPE);
-  auto dialogs = DialogsObject();
-  ASSERT_NE(dialogs, nullptr);
-  ASSERT_TRUE(game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f));
-  ASSERT_TRUE(game.Run(1.0f));
-  const int dialogShown = Core::MainThreadDecodes();
-  auto inShed = [&] {
-    const auto& viewer = dialogs->GetViewer();
-    return viewer && viewer->GetCursor().Active().GetDialogId() == L"TOOLSHED";
-  };
-  E2E::Frame beforeShed;
-  for (int i = 0; i < 20 && !inShed(); ++i) {
-    beforeShed = game.ReadFrame();
-    game.Click({960, 400});
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    game.SetEveryPassDrawn(true);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ToMainMenu());
+    ASSERT_EQ(g_Setting().User().GetIntroState(), 0);
+    // Clicks alone drive the dialog: when a voice ends depends on the sound device's clock.
+    g_Setting().User().AutoAdvanceDialogues = false;
+    game.Click(E2E::kTitlePlayButton);
+    ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
+    game.PressKey(SDLK_ESCAPE);
+    auto dialogs = DialogsObject();
+    ASSERT_NE(dialogs, nullptr);
+    ASSERT_TRUE(game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f));
     ASSERT_TRUE(game.Run(1.0f));
-  }
-  ASSERT_TRUE(inShed()) << "the tool shed's dialog did not come";
-  ASSERT_TRUE(game.Run(1.0f));
-  // The shed's picture lies over the whole scene, where the valley's lay.
-  EXPECT_GT(game.ReadFrame().MeanDifference(beforeShed, 300, 200, 600, 300), 10.0) << "the shed is not on screen";
-  EXPECT_EQ(Core::MainThreadDecodes(), dialogShown) << "in the tool shed: " << NoDecodesMessage();
-  for (int i = 0; i < 20 && !dialogs->GetCurrentDialog().empty(); ++i) {
-    game.Click({960, 400});
+    const int dialogShown = Core::MainThreadDecodes();
+    auto inShed = [&] {
+        const auto& viewer = dialogs->GetViewer();
+        return viewer && viewer->GetCursor().Active().GetDialogId() == L"TOOLSHED";
+    };
+    E2E::Frame beforeShed;
+    for (int i = 0; i < 20 && !inShed(); ++i) {
+        beforeShed = game.ReadFrame();
+        game.Click({960, 400});
+        ASSERT_TRUE(game.Run(1.0f));
+    }
+    ASSERT_TRUE(inShed()) << "the tool shed's dialog did not come";
     ASSERT_TRUE(game.Run(1.0f));
-  }
-  EXPECT_TRUE(dialogs->GetCurrentDialog().empty());
-  EXPECT_EQ(Core::MainThreadDecodes(), dialogShown) << "after the dialog: " << NoDecodesMessage();
-  game.Shutdown();
+    // The shed's picture lies over the whole scene, where the valley's lay.
+    EXPECT_GT(game.ReadFrame().MeanDifference(beforeShed, 300, 200, 600, 300), 10.0) << "the shed is not on screen";
+    EXPECT_EQ(Core::MainThreadDecodes(), dialogShown) << "in the tool shed: " << NoDecodesMessage();
+    for (int i = 0; i < 20 && !dialogs->GetCurrentDialog().empty(); ++i) {
+        game.Click({960, 400});
+        ASSERT_TRUE(game.Run(1.0f));
+    }
+    EXPECT_TRUE(dialogs->GetCurrentDialog().empty());
+    EXPECT_EQ(Core::MainThreadDecodes(), dialogShown) << "after the dialog: " << NoDecodesMessage();
+    game.Shutdown();
 }
 
 }  // namespace

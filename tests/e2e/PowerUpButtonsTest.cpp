@@ -23,9 +23,9 @@
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/PowerUpPanel.h"
 #include "match3/panels/TimerPanel.h"
-#include "ui/ToolTip.h"
 #include "media/GameSound.h"
 #include "ui/ProgressBar.h"
+#include "ui/ToolTip.h"
 
 namespace {
 

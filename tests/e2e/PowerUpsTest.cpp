@@ -104,7 +104,8 @@ void BombAndLightningFromTheDebugKeys() {
     // Hovering lights the 3 by 3 block around the cell, drawn brighter.
     game.MoveTo(target + glm::ivec2(1, 1));
     ASSERT_TRUE(game.Run(0.1f));
-    EXPECT_EQ(Lit(*board), (std::vector<glm::ivec2>{{9, 2}, {10, 2}, {11, 2}, {9, 3}, {10, 3}, {11, 3}, {9, 4}, {10, 4}, {11, 4}}));
+    EXPECT_EQ(Lit(*board),
+              (std::vector<glm::ivec2>{{9, 2}, {10, 2}, {11, 2}, {9, 3}, {10, 3}, {11, 3}, {9, 4}, {10, 4}, {11, 4}}));
     const E2E::Frame aimed = game.ReadFrame();
     // A corner of the block, clear of the bomb's picture on the pointer.
     const glm::ivec2 corner = CellCentre(*board, 9, 2) - glm::ivec2(38, 38);

@@ -1,8 +1,8 @@
 // The wind, zoom, tornado and morning star in the real game: on level 1 the debug keys unlock
-// and fill their buttons, and a click on a ready button fires or arms it. The wind's streaks blow over the screen and the camera drifts
-// twice as fast; the zoom shows the board at 0.8; the tornado, aimed with a click, lifts the
-// gems around the cell into a funnel and takes them; the morning star turns the pointer into
-// a mace that smashes the clicked gem. With STONEROW_SHOTS set it writes the tornado mid-pull
+// and fill their buttons, and a click on a ready button fires or arms it. The wind's streaks blow over the screen and
+// the camera drifts twice as fast; the zoom shows the board at 0.8; the tornado, aimed with a click, lifts the gems
+// around the cell into a funnel and takes them; the morning star turns the pointer into a mace that smashes the clicked
+// gem. With STONEROW_SHOTS set it writes the tornado mid-pull
 // ("tornado.png") and the mace's blow ("morningstar.png") there.
 #include <gtest/gtest.h>
 

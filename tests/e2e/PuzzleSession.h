@@ -36,8 +36,7 @@ std::shared_ptr<Core> PuzzleCore() {
 
 // Title -> puzzles screen -> the button (the generator seeded just before); the instructions
 // open (a new player) beginning with `instructions`, and a click beside them closes them.
-inline void OpenFromPuzzles(GameSession& game, glm::ivec2 button, const std::wstring& instructions,
-                            uint32_t seed = 1) {
+inline void OpenFromPuzzles(GameSession& game, glm::ivec2 button, const std::wstring& instructions, uint32_t seed = 1) {
     ASSERT_TRUE(game.ToMainMenu());
     game.PressKey(kPuzzlesKey);
     ASSERT_TRUE(game.Run(0.8f));

@@ -13,8 +13,8 @@
 // the area behind another is reached by opening that one first.
 #include <gtest/gtest.h>
 
-#include <glm/geometric.hpp>
 #include <stb/stb_image_write.h>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +40,7 @@
 #include "e2e/solvers/MoveWaterSolver.h"
 #include "e2e/solvers/OpenPuzzle.h"
 #include "e2e/solvers/RaftSolver.h"
+#include "frontend/HelpLayerObject.h"
 #include "match3/board/Cell.h"
 #include "match3/board/CellActions.h"
 #include "match3/board/GameField.h"
@@ -58,7 +59,6 @@
 #include "minigames/movewater/MoveWaterPipe.h"
 #include "minigames/raftbuilder/RaftBuilderCore.h"
 #include "minigames/raftbuilder/WirePoint.h"
-#include "frontend/HelpLayerObject.h"
 #include "ui/ChangeUserButton.h"
 #include "ui/Text.h"
 #include "ui/TutorialTip.h"
@@ -145,7 +145,7 @@ glm::ivec2 ObstacleInView(E2E::GameSession& game, const Match::CMatchBoard& boar
     SettleView(game, board);
     for (int pushes = 0; pushes < 30; ++pushes) {
         const glm::ivec2 p = OnScreen(board, centre);
-        const bool inX = p.x > 450 && p.x < 1470, inY = p.y > 300 && p.y < 780;
+        const bool inX = p.x > 450 && p.x<1470, inY = p.y> 300 && p.y < 780;
         if (inX && inY) break;
         if (!inX) game.PressKey(p.x <= 450 ? SDLK_LEFT : SDLK_RIGHT);
         if (!inY) game.PressKey(p.y <= 300 ? SDLK_UP : SDLK_DOWN);
@@ -261,7 +261,8 @@ const std::vector<PuzzleFromBoard>& Kinds() {
          },
          [](E2E::GameSession&, const Match::CMatchBoard& board) {
              const ObstacleUnlockingData* gate = Obstacle("gate");
-             return gate ? OnScreen(board, glm::vec2(gate->centreX * 76 + 38, gate->centreY * 76 + 38)) : glm::ivec2(-1);
+             return gate ? OnScreen(board, glm::vec2(gate->centreX * 76 + 38, gate->centreY * 76 + 38))
+                         : glm::ivec2(-1);
          },
          "ObstaclePopupLayer", ObstacleCardButton,
          [] {
@@ -274,8 +275,7 @@ const std::vector<PuzzleFromBoard>& Kinds() {
              return cells;
          },
          32, 20.0, true},
-        {"lockpicking, the puzzle chest of level 4", 4,
-         EnterPastTheStart,
+        {"lockpicking, the puzzle chest of level 4", 4, EnterPastTheStart,
          [](E2E::GameSession&, const Match::CMatchBoard& board) {
              const auto& chest = *Match::GetGameField().treasureChests.front();
              return OnScreen(board, glm::vec2((chest.x - 1) * 76, chest.y * 76));
@@ -311,16 +311,18 @@ const std::vector<PuzzleFromBoard>& Kinds() {
              return bridge && bridge->GetPendingMatchCount() == 0 && !bridge->IsFinished();
          }},
         {"movewater, the watermill of level 6", 6, EnterPastTheStart,
-         [](E2E::GameSession& game, const Match::CMatchBoard& board) { return ObstacleInView(game, board, "watermill"); },
-         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 64, 6.0, false, MoveWaterPlan,
-         [] { return true; }, "ravine"},
+         [](E2E::GameSession& game, const Match::CMatchBoard& board) {
+             return ObstacleInView(game, board, "watermill");
+         },
+         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 64, 6.0, false, MoveWaterPlan, [] { return true; },
+         "ravine"},
         {"raft, the river of level 7", 7, EnterPastTheStart,
          [](E2E::GameSession& game, const Match::CMatchBoard& board) { return ObstacleInView(game, board, "river"); },
          "ObstaclePopupLayer", ObstacleCardButton, nullptr, 48, 6.0, false, RaftPlan},
         {"lightcave, the cavern of level 7", 7, EnterPastTheStart,
          [](E2E::GameSession& game, const Match::CMatchBoard& board) { return ObstacleInView(game, board, "cavern"); },
-         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 64, 6.0, false, LightCavePlan,
-         [] { return true; }, "river"},
+         "ObstaclePopupLayer", ObstacleCardButton, nullptr, 64, 6.0, false, LightCavePlan, [] { return true; },
+         "river"},
     };
     return kinds;
 }
@@ -396,7 +398,8 @@ void OpenPuzzleFromBoard(E2E::GameSession& game, const PuzzleFromBoard& kind, gl
     }
     const glm::ivec2 thing = kind.thing(game, *board);
     RestAt(game, thing, 1);
-    if (!game.RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest)) Shot(game.ReadFrame(), "nocard.png");
+    if (!game.RunUntil([&] { return LayersController::HasLayer(kind.cardLayer); }, 3.0f, kRest))
+        Shot(game.ReadFrame(), "nocard.png");
     ASSERT_TRUE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": no card came";
     RestAt(game, thing, 3);
     button = kind.cardButton();
@@ -404,9 +407,9 @@ void OpenPuzzleFromBoard(E2E::GameSession& game, const PuzzleFromBoard& kind, gl
     ASSERT_TRUE(LayersController::HasLayer(kind.cardLayer));
     Core::SeedRand(4);  // a lock whose first pair has a move
     PressAtPace(game, button);
-    ASSERT_TRUE(game.RunUntil([] { return E2E::PuzzleHost() && E2E::PuzzleHost()->GetInstructionsState() ==
-                                                                    MiniGameLayerObject::Shown; },
-                              3.0f, kRest));
+    ASSERT_TRUE(game.RunUntil(
+        [] { return E2E::PuzzleHost() && E2E::PuzzleHost()->GetInstructionsState() == MiniGameLayerObject::Shown; },
+        3.0f, kRest));
     PressAtPace(game, button);
     RestAt(game, button, 4);
     ASSERT_EQ(E2E::PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Hidden);
@@ -483,7 +486,8 @@ void EveryGestureIsKeptToTheWin(const PuzzleFromBoard& kind) {
     Shot(fresh, shot + "_fresh.png");
     int made = 0;
     while (made < 120 && !solvers::PuzzleWon(*core)) {
-        ASSERT_TRUE(game->RunUntil(kind.ready, 5.0f, kRest)) << kind.name << ": the puzzle never took the pointer again";
+        ASSERT_TRUE(game->RunUntil(kind.ready, 5.0f, kRest))
+            << kind.name << ": the puzzle never took the pointer again";
         if (solvers::PuzzleWon(*core)) break;
         // None left: the puzzle is done and its win comes (or the check below tells it does not).
         const std::vector<Gesture> gestures = kind.plan();
@@ -501,14 +505,17 @@ void EveryGestureIsKeptToTheWin(const PuzzleFromBoard& kind) {
             if (gesture.also.x >= 0) change = std::max(change, CellChange(now, before, gesture.also, kind.cellSide));
             if (gesture.shows && change <= kind.pressedChange) Shot(now, shot + "_lost.png");
             if (gesture.shows) {
-                ASSERT_GT(change, kind.pressedChange) << kind.name << ": gesture " << made << " from (" << gesture.from.x
-                                                      << ", " << gesture.from.y << ") is not on screen";
+                ASSERT_GT(change, kind.pressedChange)
+                    << kind.name << ": gesture " << made << " from (" << gesture.from.x << ", " << gesture.from.y
+                    << ") is not on screen";
             }
             ASSERT_EQ(E2E::PuzzleHost()->GetCore(), core) << kind.name << ": the puzzle started over";
-            ASSERT_FALSE(LayersController::HasLayer(kind.cardLayer)) << kind.name << ": the card came back under the puzzle";
+            ASSERT_FALSE(LayersController::HasLayer(kind.cardLayer))
+                << kind.name << ": the card came back under the puzzle";
         }
     }
-    ASSERT_TRUE(game->RunUntil([] { return solvers::HostWon(); }, 4.0f, kRest)) << kind.name << ": not won after " << made;
+    ASSERT_TRUE(game->RunUntil([] { return solvers::HostWon(); }, 4.0f, kRest))
+        << kind.name << ": not won after " << made;
     ASSERT_TRUE(game->StepWithoutDrawing(kRest));
     const E2E::Frame won = game->ReadFrame();
     Shot(won, shot + "_won.png");
@@ -540,7 +547,8 @@ void TheQuitQuestionLeavesNothingWorkingBehindIt() {
     PressAtPace(*game, skip);
     RestAt(*game, skip, 3);
     EXPECT_EQ(game->TopLayer(), "confirmexit_layer");
-    EXPECT_FALSE(LayersController::HasLayer("confirm_layer")) << "the puzzle's Skip asked its price behind the question";
+    EXPECT_FALSE(LayersController::HasLayer("confirm_layer"))
+        << "the puzzle's Skip asked its price behind the question";
     EXPECT_LT(game->ReadFrame().MeanDifference(asked, 0, 0, 1920, 1080), 2.0) << "the screen changed";
     EXPECT_EQ(g_Setting().GetResourceCount(KX::RT_Gold), gold);
     game->Shutdown();
@@ -645,7 +653,8 @@ void NoMoreMovesAndACardNeverShareTheBoard() {
     // Nothing lines up, and no swap would.
     Match::CellList matches, moves;
     board->GetMatchStrategy()->FindMatches(*board, matches, true);
-    board->GetMatchStrategy()->FindPossibleMoves(*board, moves, 0, 0, board->GetMapSize().x - 1, board->GetMapSize().y - 1);
+    board->GetMatchStrategy()->FindPossibleMoves(*board, moves, 0, 0, board->GetMapSize().x - 1,
+                                                 board->GetMapSize().y - 1);
     ASSERT_TRUE(matches.empty() && moves.empty()) << matches.size() << " matched, " << moves.size() << " moves";
     bool underTheCard = false;
     for (int pass = 0; pass < 50; ++pass) {
@@ -668,14 +677,15 @@ void NoMoreMovesAndACardNeverShareTheBoard() {
     // faster than a card comes due, until the rule tells "No more moves": from then on the
     // board takes no move of the pointer, and the card last asked for comes due under the
     // caption.
-    ASSERT_TRUE(game->RunUntil([&] { return board->GetPause() != Match::BPT_Input && Match::RunningCellActionCount == 0; },
-                               4.0f, kRest));
+    ASSERT_TRUE(game->RunUntil(
+        [&] { return board->GetPause() != Match::BPT_Input && Match::RunningCellActionCount == 0; }, 4.0f, kRest));
     LayOutNoMove(*board);
     std::vector<glm::ivec2> inner;
     for (const Match::Cell* cell : pile->cells) {
         int around = 0;
         for (const Match::Cell* other : pile->cells)
-            around += std::abs(other->boardPos.x - cell->boardPos.x) <= 1 && std::abs(other->boardPos.y - cell->boardPos.y) <= 1;
+            around += std::abs(other->boardPos.x - cell->boardPos.x) <= 1 &&
+                      std::abs(other->boardPos.y - cell->boardPos.y) <= 1;
         if (around == 9) inner.push_back(OnScreen(*board, glm::vec2(cell->boardPos * 76 + 38)));
     }
     ASSERT_EQ(inner.size(), 2u);

@@ -89,7 +89,8 @@ void CountersRowAndRibbonsOnLevelOne() {
     ASSERT_NE(sequences, nullptr);
     auto object = Core::GetLayer("match3_layer")->GetChildAs<Match::MatchLayerObject>("match3_object");
     ASSERT_NE(object, nullptr);
-    ASSERT_TRUE(game.RunUntil([&] { return object->GetBoard() && object->GetBoard()->GetState() == Match::GBS_Normal; }, 10.0f));
+    ASSERT_TRUE(game.RunUntil([&] { return object->GetBoard() && object->GetBoard()->GetState() == Match::GBS_Normal; },
+                              10.0f));
     auto board = object->GetBoard();
     auto recorder = std::make_shared<Recorder>();
     board->AddStrategy(recorder);
@@ -162,7 +163,8 @@ void CountersRowAndRibbonsOnLevelOne() {
     // The pack, its label and the ribbon change the top of the screen.
     EXPECT_GT(reward.MeanDifference(before, 560, 0, 1200, 300), 2.0);
     ASSERT_TRUE(game.Run(0.4f));
-    EXPECT_NE(std::find(recorder->types.begin(), recorder->types.end(), int(Match::BVT_AddResource)), recorder->types.end());
+    EXPECT_NE(std::find(recorder->types.begin(), recorder->types.end(), int(Match::BVT_AddResource)),
+              recorder->types.end());
 
     // R: a ribbon of each kind from the pointer (gold, wood, rock and the jump meter at least).
     ASSERT_TRUE(game.Run(1.0f));

@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+#include "app/DataStream.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Items.h"
 #include "app/Setting.h"
 #include "app/SettingsFile.h"
-#include "app/DataStream.h"
-#include "core/WideString.h"
-#include "ui/Text.h"
 #include "app/UserSetting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/WideString.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
-#include "TempFolder.h"
 #include "ui/Button.h"
 #include "ui/Layout1D.h"
+#include "ui/Text.h"
 #include "village/panels/QuestPanel.h"
 #include "village/panels/UpgradeButton.h"
 #include "village/panels/UpgradesPanel.h"
@@ -73,7 +73,9 @@ void DamagedSettingsAreKeptAcrossStartAndQuit() {
     EXPECT_EQ(fresh.substr(0, 4), std::string("\x4C\0\0\0", 4));
 }
 
-TEST_F(SaveData, DamagedSettingsAreKeptAcrossStartAndQuit) { E2E_RUN_ISOLATED(DamagedSettingsAreKeptAcrossStartAndQuit); }
+TEST_F(SaveData, DamagedSettingsAreKeptAcrossStartAndQuit) {
+    E2E_RUN_ISOLATED(DamagedSettingsAreKeptAcrossStartAndQuit);
+}
 
 // A save cut at its last byte: both players in it come back, and the player is told over the
 // title where the damaged file was kept; "OK" takes the message away.
@@ -118,7 +120,9 @@ void ACutSaveIsToldOnScreenAndItsPlayersComeBack() {
     game.Shutdown();
 }
 
-TEST_F(SaveData, ACutSaveIsToldOnScreenAndItsPlayersComeBack) { E2E_RUN_ISOLATED(ACutSaveIsToldOnScreenAndItsPlayersComeBack); }
+TEST_F(SaveData, ACutSaveIsToldOnScreenAndItsPlayersComeBack) {
+    E2E_RUN_ISOLATED(ACutSaveIsToldOnScreenAndItsPlayersComeBack);
+}
 
 constexpr glm::ivec2 kSaveStripBack{900, 1060};    // data/layers/village.xml: the strip's back
 constexpr glm::ivec2 kSaveTributeSign{1276, 878};  // the sign over the cart
@@ -169,7 +173,8 @@ void VisitThenDie(const std::string& saveDir) {
 
     // The purchase.
     auto strip = Core::GetLayer("village_ui")->GetChildAs<CUpgradesPanel>("upgradesPanel");
-    auto card = strip->GetChildAs<Core::CLayout1D>("upgradesPanelList")->GetChildAs<CUpgradeButton>("UpgradeBtn_Springboard");
+    auto card =
+        strip->GetChildAs<Core::CLayout1D>("upgradesPanelList")->GetChildAs<CUpgradeButton>("UpgradeBtn_Springboard");
     ASSERT_NE(card, nullptr);
     game.MoveTo(kSaveStripBack);
     ASSERT_TRUE(game.Run(0.8f));
@@ -209,11 +214,11 @@ TEST_F(SaveData, VillageProgressSurvivesAKill) {
     // One folder for both runs: the scenarios run in fresh copies of this program, which
     // find it in the environment the first made.
     const char* given = std::getenv("STONEROW_KILL_TEST_SAVES");
-    const std::filesystem::path saveDir =
-        given ? std::filesystem::path(given) : TestPaths::MakeTempFolder("e2e_kill");
+    const std::filesystem::path saveDir = given ? std::filesystem::path(given) : TestPaths::MakeTempFolder("e2e_kill");
     ASSERT_FALSE(saveDir.empty());
     if (!given) setenv("STONEROW_KILL_TEST_SAVES", saveDir.c_str(), 1);
-    EXPECT_EXIT(::E2E::RunScenarioAndExit([&] { VisitThenDie(saveDir.string()); }), ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EXIT(::E2E::RunScenarioAndExit([&] { VisitThenDie(saveDir.string()); }), ::testing::KilledBySignal(SIGKILL),
+                "");
     E2E_RUN_ISOLATED([&] { TheVisitIsThere(saveDir.string()); });
     std::filesystem::remove_all(saveDir);
     unsetenv("STONEROW_KILL_TEST_SAVES");

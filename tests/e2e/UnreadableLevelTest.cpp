@@ -13,13 +13,13 @@
 
 #include <stdlib.h>
 
+#include "TempFolder.h"
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
 #include "ui/Text.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -169,8 +169,8 @@ void ADamagedMapStartedByNumberIsRefusedAlike(const std::string& root, const std
     EXPECT_EQ(LabelText("captionLabel"), L"This level could not be read");
     EXPECT_EQ(LabelText("text"), L"Its map file is missing or damaged. You go back where you came from.");
     const E2E::Frame told = game.ReadFrame();
-    EXPECT_TRUE(exceptions.Exceptions().empty()) << exceptions.Exceptions().size() << " script exceptions, first: "
-                                                 << exceptions.Exceptions().front();
+    EXPECT_TRUE(exceptions.Exceptions().empty())
+        << exceptions.Exceptions().size() << " script exceptions, first: " << exceptions.Exceptions().front();
     game.Click({960, 610});
     ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("main_menu_group"); }, 3.0f));
     ASSERT_TRUE(game.Run(0.5f));

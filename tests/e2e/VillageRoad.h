@@ -9,10 +9,10 @@
 
 #include "app/Setting.h"
 #include "app/UserSetting.h"
-#include "core/Random.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/Random.h"
 #include "e2e/GameSession.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
@@ -22,7 +22,7 @@ namespace E2E {
 
 inline constexpr glm::ivec2 kTitlePlayButton{960, 745};
 inline constexpr glm::ivec2 kToQuarryButton{1740, 1016};  // data/layers/village.xml
-inline constexpr glm::ivec2 kDialogSkipButton{420, 46};  // data/layers/dialogs.xml
+inline constexpr glm::ivec2 kDialogSkipButton{420, 46};   // data/layers/dialogs.xml
 
 inline bool GroupSettled(const char* group) { return g_CurrentGroup == group && g_Transitions.empty(); }
 
@@ -30,27 +30,27 @@ inline bool GroupSettled(const char* group) { return g_CurrentGroup == group && 
 // village is skipped phrase by phrase until the village is back. False when a step did not
 // come.
 inline bool PassTheIntro(GameSession& game) {
-  if (!game.RunUntil([] { return GroupSettled("cut_group"); }, 5.0f)) return false;
-  game.PressKey(SDLK_ESCAPE);
-  auto layer = Core::GetLayer("dialogs_layer");
-  auto dialogs = layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
-  if (!dialogs) return false;
-  if (!game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f)) return false;
-  return game.RunUntil(
-      [&] {
-        if (dialogs->GetCurrentDialog().empty()) return true;
-        game.Click(kDialogSkipButton);
-        return false;
-      },
-      30.0f, 500);
+    if (!game.RunUntil([] { return GroupSettled("cut_group"); }, 5.0f)) return false;
+    game.PressKey(SDLK_ESCAPE);
+    auto layer = Core::GetLayer("dialogs_layer");
+    auto dialogs = layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
+    if (!dialogs) return false;
+    if (!game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f)) return false;
+    return game.RunUntil(
+        [&] {
+            if (dialogs->GetCurrentDialog().empty()) return true;
+            game.Click(kDialogSkipButton);
+            return false;
+        },
+        30.0f, 500);
 }
 
 // From the title into the village, once its fade has ended; false when it did not arrive.
 inline bool EnterVillage(GameSession& game) {
-  const bool newPlayer = g_Setting().User().GetIntroState() == 0;
-  game.Click(kTitlePlayButton);
-  if (newPlayer && !PassTheIntro(game)) return false;
-  return game.RunUntil([] { return GroupSettled("village"); }, 5.0f);
+    const bool newPlayer = g_Setting().User().GetIntroState() == 0;
+    game.Click(kTitlePlayButton);
+    if (newPlayer && !PassTheIntro(game)) return false;
+    return game.RunUntil([] { return GroupSettled("village"); }, 5.0f);
 }
 
 // From the village into the current level ("ToQuarryBtn").
@@ -58,15 +58,15 @@ inline void VillageToQuarry(GameSession& game) { game.Click(kToQuarryButton); }
 
 // "Play" and on through the village to the level.
 inline void PlayThroughTheVillage(GameSession& game) {
-  ASSERT_TRUE(EnterVillage(game));
-  VillageToQuarry(game);
+    ASSERT_TRUE(EnterVillage(game));
+    VillageToQuarry(game);
 }
 
 // The board of the level on screen, null without one.
 inline std::shared_ptr<Match::CMatchBoard> LevelBoard() {
-  auto layer = Core::GetLayer("match3_layer");
-  auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
-  return object ? object->GetBoard() : nullptr;
+    auto layer = Core::GetLayer("match3_layer");
+    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
+    return object ? object->GetBoard() : nullptr;
 }
 
 // A player who has seen level 1's first dialog starts `level` from the title, through the
@@ -74,22 +74,22 @@ inline std::shared_ptr<Match::CMatchBoard> LevelBoard() {
 // items lie in the same places on every run (none under its opening lines). From level 3 on
 // the mode selector's "Start" is clicked first.
 inline void StartLevelSeeded(GameSession& game, int level) {
-  ASSERT_TRUE(game.Start());
-  UsePlayerProfile(false, false);
-  g_Setting().SetTutorialShowed("StoryDialogue-1");
-  g_Setting().User().CurrentLevel = level;
-  ASSERT_TRUE(game.ToMainMenu());
-  ASSERT_TRUE(EnterVillage(game));
-  Core::SeedRand(2024);
-  VillageToQuarry(game);
-  ASSERT_TRUE(game.Run(1.0f));
-  ASSERT_NE(LevelBoard(), nullptr);
-  if (level > 2) {
-    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ModeSelector"; }, 12.0f));
-    ASSERT_TRUE(game.Run(0.5f));
-    game.Click({960, 620});
-  }
-  ASSERT_TRUE(game.RunUntil([] { return LevelBoard()->GetState() == Match::GBS_Normal; }, 12.0f));
+    ASSERT_TRUE(game.Start());
+    UsePlayerProfile(false, false);
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().User().CurrentLevel = level;
+    ASSERT_TRUE(game.ToMainMenu());
+    ASSERT_TRUE(EnterVillage(game));
+    Core::SeedRand(2024);
+    VillageToQuarry(game);
+    ASSERT_TRUE(game.Run(1.0f));
+    ASSERT_NE(LevelBoard(), nullptr);
+    if (level > 2) {
+        ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "ModeSelector"; }, 12.0f));
+        ASSERT_TRUE(game.Run(0.5f));
+        game.Click({960, 620});
+    }
+    ASSERT_TRUE(game.RunUntil([] { return LevelBoard()->GetState() == Match::GBS_Normal; }, 12.0f));
 }
 
 }  // namespace E2E

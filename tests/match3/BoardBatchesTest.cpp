@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <memory>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
@@ -53,9 +53,9 @@ void WithAFullWindow(Check check) {
         const Core::TextureSlot* sheet = border->texture();
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(picture->texture(), sheet);
-        for (Core::Geometry* sprite : {board->GetTileSprite(1, 0), board->GetTileSprite(1, 1), board->GetTileSprite(3, 0),
-                                       board->GetTileSprite(5, 0), board->GetChipSprite(1), board->GetChipSprite(5),
-                                       board->GetRuneSprite(0)}) {
+        for (Core::Geometry* sprite :
+             {board->GetTileSprite(1, 0), board->GetTileSprite(1, 1), board->GetTileSprite(3, 0),
+              board->GetTileSprite(5, 0), board->GetChipSprite(1), board->GetChipSprite(5), board->GetRuneSprite(0)}) {
             ASSERT_NE(sprite, nullptr);
             EXPECT_EQ(sprite->texture(), sheet);
         }
@@ -103,8 +103,7 @@ constexpr int kDrawingPasses = 4;
 TEST(BoardBatches, AWindowOfFullCellsDrawsInAsFewCallsAsTheBufferAllows) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(WithAFullWindow([](Match::CMatchBoard& board) {
-                    const unsigned perBatch =
-                        std::min(Core::kBatchVertexCapacity / 4, Core::kBatchIndexCapacity / 6);
+                    const unsigned perBatch = std::min(Core::kBatchVertexCapacity / 4, Core::kBatchIndexCapacity / 6);
                     for (int frame = 0; frame < 2; ++frame) {  // the first also makes the sheet's pixels
                         const FrameDraws drawn = DrawFrame(board);
                         if (board.GetPicture()) {
@@ -157,69 +156,69 @@ TEST(BoardBatches, AGemChangedDrawsAgainOnlyTheBatchesOfItsRows) {
 // effects' particles over it (additive and blended) hand the driver no state it had not met.
 TEST(BoardBatches, FramesOfPlayMeetOnlyDrawingStatesTheBuildMade) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(WithAFullWindow([](Match::CMatchBoard& board) {
-                    Gpu::SetDrawingStatesCounted(true);  // before the device's first draw
-                    Core::InitParticleSystem();
-                    // The window's own frames first, one drawn again in a box (the title's do so).
-                    for (int i = 0; i < 3; ++i) {
-                        ASSERT_TRUE(Core::BeginRender(nullptr));
-                        Core::ClearRender(0, 0, 0, 255);
-                        Core::SetTexture(nullptr);
-                        const float x = 10.0f * float(i);
-                        const Core::BatchVertex quad[6] = {
-                            {x, 0.0f, 0.0f, 0xffffffffu, 0.0f, 0.0f},  {x + 8.0f, 0.0f, 0.0f, 0xffffffffu, 1.0f, 0.0f},
-                            {x + 8.0f, 8.0f, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x, 0.0f, 0.0f, 0xffffffffu, 0.0f, 0.0f},
-                            {x + 8.0f, 8.0f, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x, 8.0f, 0.0f, 0xffffffffu, 0.0f, 1.0f}};
-                        Core::DrawPrimitives(quad, 6, nullptr, 0, Core::PrimTriangleList);
-                        Core::EndRender();
-                        Core::PresentFrame();
-                    }
-                    ASSERT_TRUE(board.MakePicture()) << "the window's frame is not kept here";
-                    Texture* picture = board.GetPicture();
-                    const std::size_t before = Gpu::DrawingStatesUsed();
-                    board.MakeDrawingStatesAhead();
-                    const std::size_t made = Gpu::DrawingStatesUsed();
-                    EXPECT_GT(made, before);
-                    Gpu::SetDriverCallTiming(1e9);  // keeps only the calls that meet a state for the first time
-                    auto frame = [&] {
-                        DrawFrame(board);
-                        Core::PresentFrame();
-                    };
-                    board.SetAlpha(0.4f);
-                    frame();
-                    EXPECT_EQ(Gpu::LastTargetRedrawnPixels(picture->gpu),
-                              (long long)picture->width * picture->height);
-                    std::vector<std::uint8_t> partial, redrawn;
-                    ASSERT_TRUE(Gpu::RedrawTargetFrameWhole(picture->gpu, partial, redrawn));
-                    EXPECT_TRUE(partial == redrawn) << "the picture's first frame differs from its frame drawn whole";
-                    board.SetAlpha(1.0f);
-                    frame();
-                    Match::Cell* cell = board.GetCell(kColumns / 2, kRows / 2);
-                    cell->chipType = cell->chipType % 5 + 1;
-                    cell->updateChipTransform();
-                    frame();
-                    EXPECT_GT(Gpu::LastTargetRedrawnPixels(picture->gpu), 0);
-                    EXPECT_LT(Gpu::LastTargetRedrawnPixels(picture->gpu), (long long)picture->width * picture->height);
-                    for (const char* name : {"CellSplash", "VeinDestruct"}) {
-                        auto effect = CEmitter::Create(name);
-                        ASSERT_TRUE(effect) << name;
-                        effect->SetPosition(glm::vec2(400.0f, 300.0f));
-                        board.GetBoardEffects().push_back(effect);
-                    }
-                    for (int i = 0; i < 4; ++i) {
-                        Core::UpdateParticleSystem(50.0f);
-                        frame();
-                    }
-                    EXPECT_GT(Gpu::LastTargetRedrawnPixels(picture->gpu), 0) << "the effects drew nothing";
-                    EXPECT_EQ(Gpu::DrawingStatesUsed(), made);
-                    for (const Gpu::DriverCall& call : Gpu::TakeSlowDriverCalls())
-                        ADD_FAILURE() << "a frame met a drawing state the build did not make: "
-                                      << Gpu::DescribeDriverState(call.state) << " (" << call.width << " x "
-                                      << call.height << ")";
-                    Gpu::SetDriverCallTiming(0.0);
-                    board.GetBoardEffects().clear();
-                }),
-                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        WithAFullWindow([](Match::CMatchBoard& board) {
+            Gpu::SetDrawingStatesCounted(true);  // before the device's first draw
+            Core::InitParticleSystem();
+            // The window's own frames first, one drawn again in a box (the title's do so).
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(Core::BeginRender(nullptr));
+                Core::ClearRender(0, 0, 0, 255);
+                Core::SetTexture(nullptr);
+                const float x = 10.0f * float(i);
+                const Core::BatchVertex quad[6] = {
+                    {x, 0.0f, 0.0f, 0xffffffffu, 0.0f, 0.0f},        {x + 8.0f, 0.0f, 0.0f, 0xffffffffu, 1.0f, 0.0f},
+                    {x + 8.0f, 8.0f, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x, 0.0f, 0.0f, 0xffffffffu, 0.0f, 0.0f},
+                    {x + 8.0f, 8.0f, 0.0f, 0xffffffffu, 1.0f, 1.0f}, {x, 8.0f, 0.0f, 0xffffffffu, 0.0f, 1.0f}};
+                Core::DrawPrimitives(quad, 6, nullptr, 0, Core::PrimTriangleList);
+                Core::EndRender();
+                Core::PresentFrame();
+            }
+            ASSERT_TRUE(board.MakePicture()) << "the window's frame is not kept here";
+            Texture* picture = board.GetPicture();
+            const std::size_t before = Gpu::DrawingStatesUsed();
+            board.MakeDrawingStatesAhead();
+            const std::size_t made = Gpu::DrawingStatesUsed();
+            EXPECT_GT(made, before);
+            Gpu::SetDriverCallTiming(1e9);  // keeps only the calls that meet a state for the first time
+            auto frame = [&] {
+                DrawFrame(board);
+                Core::PresentFrame();
+            };
+            board.SetAlpha(0.4f);
+            frame();
+            EXPECT_EQ(Gpu::LastTargetRedrawnPixels(picture->gpu), (long long)picture->width * picture->height);
+            std::vector<std::uint8_t> partial, redrawn;
+            ASSERT_TRUE(Gpu::RedrawTargetFrameWhole(picture->gpu, partial, redrawn));
+            EXPECT_TRUE(partial == redrawn) << "the picture's first frame differs from its frame drawn whole";
+            board.SetAlpha(1.0f);
+            frame();
+            Match::Cell* cell = board.GetCell(kColumns / 2, kRows / 2);
+            cell->chipType = cell->chipType % 5 + 1;
+            cell->updateChipTransform();
+            frame();
+            EXPECT_GT(Gpu::LastTargetRedrawnPixels(picture->gpu), 0);
+            EXPECT_LT(Gpu::LastTargetRedrawnPixels(picture->gpu), (long long)picture->width * picture->height);
+            for (const char* name : {"CellSplash", "VeinDestruct"}) {
+                auto effect = CEmitter::Create(name);
+                ASSERT_TRUE(effect) << name;
+                effect->SetPosition(glm::vec2(400.0f, 300.0f));
+                board.GetBoardEffects().push_back(effect);
+            }
+            for (int i = 0; i < 4; ++i) {
+                Core::UpdateParticleSystem(50.0f);
+                frame();
+            }
+            EXPECT_GT(Gpu::LastTargetRedrawnPixels(picture->gpu), 0) << "the effects drew nothing";
+            EXPECT_EQ(Gpu::DrawingStatesUsed(), made);
+            for (const Gpu::DriverCall& call : Gpu::TakeSlowDriverCalls())
+                ADD_FAILURE() << "a frame met a drawing state the build did not make: "
+                              << Gpu::DescribeDriverState(call.state) << " (" << call.width << " x " << call.height
+                              << ")";
+            Gpu::SetDriverCallTiming(0.0);
+            board.GetBoardEffects().clear();
+        }),
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -88,10 +88,8 @@ TEST_F(MouseTest, ADragBeyondThirtyPixelsSwapsOnceAlongItsLargerAxis) {
         Cell* expected;  // the neighbour swapped with (2, 2); null: none
     };
     const Case cases[] = {
-        {{30, 0}, nullptr},       // 900: not beyond
-        {{31, 0}, At(3, 2)},
-        {{-5, -40}, At(2, 1)},
-        {{22, 22}, At(2, 3)},     // a tie goes down
+        {{30, 0}, nullptr},                                                   // 900: not beyond
+        {{31, 0}, At(3, 2)},    {{-5, -40}, At(2, 1)}, {{22, 22}, At(2, 3)},  // a tie goes down
         {{-22, -22}, At(2, 1)},
     };
     for (const Case& c : cases) {

@@ -189,11 +189,11 @@ struct RestCase {
 TEST_F(BoardMoveTest, RestRoundsHalvesAwayFromZeroAndStopsOnlyWithTime) {
     Init();
     const RestCase cases[] = {
-        {{-560.75f, -600.0f}, {0.25f, 0.0f}, 0.2f, {-561.0f, -600.0f}, 1},  // -560.5 -> -561
-        {{100.25f, -600.0f}, {0.25f, 0.0f}, 0.2f, {101.0f, -600.0f}, 1},    // 100.5 -> 101
-        {{-560.0f, -600.0f}, {0.05f, 0.0f}, kFrame, {-560.0f, -600.0f}, 1}, // 0.05 -> 0.017
-        {{-560.0f, -600.0f}, {0.0f, 0.07f}, kFrame, {-560.0f, -600.0f}, 1}, // under 0.08
-        {{-560.0f, -600.0f}, {0.0f, 0.07f}, 0.0f, {-560.0f, -600.0f}, 0},   // dt 0: no stop
+        {{-560.75f, -600.0f}, {0.25f, 0.0f}, 0.2f, {-561.0f, -600.0f}, 1},   // -560.5 -> -561
+        {{100.25f, -600.0f}, {0.25f, 0.0f}, 0.2f, {101.0f, -600.0f}, 1},     // 100.5 -> 101
+        {{-560.0f, -600.0f}, {0.05f, 0.0f}, kFrame, {-560.0f, -600.0f}, 1},  // 0.05 -> 0.017
+        {{-560.0f, -600.0f}, {0.0f, 0.07f}, kFrame, {-560.0f, -600.0f}, 1},  // under 0.08
+        {{-560.0f, -600.0f}, {0.0f, 0.07f}, 0.0f, {-560.0f, -600.0f}, 0},    // dt 0: no stop
     };
     for (const RestCase& c : cases) {
         recorder->values.clear();
@@ -244,12 +244,9 @@ TEST_F(BoardMoveTest, TheDriftOutwardsIsDampedNearTheEdges) {
     const DampingCase cases[] = {
         {0, 15, {1.0f, 0.0f}, {d, 0.0f}},     // left of column 1, moving further left
         {1, 15, {1.0f, 0.0f}, {1.0f, 0.0f}},  // column 1: not yet
-        {0, 15, {-1.0f, 0.0f}, {-1.0f, 0.0f}},
-        {37, 15, {-1.0f, 0.0f}, {-d, 0.0f}},  // right of column 36
-        {36, 15, {-1.0f, 0.0f}, {-1.0f, 0.0f}},
-        {20, 1, {0.0f, 1.0f}, {0.0f, d}},     // above row 2
-        {20, 2, {0.0f, 1.0f}, {0.0f, 1.0f}},
-        {20, 27, {0.0f, -1.0f}, {0.0f, -d}},  // below row 26
+        {0, 15, {-1.0f, 0.0f}, {-1.0f, 0.0f}},  {37, 15, {-1.0f, 0.0f}, {-d, 0.0f}},  // right of column 36
+        {36, 15, {-1.0f, 0.0f}, {-1.0f, 0.0f}}, {20, 1, {0.0f, 1.0f}, {0.0f, d}},     // above row 2
+        {20, 2, {0.0f, 1.0f}, {0.0f, 1.0f}},    {20, 27, {0.0f, -1.0f}, {0.0f, -d}},  // below row 26
         {20, 26, {0.0f, -1.0f}, {0.0f, -1.0f}},
     };
     for (const DampingCase& c : cases) {
@@ -452,9 +449,11 @@ TEST_F(BoardMoveTest, ObstaclesInViewThenChestsInViewComeBeforeTheRunes) {
         board->SetBoardValue(Match::BVT_RefreshBoardPos, 0, 0.0f, {0, 0});
         return Hints();
     };
-    EXPECT_EQ(refresh(), (std::vector<std::string>{"SetX:1520.000000", "SetY:1140.000000", "ShowTutorial:Tutorial_17"}));
+    EXPECT_EQ(refresh(),
+              (std::vector<std::string>{"SetX:1520.000000", "SetY:1140.000000", "ShowTutorial:Tutorial_17"}));
     setting.SetTutorialShowed("Tutorial_17");
-    EXPECT_EQ(refresh(), (std::vector<std::string>{"SetX:1444.000000", "SetY:1064.000000", "ShowTutorial:Tutorial_11"}));
+    EXPECT_EQ(refresh(),
+              (std::vector<std::string>{"SetX:1444.000000", "SetY:1064.000000", "ShowTutorial:Tutorial_11"}));
     setting.SetTutorialShowed("Tutorial_11");
     EXPECT_EQ(refresh(), (std::vector<std::string>{"SetX:1596.000000", "SetY:1216.000000", "ShowTutorial:Tutorial_5"}));
     field.obstacles.clear();

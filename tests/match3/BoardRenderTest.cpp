@@ -2,7 +2,8 @@
 // the cells below them and the cells' pictures over every chip, a cell that is not visible
 // shows only its pictures and borders, a highlighted ground is drawn a second time, board
 // alpha 0 hides the board but not its back node, the base tiles alternate like a
-// checkerboard, and an opening obstacle's picture cross-fades or blinks in place. The sprites come from flat-colour fixture atlases under the sheets' names.
+// checkerboard, and an opening obstacle's picture cross-fades or blinks in place. The sprites come from flat-colour
+// fixture atlases under the sheets' names.
 
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include "TempFolder.h"
 #include "core/Atlas.h"
 #include "core/Node.h"
 #include "core/TextureRegistry.h"
@@ -24,7 +26,6 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "platform/GpuFixture.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -55,14 +56,14 @@ void WriteAtlas(const std::string& xmlPath, const std::vector<Part>& parts) {
     std::filesystem::create_directories(path.parent_path());
     const std::string image = path.stem().string() + ".png";
     ASSERT_NE(stbi_write_png((path.parent_path() / image).c_str(), width, height, 4, rgba.data(), width * 4), 0);
-    std::ofstream(path) << "<TextureAtlas imagePath=\"" << image << "\" width=\"" << width << "\" height=\""
-                        << height << "\">" << xml << "</TextureAtlas>";
+    std::ofstream(path) << "<TextureAtlas imagePath=\"" << image << "\" width=\"" << width << "\" height=\"" << height
+                        << "\">" << xml << "</TextureAtlas>";
 }
 
-constexpr std::uint8_t kTileA[] = {200, 0, 0};    // tile_1_0
-constexpr std::uint8_t kTileB[] = {0, 200, 0};    // tile_1_1
-constexpr std::uint8_t kGrass[] = {0, 0, 200};    // tile_3_0
-constexpr std::uint8_t kChip[] = {250, 250, 250}; // chip_1_1
+constexpr std::uint8_t kTileA[] = {200, 0, 0};     // tile_1_0
+constexpr std::uint8_t kTileB[] = {0, 200, 0};     // tile_1_1
+constexpr std::uint8_t kGrass[] = {0, 0, 200};     // tile_3_0
+constexpr std::uint8_t kChip[] = {250, 250, 250};  // chip_1_1
 constexpr std::uint8_t kPicture[] = {255, 0, 255};
 constexpr std::uint8_t kEdge[] = {255, 255, 0};
 
@@ -93,8 +94,8 @@ protected:
         WriteAtlas("art/ui/items/items_atlas.xml", runes);
         deviceOpen_ = OpenTestDevice(kWindow, kWindow);
         if (!deviceOpen_) return;
-        for (const char* xml : {"art/match3/board/cells_sheet.xml", "art/match3/board/chips_sheet.xml",
-                                "art/ui/items/items_atlas.xml"})
+        for (const char* xml :
+             {"art/match3/board/cells_sheet.xml", "art/match3/board/chips_sheet.xml", "art/ui/items/items_atlas.xml"})
             UseFixtureAtlas(xml);
     }
     // Registers the atlas written at `xml` with its picture loaded from the file written beside
@@ -274,9 +275,8 @@ TEST_F(BoardRenderTest, ACrossFadeShowsTheOldPictureThenTheNewOneOnItsOwnCell) {
     };
     // First phase: the old picture, the new one over it at alpha = progress; second phase: the
     // old one fading under the new one.
-    const std::vector<Case> cases = {{false, 0.0f, Rgb(kPicture)},
-                                     {false, 0.25f, {255, 64, 191}},
-                                     {true, 0.5f, Rgb(kEdge)}};
+    const std::vector<Case> cases = {
+        {false, 0.0f, Rgb(kPicture)}, {false, 0.25f, {255, 64, 191}}, {true, 0.5f, Rgb(kEdge)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progress);
         cell->geometryTransition->phase = c.phase;

@@ -22,8 +22,8 @@
 #include "match3/strategies/BoardUIStrategy.h"
 #include "media/Emitter.h"
 #include "media/TextDatabase.h"
-#include "ui/ToolTip.h"
 #include "ui/Text.h"
+#include "ui/ToolTip.h"
 
 namespace {
 
@@ -262,7 +262,6 @@ TEST_F(BoardUITest, WithoutABonusGoalTheCaptionLowersTheNameAndTheTipIsSmall) {
     EXPECT_EQ(caption->GetChild("level_text")->GetPosition(), glm::vec2(960.0f, 460.0f));
     EXPECT_NE(miniMap->GetChild("MinimapTipSmall"), nullptr);
     EXPECT_EQ(miniMap->GetChild("MinimapTip"), nullptr);
-
 }
 
 TEST_F(BoardUITest, ABonusGoalShowsUnderTheNameAndInTheBigTip) {
@@ -355,9 +354,9 @@ TEST_F(BoardUITest, ASwapsMatchGivesTheSequencesItsPrimaryAndSecondaryType) {
         std::string expected;
     };
     const Case cases[] = {
-        {{{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1, 1, 1}, {2, 1}, "matched 1 -1"},   // a line of one kind
+        {{{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {1, 1, 1, 1}, {2, 1}, "matched 1 -1"},            // a line of one kind
         {{{1, 1}, {1, 2}, {1, 3}, {2, 3}, {3, 3}}, {2, 2, 4, 4, 4}, {3, 3}, "matched 4 2"},  // the swap's type first
-        {{{1, 1}, {1, 2}, {1, 3}}, {5, 5, 5}, {9, 9}, "matched 5 -1"},              // pos outside: the first cell
+        {{{1, 1}, {1, 2}, {1, 3}}, {5, 5, 5}, {9, 9}, "matched 5 -1"},  // pos outside: the first cell
     };
     for (const Case& c : cases) {
         sequences->log.clear();
@@ -382,11 +381,10 @@ TEST_F(BoardUITest, UnlockingAPowerUp) {
         int refreshes;
     };
     const Case cases[] = {
-        {1, -2, 1},    // locked: unlocked, its button rebuilt
-        {3, 1000, 1},  // unlocked: filled
-        {2, 1000, 1},
-        {4, -2, 1},    // any other negative: nothing
-        {1, -2, 1},    // the one just unlocked stays so until it is bought
+        {1, -2, 1},                // locked: unlocked, its button rebuilt
+        {3, 1000, 1},              // unlocked: filled
+        {2, 1000, 1}, {4, -2, 1},  // any other negative: nothing
+        {1, -2, 1},                // the one just unlocked stays so until it is bought
     };
     for (const Case& c : cases) {
         board->SetBoardValue(Match::BVT_UnlockPowerUp, c.id, 0.0f, {0, 0});

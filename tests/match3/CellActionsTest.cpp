@@ -37,12 +37,9 @@ TEST_F(CellActionFixture, ATileActionRemovesTheLayerAtItsFirstStepAndReportsBoth
         float removed;
     };
     const Case cases[] = {
-        {Match::TT_Normal_1, nullptr, false, 0, 0.0f},
-        {Match::TT_Normal_2, nullptr, false, 1, 0.0f},
-        {Match::TT_Ground, "dirt_destroy", true, 1, 2.0f},
-        {Match::TT_Grass, "grass_destroy", true, 1, 3.0f},
-        {Match::TT_Sand, "sand_destroy", true, 1, 4.0f},
-        {13, "rune_rock_destroy", true, 1, 13.0f},
+        {Match::TT_Normal_1, nullptr, false, 0, 0.0f},     {Match::TT_Normal_2, nullptr, false, 1, 0.0f},
+        {Match::TT_Ground, "dirt_destroy", true, 1, 2.0f}, {Match::TT_Grass, "grass_destroy", true, 1, 3.0f},
+        {Match::TT_Sand, "sand_destroy", true, 1, 4.0f},   {13, "rune_rock_destroy", true, 1, 13.0f},
     };
     const char* all[] = {"dirt_destroy", "grass_destroy", "sand_destroy", "rune_rock_destroy"};
     UseSounds({"dirt_destroy", "grass_destroy", "sand_destroy", "rune_rock_destroy"});
@@ -256,8 +253,13 @@ TEST_F(CellActionFixture, AGlowingPieceTakesTheAttributeAndGlowOfItsSize) {
         int size;
         int attribute;  // -1: none beside CA_GlowingAny
     };
-    const Case cases[] = {{3, -1}, {4, -1}, {5, Match::CA_GlowingPiece5}, {6, Match::CA_GlowingPiece6},
-                          {7, Match::CA_GlowingPiece7}, {8, Match::CA_GlowingPieceX}, {12, Match::CA_GlowingPieceX}};
+    const Case cases[] = {{3, -1},
+                          {4, -1},
+                          {5, Match::CA_GlowingPiece5},
+                          {6, Match::CA_GlowingPiece6},
+                          {7, Match::CA_GlowingPiece7},
+                          {8, Match::CA_GlowingPieceX},
+                          {12, Match::CA_GlowingPieceX}};
     UseSounds({"create_glowing_gem"});
     for (const Case& c : cases) {
         ShutdownGameSound();
@@ -390,8 +392,8 @@ TEST_F(CellActionFixture, TheWaveBumpsEachFreeNormalChipOnceAsItsFrontPasses) {
     std::map<int, int> bumps;
     std::map<int, float> previous;
     std::map<int, bool> rising;
-    const std::map<int, Cell*> watched = {{3, Match::GetGridCell(3, 0)}, {7, Match::GetGridCell(7, 0)},
-                                          {12, Match::GetGridCell(12, 0)}};
+    const std::map<int, Cell*> watched = {
+        {3, Match::GetGridCell(3, 0)}, {7, Match::GetGridCell(7, 0)}, {12, Match::GetGridCell(12, 0)}};
     for (int i = 0; i < 1500; ++i) {
         board->UpdateActions(0.001f);
         for (const auto& [d, cell] : watched) {
@@ -416,11 +418,14 @@ TEST_F(CellActionFixture, TheWaveBumpsEachFreeNormalChipOnceAsItsFrontPasses) {
 TEST_F(CellActionFixture, EveryMixOfActionsEndsWithTheCountAtZeroAndNoCellLocked) {
     using Start = std::function<void(Match::CMatchBoard&)>;
     auto get = [](int x, int y) -> Start {
-        return [=](Match::CMatchBoard& b) { b.AddParallelAction(Match::MakeGetCellAction(b, Match::GetGridCell(x, y), true)); };
+        return [=](Match::CMatchBoard& b) {
+            b.AddParallelAction(Match::MakeGetCellAction(b, Match::GetGridCell(x, y), true));
+        };
     };
     auto fall = [](int x, int y, int tx, int ty, bool stop) -> Start {
         return [=](Match::CMatchBoard& b) {
-            auto a = b.AddParallelAction(Match::MakeFallCellAction(b, Match::GetGridCell(x, y), Match::GetGridCell(tx, ty)));
+            auto a =
+                b.AddParallelAction(Match::MakeFallCellAction(b, Match::GetGridCell(x, y), Match::GetGridCell(tx, ty)));
             if (stop) a->Stop();
         };
     };
@@ -431,7 +436,9 @@ TEST_F(CellActionFixture, EveryMixOfActionsEndsWithTheCountAtZeroAndNoCellLocked
         };
     };
     auto squeeze = [](int x, int y) -> Start {
-        return [=](Match::CMatchBoard& b) { b.AddParallelAction(Match::MakeSqueezeChipAction(b, Match::GetGridCell(x, y))); };
+        return [=](Match::CMatchBoard& b) {
+            b.AddParallelAction(Match::MakeSqueezeChipAction(b, Match::GetGridCell(x, y)));
+        };
     };
     struct Case {
         const char* what;
@@ -461,7 +468,8 @@ TEST_F(CellActionFixture, EveryMixOfActionsEndsWithTheCountAtZeroAndNoCellLocked
         EXPECT_FALSE(board->HasActions()) << c.what;
         if (c.midway > 0.0f) continue;
         for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x) EXPECT_FALSE(Match::GetGridCell(x, y)->locked) << c.what << " " << x << "," << y;
+            for (int x = 0; x < 10; ++x)
+                EXPECT_FALSE(Match::GetGridCell(x, y)->locked) << c.what << " " << x << "," << y;
     }
 }
 

@@ -40,9 +40,12 @@ TEST_F(CellTable, LookupsFindTheCellInsideAndNothingOutsideOrBeforeTheFirstLevel
     for (auto [x, y] : {std::pair{0, 0}, {199, 199}, {5, 7}}) EXPECT_EQ(Match::GetGridCell(x, y), nullptr);
 
     Match::CreateGridCells();
-    struct Case { int x, y; bool found; };
-    const Case cases[] = {{0, 0, true}, {199, 199, true}, {12, 7, true}, {199, 0, true}, {0, 199, true},
-                          {200, 0, false}, {-1, 5, false}, {0, 200, false}, {5, -1, false}};
+    struct Case {
+        int x, y;
+        bool found;
+    };
+    const Case cases[] = {{0, 0, true},    {199, 199, true}, {12, 7, true},   {199, 0, true}, {0, 199, true},
+                          {200, 0, false}, {-1, 5, false},   {0, 200, false}, {5, -1, false}};
     for (const Case& c : cases) {
         Cell* cell = Match::GetGridCell(c.x, c.y);
         EXPECT_EQ(Match::FindGridCell(c.x, c.y), cell);
@@ -70,7 +73,8 @@ TEST_F(CellTable, ANewBoardsCellsTakeNoPlaceTheLastBoardLeft) {
     for (const auto& cell : Match::GetGameField().cells) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell.get()) % alignof(Cell), 0u);
         if (first.count(cell.get())) {
-            ADD_FAILURE() << "cell " << cell->boardPos.x << "," << cell->boardPos.y << " took a place of the last board";
+            ADD_FAILURE() << "cell " << cell->boardPos.x << "," << cell->boardPos.y
+                          << " took a place of the last board";
             break;
         }
     }
@@ -145,9 +149,9 @@ TEST_F(CellTable, ANewTableResetsTheLevelCountersAndLeavesWhatOthersOwn) {
     EXPECT_EQ(Match::GetGridCell(3, 4)->chipType, 0);
     EXPECT_EQ(field.cells.size(), static_cast<std::size_t>(Match::kGridCellCount));
     EXPECT_TRUE(field.obstacles.empty());
-    for (int counter : {field.treasureChestsInLevel, field.treasureChestsOpened, field.runeStonesInLevel,
-                        field.treasureChestKeysAvailable, field.groundTilesInLevel, field.hiddenItemsInLevel,
-                        field.hiddenItemsFound})
+    for (int counter :
+         {field.treasureChestsInLevel, field.treasureChestsOpened, field.runeStonesInLevel,
+          field.treasureChestKeysAvailable, field.groundTilesInLevel, field.hiddenItemsInLevel, field.hiddenItemsFound})
         EXPECT_EQ(counter, 0);
     EXPECT_EQ(field.levelTime, 0.0f);
     EXPECT_FALSE(field.bonusGoalCompleted);
@@ -247,7 +251,10 @@ TEST(Cell, FinishedEffectsAreDroppedOnUpdate) {
 }
 
 TEST(Cell, PicturesOfHiddenAreasStartHidden) {
-    struct Case { int area; bool shown; };
+    struct Case {
+        int area;
+        bool shown;
+    };
     for (const Case& c : {Case{2, false}, Case{1, false}, Case{0, true}, Case{-1, true}}) {
         Cell cell(0, 0);
         cell.setCellGeometry(nullptr, c.area, 0.0f, {1.0f, 1.0f});

@@ -233,7 +233,9 @@ TEST_F(MatchRuleTest, LinesAndCrossingShapesComeOutAsTheUnionOfTheirTriplesEachC
         {"column", {"23", "13", "14", "12", "34"}, {{0, 1}, {0, 2}, {0, 3}}},
         {"L", {"12345", "13452", "11123"}, {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}},
         {"T", {"11123", "23145", "34153"}, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
-        {"plus", {"23145", "11111", "45123", "53134"}, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {2, 0}, {2, 2}, {2, 3}}},
+        {"plus",
+         {"23145", "11111", "45123", "53134"},
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {2, 0}, {2, 2}, {2, 3}}},
         {"two runs in a row", {"1112555", "2343212", "3454323"}, {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {5, 0}, {6, 0}}},
         {"a gap breaks the run", {"11211", "23423", "34534"}, {}},
         {"a chip over a hole", {"11123", "2.412", "34523"}, {}},
@@ -287,12 +289,9 @@ TEST_F(MatchRuleTest, EachPieceSizeBlastsItsOwnSquareClippedAtTheMapEdges) {
         int id;
     };
     const std::vector<Case> cases = {
-        {Match::CA_GlowingPiece5, 5, 5, Rect(4, 4, 6, 6), 3},
-        {Match::CA_GlowingPiece6, 5, 5, Rect(4, 3, 7, 6), 4},
-        {Match::CA_GlowingPiece7, 5, 5, Rect(3, 3, 7, 7), 5},
-        {Match::CA_GlowingPieceX, 5, 5, Rect(3, 3, 8, 8), 6},
-        {Match::CA_GlowingPieceX, 0, 0, Rect(0, 0, 3, 3), 6},
-        {Match::CA_GlowingPieceX, 11, 9, Rect(9, 7, 11, 9), 6},
+        {Match::CA_GlowingPiece5, 5, 5, Rect(4, 4, 6, 6), 3}, {Match::CA_GlowingPiece6, 5, 5, Rect(4, 3, 7, 6), 4},
+        {Match::CA_GlowingPiece7, 5, 5, Rect(3, 3, 7, 7), 5}, {Match::CA_GlowingPieceX, 5, 5, Rect(3, 3, 8, 8), 6},
+        {Match::CA_GlowingPieceX, 0, 0, Rect(0, 0, 3, 3), 6}, {Match::CA_GlowingPieceX, 11, 9, Rect(9, 7, 11, 9), 6},
         {Match::CA_GlowingPiece6, 0, 9, Rect(0, 7, 2, 9), 4},
     };
     for (const Case& c : cases) {
@@ -304,8 +303,7 @@ TEST_F(MatchRuleTest, EachPieceSizeBlastsItsOwnSquareClippedAtTheMapEdges) {
         EXPECT_EQ(PositionsOf(list), c.square) << c.attribute << " at " << c.x << "," << c.y;
         EXPECT_EQ(list.front(), piece);
         EXPECT_FALSE(piece->chipAttributes.contains(Match::CA_SpecialChecked));
-        for (const Cell* cell : list)
-            EXPECT_EQ(cell->chipAttributes.contains(Match::CA_SpecialChecked), cell != piece);
+        for (const Cell* cell : list) EXPECT_EQ(cell->chipAttributes.contains(Match::CA_SpecialChecked), cell != piece);
         ASSERT_EQ(CountValues(Match::BVT_GlowingPieceExplode), 1);
         const auto& v = recorder->values.back();
         EXPECT_EQ(v.id, c.id);
@@ -628,34 +626,66 @@ TEST_F(MatchRuleTest, OnlyTheMovesFirstMatchTurnsAGroupHoldingASwappedCellIntoAP
     struct Case {
         const char* name;
         std::vector<std::string> rows;
-        std::pair<int, int> a, b;  // the swap
+        std::pair<int, int> a, b;                  // the swap
         std::vector<std::pair<int, int>> planted;  // 1s put in while the swap runs
         bool piece;
         std::pair<int, int> target;
         std::vector<std::pair<int, int>> glowing = {};  // glowing gems before the swap
     };
     const std::vector<Case> cases = {
-        {"a line of five", {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"}, {2, 2}, {2, 3}, {}, true,
+        {"a line of five",
+         {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"},
+         {2, 2},
+         {2, 3},
+         {},
+         true,
          {2, 2}},
         // A column and a row of three crossing in the corner.
         {"an L of five", {"2315234", "4513452", "1141234", "4523452", "2345234"}, {2, 2}, {3, 2}, {}, true, {2, 2}},
         // The swap lines up three 1s in row 3; the five planted in row 0 hold no swapped cell.
-        {"a group without a swapped cell", {"2345234", "4523452", "2345234", "1123452", "2315234"}, {2, 3}, {2, 4},
-         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, false, {0, 0}},
+        {"a group without a swapped cell",
+         {"2345234", "4523452", "2345234", "1123452", "2315234"},
+         {2, 3},
+         {2, 4},
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}},
+         false,
+         {0, 0}},
         // The swap's match clears column 2; the 1 above falls into row 3, which becomes a line
         // of five holding the swapped cell, in the cascade.
-        {"a line from a cascade", {"2315234", "4553452", "2355234", "1121152", "2355234", "4523452"}, {2, 3}, {2, 4}, {},
-         false, {0, 0}},
+        {"a line from a cascade",
+         {"2315234", "4553452", "2355234", "1121152", "2355234", "4523452"},
+         {2, 3},
+         {2, 4},
+         {},
+         false,
+         {0, 0}},
         // One swap completes a column of five 1s and one of five 2s: the lower chip type
         // goes first and takes the move's only piece.
-        {"two groups in one move", {"2312234", "4512452", "2321234", "4512452", "2312234", "4523452"}, {2, 2}, {3, 2}, {},
-         true, {2, 2}},
+        {"two groups in one move",
+         {"2312234", "4512452", "2321234", "4512452", "2312234", "4523452"},
+         {2, 2},
+         {3, 2},
+         {},
+         true,
+         {2, 2}},
         // A glowing gem in the line goes off and flies with the group: its glow leaves the
         // board with it and only the new piece glows at rest.
-        {"a line of five holding a glowing gem", {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"},
-         {2, 2}, {2, 3}, {}, true, {2, 2}, {{0, 2}}},
-        {"a line of five whose swapped gem glows", {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"},
-         {2, 2}, {2, 3}, {}, true, {2, 2}, {{2, 3}}},
+        {"a line of five holding a glowing gem",
+         {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"},
+         {2, 2},
+         {2, 3},
+         {},
+         true,
+         {2, 2},
+         {{0, 2}}},
+        {"a line of five whose swapped gem glows",
+         {"2345234", "4523452", "1141134", "4513452", "2345234", "4523452"},
+         {2, 2},
+         {2, 3},
+         {},
+         true,
+         {2, 2},
+         {{2, 3}}},
     };
     for (const Case& c : cases) {
         FreshBoard();
@@ -686,7 +716,8 @@ TEST_F(MatchRuleTest, OnlyTheMovesFirstMatchTurnsAGroupHoldingASwappedCellIntoAP
             if (fly && !running && piecesWhenLanded < 0) {
                 piecesWhenLanded = GlowingCells();
                 const Cell* target = fly->GetTarget();
-                targetGlows = target && target->chipType == 1 && target->chipAttributes.contains(Match::CA_GlowingPiece5);
+                targetGlows =
+                    target && target->chipType == 1 && target->chipAttributes.contains(Match::CA_GlowingPiece5);
             }
         });
         ASSERT_TRUE(rested) << c.name;
@@ -708,8 +739,7 @@ TEST_F(MatchRuleTest, OnlyTheMovesFirstMatchTurnsAGroupHoldingASwappedCellIntoAP
                     EXPECT_TRUE(cell->chipAttributes.empty()) << c.name;
                 }
                 if (cell->chipAttributes.contains(Match::CA_GlowingAny)) {
-                    EXPECT_EQ(cell->chipAttributes,
-                              (std::set<int>{Match::CA_GlowingAny, Match::CA_GlowingPiece5}))
+                    EXPECT_EQ(cell->chipAttributes, (std::set<int>{Match::CA_GlowingAny, Match::CA_GlowingPiece5}))
                         << c.name;
                     EXPECT_TRUE(cell->chipEffect) << c.name;
                 }
@@ -792,8 +822,8 @@ public:
                 bool fits = true;
                 for (int i = 0; i < 5 && fits; ++i) {
                     Cell* c = Match::GetGridCell(x + i, y);
-                    fits = rule_.IsSelectable(board_, c) && c->chipAttributes.empty() &&
-                           c->tileAttributes.empty() && rule_.IsMatchable(board_, c);
+                    fits = rule_.IsSelectable(board_, c) && c->chipAttributes.empty() && c->tileAttributes.empty() &&
+                           rule_.IsMatchable(board_, c);
                 }
                 if (!fits) continue;
                 for (int i = 0; i < 5; ++i) Match::GetGridCell(x + i, y)->chipType = 1;
@@ -832,7 +862,9 @@ public:
     // Everything the rules would still do at rest, one line each.
     std::vector<std::string> Leftovers() {
         std::vector<std::string> out;
-        auto at = [](const Cell* c) { return " at " + std::to_string(c->boardPos.x) + "," + std::to_string(c->boardPos.y); };
+        auto at = [](const Cell* c) {
+            return " at " + std::to_string(c->boardPos.x) + "," + std::to_string(c->boardPos.y);
+        };
         CellList matches;
         rule_.FindMatches(board_, matches, true);
         for (const Cell* c : matches) out.push_back("match" + at(c));
@@ -845,13 +877,14 @@ public:
             for (int x = 0; x < w_; ++x) {
                 const Cell* c = Match::GetGridCell(x, y);
                 if (c->locked) out.push_back("locked" + at(c));
-                if (c->chipType < 0 || c->chipType > 5) out.push_back("chip type " + std::to_string(c->chipType) + at(c));
+                if (c->chipType < 0 || c->chipType > 5)
+                    out.push_back("chip type " + std::to_string(c->chipType) + at(c));
                 const bool inView = x >= v.x0 && x <= v.x1 && y >= v.y0 && y <= v.y1;
                 if (c->HasChip() && c->enabled && y < h_ - 1) {
                     if (!c->tileAttributes.contains(Match::CA_DontMove) && open(Match::GetGridCell(x, y + 1)))
                         out.push_back("could fall" + at(c));
-                    const bool held =
-                        c->tileAttributes.contains(Match::CA_DontMove) || c->chipAttributes.contains(Match::CA_DontMove);
+                    const bool held = c->tileAttributes.contains(Match::CA_DontMove) ||
+                                      c->chipAttributes.contains(Match::CA_DontMove);
                     if (!held && ((x < w_ - 1 && open(Match::GetGridCell(x + 1, y + 1))) ||
                                   (x > 0 && open(Match::GetGridCell(x - 1, y + 1)))))
                         out.push_back("could slide" + at(c));

@@ -16,11 +16,11 @@
 #include "match3/board/MatchScriptInterface.h"
 #include "match3/board/ObstacleUnlockingData.h"
 #include "media/TiledTestSupport.h"
-#include "ui/UiTestSupport.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptInterface.h"
 #include "script/ScriptTestSupport.h"
+#include "ui/UiTestSupport.h"
 
 namespace {
 
@@ -86,8 +86,9 @@ TEST_F(InventoryScriptTest, AnItemUsedByScriptGoesToTheObstacleThatAsksForIt) {
     auto object = std::make_shared<Match::MatchLayerObject>("match3_object", xml.root());
     Core::GetLayer("match3_layer")->AttachNode(object);
     const std::string map = tiledtest::WriteMap(
-        "use.tmx", tiledtest::Map(6, 6, tiledtest::Tileset(1) +
-                                            tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(36, 1)))));
+        "use.tmx", tiledtest::Map(6, 6,
+                                  tiledtest::Tileset(1) +
+                                      tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(36, 1)))));
     testing::internal::CaptureStdout();
     object->ReceiveMessage(Message("init_map", map));
     testing::internal::GetCapturedStdout();
@@ -123,11 +124,14 @@ TEST_F(InventoryScriptTest, AnItemUsedByScriptGoesToTheObstacleThatAsksForIt) {
 }
 
 TEST_F(InventoryScriptTest, AnEmptyHandleRaisesTheNullPointerException) {
-    for (const char* call : {"p.open();", "p.close();", "p.scrollToItem(\"x\");", "p.useItem(\"x\");", "p.useKey(\"x\");"}) {
+    for (const char* call :
+         {"p.open();", "p.close();", "p.scrollToItem(\"x\");", "p.useItem(\"x\");", "p.useKey(\"x\");"}) {
         log.lines.clear();
         // "Runes" is no drawer: the cast gives an empty handle.
-        EXPECT_FALSE(Eval(std::string("MatchInventoryPanel p = MatchInventoryPanel(get_layer(\"match3_ui\").get_control(\"Runes\")); ") +
-                          call + " return true;"))
+        EXPECT_FALSE(
+            Eval(std::string(
+                     "MatchInventoryPanel p = MatchInventoryPanel(get_layer(\"match3_ui\").get_control(\"Runes\")); ") +
+                 call + " return true;"))
             << call;
         EXPECT_TRUE(log.Contains("[fault] Desc: Attempting to call member function of a null pointer")) << call;
     }

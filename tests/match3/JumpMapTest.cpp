@@ -62,7 +62,8 @@ constexpr const char* kMeterXml = R"(<JumpMeterPanel name="JumpMeterPanel"><posi
   <EmptyNode name="JumpBootsMarkerIcon"><position x="42" y="42"/></EmptyNode>
 </Objects></JumpMeterPanel>)";
 
-constexpr const char* kMapXml = R"(<MiniMap name="MiniMap"><position x="12" y="1070"/><size width="376" height="276"/><Objects>
+constexpr const char* kMapXml =
+    R"(<MiniMap name="MiniMap"><position x="12" y="1070"/><size width="376" height="276"/><Objects>
   <Sprite name="Back"><atlas name="art/match3/ui/match3_ui_atlas.xml"/><texture id="MiniMapBack.png" htt="Geometry"/></Sprite>
   <EmptyNode name="Map"><position x="12" y="12"/></EmptyNode>
   <Sprite name="Border"><atlas name="art/match3/ui/match3_ui_atlas.xml"/><texture id="MiniMapBack.png"/></Sprite>
@@ -90,9 +91,9 @@ protected:
             const char* name;
             int w, h;
         };
-        for (const Part& part : {Part{"MiniMapBack.png", 400, 300}, Part{"JumpRect.png", 88, 50},
-                                 Part{"MiniMapGreenCheck.png", 28, 28}, Part{"JumpMeterFiller.png", 220, 18},
-                                 Part{"Jump2xOn.png", 48, 34}})
+        for (const Part& part :
+             {Part{"MiniMapBack.png", 400, 300}, Part{"JumpRect.png", 88, 50}, Part{"MiniMapGreenCheck.png", 28, 28},
+              Part{"JumpMeterFiller.png", 220, 18}, Part{"Jump2xOn.png", 48, 34}})
             AddPart(kUiAtlas, part.name, part.w, part.h);
         Core::LoadObjectTemplates(Write("templates.xml", kTemplates));
         g_Setting().User().GetJumpMeter() = 100.0f;
@@ -351,8 +352,10 @@ TEST_F(JumpMapTest, EachCellPaintsItsGroundInRedGreenBlueAlphaOrder) {
         cell->explored = c.explored;
         cell->locked = c.locked;
         cell->visible = c.visible;
-        if (c.reveal) map->RevealWholeMap();
-        else map->RedrawMap();
+        if (c.reveal)
+            map->RevealWholeMap();
+        else
+            map->RedrawMap();
         for (int py : {16, 17, 18, 19})
             for (int px : {16, 19}) EXPECT_EQ(Pixel(px, py), c.rgba) << px << "," << py;
         if (!c.reveal) {
@@ -378,8 +381,8 @@ TEST_F(JumpMapTest, TheAreasEdgeIsOutlinedOnTheOutsideCells) {
     edge(5, 4, 0.0f);  // right of it, faded out: no line
     map->RedrawMap();
     const std::vector<int> black{0, 0, 0, 0xFF}, floor{0x92, 0x6B, 0x4E, 0xFF};  // the fixture's floor: kind 1
-    for (int px = 16; px < 20; ++px) EXPECT_EQ(Pixel(px, 16), black) << px;  // whole top row
-    for (int py = 17; py < 20; ++py) EXPECT_EQ(Pixel(16, py), black) << py;  // left column below it
+    for (int px = 16; px < 20; ++px) EXPECT_EQ(Pixel(px, 16), black) << px;      // whole top row
+    for (int py = 17; py < 20; ++py) EXPECT_EQ(Pixel(16, py), black) << py;      // left column below it
     EXPECT_EQ(Pixel(17, 17), floor);
     EXPECT_EQ(Pixel(19, 17), floor);  // no right line
     EXPECT_EQ(Pixel(18, 19), floor);  // no bottom line
@@ -404,12 +407,20 @@ TEST_F(JumpMapTest, ARepaintOfTheChangesGivesTheWholeRepaintsPixelsAndARequestWa
         const char* what;
         std::function<void()> change;
     } steps[] = {
-        {"a row explored", [] { for (int x = 0; x < 10; ++x) Match::GetGridCell(x, 2)->explored = true; }},
+        {"a row explored",
+         [] {
+             for (int x = 0; x < 10; ++x) Match::GetGridCell(x, 2)->explored = true;
+         }},
         {"all explored", [&] { ExploreAll(); }},
         {"a new ground", [] { Match::GetGridCell(4, 4)->tileType = 3; }},
-        {"an edge", [&] { edge(5, 5, 1.0f); edge(6, 5, 1.0f); }},
+        {"an edge",
+         [&] {
+             edge(5, 5, 1.0f);
+             edge(6, 5, 1.0f);
+         }},
         {"the edge faded", [&] { edge(5, 5, 0.0f); }},
-        {"a crate and a floorless cell", [] {
+        {"a crate and a floorless cell",
+         [] {
              Match::GetGridCell(1, 1)->cellType = Match::CT_Crate;
              Match::GetGridCell(8, 8)->tileType = 0;
          }},
@@ -570,7 +581,8 @@ TEST_F(JumpMapTest, AClickFliesTheViewToTheCellUnderItAndSpendsAJump) {
     const std::vector<std::string> tail(tutorials->messages.end() - 3, tutorials->messages.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"HideTutorial:Tutorial_19", "HideTutorial:Tutorial_2",
                                               "HideTutorial:Tutorial_23"}));
-    EXPECT_NE(std::find(uiProbe->messages.begin(), uiProbe->messages.end(), "UpdateJumpMeter:"), uiProbe->messages.end());
+    EXPECT_NE(std::find(uiProbe->messages.begin(), uiProbe->messages.end(), "UpdateJumpMeter:"),
+              uiProbe->messages.end());
     Tick(0.4f);
     EXPECT_FLOAT_EQ(Meter(), 0.0f);
 }
@@ -788,7 +800,8 @@ TEST_F(ObstaclePopupTest, SlotsStand150ApartItemFirstWithCountAndResourceName) {
 }
 
 TEST_F(ObstaclePopupTest, TheBackgroundTakesTheLowerCaseTypeAndTheCaptionTheTypeAsWritten) {
-    Core::GetTextureByPath("art/match3/ui/ob_backgrounds/ob_pop_gate.jpg", false)->texture = uitest::MakeCpuTexture(8, 4);
+    Core::GetTextureByPath("art/match3/ui/ob_backgrounds/ob_pop_gate.jpg", false)->texture =
+        uitest::MakeCpuTexture(8, 4);
     popup->SetData(Data("GaTe", "Minigame"));
     EXPECT_EQ(Label(*popup, "CaptionLabel"), L"OBSTACLE.GATE");  // the text database ignores case
     ASSERT_NE(popup->GetChild("Back")->GetGeometry(), nullptr);

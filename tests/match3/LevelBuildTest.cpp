@@ -73,8 +73,7 @@ public:
 // "chip_type" that only looks like it, tile 2 a set gem, tile 3 no properties at all.
 std::string LevelTileset() {
     auto tile = [](int id, const std::string& value) {
-        return "  <tile id=\"" + std::to_string(id) + "\">\n" +
-               Properties({{"chip_type", value}}) + "  </tile>\n";
+        return "  <tile id=\"" + std::to_string(id) + "\">\n" + Properties({{"chip_type", value}}) + "  </tile>\n";
     };
     return Tileset(1, "tiles.png", tile(0, "random_chip") + tile(1, "Random_chip") + tile(2, "3"));
 }
@@ -136,15 +135,14 @@ protected:
 TEST_F(LevelBuildTest, EveryFlipCombinationGivesItsRotationAndScale) {
     LoadMatchLayer(kRecordingScript);
     SetRule();
-    auto map = MakeMap(Map(8, 1, LevelTileset() +
-                                     Layer("Main-0", Zlib({4, 4 | H, 4 | V, 4 | H | V, 4 | D, 4 | D | H, 4 | D | V,
-                                                           4 | D | H | V}))));
+    auto map = MakeMap(Map(8, 1,
+                           LevelTileset() + Layer("Main-0", Zlib({4, 4 | H, 4 | V, 4 | H | V, 4 | D, 4 | D | H,
+                                                                  4 | D | V, 4 | D | H | V}))));
     Build(map);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           "0,0 -1 0 1 1 Main - geom", "1,0 -1 0 -1 1 Main - geom", "2,0 -1 0 1 -1 Main - geom",
-                           "3,0 -1 0 -1 -1 Main - geom", "4,0 -1 90 1 -1 Main - geom",
-                           "5,0 -1 -90 -1 -1 Main - geom", "6,0 -1 90 -1 -1 Main - geom",
-                           "7,0 -1 90 -1 1 Main - geom"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"0,0 -1 0 1 1 Main - geom", "1,0 -1 0 -1 1 Main - geom",
+                                                 "2,0 -1 0 1 -1 Main - geom", "3,0 -1 0 -1 -1 Main - geom",
+                                                 "4,0 -1 90 1 -1 Main - geom", "5,0 -1 -90 -1 -1 Main - geom",
+                                                 "6,0 -1 90 -1 -1 Main - geom", "7,0 -1 90 -1 1 Main - geom"}));
     // The strategies read the layers afterwards: the flags are gone from the map's data.
     for (std::uint32_t id : map->GetLoader()->GetLayers()[0].rows[0]) EXPECT_EQ(id, 4u);
     EXPECT_EQ(board->GetMapSize(), glm::ivec2(8, 1));
@@ -157,10 +155,10 @@ TEST_F(LevelBuildTest, OnlyRandomChipAsksForAGemAndTheNeighboursAreAlreadySet) {
     auto map = MakeMap(Map(5, 1, LevelTileset() + Layer("Main-0", Zlib({1, 1, 2, 3, 4}))));
     Build(map);
     // Tile 3 has no properties: the script still gets a map (an empty one).
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"0,0 2 0 1 1 Main random_chip geom",
-                                                 "1,0 2 0 1 1 Main random_chip geom",
-                                                 "2,0 -1 0 1 1 Main Random_chip geom", "3,0 -1 0 1 1 Main 3 geom",
-                                                 "4,0 -1 0 1 1 Main - geom"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"0,0 2 0 1 1 Main random_chip geom", "1,0 2 0 1 1 Main random_chip geom",
+                                        "2,0 -1 0 1 1 Main Random_chip geom", "3,0 -1 0 1 1 Main 3 geom",
+                                        "4,0 -1 0 1 1 Main - geom"}));
     // The second gem is drawn after the first tile's init_cell gave its cell a gem.
     EXPECT_EQ(rule->seenLeft, (std::vector<int>{-1, 2}));
 }
@@ -191,8 +189,8 @@ void init_cell(Cell@ cell, Geometry@ g, TiledProperties@ layer, TiledProperties@
 TEST_F(LevelBuildTest, LayersAreWalkedInFileOrderAndEmptyTilesAreSkipped) {
     LoadMatchLayer(kRecordingScript);
     SetRule();
-    auto map = MakeMap(Map(2, 2, LevelTileset() + Layer("Main-0", Zlib({4, 0, 0, 4})) +
-                                     Layer("Decor-1", Zlib({4, 4, 0, 0}))));
+    auto map =
+        MakeMap(Map(2, 2, LevelTileset() + Layer("Main-0", Zlib({4, 0, 0, 4})) + Layer("Decor-1", Zlib({4, 4, 0, 0}))));
     Build(map);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"0,0 -1 0 1 1 Main - geom", "1,1 -1 0 1 1 Main - geom",
                                                  "0,0 -1 0 1 1 Decor - geom", "1,0 -1 0 1 1 Decor - geom"}));
@@ -238,8 +236,8 @@ TEST_F(LevelBuildTest, AMapWithoutTilesetsBuildsNoCellsButTheLevelStillStarts) {
     SetRule();
     auto strategy = std::make_shared<InitRecorder>("a", log);
     board->AddStrategy(strategy);
-    auto map = MakeMap(Map(3, 1, Layer("Main-0", Zlib({1, 1, 1})),
-                           Properties({{"Timer", "2:00"}, {"StartingPoint", "1,1"}})));
+    auto map =
+        MakeMap(Map(3, 1, Layer("Main-0", Zlib({1, 1, 1})), Properties({{"Timer", "2:00"}, {"StartingPoint", "1,1"}})));
     board->SetMapSize(0, 0);
     Build(map);
     EXPECT_TRUE(Calls().empty());
@@ -307,9 +305,10 @@ TEST_F(LevelBuildTest, DesignErrorsWithoutThePopupAreReportedAndTheLevelStarts) 
     auto strategy = std::make_shared<InitRecorder>("a", log);
     strategy->error = L"No runes";
     board->AddStrategy(strategy);
-    EXPECT_NE(Build(MakeMap(Map(1, 1, LevelTileset() + Layer("Main-0", Zlib({1})))))
-                  .find("[fault] Match board: level design errors, but the layer ErrorMessage or its texts are missing\n"),
-              std::string::npos);
+    EXPECT_NE(
+        Build(MakeMap(Map(1, 1, LevelTileset() + Layer("Main-0", Zlib({1})))))
+            .find("[fault] Match board: level design errors, but the layer ErrorMessage or its texts are missing\n"),
+        std::string::npos);
     EXPECT_TRUE(g_Transitions.empty());
     EXPECT_EQ(TutorialMessages(), (std::vector<std::string>{"StartMatch3:"}));
 }

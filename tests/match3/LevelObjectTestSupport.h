@@ -24,12 +24,14 @@ namespace leveltest {
 // Null when the control factory does not know the object (the match factories unregistered).
 inline std::shared_ptr<Match::MatchLayerObject> BuildSquareLevel(const std::string& mapName, int size) {
     uitest::Xml xml(R"(<MatchLayerObject name="match3_object"/>)");
-    auto object = std::dynamic_pointer_cast<Match::MatchLayerObject>(Core::CreateControl("MatchLayerObject", xml.root()));
+    auto object =
+        std::dynamic_pointer_cast<Match::MatchLayerObject>(Core::CreateControl("MatchLayerObject", xml.root()));
     if (!object) return nullptr;
     if (auto layer = Core::GetLayer("match3_layer")) layer->AttachNode(object);
     const std::vector<std::uint32_t> tiles(static_cast<std::size_t>(size * size), 1);
     const std::string path = tiledtest::WriteMap(
-        mapName, tiledtest::Map(size, size, tiledtest::Tileset(1) + tiledtest::Layer("Main-0", tiledtest::Zlib(tiles))));
+        mapName,
+        tiledtest::Map(size, size, tiledtest::Tileset(1) + tiledtest::Layer("Main-0", tiledtest::Zlib(tiles))));
     testing::internal::CaptureStdout();
     object->ReceiveMessage(Message("init_map", path));
     testing::internal::GetCapturedStdout();

@@ -167,8 +167,8 @@ TEST_F(LevelPictureTest, ACopyThePictureCoversWholeIsWrittenWithBlendingOff) {
         const auto moved = Frame(root);
         ASSERT_TRUE(picture->DrewCopy()) << c.scale;
         EXPECT_EQ(Gpu::CopiedDraws() > copied, c.opaque) << c.scale;
-        EXPECT_EQ(Differing(moved, Frame(Picture<Core::CNode>(AtPixel({8.0f, 7.0f}, scale_))), {0, 0, kWindow, kWindow}),
-                  0)
+        EXPECT_EQ(
+            Differing(moved, Frame(Picture<Core::CNode>(AtPixel({8.0f, 7.0f}, scale_))), {0, 0, kWindow, kWindow}), 0)
             << c.scale;
         EXPECT_EQ(moved[(7 * kWindow + 7) * 4], 40) << c.scale;
         EXPECT_NE(moved[(7 * kWindow + 8) * 4], 40) << c.scale;
@@ -181,8 +181,8 @@ TEST_F(LevelPictureTest, ItMovesOnWholePixels) {
     const auto still = Frame(root);
     const glm::ivec4 inside{6, 9, 40, 40};
     struct Case {
-        glm::vec2 pixel;    // the picture's place, in window pixels
-        glm::ivec2 shown;   // where it is shown
+        glm::vec2 pixel;   // the picture's place, in window pixels
+        glm::ivec2 shown;  // where it is shown
     };
     for (const Case& c : {Case{{6.3f, 9.2f}, {6, 9}}, Case{{5.6f, 8.7f}, {6, 9}}, Case{{7.4f, 11.2f}, {7, 11}},
                           Case{{4.7f, 9.0f}, {5, 9}}}) {
@@ -239,8 +239,7 @@ TEST_F(LevelPictureTest, TheCopyFollowsTheWindowsScaleAndGoesWithTheNode) {
     EXPECT_EQ(second->width, 45);
     EXPECT_EQ(second->height, 45);
     EXPECT_EQ(first->gpu, nullptr) << "the copy at the old scale was kept";
-    EXPECT_EQ(Differing(half, Frame(Picture<Core::CNode>(AtPixel({6.0f, 9.0f}, scale_))), {0, 0, kWindow, kWindow}),
-              0);
+    EXPECT_EQ(Differing(half, Frame(Picture<Core::CNode>(AtPixel({6.0f, 9.0f}, scale_))), {0, 0, kWindow, kWindow}), 0);
 
     root.reset();
     picture.reset();

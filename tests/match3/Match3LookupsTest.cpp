@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "TempFolder.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -15,7 +16,6 @@
 #include "core/Random.h"
 #include "match3/PowerUpTestSupport.h"
 #include "match3/board/Match3Lookups.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -37,11 +37,11 @@ protected:
 };
 
 TEST_F(Lookups, NamesCompareExactlyAndTheFirstRecordWins) {
-    EXPECT_EQ(GetItemNumber("Bell"), 3);       // the first of two
-    EXPECT_EQ(GetItemNumber("Bel"), -1);       // a prefix of stored names
-    EXPECT_EQ(GetItemNumber("bell"), -1);      // no case folding
-    EXPECT_EQ(GetItemNumber("Bell "), -1);     // no trimming
-    EXPECT_EQ(GetItemName(4), "BellTower");    // the first with that number
+    EXPECT_EQ(GetItemNumber("Bell"), 3);     // the first of two
+    EXPECT_EQ(GetItemNumber("Bel"), -1);     // a prefix of stored names
+    EXPECT_EQ(GetItemNumber("bell"), -1);    // no case folding
+    EXPECT_EQ(GetItemNumber("Bell "), -1);   // no trimming
+    EXPECT_EQ(GetItemName(4), "BellTower");  // the first with that number
     EXPECT_EQ(GetItemName(5), "");
     ASSERT_NE(FindPowerUpInfoByName("Bomb"), nullptr);
     EXPECT_EQ(FindPowerUpInfoByName("Bomb")->TextKey, "PowerUpBomb");
@@ -136,8 +136,8 @@ TEST_F(AtlasLookups, IconsOfItemsAndResourcesKeepTheirScaleWhateverTheirFrame) {
     testing::internal::CaptureStdout();
     auto item = createOBItemIcon("Bell");
     auto resource = CreateResourceIcon(0);
-    auto noCut = CreateResourceIcon(2);    // a kind name without "_"
-    auto noKind = CreateResourceIcon(5);   // no kind of that type
+    auto noCut = CreateResourceIcon(2);   // a kind name without "_"
+    auto noKind = CreateResourceIcon(5);  // no kind of that type
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(item->GetName(), "Bell");
     EXPECT_EQ(item->GetScale(), glm::vec2(0.4f, 0.4f));

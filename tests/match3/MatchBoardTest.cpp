@@ -25,8 +25,8 @@ using Match::CMatchBoard;
 using Match::GameBoardState;
 
 int CountValues(const boardtest::RecordingStrategy& s, int type) {
-    return static_cast<int>(std::count_if(s.values.begin(), s.values.end(),
-                                          [type](const auto& v) { return v.type == type; }));
+    return static_cast<int>(
+        std::count_if(s.values.begin(), s.values.end(), [type](const auto& v) { return v.type == type; }));
 }
 
 std::vector<int> ValueTypes(const boardtest::RecordingStrategy& s) {
@@ -95,10 +95,12 @@ TEST_F(BoardStates, EnteringAStateFromNormal) {
 }
 
 TEST_F(BoardStates, OnlyShowingUIOrTheIntroHandTheInterfaceBackOnNormal) {
-    struct Case { GameBoardState from; bool back; };
-    const Case cases[] = {{Match::GBS_ShowingUI, true}, {Match::GBS_LevelIntro, true},
-                          {Match::GBS_HidingUI, false}, {Match::GBS_Invisible, false},
-                          {Match::GBS_Win, false},      {Match::GBS_Failed, false}};
+    struct Case {
+        GameBoardState from;
+        bool back;
+    };
+    const Case cases[] = {{Match::GBS_ShowingUI, true},  {Match::GBS_LevelIntro, true}, {Match::GBS_HidingUI, false},
+                          {Match::GBS_Invisible, false}, {Match::GBS_Win, false},       {Match::GBS_Failed, false}};
     for (const Case& c : cases) {
         NewBoard();
         board->SetState(c.from);
@@ -108,8 +110,8 @@ TEST_F(BoardStates, OnlyShowingUIOrTheIntroHandTheInterfaceBackOnNormal) {
         EXPECT_EQ(board->GetState(), Match::GBS_Normal);
         EXPECT_EQ(UiEnabled(), c.back) << c.from;
         EXPECT_EQ(board->GetPause(), c.back ? BPT_None : BPT_Input) << c.from;
-        EXPECT_EQ(uiProbe->messages, c.back ? std::vector<std::string>{"layer_enabled:match3_ui"}
-                                            : std::vector<std::string>{})
+        EXPECT_EQ(uiProbe->messages,
+                  c.back ? std::vector<std::string>{"layer_enabled:match3_ui"} : std::vector<std::string>{})
             << c.from;
     }
 }
@@ -163,11 +165,19 @@ TEST_F(BoardStates, ASkippedFadeWaitsInsteadOnce) {
 // ---- pauses -------------------------------------------------------------------------------
 
 TEST_F(BoardFixture, EachPauseHoldsBackItsPart) {
-    struct Case { Match::BoardPauseType pause; bool strategies; bool actions; };
-    const Case cases[] = {{Match::BPT_None, true, true},      {Match::BPT_Actions, true, false},
-                          {Match::BPT_Strategys, false, true}, {Match::BPT_Input, true, true},
-                          {Match::BPT_Interface, true, true},  {Match::BPT_Match, true, true},
-                          {Match::BPT_StrategysInterface, true, true}, {Match::BPT_All, true, true}};
+    struct Case {
+        Match::BoardPauseType pause;
+        bool strategies;
+        bool actions;
+    };
+    const Case cases[] = {{Match::BPT_None, true, true},
+                          {Match::BPT_Actions, true, false},
+                          {Match::BPT_Strategys, false, true},
+                          {Match::BPT_Input, true, true},
+                          {Match::BPT_Interface, true, true},
+                          {Match::BPT_Match, true, true},
+                          {Match::BPT_StrategysInterface, true, true},
+                          {Match::BPT_All, true, true}};
     for (const Case& c : cases) {
         NewBoard();
         board->SetViewWindow(0, 0, 10, 10);
@@ -277,7 +287,11 @@ TEST_F(BoardFixture, EachMatchOfAMovePlaysTheSoundOfItsCountUpToEight) {
 }
 
 TEST_F(BoardFixture, AMoveEndsWithSettledAndBigCascadeFromEightMatches) {
-    struct Case { int matches; int moving; std::vector<int> values; };
+    struct Case {
+        int matches;
+        int moving;
+        std::vector<int> values;
+    };
     const Case cases[] = {{8, 0, {Match::BVT_BoardSettled, Match::BVT_BigCascade}},
                           {7, 0, {Match::BVT_BoardSettled}},
                           {0, 0, {}},
@@ -300,19 +314,26 @@ TEST_F(BoardFixture, TheEndOfAMovePointsTheTipAtTheLastGlowingPieceInView) {
     board->SetViewWindow(0, 0, 26, 14);
     Match::Cell* piece = Match::GetGridCell(5, 4);
     piece->chipAttributes = {Match::CA_GlowingPiece5, Match::CA_GlowingAny};
-    struct Case { int key; bool glowing; bool shown; std::vector<std::string> messages; };
+    struct Case {
+        int key;
+        bool glowing;
+        bool shown;
+        std::vector<std::string> messages;
+    };
     const Case cases[] = {
         {piece->GetKey(), true, false, {"SetX:380", "SetY:304", "ShowTutorial:Tutorial_4"}},
-        {piece->GetKey(), true, true, {}},                            // the tip was seen
-        {piece->GetKey(), false, false, {}},                          // no longer a glowing piece
-        {Match::GetGridCell(1, 4)->GetKey(), true, false, {}},        // too near the window's edge
-        {-666, true, false, {}},                                      // no piece made
+        {piece->GetKey(), true, true, {}},                      // the tip was seen
+        {piece->GetKey(), false, false, {}},                    // no longer a glowing piece
+        {Match::GetGridCell(1, 4)->GetKey(), true, false, {}},  // too near the window's edge
+        {-666, true, false, {}},                                // no piece made
     };
     for (const Case& c : cases) {
         g_Setting().User().ShownIds.erase("Tutorial_4");
         if (c.shown) g_Setting().SetTutorialShowed("Tutorial_4");
-        if (c.glowing) piece->chipAttributes.insert(Match::CA_GlowingAny);
-        else piece->chipAttributes.erase(Match::CA_GlowingAny);
+        if (c.glowing)
+            piece->chipAttributes.insert(Match::CA_GlowingAny);
+        else
+            piece->chipAttributes.erase(Match::CA_GlowingAny);
         Match::GetGridCell(1, 4)->chipAttributes = piece->chipAttributes;
         g_Setting().LastGlowingPieceCell = c.key;
         tutorials->messages.clear();
@@ -326,10 +347,12 @@ TEST_F(BoardFixture, TheEndOfAMovePointsTheTipAtTheLastGlowingPieceInView) {
 // ---- view windows and lookups ---------------------------------------------------------------
 
 TEST_F(BoardFixture, TheUpdateWindowIsTheViewGrownByTwoWithinTheMap) {
-    struct Case { int x0, y0, x1, y1; Match::CellWindow update; };
-    const Case cases[] = {{10, 5, 36, 19, {8, 3, 38, 21}},
-                          {0, 0, 26, 14, {0, 0, 28, 16}},
-                          {20, 20, 39, 29, {18, 18, 39, 29}}};
+    struct Case {
+        int x0, y0, x1, y1;
+        Match::CellWindow update;
+    };
+    const Case cases[] = {
+        {10, 5, 36, 19, {8, 3, 38, 21}}, {0, 0, 26, 14, {0, 0, 28, 16}}, {20, 20, 39, 29, {18, 18, 39, 29}}};
     for (const Case& c : cases) {
         board->SetViewWindow(c.x0, c.y0, c.x1, c.y1);
         const Match::CellWindow& u = board->GetUpdateWindow();
@@ -340,15 +363,18 @@ TEST_F(BoardFixture, TheUpdateWindowIsTheViewGrownByTwoWithinTheMap) {
 
 TEST_F(BoardFixture, TheOpenViewLeavesOutThePanelsAtTheEdges) {
     board->SetViewWindow(10, 5, 36, 19);
-    struct Case { int x, y, margin; bool open; };
+    struct Case {
+        int x, y, margin;
+        bool open;
+    };
     const Case cases[] = {
-        {20, 10, 0, true},  {20, 10, 1, true},  {10, 10, 1, false}, {9, 10, 0, false}, {37, 10, 0, false},
-        {11, 18, 0, false}, {13, 18, 0, true},  // bottom left
-        {16, 19, 0, false}, {15, 19, 0, true},  {26, 19, 0, true},   // bottom middle
-        {30, 19, 0, false}, {29, 19, 0, true},  // bottom right
-        {36, 12, 0, false}, {36, 11, 0, true},  {36, 18, 0, true},   // right side
+        {20, 10, 0, true},  {20, 10, 1, true},  {10, 10, 1, false}, {9, 10, 0, false},
+        {37, 10, 0, false}, {11, 18, 0, false}, {13, 18, 0, true},                     // bottom left
+        {16, 19, 0, false}, {15, 19, 0, true},  {26, 19, 0, true},                     // bottom middle
+        {30, 19, 0, false}, {29, 19, 0, true},                                         // bottom right
+        {36, 12, 0, false}, {36, 11, 0, true},  {36, 18, 0, true},                     // right side
         {11, 5, 0, false},  {35, 5, 0, false},  {10, 5, 0, true},   {36, 5, 0, true},  // top
-        {10, 6, 0, false},  {10, 15, 0, false}, {10, 16, 0, true},   // left side
+        {10, 6, 0, false},  {10, 15, 0, false}, {10, 16, 0, true},                     // left side
     };
     for (const Case& c : cases)
         EXPECT_EQ(board->IsCellInOpenView(Match::GetGridCell(c.x, c.y), c.margin), c.open) << c.x << "," << c.y;
@@ -360,10 +386,13 @@ TEST_F(BoardFixture, TheOpenViewLeavesOutThePanelsAtTheEdges) {
 }
 
 TEST_F(BoardFixture, APixelHitsTheCellWhoseSquareHoldsItAndNothingOffTheMap) {
-    struct Case { int x, y; int cx, cy; };
-    const Case cases[] = {{37, 37, 0, 0},   {38, 0, 1, 0},    {-38, -38, 0, 0},  {113, 113, 1, 1}, {114, 0, 2, 0},
-                          {-39, 0, -1, -1}, {-113, 0, -1, -1}, {0, -39, -1, -1}, {199 * 76 + 37, 0, 199, 0},
-                          {199 * 76 + 38, 0, -1, -1}};
+    struct Case {
+        int x, y;
+        int cx, cy;
+    };
+    const Case cases[] = {
+        {37, 37, 0, 0},   {38, 0, 1, 0},     {-38, -38, 0, 0}, {113, 113, 1, 1},           {114, 0, 2, 0},
+        {-39, 0, -1, -1}, {-113, 0, -1, -1}, {0, -39, -1, -1}, {199 * 76 + 37, 0, 199, 0}, {199 * 76 + 38, 0, -1, -1}};
     for (const Case& c : cases) {
         Match::Cell* cell = board->GetCellAtPixel(c.x, c.y);
         Match::Cell* expected = c.cx < 0 ? nullptr : Match::GetGridCell(c.cx, c.cy);
@@ -494,7 +523,8 @@ TEST_F(BoardFixture, HoverReportsTheCellLeftThenTheNewOne) {
     board->Update(0.016f);
     std::vector<std::pair<int, glm::ivec2>> hover;
     for (const auto& v : recorder->values)
-        if (v.type == Match::BVT_HoverCellChanged || v.type == Match::BVT_HoverCellLeft) hover.push_back({v.type, v.pos});
+        if (v.type == Match::BVT_HoverCellChanged || v.type == Match::BVT_HoverCellLeft)
+            hover.push_back({v.type, v.pos});
     const std::vector<std::pair<int, glm::ivec2>> expected = {
         {15, {2, 3}}, {16, {2, 3}}, {15, {3, 3}}, {16, {3, 3}}, {15, {-1, -1}}};
     EXPECT_EQ(hover, expected);
@@ -549,7 +579,7 @@ TEST_F(BoardTeardown, TheLevelEndsInOrderAndOnlyOnce) {
     Core::GetLayer("match3_ui")->AttachNode(std::make_shared<boardtest::NotifierDouble>(log));
     auto cursorText = [this] {
         return std::string(cursor->GetChild("powerup") || cursor->GetChild("powerup_sunburst") ? "cursor armed"
-                                                                                                 : "cursor clear");
+                                                                                               : "cursor clear");
     };
     board->GetPanelWorker().AddParallelAction(std::make_shared<boardtest::LoggingAction>("power-up", log, cursorText));
     board->AddParallelAction(std::make_shared<boardtest::LoggingAction>("board action", log));

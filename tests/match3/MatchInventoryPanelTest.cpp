@@ -360,8 +360,8 @@ TEST_F(MatchInventoryPanelTest, AnObstacleItemsTipsNameTheObstacleThatAsksForIt)
     Core::LoadTextList(dir_.string() + "/");
     // The level's table: the axe opens the forest (id 4); the torch asks for nothing here.
     auto& obstacles = Match::GetGameField().obstacles;
-    for (const auto& [id, type, item] : std::vector<std::tuple<int, std::string, std::string>>{
-             {2, "cave", "OB_Torch"}, {4, "forest", "OB_Axe"}}) {
+    for (const auto& [id, type, item] :
+         std::vector<std::tuple<int, std::string, std::string>>{{2, "cave", "OB_Torch"}, {4, "forest", "OB_Axe"}}) {
         auto record = std::make_shared<ObstacleUnlockingData>();
         record->id = id;
         record->type = type;

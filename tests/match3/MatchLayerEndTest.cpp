@@ -70,10 +70,14 @@ protected:
 
         RegisterMatchControlFactories();
         uitest::Xml xml(R"(<MatchLayerObject name="match3_object"/>)");
-        object = std::dynamic_pointer_cast<Match::MatchLayerObject>(Core::CreateControl("MatchLayerObject", xml.root()));
+        object =
+            std::dynamic_pointer_cast<Match::MatchLayerObject>(Core::CreateControl("MatchLayerObject", xml.root()));
         ASSERT_NE(object, nullptr);
         const std::string path = tiledtest::WriteMap(
-            "end.tmx", tiledtest::Map(4, 4, tiledtest::Tileset(1) + tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(16, 1)))));
+            "end.tmx",
+            tiledtest::Map(4, 4,
+                           tiledtest::Tileset(1) +
+                               tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(16, 1)))));
         testing::internal::CaptureStdout();
         object->ReceiveMessage(Message("init_map", path));
         testing::internal::GetCapturedStdout();
@@ -135,7 +139,7 @@ protected:
 TEST_F(MatchLayerEnd, EachCommandReportsItsBoardValueAndTheTimerFollowsTheLayer) {
     struct Case {
         const char* command;
-        int value;  // the board value reported, -1 none
+        int value;         // the board value reported, -1 none
         int effectPaused;  // the timer's effect afterwards, -1 as it was
     };
     const Case cases[] = {{"roll_back_progress", Match::BVT_RollBackProgress, -1},

@@ -62,7 +62,8 @@ inline void MakeAtlas(const std::filesystem::path& root, const std::string& rela
     std::string image = relative.substr(0, relative.size() - 4) + ".png";
     uitest::UseCpuTexture(image, 1024, 1024);
     std::ofstream(xml) << "<TextureAtlas imagePath=\"" << std::filesystem::path(image).filename().string()
-                       << "\" width=\"1024\" height=\"1024\">\n" << sprites << "</TextureAtlas>\n";
+                       << "\" width=\"1024\" height=\"1024\">\n"
+                       << sprites << "</TextureAtlas>\n";
     atlastest::UseAtlas(relative);
 }
 
@@ -102,7 +103,8 @@ protected:
         auto ui = Core::GetLayer("match3_ui");
         ui->AttachNode(std::make_shared<Core::CNode>("TopEffectsNode"));
         uitest::Xml panelXml(kPanelXml);
-        inventory = std::dynamic_pointer_cast<CMatchInventoryPanel>(Core::CreateControl("MatchInventoryPanel", panelXml.root()));
+        inventory = std::dynamic_pointer_cast<CMatchInventoryPanel>(
+            Core::CreateControl("MatchInventoryPanel", panelXml.root()));
         ASSERT_NE(inventory, nullptr);
         ui->AttachNode(inventory);
         uitest::Xml runesXml(kRunesXml);

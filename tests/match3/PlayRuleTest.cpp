@@ -41,7 +41,11 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const char c = rows[y][x];
-                Cell* cell = Chip(x, y, c == '1' || c == 'L' || c == 'R' ? 1 : c == '2' ? 2 : c == '-' ? 0 : 3 + (x + 2 * y) % 3);
+                Cell* cell = Chip(x, y,
+                                  c == '1' || c == 'L' || c == 'R' ? 1
+                                  : c == '2'                       ? 2
+                                  : c == '-'                       ? 0
+                                                                   : 3 + (x + 2 * y) % 3);
                 cell->visible = true;
                 cell->locked = c == 'L';
                 if (c == 'R') {
@@ -92,8 +96,7 @@ TEST_F(PlayRuleTest, EveryPatternGivesItsSwapInItsOrder) {
         {"row pair, gem far right", {"......", "......", ".11.1.", "......", "......"}, {"3,2-4,2"}},
         // A gap in a row filled from below wins over the one from above; the columns find the
         // same gap from the side, partner first.
-        {"row gap, both sides", {"......", "..1...", ".1.1..", "..1...", "......"},
-         {"2,3-2,2", "2,2-1,2"}},
+        {"row gap, both sides", {"......", "..1...", ".1.1..", "..1...", "......"}, {"2,3-2,2", "2,2-1,2"}},
         {"column pair, gem two above", {"......", "..1...", "......", "..1...", "..1..."}, {"2,2-2,1"}},
         {"column pair, gem at the top", {"..1...", "......", "..1...", "..1...", "......"}, {"2,1-2,0"}},
         {"column pair, gem below left", {"......", "..1...", "..1...", ".1....", "......"}, {"2,3-1,3"}},
@@ -211,8 +214,8 @@ TEST_F(PlayRuleTest, TheFirstTipIsPointedBeforeItIsShown) {
     // The first of the moves whose first cell lies furthest right; the arrow 30 pixels left
     // of the pair's left cell.
     EXPECT_EQ(tutorials->messages,
-              (std::vector<std::string>{"SetXtut2A:228", "SetYtut2A:152", "SetXtut2B:152", "SetYtut2B:152",
-                                        "SetX2:122", "SetY2:152", "Tutorial_2:"}));
+              (std::vector<std::string>{"SetXtut2A:228", "SetYtut2A:152", "SetXtut2B:152", "SetYtut2B:152", "SetX2:122",
+                                        "SetY2:152", "Tutorial_2:"}));
     tutorials->messages.clear();
     // Once is enough.
     Idle(3.6f);
@@ -221,8 +224,8 @@ TEST_F(PlayRuleTest, TheFirstTipIsPointedBeforeItIsShown) {
 
 TEST_F(PlayRuleTest, TheHintPointsAtTheMoveNearestTheMiddle) {
     // View 9 by 9, shrunk by one: centre (4, 4). Moves around (1, 2) and (4, 5).
-    Build({".........", ".........", "1.11.....", ".........", ".........", "....1....", "...1.....",
-           "....1....", "........."});
+    Build({".........", ".........", "1.11.....", ".........", ".........", "....1....", "...1.....", "....1....",
+           "........."});
     CellList moves;
     rule->FindPossibleMoves(*board, moves, 1, 1, 7, 7);
     ASSERT_GE(moves.size(), 4u);

@@ -121,8 +121,10 @@ TEST_F(PanelsFixture, RefreshEmptiesUnlockedChargesAndPicksStateLockAndTip) {
             EXPECT_EQ(button->GetFiller()->GetOpacity(), 1.0f);
             EXPECT_EQ(button->GetIconFrame(), "PowerUpBombOff");
             auto panelNode = tip->GetPanel();
-            EXPECT_EQ(panelNode->GetChildAs<Core::CText>("Label")->GetText(), Core::GetTextById(L"UpgradesBonuses.Bomb"));
-            EXPECT_EQ(panelNode->GetChildAs<Core::CText>("Desc")->GetText(), Core::GetTextById(L"UpgradeBonusDescr.Bomb"));
+            EXPECT_EQ(panelNode->GetChildAs<Core::CText>("Label")->GetText(),
+                      Core::GetTextById(L"UpgradesBonuses.Bomb"));
+            EXPECT_EQ(panelNode->GetChildAs<Core::CText>("Desc")->GetText(),
+                      Core::GetTextById(L"UpgradeBonusDescr.Bomb"));
         }
         // Refreshing a locked button again keeps one lock.
         if (c.charge == -1) {
@@ -256,7 +258,8 @@ TEST_F(PanelsFixture, TheClickCases) {
              f.b->SetActivePowerUp(7);
          },
          true, true, PowerUpBtnState::Ready, 0, 1000, false},
-        {"not ready", 1, [](PanelsFixture&) { SetCharge(1, 400); }, true, true, PowerUpBtnState::Charging, 0, 400, false},
+        {"not ready", 1, [](PanelsFixture&) { SetCharge(1, 400); }, true, true, PowerUpBtnState::Charging, 0, 400,
+         false},
         {"ready bomb arms on the cursor", 1, ready(1), true, true, PowerUpBtnState::Armed, 1, 1000, true},
         {"ready lightning made at once", 3, ready(3), true, true, PowerUpBtnState::Charging, 1, 0, false},
         {"ready lightning refused by a paused board", 3,
@@ -452,8 +455,10 @@ TEST(PowerUpFillerMeshTest, TheSurfaceFallsAndRipplesOverAStillPicture) {
         }
         SCOPED_TRACE(t);
         EXPECT_NEAR(sum / static_cast<float>(columns), t, 0.02f);
-        if (t == 0.0f || t == 1.0f) EXPECT_EQ(highest - lowest, 0.0f);
-        else EXPECT_GT(highest - lowest, 0.02f);
+        if (t == 0.0f || t == 1.0f)
+            EXPECT_EQ(highest - lowest, 0.0f);
+        else
+            EXPECT_GT(highest - lowest, 0.02f);
     }
 }
 

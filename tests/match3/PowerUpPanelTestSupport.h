@@ -62,8 +62,8 @@ inline void WriteFillerMesh(const std::string& path) {
         for (float f : {0.0f, x, 1.0f, x, 1.0f}) f32(f);
     }
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                static_cast<std::streamsize>(out.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
 inline std::vector<PowerUpInfo> Records() {
@@ -127,14 +127,16 @@ public:
         CellActionFixture::TearDown();
     }
 
-    std::shared_ptr<CPowerUpPanel> MakePanel(const char* xmlText = R"(<PowerUpPanel name="PowerUpPanel"><position x="1800" y="300"/>
+    std::shared_ptr<CPowerUpPanel> MakePanel(
+        const char* xmlText = R"(<PowerUpPanel name="PowerUpPanel"><position x="1800" y="300"/>
   <Objects><Sprite name="Shadow"><position x="-70" y="-56"/><atlas name="art/match3/ui/match3_ui_atlas.xml"/><texture id="PowerUpSlot.png" htt="Geometry"/></Sprite></Objects></PowerUpPanel>)") {
         uitest::Xml xml(xmlText);
         panel = std::dynamic_pointer_cast<CPowerUpPanel>(Core::CreateControl("PowerUpPanel", xml.root()));
         if (panel) Core::GetLayer("match3_ui")->AttachNode(panel);
         return panel;
     }
-    std::shared_ptr<CTimerPanel> MakeTimer(const char* xmlText = R"(<TimerPanel name="TimerPanel"><position x="600" y="0"/><Objects>
+    std::shared_ptr<CTimerPanel> MakeTimer(
+        const char* xmlText = R"(<TimerPanel name="TimerPanel"><position x="600" y="0"/><Objects>
   <Sprite name="Shadow"><atlas name="art/match3/ui/match3_ui_atlas.xml"/><texture id="PowerUpSlot.png" htt="Geometry"/></Sprite>
   <ProgressBar name="TimerProgress"><options align="fromRight"/><Objects><Sprite name="filler"><atlas name="art/match3/ui/match3_ui_atlas.xml"/><texture id="PowerUpSlotFiller.png"/></Sprite></Objects></ProgressBar>
 </Objects></TimerPanel>)") {

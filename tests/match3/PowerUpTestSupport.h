@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/GameDatabase.h"
-#include "match3/AtlasTestSupport.h"
 #include "core/Atlas.h"
 #include "core/TextureRegistry.h"
+#include "match3/AtlasTestSupport.h"
 #include "match3/panels/MatchPanels.h"
 #include "ui/ButtonTestSupport.h"
 #include "ui/Control.h"

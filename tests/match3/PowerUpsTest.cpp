@@ -293,8 +293,7 @@ TEST_F(PowerUpFixture, TheBombTakesTheBlockColumnByColumnWithCratesButNeverRunes
     for (int y = 0; y <= 2; ++y)
         for (int x = 0; x <= 2; ++x) Gem(x, y, 1 + (x + y) % 3);
     // A corner: only the cells that exist.
-    EXPECT_EQ(Positions(Match::GetBombCells(*board, 0, 0)),
-              (std::vector<glm::ivec2>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    EXPECT_EQ(Positions(Match::GetBombCells(*board, 0, 0)), (std::vector<glm::ivec2>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
     Cell* rune = Match::GetGridCell(1, 0);
     rune->cellType = Match::CT_Rune;
     rune->chipType = 0;
@@ -373,12 +372,15 @@ protected:
         for (int y = 0; y <= 12; ++y)
             for (int x = 0; x <= 14; ++x) Gem(x, y, 2 + (x + y) % 2);
         // Gems of colour 1: the target, three that are struck, four that are not.
-        for (glm::ivec2 p : {glm::ivec2{5, 5}, {5, 6}, {7, 5}, {10, 10}, {13, 5}, {2, 2}, {3, 3}, {4, 4}}) Gem(p.x, p.y, 1);
+        for (glm::ivec2 p : {glm::ivec2{5, 5}, {5, 6}, {7, 5}, {10, 10}, {13, 5}, {2, 2}, {3, 3}, {4, 4}})
+            Gem(p.x, p.y, 1);
         Match::GetGridCell(2, 2)->locked = true;
         Match::GetGridCell(3, 3)->enabled = false;
         Match::GetGridCell(4, 4)->chipAttributes.insert(Match::CA_DontMove);
     }
-    Match::CLightning* Lightning(const std::shared_ptr<CPowerUpsBase>& p) { return dynamic_cast<Match::CLightning*>(p.get()); }
+    Match::CLightning* Lightning(const std::shared_ptr<CPowerUpsBase>& p) {
+        return dynamic_cast<Match::CLightning*>(p.get());
+    }
 };
 
 TEST_F(LightningTest, StrikesNearestFirstEveryTwoHundredthsFromATenthAndFinishesHalfASecondLater) {
@@ -436,7 +438,8 @@ TEST_F(LightningTest, StruckChipsVanishButAGlowingPieceWaitsForTheFinishToGoOff)
     EXPECT_EQ(CountValues(Match::BVT_GlowingPieceExplode), 1);
     EXPECT_EQ(CountValues(Match::BVT_PowerUpStrikeEnd), 1);
     // 4 struck and the piece's square around (7, 5) without those already in.
-    const auto match = std::find_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("s match 0 ", 0) == 0; });
+    const auto match =
+        std::find_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("s match 0 ", 0) == 0; });
     ASSERT_NE(match, log.end());
     EXPECT_GT(std::stoi(match->substr(10)), 4);
     Run(0.05f);

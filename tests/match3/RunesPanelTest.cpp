@@ -34,10 +34,8 @@ TEST_F(RunesPanelTest, BlockersCoverTheSlotsBeyondTheLevelsRuneStones) {
         std::vector<bool> blocked;
     };
     const Case cases[] = {
-        {3, {false, false, false, true, true}},
-        {0, {true, true, true, true, true}},
-        {5, {false, false, false, false, false}},
-        {7, {false, false, false, false, false}},
+        {3, {false, false, false, true, true}},   {0, {true, true, true, true, true}},
+        {5, {false, false, false, false, false}}, {7, {false, false, false, false, false}},
         {-2, {true, true, true, true, true}},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include "TempFolder.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
 #include "media/Emitter.h"
@@ -19,7 +20,6 @@
 #include "platform/GpuFixture.h"
 #include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -217,8 +217,8 @@ TEST_F(EmitterTest, AnUnknownEffectDrawsNothingIgnoresSettersAndReportsFinished)
 TEST_F(EmitterTest, AnEffectNameThatLeavesTheGameFolderIsRefused) {
     const std::string escape = "escape_" + std::to_string(::getpid());
     // The effect inside carries the name as written, so a read of the file would find it.
-    const std::string effect = "<Effects><Emitter name=\"../../" + escape +
-                               "\"><Particles burst=\"1\"/></Emitter></Effects>";
+    const std::string effect =
+        "<Effects><Emitter name=\"../../" + escape + "\"><Particles burst=\"1\"/></Emitter></Effects>";
     std::ofstream(dir_.parent_path() / (escape + ".ptc")) << effect;
     uitest::Xml outside("<Emitter name=\"e\" emitterid=\"../../" + escape + "\"/>");
     EXPECT_EQ(CEmitter("e", outside.root()).GetEmitter(), nullptr);

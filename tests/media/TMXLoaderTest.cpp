@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "TiledTestSupport.h"
+#include "core/Log.h"
 #include "media/Base64.h"
 #include "media/Decompress.h"
-#include "core/Log.h"
 
 namespace {
 
@@ -40,9 +40,14 @@ TEST(TMXLoader, LayerNamesSplitIntoNameAndSubIndex) {
         const char* layerName;
         const char* subIndex;
     } cases[] = {
-        {"Water", "Water", "0"},           {"Ground-2", "Ground", "2"}, {"Ground-HiddenArea", "Ground", "-2"},
-        {"Ground-abc", "Ground", "0"},     {"a-b-c", "a", "0"},         {"-HiddenArea", "", "-2"},
-        {"Main-7x", "Main", "7"},          {"", "", "0"},
+        {"Water", "Water", "0"},
+        {"Ground-2", "Ground", "2"},
+        {"Ground-HiddenArea", "Ground", "-2"},
+        {"Ground-abc", "Ground", "0"},
+        {"a-b-c", "a", "0"},
+        {"-HiddenArea", "", "-2"},
+        {"Main-7x", "Main", "7"},
+        {"", "", "0"},
     };
     std::string body = Tileset(1);
     for (const auto& c : cases) body += Layer(c.name, Csv({0}));
@@ -99,8 +104,8 @@ TEST(TMXLoader, TilesetsCountTilesAsTheEditorDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attrs);
-        const std::string tileset = std::string(R"( <tileset firstgid="10" )") + c.attrs + ">\n  <image source=\"t.png\" " +
-                                    c.image + "/>\n </tileset>\n";
+        const std::string tileset = std::string(R"( <tileset firstgid="10" )") + c.attrs +
+                                    ">\n  <image source=\"t.png\" " + c.image + "/>\n </tileset>\n";
         TMXLoader loader;
         OpenCapturing(loader, Map(1, 1, tileset + Layer("L", Csv({0}))));
         ASSERT_EQ(loader.GetTileSets().size(), 1u);
@@ -112,11 +117,12 @@ TEST(TMXLoader, TilesetsCountTilesAsTheEditorDoes) {
 }
 
 TEST(TMXLoader, TilesetsReadImagesAndTilePropertiesUnderTheirGid) {
-    const std::string tiles =
-        "  <tile id=\"5\">\n" + Properties({{"ObstacleType", "Rock"}, {"", "x"}}) + "  </tile>\n"
-        "  <tile id=\"6\"/>\n";
+    const std::string tiles = "  <tile id=\"5\">\n" + Properties({{"ObstacleType", "Rock"}, {"", "x"}}) +
+                              "  </tile>\n"
+                              "  <tile id=\"6\"/>\n";
     const std::string body = Tileset(100, "../../art/tiles/a.png", tiles) +
-                             R"( <tileset firstgid="200" tilewidth="32" tileheight="32"/>)" "\n" +
+                             R"( <tileset firstgid="200" tilewidth="32" tileheight="32"/>)"
+                             "\n" +
                              Layer("L", Csv({0}));
     TMXLoader loader;
     OpenCapturing(loader, Map(1, 1, body));
@@ -146,20 +152,34 @@ TEST(TMXLoader, GidLookupIsUnsignedAndFallsBackToTheFirstTileset) {
     const TileSetData* first = loader.GetTileSets()[0].get();
     const TileSetData* second = loader.GetTileSets()[1].get();
     const std::pair<std::uint32_t, const TileSetData*> cases[] = {
-        {1, first},     {64, first},  {65, second}, {128, second},
-        {129, first},   {0, first},   // outside both: the first
-        {0x80000000u | 70, first},    // a horizontal flip puts the id far above every range
-        {0x40000000u | 70, first},    {70, second},
+        {1, first},
+        {64, first},
+        {65, second},
+        {128, second},
+        {129, first},
+        {0, first},                 // outside both: the first
+        {0x80000000u | 70, first},  // a horizontal flip puts the id far above every range
+        {0x40000000u | 70, first},
+        {70, second},
     };
     for (const auto& [gid, expected] : cases) EXPECT_EQ(loader.GetTileSetForGid(gid), expected) << gid;
 }
 
 TEST(TMXLoader, Base64DecodesWithAndWithoutPaddingAndSkipsWhitespace) {
     const std::pair<const char*, const char*> cases[] = {
-        {"TWFu", "Man"},   {"TWE=", "Ma"},      {"TQ==", "M"},           {"TWE", "Ma"},
-        {"TQ", "M"},       {"T", ""},           {"", ""},                {"TWFuTWFu", "ManMan"},
-        {"\n   TWFu\n  ", "Man"},               {"\tTW\r\nFu TWFu", "ManMan"},
-        {"TWFu=TWFu", "Man"},                   {"TWFu!TWFu", "Man"},    {"+/+/", "\xfb\xff\xbf"},
+        {"TWFu", "Man"},
+        {"TWE=", "Ma"},
+        {"TQ==", "M"},
+        {"TWE", "Ma"},
+        {"TQ", "M"},
+        {"T", ""},
+        {"", ""},
+        {"TWFuTWFu", "ManMan"},
+        {"\n   TWFu\n  ", "Man"},
+        {"\tTW\r\nFu TWFu", "ManMan"},
+        {"TWFu=TWFu", "Man"},
+        {"TWFu!TWFu", "Man"},
+        {"+/+/", "\xfb\xff\xbf"},
     };
     for (const auto& [text, expected] : cases) {
         const std::vector<std::uint8_t> bytes = Base64Decode(text);
@@ -182,8 +202,8 @@ TEST(TMXLoader, EveryEncodingGivesTheSameIdsWithFlipFlagsKept) {
         Base64Data(B64(Deflate(raw, true)), "gzip"),
         // Any indentation and line breaking of the text.
         "<data encoding=\"base64\" compression=\"zlib\">" + deflated + "</data>",
-        "<data encoding=\"base64\" compression=\"zlib\">\r\n\t\t" + deflated.substr(0, 5) + "\n " +
-            deflated.substr(5) + "\r\n</data>",
+        "<data encoding=\"base64\" compression=\"zlib\">\r\n\t\t" + deflated.substr(0, 5) + "\n " + deflated.substr(5) +
+            "\r\n</data>",
     };
     for (const std::string& data : cases) {
         SCOPED_TRACE(data);
@@ -229,7 +249,8 @@ TEST(TMXLoader, BrokenDataLeavesZerosAndSaysWhy) {
     trailing.push_back(0);
     const std::vector<std::uint8_t> cut(stream.begin(), stream.end() - 6);
     // zlib's message, then the layer and the map it was read for.
-    const std::string incorrect = "Incorrect zlib compressed data! \nTMXLoader: layer L in MAP cannot be decompressed\n";
+    const std::string incorrect =
+        "Incorrect zlib compressed data! \nTMXLoader: layer L in MAP cannot be decompressed\n";
     const struct {
         std::string data;
         std::string message;
@@ -245,7 +266,9 @@ TEST(TMXLoader, BrokenDataLeavesZerosAndSaysWhy) {
         {Csv({7, 8, 9}), "TMXLoader: layer L in MAP holds 3 of 4 tiles\n", {7, 8, 9, 0}},
         {Base64Data(B64(IdBytes({1, 2, 3})), ""), "TMXLoader: layer L in MAP holds 3 of 4 tiles\n", {0, 0, 0, 0}},
         {Base64Data(B64(IdBytes({1, 2, 3, 4, 5})), ""), "TMXLoader: layer L in MAP holds 5 of 4 tiles\n", {0, 0, 0, 0}},
-        {Base64Data(B64(stream), "zstd"), "TMXLoader: layer L in MAP uses unsupported compression zstd\n", {0, 0, 0, 0}},
+        {Base64Data(B64(stream), "zstd"),
+         "TMXLoader: layer L in MAP uses unsupported compression zstd\n",
+         {0, 0, 0, 0}},
         {"<data><tile gid=\"1\"/></data>", "TMXLoader: layer L in MAP uses unsupported encoding xml\n", {0, 0, 0, 0}},
         {"<data encoding=\"hex\">01</data>", "TMXLoader: layer L in MAP uses unsupported encoding hex\n", {0, 0, 0, 0}},
         // No data element at all: an empty layer, without a message.
@@ -262,7 +285,8 @@ TEST(TMXLoader, BrokenDataLeavesZerosAndSaysWhy) {
         if (const size_t p = message.find("MAP"); p != std::string::npos) message.replace(p, 3, path);
         int nonZero = 0;
         for (std::uint32_t id : c.ids) nonZero += id != 0;
-        EXPECT_EQ(out, Marked(message) + "TMXLoader: layers-1, tilesets-1, not-empty tiles-" + std::to_string(nonZero) + "\n");
+        EXPECT_EQ(out, Marked(message) + "TMXLoader: layers-1, tilesets-1, not-empty tiles-" + std::to_string(nonZero) +
+                           "\n");
         // The damage is kept as the map's fault, naming the file.
         EXPECT_EQ(loader.GetFault(), LastLine(message));
         ASSERT_EQ(loader.GetLayers().size(), 1u);
@@ -272,8 +296,7 @@ TEST(TMXLoader, BrokenDataLeavesZerosAndSaysWhy) {
 
 TEST(TMXLoader, DataLongerThanTheMapStopsAtTheMapSize) {
     TMXLoader loader;
-    const std::string out = OpenCapturing(loader, Map(2, 1, Tileset(1) + Layer("L", Zlib({5, 6, 7, 8, 9}))) +
-                                                      "");
+    const std::string out = OpenCapturing(loader, Map(2, 1, Tileset(1) + Layer("L", Zlib({5, 6, 7, 8, 9}))) + "");
     EXPECT_EQ(out, "TMXLoader: layers-1, tilesets-1, not-empty tiles-2\n");
     EXPECT_EQ(Flat(loader.GetLayers()[0]), (std::vector<std::uint32_t>{5, 6}));
 }
@@ -284,7 +307,8 @@ TEST(TMXLoader, UnreadableAndImpossibleMapsAreRefusedEmpty) {
         std::string message;  // MAP stands for the path
     } cases[] = {
         {"<map width=\"2\"", "expected >\nCould not read MAP\n"},
-        {Map(4097, 1, Tileset(1) + Layer("L", Csv({1}))), "TMXLoader: map MAP of 4097x1 tiles in 1 layers is refused\n"},
+        {Map(4097, 1, Tileset(1) + Layer("L", Csv({1}))),
+         "TMXLoader: map MAP of 4097x1 tiles in 1 layers is refused\n"},
         {Map(1, -3, Tileset(1) + Layer("L", Csv({1}))), "TMXLoader: map MAP of 1x-3 tiles in 1 layers is refused\n"},
         {Map(4000, 4000, Tileset(1) + Layer("L", "") + Layer("M", "")),
          "TMXLoader: map MAP of 4000x4000 tiles in 2 layers is refused\n"},
@@ -308,19 +332,23 @@ TEST(TMXLoader, UnreadableAndImpossibleMapsAreRefusedEmpty) {
         TMXLoader loader;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(loader.Open(path));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "[fault] Failed to open TMX(Tiled map) file <" + path + ">\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "[fault] Failed to open TMX(Tiled map) file <" + path + ">\n");
         EXPECT_EQ(loader.GetFault(), "Failed to open TMX(Tiled map) file <" + path + ">");
     }
     // A map of 4000 by 4000 in one layer is large but allowed.
     TMXLoader big;
     EXPECT_EQ(OpenCapturing(big, Map(4000, 4000, Tileset(1) + Layer("L", Zlib({3})))),
-              "[fault] TMXLoader: layer L in " + ScratchDir() + "/map.tmx holds 1 of 16000000 tiles\n"
-              "TMXLoader: layers-1, tilesets-1, not-empty tiles-1\n");
+              "[fault] TMXLoader: layer L in " + ScratchDir() +
+                  "/map.tmx holds 1 of 16000000 tiles\n"
+                  "TMXLoader: layers-1, tilesets-1, not-empty tiles-1\n");
 }
 
 TEST(TMXLoader, ExternalTilesetsAndImagesOutsideTheGameAreSkipped) {
-    const std::string body = R"( <tileset firstgid="1" source="../tiles.tsx"/>)" "\n" + Tileset(9, "/etc/a.png") +
-                             Tileset(20, "..\\..\\x.png") + Tileset(40, "../../art/ok.png") + Layer("L", Csv({0}));
+    const std::string body = R"( <tileset firstgid="1" source="../tiles.tsx"/>)"
+                             "\n" +
+                             Tileset(9, "/etc/a.png") + Tileset(20, "..\\..\\x.png") + Tileset(40, "../../art/ok.png") +
+                             Layer("L", Csv({0}));
     TMXLoader loader;
     const std::string out = OpenCapturing(loader, Map(1, 1, body));
     const std::string path = ScratchDir() + "/map.tmx";

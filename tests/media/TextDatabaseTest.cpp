@@ -24,12 +24,12 @@ TEST(TextDatabase, LookupsIgnoreCaseAndMissesComeBackInCapitals) {
         {L"UI.WinMinigame", L"You win!"},
         {L"ui.winminigame", L"You win!"},
         {L"UI.WINMINIGAME", L"You win!"},
-        {L"UI.Title", L"Title"},          // stored trimmed
-        {L"UI. Title", L"UI. TITLE"},     // lookups do not trim
-        {L"UI.Dup", L"first"},            // the entry read first wins
+        {L"UI.Title", L"Title"},       // stored trimmed
+        {L"UI. Title", L"UI. TITLE"},  // lookups do not trim
+        {L"UI.Dup", L"first"},         // the entry read first wins
         {L"UI.", L"empty key"},
         {L"NoSuch.Key", L"NOSUCH.KEY"},
-        {L"Hello", L"Hello"},             // not an identifier: unchanged
+        {L"Hello", L"Hello"},  // not an identifier: unchanged
         {L"A.B.C", L"A.B.C"},
         {L"UI.Greek", L"\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \U0001F600"},
         {L"UI.Last", L"after the bad ones"},
@@ -108,13 +108,13 @@ TEST(TextHelpers, UpperCasingTableHas666PairsAndNoOthers) {
         const wchar_t* in;
         const wchar_t* out;
     } cases[] = {
-        {L"stra\u00dfe", L"STRA\u00dfE"},       // sharp s has no partner
+        {L"stra\u00dfe", L"STRA\u00dfE"},  // sharp s has no partner
         {L"\u00ff", L"\u0178"},
         {L"\u0131", L"\u0049"},
         {L"\u0258", L"\u018e"},
         {L"\u10d0\u10f5", L"\u10a0\u10c5"},
-        {L"\u03c2\u00b5", L"\u03c2\u00b5"},     // final sigma, micro sign: unchanged
-        {L"\u0101\u0102", L"\u0100\u0102"},     // every second unit only
+        {L"\u03c2\u00b5", L"\u03c2\u00b5"},  // final sigma, micro sign: unchanged
+        {L"\u0101\u0102", L"\u0100\u0102"},  // every second unit only
         {L"\u1f51\u1f52\u1f53", L"\u1f59\u1f52\u1f5b"},
         {L"\u0430\u044f\u0451\u045d", L"\u0410\u042f\u0401\u045d"},
         {L"\uff41\u24d0", L"\uff21\u24b6"},

@@ -15,16 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
-#include "platform/GpuFixture.h"
 #include "media/TMXLoader.h"
 #include "media/TestField.h"
 #include "media/TiledMap.h"
-#include "ui/ControlFactory.h"
+#include "platform/GpuFixture.h"
 #include "tools/ToolTestSupport.h"
+#include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
-#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +93,7 @@ TEST_F(InGameFolder, TheFirstLevelLoadsWithItsLayersPropertiesAndQuads) {
     EXPECT_EQ(*tiles.tileProperties.at(47).Find("kind"), "decoration");
     // Border stones are flipped and rotated along the edges; the flags stay in the ids.
     const auto& main = loader->GetLayers()[0].rows;
-    EXPECT_EQ(main[0][0], 48u);             // the top-left corner
+    EXPECT_EQ(main[0][0], 48u);                // the top-left corner
     EXPECT_EQ(main[0][13], 0x80000000u | 48);  // top right: mirrored
     EXPECT_EQ(main[9][5], 0x40000000u | 37);   // the bottom edge: flipped upside down
     EXPECT_EQ(main[4][0], 0x60000000u | 37);   // the left edge: turned (diagonal and vertical)
@@ -120,10 +120,10 @@ TEST_F(InGameFolder, TheDebugFieldLoadsTheWalkGrid) {
     EXPECT_EQ(field->GetPosition(), glm::vec2(0, 0));
     const std::vector<std::uint32_t>& cells = field->GetGrid()->GetCells();
     ASSERT_EQ(cells.size(), 88u * 100u);
-    EXPECT_EQ(cells[0], 1u);                 // outside the village
-    EXPECT_EQ(cells[35 * 88 + 35], 2u);      // a waypoint
-    EXPECT_EQ(cells[10 * 88 + 5], 4u);       // the north road's way out
-    EXPECT_EQ(cells[45 * 88 + 40], 0u);      // open ground
+    EXPECT_EQ(cells[0], 1u);             // outside the village
+    EXPECT_EQ(cells[35 * 88 + 35], 2u);  // a waypoint
+    EXPECT_EQ(cells[10 * 88 + 5], 4u);   // the north road's way out
+    EXPECT_EQ(cells[45 * 88 + 40], 0u);  // open ground
 }
 
 // Runs the Tiled editor's renderer on a map; true when it read the map and wrote the picture.

@@ -79,8 +79,8 @@ TEST(TiledMap, EachDistinctTileGetsOneQuadOverItsTextureWindow) {
     EXPECT_EQ(g->ia(), (std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}));
     ASSERT_EQ(g->va().size(), 4u);
     const glm::vec2 positions[] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
-    const glm::vec2 uvs[] = {{32 / 256.f, 32 / 256.f}, {64 / 256.f, 32 / 256.f}, {64 / 256.f, 64 / 256.f},
-                             {32 / 256.f, 64 / 256.f}};
+    const glm::vec2 uvs[] = {
+        {32 / 256.f, 32 / 256.f}, {64 / 256.f, 32 / 256.f}, {64 / 256.f, 64 / 256.f}, {32 / 256.f, 64 / 256.f}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(g->va()[i].position, positions[i]) << i;
         EXPECT_EQ(g->va()[i].uv, uvs[i]) << i;
@@ -96,7 +96,8 @@ TEST(TiledMap, EachDistinctTileGetsOneQuadOverItsTextureWindow) {
 TEST(TiledMap, MarginAndSpacingPlaceTheWindow) {
     // 32-pixel tiles, margin 1, spacing 2: four columns fit 1 + 4 x 32 + 3 x 2 + 1 = 136.
     const std::string tileset = R"( <tileset firstgid="5" tilewidth="32" tileheight="32" spacing="2" margin="1">)"
-                                "\n  <image source=\"" + kImage + "\" width=\"136\" height=\"136\"/>\n </tileset>\n";
+                                "\n  <image source=\"" +
+                                kImage + "\" width=\"136\" height=\"136\"/>\n </tileset>\n";
     auto map = MakeMap(Map(1, 1, tileset + Layer("L", Csv({0}))));
     // Tile 6 of the set: column 2, row 1. Texture coordinates divide by the stored image size.
     const Core::Geometry* g = map->CreateTileGeometry(5 + 6);
@@ -109,9 +110,13 @@ TEST(TiledMap, AnIdOutsideEveryTilesetGetsNoQuadAndOneMessage) {
     std::string out;
     auto map = MakeMap(Map(4, 1, Tileset(1, kImage) + Layer("L", Csv({65, 2, 65, 900}))), &out);
     const std::string path = ScratchDir() + "/level.tmx";
-    EXPECT_EQ(out, "TMXLoader: layers-1, tilesets-1, not-empty tiles-4\n"
-                   "TiledMap: tile 65 of " + path + " lies in no tileset\n"
-                   "TiledMap: tile 900 of " + path + " lies in no tileset\n");
+    EXPECT_EQ(out,
+              "TMXLoader: layers-1, tilesets-1, not-empty tiles-4\n"
+              "TiledMap: tile 65 of " +
+                  path +
+                  " lies in no tileset\n"
+                  "TiledMap: tile 900 of " +
+                  path + " lies in no tileset\n");
     EXPECT_EQ(map->GetTileGeometryCount(), 1u);
     testing::internal::CaptureStdout();
     EXPECT_EQ(map->CreateTileGeometry(65), nullptr);
@@ -143,7 +148,8 @@ TEST(TiledMap, IgnoresMessagesAndLetsGoOfItsLoader) {
 TEST(TiledGrid, CollectsOnlyLayersNamedTilesLayer) {
     RegisterImage();
     const std::string body = Tileset(1, kImage) + Layer("persLayers", Csv({9, 9, 9, 9})) +
-                             Layer("tilesLayer", Csv({1, 0, 0x80000002u, 4})) + Layer("tilesLayer-1", Csv({7, 7, 7, 7})) +
+                             Layer("tilesLayer", Csv({1, 0, 0x80000002u, 4})) +
+                             Layer("tilesLayer-1", Csv({7, 7, 7, 7})) +
                              Layer("other", Csv({8, 8, 8, 8}), Properties({{"LayerName", "tilesLayer"}})) +
                              Layer("tilesLayer", Zlib({5, 6, 0, 0}));
     const std::string path = WriteMap("grid.tmx", Map(2, 2, body));

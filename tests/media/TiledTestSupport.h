@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
 #include "core/TextureRegistry.h"
 #include "media/Base64.h"
-#include "TempFolder.h"
 
 namespace tiledtest {
 
@@ -53,7 +53,9 @@ inline std::string Base64Data(const std::string& text, const std::string& compre
     const std::string c = compression.empty() ? "" : " compression=\"" + compression + "\"";
     return "<data encoding=\"base64\"" + c + ">\n   " + text + "\n  </data>";
 }
-inline std::string Zlib(const std::vector<std::uint32_t>& ids) { return Base64Data(B64(Deflate(IdBytes(ids), false)), "zlib"); }
+inline std::string Zlib(const std::vector<std::uint32_t>& ids) {
+    return Base64Data(B64(Deflate(IdBytes(ids), false)), "zlib");
+}
 
 inline std::string Layer(const std::string& name, const std::string& data, const std::string& properties = "") {
     return " <layer id=\"1\" name=\"" + name + "\" width=\"0\" height=\"0\">\n" + properties + "  " + data +
@@ -64,7 +66,8 @@ inline std::string Layer(const std::string& name, const std::string& data, const
 inline std::string Tileset(int firstGid, const std::string& image = "tiles.png", const std::string& extra = "") {
     return " <tileset firstgid=\"" + std::to_string(firstGid) +
            "\" name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"64\" columns=\"8\">\n"
-           "  <image source=\"" + image + "\" width=\"256\" height=\"256\"/>\n" + extra + " </tileset>\n";
+           "  <image source=\"" +
+           image + "\" width=\"256\" height=\"256\"/>\n" + extra + " </tileset>\n";
 }
 
 inline std::string Map(int width, int height, const std::string& body, const std::string& properties = "") {
@@ -75,15 +78,12 @@ inline std::string Map(int width, int height, const std::string& body, const std
 
 inline std::string Properties(const std::vector<std::pair<std::string, std::string>>& values) {
     std::string text = "  <properties>\n";
-    for (const auto& [name, value] : values)
-        text += "   <property name=\"" + name + "\" value=\"" + value + "\"/>\n";
+    for (const auto& [name, value] : values) text += "   <property name=\"" + name + "\" value=\"" + value + "\"/>\n";
     return text + "  </properties>\n";
 }
 
 inline const std::string& ScratchDir() {
-    static const std::string dir = [] {
-        return TestPaths::MakeTempFolder("tiled").string();
-    }();
+    static const std::string dir = [] { return TestPaths::MakeTempFolder("tiled").string(); }();
     return dir;
 }
 

@@ -44,72 +44,72 @@ namespace {
 // One editor kind: how to read its level back as plain numbers (in an order the editor
 // keeps), and its save operation and button.
 struct Kind {
-  const char* name;
-  int type;
-  const char* prefix;
-  std::function<std::vector<std::vector<int>>(int level)> read;
-  std::function<bool(CMiniGameCore&)> save;
-  std::function<std::shared_ptr<Core::CNode>(CMiniGameCore&)> saveButton;
+    const char* name;
+    int type;
+    const char* prefix;
+    std::function<std::vector<std::vector<int>>(int level)> read;
+    std::function<bool(CMiniGameCore&)> save;
+    std::function<std::shared_ptr<Core::CNode>(CMiniGameCore&)> saveButton;
 };
 
 template <typename Editor>
 std::function<bool(CMiniGameCore&)> SaveOf() {
-  return [](CMiniGameCore& core) { return dynamic_cast<Editor&>(core).SaveLevel(); };
+    return [](CMiniGameCore& core) { return dynamic_cast<Editor&>(core).SaveLevel(); };
 }
 template <typename Editor>
 std::function<std::shared_ptr<Core::CNode>(CMiniGameCore&)> ButtonOf() {
-  return [](CMiniGameCore& core) { return dynamic_cast<Editor&>(core).GetSaveButton(); };
+    return [](CMiniGameCore& core) { return dynamic_cast<Editor&>(core).GetSaveButton(); };
 }
 
 std::vector<std::vector<int>> ReadCastle(int level) {
-  const CCastleData data(level);
-  std::vector<std::vector<int>> rows = {{data.width, data.height}};
-  std::vector<std::vector<int>> items;
-  // The editor lists the items column by column.
-  for (const auto& i : data.items) items.push_back({i->x, i->y, i->number, i->type});
-  std::sort(items.begin(), items.end());
-  rows.insert(rows.end(), items.begin(), items.end());
-  for (const auto& c : data.clues) rows.push_back({c->relationAB, c->relationBC, c->a, c->b, c->c, c->x, c->y});
-  return rows;
+    const CCastleData data(level);
+    std::vector<std::vector<int>> rows = {{data.width, data.height}};
+    std::vector<std::vector<int>> items;
+    // The editor lists the items column by column.
+    for (const auto& i : data.items) items.push_back({i->x, i->y, i->number, i->type});
+    std::sort(items.begin(), items.end());
+    rows.insert(rows.end(), items.begin(), items.end());
+    for (const auto& c : data.clues) rows.push_back({c->relationAB, c->relationBC, c->a, c->b, c->c, c->x, c->y});
+    return rows;
 }
 
 std::vector<std::vector<int>> ReadLightCave(int level) {
-  const CLightCaveData data(level);
-  std::vector<std::vector<int>> rows = {{int(data.startPoint.x), int(data.startPoint.y), int(data.startDirection.x),
-                                         int(data.startDirection.y), int(data.endPoint.x), int(data.endPoint.y),
-                                         int(data.endDirection)}};
-  for (const auto& i : data.items) rows.push_back({i->posX, i->posY});
-  return rows;
+    const CLightCaveData data(level);
+    std::vector<std::vector<int>> rows = {{int(data.startPoint.x), int(data.startPoint.y), int(data.startDirection.x),
+                                           int(data.startDirection.y), int(data.endPoint.x), int(data.endPoint.y),
+                                           int(data.endDirection)}};
+    for (const auto& i : data.items) rows.push_back({i->posX, i->posY});
+    return rows;
 }
 
 std::vector<std::vector<int>> ReadMoveWater(int level) {
-  const CMoveWaterData data(level, 0);
-  std::vector<std::vector<int>> rows = {{data.w, data.h}};
-  // One item per inner cell is what the board shows.
-  for (size_t k = 0; k < size_t((data.w - 2) * (data.h - 2)); ++k) {
-    const auto& i = *data.items[k];
-    rows.push_back({i.t, i.m[0], i.m[1], i.m[2], i.m[3], i.m[4], i.m[5]});
-  }
-  return rows;
+    const CMoveWaterData data(level, 0);
+    std::vector<std::vector<int>> rows = {{data.w, data.h}};
+    // One item per inner cell is what the board shows.
+    for (size_t k = 0; k < size_t((data.w - 2) * (data.h - 2)); ++k) {
+        const auto& i = *data.items[k];
+        rows.push_back({i.t, i.m[0], i.m[1], i.m[2], i.m[3], i.m[4], i.m[5]});
+    }
+    return rows;
 }
 
 std::vector<std::vector<int>> ReadRaft(int level) {
-  const CWireData data(level);
-  std::vector<std::vector<int>> rows;
-  // The editor writes the knots first.
-  for (bool knots : {true, false})
-    for (const auto& i : data.items) {
-      if ((i->type != 0) != knots) continue;
-      std::vector<int> row = {i->id, i->type, i->posX, i->posY};
-      row.insert(row.end(), i->links.begin(), i->links.end());
-      rows.push_back(row);
-    }
-  return rows;
+    const CWireData data(level);
+    std::vector<std::vector<int>> rows;
+    // The editor writes the knots first.
+    for (bool knots : {true, false})
+        for (const auto& i : data.items) {
+            if ((i->type != 0) != knots) continue;
+            std::vector<int> row = {i->id, i->type, i->posX, i->posY};
+            row.insert(row.end(), i->links.begin(), i->links.end());
+            rows.push_back(row);
+        }
+    return rows;
 }
 
 std::vector<std::vector<int>> ReadGlyphs(int level) {
-  const CGlyphsData data(level);
-  return {{data.width, data.height}, data.cells};
+    const CGlyphsData data(level);
+    return {{data.width, data.height}, data.cells};
 }
 
 const Kind kKinds[] = {
@@ -126,176 +126,186 @@ const Kind kKinds[] = {
 // A node drawn alone on the 64 x 64 test window, centred there: the place is taken from a
 // first draw, as the editor's first frame draws it before any save.
 class DrawnNode {
- public:
-  explicit DrawnNode(std::shared_ptr<Core::CNode> node) : node_(std::move(node)) {
-    Draw();
-    const Core::BoundsRect bounds = node_->GetBounds();
-    centre_ = {(bounds.minX + bounds.maxX) / 2.0f, (bounds.minY + bounds.maxY) / 2.0f};
-  }
-  // Mean red, green and blue of the middle 16 x 16 pixels, drawn now.
-  glm::vec3 MeanColour() {
-    Draw();
-    std::vector<std::uint8_t> rgba;
-    EXPECT_TRUE(Core::ReadRenderPixels(24, 24, 16, 16, rgba));
-    glm::vec3 sum(0.0f);
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) sum += glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return rgba.empty() ? sum : sum / float(rgba.size() / 4);
-  }
+public:
+    explicit DrawnNode(std::shared_ptr<Core::CNode> node) : node_(std::move(node)) {
+        Draw();
+        const Core::BoundsRect bounds = node_->GetBounds();
+        centre_ = {(bounds.minX + bounds.maxX) / 2.0f, (bounds.minY + bounds.maxY) / 2.0f};
+    }
+    // Mean red, green and blue of the middle 16 x 16 pixels, drawn now.
+    glm::vec3 MeanColour() {
+        Draw();
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(Core::ReadRenderPixels(24, 24, 16, 16, rgba));
+        glm::vec3 sum(0.0f);
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4) sum += glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]);
+        return rgba.empty() ? sum : sum / float(rgba.size() / 4);
+    }
 
- private:
-  void Draw() {
-    Core::SetProjectionTransform(
-        glm::ortho(centre_.x - 32.0f, centre_.x + 32.0f, centre_.y + 32.0f, centre_.y - 32.0f, -100.0f, 100.0f) *
-        glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
-    ASSERT_TRUE(Core::BeginRender(nullptr));
-    Core::ClearRender(0, 0, 0, 255);
-    node_->Render();
-    Core::EndRender();
-  }
-  std::shared_ptr<Core::CNode> node_;
-  glm::vec2 centre_{32.0f, 32.0f};
+private:
+    void Draw() {
+        Core::SetProjectionTransform(
+            glm::ortho(centre_.x - 32.0f, centre_.x + 32.0f, centre_.y + 32.0f, centre_.y - 32.0f, -100.0f, 100.0f) *
+            glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+        ASSERT_TRUE(Core::BeginRender(nullptr));
+        Core::ClearRender(0, 0, 0, 255);
+        node_->Render();
+        Core::EndRender();
+    }
+    std::shared_ptr<Core::CNode> node_;
+    glm::vec2 centre_{32.0f, 32.0f};
 };
 
 class LevelEditors : public layertest::LayerFixture {
- protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(OpenTestDevice(64, 64)); }
-  static void TearDownTestSuite() { Core::ShutdownRenderDevice(); }
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestDevice(64, 64)); }
+    static void TearDownTestSuite() { Core::ShutdownRenderDevice(); }
 
-  void SetUp() override {
-    LayerFixture::SetUp();
-    folder_.Open("editors",
-                 {kMinigamesAtlasPath, kCastleAtlasPath, kLightCaveAtlasPath, kMoveWaterAtlasPath,
-                  kRaftBuilderAtlasPath, "art/minigames/glyphs_atlas.xml"},
-                 {.texts = true, .reloadImages = true});
-  }
-  void TearDown() override {
-    folder_.Close();
-    LayerFixture::TearDown();
-  }
+    void SetUp() override {
+        LayerFixture::SetUp();
+        folder_.Open("editors",
+                     {kMinigamesAtlasPath, kCastleAtlasPath, kLightCaveAtlasPath, kMoveWaterAtlasPath,
+                      kRaftBuilderAtlasPath, "art/minigames/glyphs_atlas.xml"},
+                     {.texts = true, .reloadImages = true});
+    }
+    void TearDown() override {
+        folder_.Close();
+        LayerFixture::TearDown();
+    }
 
-  // The host's editor for the kind and level, built (its messages swallowed).
-  static MiniGameCorePtr OpenEditor(const Kind& kind, int level) {
-    Core::SeedRand(5);
-    MiniGameCorePtr core = CreateMinigameCore(kind.type, level, true);
-    if (!core) return core;
-    core->SetEditorMode();
-    testing::internal::CaptureStdout();
-    core->Init();
-    testing::internal::GetCapturedStdout();
-    return core;
-  }
-  // A shipped level copied into the folder.
-  static void CopyShipped(const std::string& path) {
-    std::filesystem::copy_file(std::filesystem::path(STONEROW_GAME_DIR) / path, path,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  static std::string Text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+    // The host's editor for the kind and level, built (its messages swallowed).
+    static MiniGameCorePtr OpenEditor(const Kind& kind, int level) {
+        Core::SeedRand(5);
+        MiniGameCorePtr core = CreateMinigameCore(kind.type, level, true);
+        if (!core) return core;
+        core->SetEditorMode();
+        testing::internal::CaptureStdout();
+        core->Init();
+        testing::internal::GetCapturedStdout();
+        return core;
+    }
+    // A shipped level copied into the folder.
+    static void CopyShipped(const std::string& path) {
+        std::filesystem::copy_file(std::filesystem::path(STONEROW_GAME_DIR) / path, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    static std::string Text(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
-  minigametest::GameFolder folder_;
+    minigametest::GameFolder folder_;
 };
 
 // While alive, no file may grow beyond 64 bytes (a limit that binds root too).
 class TinyFileLimit {
- public:
-  TinyFileLimit() {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit small = old_;
-    small.rlim_cur = 64;
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~TinyFileLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
+public:
+    TinyFileLimit() {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = 64;
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TinyFileLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
 
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_ = nullptr;
+private:
+    rlimit old_{};
+    sighandler_t oldHandler_ = nullptr;
 };
 
 }  // namespace
 
 TEST_F(LevelEditors, TheHostMakesTheEditorOfEachKind) {
-  for (const Kind& kind : kKinds) {
-    SCOPED_TRACE(kind.name);
-    const MiniGameCorePtr editor = CreateMinigameCore(kind.type, 2, true);
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->GetLevel(), 2);
-    bool isEditor = false;
-    switch (kind.type) {
-      case MGT_Castle: isEditor = std::dynamic_pointer_cast<CCastleEditor>(editor) != nullptr; break;
-      case MGT_LightCave: isEditor = std::dynamic_pointer_cast<CLightCaveEditor>(editor) != nullptr; break;
-      case MGT_MoveWater: isEditor = std::dynamic_pointer_cast<CMoveWaterEditor>(editor) != nullptr; break;
-      case MGT_RaftBuilder: isEditor = std::dynamic_pointer_cast<CRaftBuilderEditor>(editor) != nullptr; break;
-      case MGT_Glyphs: isEditor = std::dynamic_pointer_cast<CGlyphsCore>(editor) != nullptr; break;  // plays and edits
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const MiniGameCorePtr editor = CreateMinigameCore(kind.type, 2, true);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetLevel(), 2);
+        bool isEditor = false;
+        switch (kind.type) {
+            case MGT_Castle:
+                isEditor = std::dynamic_pointer_cast<CCastleEditor>(editor) != nullptr;
+                break;
+            case MGT_LightCave:
+                isEditor = std::dynamic_pointer_cast<CLightCaveEditor>(editor) != nullptr;
+                break;
+            case MGT_MoveWater:
+                isEditor = std::dynamic_pointer_cast<CMoveWaterEditor>(editor) != nullptr;
+                break;
+            case MGT_RaftBuilder:
+                isEditor = std::dynamic_pointer_cast<CRaftBuilderEditor>(editor) != nullptr;
+                break;
+            case MGT_Glyphs:
+                isEditor = std::dynamic_pointer_cast<CGlyphsCore>(editor) != nullptr;
+                break;  // plays and edits
+        }
+        EXPECT_TRUE(isEditor);
+        EXPECT_EQ(std::dynamic_pointer_cast<CCastleEditor>(CreateMinigameCore(kind.type, 2, false)), nullptr)
+            << "play makes the puzzle";
     }
-    EXPECT_TRUE(isEditor);
-    EXPECT_EQ(std::dynamic_pointer_cast<CCastleEditor>(CreateMinigameCore(kind.type, 2, false)), nullptr)
-        << "play makes the puzzle";
-  }
 }
 
 TEST_F(LevelEditors, ASavedLevelReadsBackAsTheSameLevel) {
-  for (const Kind& kind : kKinds) {
-    SCOPED_TRACE(kind.name);
-    const std::string path = GetMinigameLevelPath(kind.prefix, 1);
-    CopyShipped(path);
-    const auto shipped = kind.read(1);
-    MiniGameCorePtr editor = OpenEditor(kind, 1);
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(kind.save(*editor));
-    EXPECT_EQ(kind.read(1), shipped);
-    const std::string first = Text(path);
-    editor = OpenEditor(kind, 1);
-    ASSERT_TRUE(kind.save(*editor));
-    EXPECT_EQ(Text(path), first) << "a second save changed the file";
-  }
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = GetMinigameLevelPath(kind.prefix, 1);
+        CopyShipped(path);
+        const auto shipped = kind.read(1);
+        MiniGameCorePtr editor = OpenEditor(kind, 1);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(kind.save(*editor));
+        EXPECT_EQ(kind.read(1), shipped);
+        const std::string first = Text(path);
+        editor = OpenEditor(kind, 1);
+        ASSERT_TRUE(kind.save(*editor));
+        EXPECT_EQ(Text(path), first) << "a second save changed the file";
+    }
 }
 
 TEST_F(LevelEditors, AFailedSaveIsReportedShownAndKeepsTheOldFile) {
-  for (const Kind& kind : kKinds) {
-    SCOPED_TRACE(kind.name);
-    const std::string path = GetMinigameLevelPath(kind.prefix, 2);
-    CopyShipped(path);
-    const std::string before = Text(path);
-    MiniGameCorePtr editor = OpenEditor(kind, 2);
-    ASSERT_NE(editor, nullptr);
-    DrawnNode button(kind.saveButton(*editor));
-    const glm::vec3 plain = button.MeanColour();
-    ASSERT_GT(plain.g, 40.0f) << "the save button's middle is too dark to show a tint";
-    std::string log;
-    bool saved = true;
-    {
-      TinyFileLimit limit;
-      testing::internal::CaptureStdout();
-      saved = kind.save(*editor);
-      log = testing::internal::GetCapturedStdout();
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = GetMinigameLevelPath(kind.prefix, 2);
+        CopyShipped(path);
+        const std::string before = Text(path);
+        MiniGameCorePtr editor = OpenEditor(kind, 2);
+        ASSERT_NE(editor, nullptr);
+        DrawnNode button(kind.saveButton(*editor));
+        const glm::vec3 plain = button.MeanColour();
+        ASSERT_GT(plain.g, 40.0f) << "the save button's middle is too dark to show a tint";
+        std::string log;
+        bool saved = true;
+        {
+            TinyFileLimit limit;
+            testing::internal::CaptureStdout();
+            saved = kind.save(*editor);
+            log = testing::internal::GetCapturedStdout();
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_NE(log.find("Failed to write level file : " + path), std::string::npos) << log;
+        EXPECT_TRUE(ShowsSaveFailure(kind.saveButton(*editor)));
+        // Drawn red: green and blue drop to about 43 %, red stays.
+        const glm::vec3 failed = button.MeanColour();
+        EXPECT_NEAR(failed.r, plain.r, 3.0f);
+        EXPECT_LT(failed.g, plain.g * 0.6f) << "the failed save is not drawn";
+        EXPECT_LT(failed.b, plain.b * 0.6f + 1.0f);
+        EXPECT_EQ(Text(path), before) << "the old file was touched";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator("Data/MinigameLevels"))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{path.substr(path.rfind('/') + 1)}) << "a temporary file was left";
+        // The next save that works clears the sign.
+        EXPECT_TRUE(kind.save(*editor));
+        EXPECT_FALSE(ShowsSaveFailure(kind.saveButton(*editor)));
+        const glm::vec3 again = button.MeanColour();
+        EXPECT_NEAR(again.g, plain.g, 1.0f) << "the tint stayed after a save that worked";
+        EXPECT_NEAR(again.b, plain.b, 1.0f);
+        std::filesystem::remove(path);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_NE(log.find("Failed to write level file : " + path), std::string::npos) << log;
-    EXPECT_TRUE(ShowsSaveFailure(kind.saveButton(*editor)));
-    // Drawn red: green and blue drop to about 43 %, red stays.
-    const glm::vec3 failed = button.MeanColour();
-    EXPECT_NEAR(failed.r, plain.r, 3.0f);
-    EXPECT_LT(failed.g, plain.g * 0.6f) << "the failed save is not drawn";
-    EXPECT_LT(failed.b, plain.b * 0.6f + 1.0f);
-    EXPECT_EQ(Text(path), before) << "the old file was touched";
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator("Data/MinigameLevels"))
-      left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{path.substr(path.rfind('/') + 1)}) << "a temporary file was left";
-    // The next save that works clears the sign.
-    EXPECT_TRUE(kind.save(*editor));
-    EXPECT_FALSE(ShowsSaveFailure(kind.saveButton(*editor)));
-    const glm::vec3 again = button.MeanColour();
-    EXPECT_NEAR(again.g, plain.g, 1.0f) << "the tint stayed after a save that worked";
-    EXPECT_NEAR(again.b, plain.b, 1.0f);
-    std::filesystem::remove(path);
-  }
 }

@@ -17,119 +17,124 @@ using movewatertest::ItemLine;
 using movewatertest::kClosed;
 
 class MoveWaterFile : public movewatertest::MoveWaterFolder {
- protected:
-  static std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static std::vector<int> Values(const CMoveWaterItemData& item) {
-    return {item.t, item.m[0], item.m[1], item.m[2], item.m[3], item.m[4], item.m[5]};
-  }
+protected:
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::vector<int> Values(const CMoveWaterItemData& item) {
+        return {item.t, item.m[0], item.m[1], item.m[2], item.m[3], item.m[4], item.m[5]};
+    }
 };
 
 void ExpectBuiltIn(const CMoveWaterData& data) {
-  EXPECT_EQ(data.w, 7);
-  EXPECT_EQ(data.h, 7);
-  ASSERT_EQ(data.items.size(), 36u);
-  for (const auto& item : data.items) {
-    EXPECT_EQ(item->t, 0);
-    for (int side : item->m) EXPECT_EQ(side, -1);
-  }
+    EXPECT_EQ(data.w, 7);
+    EXPECT_EQ(data.h, 7);
+    ASSERT_EQ(data.items.size(), 36u);
+    for (const auto& item : data.items) {
+        EXPECT_EQ(item->t, 0);
+        for (int side : item->m) EXPECT_EQ(side, -1);
+    }
 }
 
 }  // namespace
 
 TEST_F(MoveWaterFile, WithoutAFileTheBuiltInLevelStands) {
-  testing::internal::CaptureStdout();
-  const CMoveWaterData data(5);
-  const std::string log = testing::internal::GetCapturedStdout();
-  EXPECT_NE(log.find("Data//MinigameLevels//MoveWater_5"), std::string::npos) << log;
-  EXPECT_EQ(data.level, 5);
-  ExpectBuiltIn(data);
+    testing::internal::CaptureStdout();
+    const CMoveWaterData data(5);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Data//MinigameLevels//MoveWater_5"), std::string::npos) << log;
+    EXPECT_EQ(data.level, 5);
+    ExpectBuiltIn(data);
 }
 
 TEST_F(MoveWaterFile, TheWriterProducesTheFileTheReaderReadsBack) {
-  testing::internal::CaptureStdout();
-  CMoveWaterData data(12);
-  testing::internal::GetCapturedStdout();
-  data.w = 3;
-  data.h = 4;
-  data.items = {std::make_shared<CMoveWaterItemData>(1, 0, -1, 4, 3, -1, 2),
-                std::make_shared<CMoveWaterItemData>(-1, -1, -1, -1, -1, -1, -1)};
-  ASSERT_TRUE(data.Save());
-  EXPECT_EQ(ReadAll("Data/MinigameLevels/MoveWater_12"),
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-            "<Level w=\"3\" h=\"4\">\n"
-            "\t<Item t=\"1\" m0=\"0\" m1=\"-1\" m2=\"4\" m3=\"3\" m4=\"-1\" m5=\"2\"/>\n"
-            "\t<Item t=\"-1\" m0=\"-1\" m1=\"-1\" m2=\"-1\" m3=\"-1\" m4=\"-1\" m5=\"-1\"/>\n"
-            "</Level>\n\n");
-  // Read as the editor reads it (a 3 x 4 board has two inner cells).
-  const CMoveWaterData back(12, 0);
-  EXPECT_EQ(back.w, 3);
-  EXPECT_EQ(back.h, 4);
-  ASSERT_EQ(back.items.size(), 2u);
-  EXPECT_EQ(Values(*back.items[0]), (std::vector<int>{1, 0, -1, 4, 3, -1, 2}));
-  EXPECT_EQ(Values(*back.items[1]), (std::vector<int>{-1, -1, -1, -1, -1, -1, -1}));
+    testing::internal::CaptureStdout();
+    CMoveWaterData data(12);
+    testing::internal::GetCapturedStdout();
+    data.w = 3;
+    data.h = 4;
+    data.items = {std::make_shared<CMoveWaterItemData>(1, 0, -1, 4, 3, -1, 2),
+                  std::make_shared<CMoveWaterItemData>(-1, -1, -1, -1, -1, -1, -1)};
+    ASSERT_TRUE(data.Save());
+    EXPECT_EQ(ReadAll("Data/MinigameLevels/MoveWater_12"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<Level w=\"3\" h=\"4\">\n"
+              "\t<Item t=\"1\" m0=\"0\" m1=\"-1\" m2=\"4\" m3=\"3\" m4=\"-1\" m5=\"2\"/>\n"
+              "\t<Item t=\"-1\" m0=\"-1\" m1=\"-1\" m2=\"-1\" m3=\"-1\" m4=\"-1\" m5=\"-1\"/>\n"
+              "</Level>\n\n");
+    // Read as the editor reads it (a 3 x 4 board has two inner cells).
+    const CMoveWaterData back(12, 0);
+    EXPECT_EQ(back.w, 3);
+    EXPECT_EQ(back.h, 4);
+    ASSERT_EQ(back.items.size(), 2u);
+    EXPECT_EQ(Values(*back.items[0]), (std::vector<int>{1, 0, -1, 4, 3, -1, 2}));
+    EXPECT_EQ(Values(*back.items[1]), (std::vector<int>{-1, -1, -1, -1, -1, -1, -1}));
 }
 
 TEST_F(MoveWaterFile, EveryChildIsAnItemAndOtherSizesAreKept) {
-  // 25 children, some not named "Item", on a 5 x 9 board (21 inner cells, fewer than the
-  // puzzle's 25); values outside -1..4 are kept as read.
-  std::ofstream out("Data/MinigameLevels/MoveWater_2");
-  out << "<Level w=\"5\" h=\"9\"><Pipe t=\"1\" m0=\"7\" m1=\"-2\" m2=\"0\" m3=\"1\" m4=\"2\" m5=\"3\"/>";
-  for (int k = 1; k < 25; ++k) out << (k % 2 ? "<Item" : "<Cell") << " t=\"0\" m0=\"4\" m1=\"-1\" m2=\"-1\" m3=\"-1\" m4=\"-1\" m5=\"-1\"/>";
-  out << "</Level>";
-  out.close();
-  testing::internal::CaptureStdout();
-  const CMoveWaterData data(2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(data.w, 5);
-  EXPECT_EQ(data.h, 9);
-  ASSERT_EQ(data.items.size(), 25u);
-  EXPECT_EQ(Values(*data.items[0]), (std::vector<int>{1, 7, -2, 0, 1, 2, 3}));
-  EXPECT_EQ(Values(*data.items[24]), (std::vector<int>{0, 4, -1, -1, -1, -1, -1}));
+    // 25 children, some not named "Item", on a 5 x 9 board (21 inner cells, fewer than the
+    // puzzle's 25); values outside -1..4 are kept as read.
+    std::ofstream out("Data/MinigameLevels/MoveWater_2");
+    out << "<Level w=\"5\" h=\"9\"><Pipe t=\"1\" m0=\"7\" m1=\"-2\" m2=\"0\" m3=\"1\" m4=\"2\" m5=\"3\"/>";
+    for (int k = 1; k < 25; ++k)
+        out << (k % 2 ? "<Item" : "<Cell") << " t=\"0\" m0=\"4\" m1=\"-1\" m2=\"-1\" m3=\"-1\" m4=\"-1\" m5=\"-1\"/>";
+    out << "</Level>";
+    out.close();
+    testing::internal::CaptureStdout();
+    const CMoveWaterData data(2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(data.w, 5);
+    EXPECT_EQ(data.h, 9);
+    ASSERT_EQ(data.items.size(), 25u);
+    EXPECT_EQ(Values(*data.items[0]), (std::vector<int>{1, 7, -2, 0, 1, 2, 3}));
+    EXPECT_EQ(Values(*data.items[24]), (std::vector<int>{0, 4, -1, -1, -1, -1, -1}));
 }
 
 TEST_F(MoveWaterFile, AFileThatCannotBuildTheBoardIsReportedAndTheBuiltInLevelStands) {
-  const std::vector<ItemLine> items25(25, ItemLine{0, {0, -1, -1, -1, -1, -1}});
-  const std::vector<ItemLine> items24(24, ItemLine{0, {0, -1, -1, -1, -1, -1}});
-  struct Case {
-    const char* what;
-    std::string text;  // empty: written from items, w, h
-    std::vector<ItemLine> items;
-    int w, h;
-    int needed;
-  };
-  const Case cases[] = {
-      {"fewer items than the puzzle's 25 cells", "", items24, 7, 7, kMoveWaterInnerCells},
-      {"fewer items than the board's own inner cells", "", items25, 9, 9, 0},
-      {"a board too narrow", "", items25, 2, 7, kMoveWaterInnerCells},
-      {"a board too tall", "", items25, 7, 16, kMoveWaterInnerCells},
-      {"a huge board", "", items25, 100000, 100000, 0},
-      {"an item without m5", "<Level w=\"7\" h=\"7\"><Item t=\"0\" m0=\"0\" m1=\"0\" m2=\"0\" m3=\"0\" m4=\"0\"/></Level>",
-       {}, 0, 0, 0},
-      {"no h", "<Level w=\"7\"></Level>", {}, 0, 0, 0},
-      {"not well-formed", "<Level w=\"7\" h=\"7\"><Item", {}, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.text.empty()) {
-      WriteLevel(3, c.items, c.w, c.h);
-    } else {
-      std::ofstream("Data/MinigameLevels/MoveWater_3") << c.text;
+    const std::vector<ItemLine> items25(25, ItemLine{0, {0, -1, -1, -1, -1, -1}});
+    const std::vector<ItemLine> items24(24, ItemLine{0, {0, -1, -1, -1, -1, -1}});
+    struct Case {
+        const char* what;
+        std::string text;  // empty: written from items, w, h
+        std::vector<ItemLine> items;
+        int w, h;
+        int needed;
+    };
+    const Case cases[] = {
+        {"fewer items than the puzzle's 25 cells", "", items24, 7, 7, kMoveWaterInnerCells},
+        {"fewer items than the board's own inner cells", "", items25, 9, 9, 0},
+        {"a board too narrow", "", items25, 2, 7, kMoveWaterInnerCells},
+        {"a board too tall", "", items25, 7, 16, kMoveWaterInnerCells},
+        {"a huge board", "", items25, 100000, 100000, 0},
+        {"an item without m5",
+         "<Level w=\"7\" h=\"7\"><Item t=\"0\" m0=\"0\" m1=\"0\" m2=\"0\" m3=\"0\" m4=\"0\"/></Level>",
+         {},
+         0,
+         0,
+         0},
+        {"no h", "<Level w=\"7\"></Level>", {}, 0, 0, 0},
+        {"not well-formed", "<Level w=\"7\" h=\"7\"><Item", {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text.empty()) {
+            WriteLevel(3, c.items, c.w, c.h);
+        } else {
+            std::ofstream("Data/MinigameLevels/MoveWater_3") << c.text;
+        }
+        testing::internal::CaptureStdout();
+        const CMoveWaterData data(3, c.needed);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("Data//MinigameLevels//MoveWater_3"), std::string::npos) << log;
+        ExpectBuiltIn(data);
     }
+    // The same 25 items on 7 x 7 are fine.
+    WriteLevel(3, items25);
     testing::internal::CaptureStdout();
-    const CMoveWaterData data(3, c.needed);
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("Data//MinigameLevels//MoveWater_3"), std::string::npos) << log;
-    ExpectBuiltIn(data);
-  }
-  // The same 25 items on 7 x 7 are fine.
-  WriteLevel(3, items25);
-  testing::internal::CaptureStdout();
-  const CMoveWaterData data(3);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(data.items[0]->m[0], 0);
+    const CMoveWaterData data(3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(data.items[0]->m[0], 0);
 }

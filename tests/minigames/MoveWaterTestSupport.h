@@ -20,91 +20,91 @@
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "media/TextDatabase.h"
-#include "minigames/movewater/MoveWaterCore.h"
 #include "minigames/GameFolder.h"
+#include "minigames/movewater/MoveWaterCore.h"
 #include "platform/GpuFixture.h"
 
 namespace movewatertest {
 
 // A move-water core that keeps the sounds it plays.
 class ListeningMoveWater : public CMoveWaterCore {
- public:
-  using CMoveWaterCore::CMoveWaterCore;
-  std::vector<std::string> sounds;
+public:
+    using CMoveWaterCore::CMoveWaterCore;
+    std::vector<std::string> sounds;
 
- protected:
-  void PlayEffect(const std::string& name) override { sounds.push_back(name); }
+protected:
+    void PlayEffect(const std::string& name) override { sounds.push_back(name); }
 };
 
 // One item of a level file: the cell type and six side values.
 struct ItemLine {
-  int t;
-  std::array<int, 6> m;
+    int t;
+    std::array<int, 6> m;
 };
 inline constexpr std::array<int, 6> kClosed = {-1, -1, -1, -1, -1, -1};
 
 // 25 items: every inner cell a closed movable pipe, then `changes` applied by cell.
 struct CellItem {
-  int x, y;
-  ItemLine item;
+    int x, y;
+    ItemLine item;
 };
 inline std::vector<ItemLine> Board(const std::vector<CellItem>& changes) {
-  std::vector<ItemLine> items(25, ItemLine{0, kClosed});
-  for (const CellItem& c : changes) items[size_t((c.x - 1) * 5 + (c.y - 1))] = c.item;
-  return items;
+    std::vector<ItemLine> items(25, ItemLine{0, kClosed});
+    for (const CellItem& c : changes) items[size_t((c.x - 1) * 5 + (c.y - 1))] = c.item;
+    return items;
 }
 
 class MoveWaterFolder : public layertest::LayerFixture {
- protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(OpenTestDevice(64, 64)); }
-  static void TearDownTestSuite() { Core::ShutdownRenderDevice(); }
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenTestDevice(64, 64)); }
+    static void TearDownTestSuite() { Core::ShutdownRenderDevice(); }
 
-  void SetUp() override {
-    LayerFixture::SetUp();
-    folder_.Open("movewater", {kMinigamesAtlasPath, kMoveWaterAtlasPath});
-  }
-  void TearDown() override {
-    folder_.Close();
-    LayerFixture::TearDown();
-  }
-
-  static void WriteLevel(int level, const std::vector<ItemLine>& items, int w = 7, int h = 7) {
-    std::ofstream out("Data/MinigameLevels/MoveWater_" + std::to_string(level));
-    out << "<Level w=\"" << w << "\" h=\"" << h << "\">";
-    for (const ItemLine& i : items) {
-      out << "<Item t=\"" << i.t << "\"";
-      for (int s = 0; s < 6; ++s) out << " m" << s << "=\"" << i.m[size_t(s)] << "\"";
-      out << "/>";
+    void SetUp() override {
+        LayerFixture::SetUp();
+        folder_.Open("movewater", {kMinigamesAtlasPath, kMoveWaterAtlasPath});
     }
-    out << "</Level>\n";
-  }
+    void TearDown() override {
+        folder_.Close();
+        LayerFixture::TearDown();
+    }
 
-  // A core for the level, in play, built with the generator seeded (its messages swallowed).
-  static std::shared_ptr<ListeningMoveWater> Open(int level, uint32_t seed = 1) {
-    auto core = std::make_shared<ListeningMoveWater>(level);
-    core->SetGameMode();
-    Core::SeedRand(seed);
-    testing::internal::CaptureStdout();
-    core->Init();
-    testing::internal::GetCapturedStdout();
-    return core;
-  }
+    static void WriteLevel(int level, const std::vector<ItemLine>& items, int w = 7, int h = 7) {
+        std::ofstream out("Data/MinigameLevels/MoveWater_" + std::to_string(level));
+        out << "<Level w=\"" << w << "\" h=\"" << h << "\">";
+        for (const ItemLine& i : items) {
+            out << "<Item t=\"" << i.t << "\"";
+            for (int s = 0; s < 6; ++s) out << " m" << s << "=\"" << i.m[size_t(s)] << "\"";
+            out << "/>";
+        }
+        out << "</Level>\n";
+    }
 
-  // Where a cell's slot stands (the core has no origin here: core space is layout space).
-  static glm::vec2 At(const CMoveWaterCore& core, int x, int y) { return core.GetSlot(x, y)->GetPosition(); }
-  // Steps of 1/60 s covering `seconds`.
-  static void Run(CMoveWaterCore& core, float seconds) {
-    for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) core.Update(1.0f / 60.0f);
-  }
-  // Press on one cell, hold past the click time, move to another cell, release there.
-  static void Drag(CMoveWaterCore& core, int fromX, int fromY, glm::vec2 to) {
-    core.MouseDown(At(core, fromX, fromY));
-    Run(core, 0.3f);
-    core.MouseMove(to);
-    core.MouseUp(to);
-  }
+    // A core for the level, in play, built with the generator seeded (its messages swallowed).
+    static std::shared_ptr<ListeningMoveWater> Open(int level, uint32_t seed = 1) {
+        auto core = std::make_shared<ListeningMoveWater>(level);
+        core->SetGameMode();
+        Core::SeedRand(seed);
+        testing::internal::CaptureStdout();
+        core->Init();
+        testing::internal::GetCapturedStdout();
+        return core;
+    }
 
-  minigametest::GameFolder folder_;
+    // Where a cell's slot stands (the core has no origin here: core space is layout space).
+    static glm::vec2 At(const CMoveWaterCore& core, int x, int y) { return core.GetSlot(x, y)->GetPosition(); }
+    // Steps of 1/60 s covering `seconds`.
+    static void Run(CMoveWaterCore& core, float seconds) {
+        for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) core.Update(1.0f / 60.0f);
+    }
+    // Press on one cell, hold past the click time, move to another cell, release there.
+    static void Drag(CMoveWaterCore& core, int fromX, int fromY, glm::vec2 to) {
+        core.MouseDown(At(core, fromX, fromY));
+        Run(core, 0.3f);
+        core.MouseMove(to);
+        core.MouseUp(to);
+    }
+
+    minigametest::GameFolder folder_;
 };
 
 }  // namespace movewatertest

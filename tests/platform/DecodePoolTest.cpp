@@ -30,7 +30,8 @@ TEST(DecodePool, HundredsOfPicturesAskedAtOnceStartAtMostThePoolsThreads) {
                 // Long enough that the pictures asked at once overlap.
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 Gpu::SourcePixels made;
-                made.rgba = std::shared_ptr<std::uint8_t>(new std::uint8_t[4 * 4 * 4], std::default_delete<std::uint8_t[]>());
+                made.rgba =
+                    std::shared_ptr<std::uint8_t>(new std::uint8_t[4 * 4 * 4], std::default_delete<std::uint8_t[]>());
                 for (int k = 0; k < 4 * 4 * 4; ++k) made.rgba.get()[k] = std::uint8_t(i + k);
                 made.width = 4;
                 made.height = 4;

@@ -38,8 +38,10 @@ std::vector<std::uint8_t> SeededTexels(int width, int height, std::uint32_t seed
             seed = seed * 1103515245u + 12345u;
             rgba[i + std::size_t(c)] = std::uint8_t(seed >> 16);
         }
-        if (opaque) rgba[i + 3] = 255;
-        else if (i % 28 == 0) rgba[i + 3] = 0;
+        if (opaque)
+            rgba[i + 3] = 255;
+        else if (i % 28 == 0)
+            rgba[i + 3] = 0;
     }
     return rgba;
 }
@@ -50,7 +52,7 @@ std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std
         [](void* out, void* data, int size) {
             auto* bytes = static_cast<std::uint8_t*>(data);
             static_cast<std::vector<std::uint8_t>*>(out)->insert(static_cast<std::vector<std::uint8_t>*>(out)->end(),
-                                                                  bytes, bytes + size);
+                                                                 bytes, bytes + size);
         },
         &png, width, height, 4, rgba.data(), width * 4);
     return png;
@@ -84,7 +86,8 @@ TEST_F(GpuTest, TexturesAndRenderTargetsAreStoredInBlueGreenRedAlphaOrder) {
     const std::string folder = ::testing::TempDir();
     const std::string smallFile = folder + "stored_order_small.png", largeFile = folder + "stored_order_large.png";
     for (const auto& [file, png] : {std::pair{smallFile, &smallPng}, std::pair{largeFile, &largePng}})
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     Texture* zeroed = Core::CreateTexture(16, 16);
     Texture* decoded = Core::CreateTextureFromImage(smallPng.data(), int(smallPng.size()));
     Texture* openedSmall = Core::OpenTextureFile(smallFile);
@@ -97,9 +100,9 @@ TEST_F(GpuTest, TexturesAndRenderTargetsAreStoredInBlueGreenRedAlphaOrder) {
     ASSERT_EQ(widened->gpu->channels, 1);
     Core::UploadTexturePixels(widened, 0, 0, 16, 16, small.data());
     ASSERT_EQ(widened->gpu->channels, 4);
-    const std::pair<const char*, Texture*> textures[] = {{"zeroed", zeroed},           {"decoded", decoded},
-                                                         {"opened", openedSmall},     {"opened, large", openedLarge},
-                                                         {"widened", widened},        {"render target", target}};
+    const std::pair<const char*, Texture*> textures[] = {{"zeroed", zeroed},      {"decoded", decoded},
+                                                         {"opened", openedSmall}, {"opened, large", openedLarge},
+                                                         {"widened", widened},    {"render target", target}};
     for (const auto& [name, texture] : textures) EXPECT_EQ(StoredOrder(texture), GL_BGRA) << name;
     // Its pixels read back as they were given.
     Core::LockTexture(openedSmall, true);
@@ -138,7 +141,8 @@ const DrawCase kCases[] = {
     {"opaque, copied, mirrored", true, Core::BlendCopy, 8, 8, 32, 32, 1, 1, 0, 0, kOpaqueWhite, 1, false, true},
     {"see-through, blended", false, Core::BlendAlpha, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, false, true},
     {"see-through, added", false, Core::BlendAdd, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, false, true},
-    {"see-through, premultiplied", false, Core::BlendPremultiplied, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, false, true},
+    {"see-through, premultiplied", false, Core::BlendPremultiplied, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, false,
+     true},
     {"see-through, point filter", false, Core::BlendAlpha, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 0, false, true},
     {"see-through, copied", false, Core::BlendCopy, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, false, false},
     {"see-through, multiplied", false, Core::BlendMultiply, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, false, false},
@@ -148,11 +152,14 @@ const DrawCase kCases[] = {
     {"opaque, point, scaled", true, Core::BlendAlpha, 5, 5, 58, 51, 0, 0, 1, 1, kOpaqueWhite, 0, false, false},
     {"see-through, filtered, scaled", false, Core::BlendAlpha, 5, 5, 58, 51, 0, 0, 1, 1, kOpaqueWhite, 1, false, false},
     {"opaque, half a pixel off", true, Core::BlendAlpha, 8.5f, 8, 32.5f, 32, 0, 0, 1, 1, kOpaqueWhite, 1, false, false},
-    {"target: opaque, one texel a pixel", true, Core::BlendAlpha, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, true, true},
+    {"target: opaque, one texel a pixel", true, Core::BlendAlpha, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, true,
+     true},
     {"target: see-through, added", false, Core::BlendAdd, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, true, true},
-    {"target: see-through, blended, mirrored", false, Core::BlendAlpha, 8, 8, 32, 32, 1, 1, 0, 0, kOpaqueWhite, 1, true, true},
+    {"target: see-through, blended, mirrored", false, Core::BlendAlpha, 8, 8, 32, 32, 1, 1, 0, 0, kOpaqueWhite, 1, true,
+     true},
     {"target: see-through, copied", false, Core::BlendCopy, 8, 8, 32, 32, 0, 0, 1, 1, kOpaqueWhite, 1, true, false},
-    {"target: opaque, filtered, scaled", true, Core::BlendAlpha, 5, 5, 58, 51, 0, 0, 1, 1, kOpaqueWhite, 1, true, false},
+    {"target: opaque, filtered, scaled", true, Core::BlendAlpha, 5, 5, 58, 51, 0, 0, 1, 1, kOpaqueWhite, 1, true,
+     false},
 };
 
 class FixedPointPath : public GpuTest {

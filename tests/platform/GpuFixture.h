@@ -32,14 +32,12 @@ protected:
     void TearDown() override { Core::ShutdownRenderDevice(); }
 
     static void UsePixelProjection() {
-        Core::SetProjectionTransform(
-            glm::ortho(0.0f, float(kSize), float(kSize), 0.0f, -100.0f, 100.0f) *
-            glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
+        Core::SetProjectionTransform(glm::ortho(0.0f, float(kSize), float(kSize), 0.0f, -100.0f, 100.0f) *
+                                     glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)));
     }
 
     // Two triangles covering (x0, y0)-(x1, y1), texture 0..1.
-    static std::vector<Core::BatchVertex> Quad(float x0, float y0, float x1, float y1,
-                                               std::uint32_t argb) {
+    static std::vector<Core::BatchVertex> Quad(float x0, float y0, float x1, float y1, std::uint32_t argb) {
         return {{x0, y0, 0, argb, 0, 0}, {x1, y0, 0, argb, 1, 0}, {x1, y1, 0, argb, 1, 1},
                 {x0, y0, 0, argb, 0, 0}, {x1, y1, 0, argb, 1, 1}, {x0, y1, 0, argb, 0, 1}};
     }

@@ -49,8 +49,12 @@ protected:
         Core::SetTexture(nullptr);
         Core::SetBlendMode(Core::BlendAlpha);
         const float x0 = -float(scroll), x1 = float(2 * kW - scroll);
-        Draw({{x0, 0, 0, 0xff204060u, 0, 0}, {x1, 0, 0, 0xffa0c020u, 1, 0}, {x1, kH, 0, 0xff60ff80u, 1, 1},
-              {x0, 0, 0, 0xff204060u, 0, 0}, {x1, kH, 0, 0xff60ff80u, 1, 1}, {x0, kH, 0, 0xff802010u, 0, 1}});
+        Draw({{x0, 0, 0, 0xff204060u, 0, 0},
+              {x1, 0, 0, 0xffa0c020u, 1, 0},
+              {x1, kH, 0, 0xff60ff80u, 1, 1},
+              {x0, 0, 0, 0xff204060u, 0, 0},
+              {x1, kH, 0, 0xff60ff80u, 1, 1},
+              {x0, kH, 0, 0xff802010u, 0, 1}});
     }
     // The interface: a translucent bar along the top and one down the left edge (crossing in
     // the corner), a row of sprites scaled from the sheet
@@ -144,7 +148,7 @@ TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
         int scroll, count;
         Redrawn picture;
     };
-    const Step steps[] = {{0, 0, kWhole}, {0, 0, kNone}, {3, 0, kNone}, {7, 0, kNone},
+    const Step steps[] = {{0, 0, kWhole}, {0, 0, kNone},  {3, 0, kNone},  {7, 0, kNone},
                           {7, 1, kPart},  {12, 1, kNone}, {12, 3, kPart}, {19, 3, kNone}};
     const long long all = (long long)kW * kH;
     int scroll = -1;
@@ -172,7 +176,8 @@ TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
             covered += (long long)(b[2] - b[0]) * (b[3] - b[1]);
             for (std::size_t j = 0; j < i; ++j) {
                 const auto& o = boxes[j];
-                EXPECT_FALSE(b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3]) << "boxes " << j << " and " << i << " overlap";
+                EXPECT_FALSE(b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3])
+                    << "boxes " << j << " and " << i << " overlap";
             }
         }
         EXPECT_LT(covered, all / 3);
@@ -328,7 +333,7 @@ TEST_F(LayerPictureTest, APreparedPictureHasMadeTheStatesItsLayersDrawIntoIt) {
         for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = std::uint8_t(i * 7);
         return Core::CreateTexture(width, height, rgba.data());
     };
-    Texture* ink = plain(20, 12, 255);   // a font's page: its alpha alone
+    Texture* ink = plain(20, 12, 255);    // a font's page: its alpha alone
     Texture* stone = plain(16, 16, 128);  // grey and alpha
     ASSERT_NE(ink, nullptr);
     ASSERT_NE(stone, nullptr);

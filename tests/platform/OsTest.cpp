@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TempFolder.h"
 #include "platform/os/SaveFolder.h"
 #include "platform/os/SingleInstance.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -22,7 +22,11 @@ void SetOrUnset(const char* name, const char* value) {
 }
 
 TEST(SaveFolder, FollowsXdgThenHomeThenWorkingFolder) {
-    struct Case { const char* dataHome; const char* home; const char* expected; };
+    struct Case {
+        const char* dataHome;
+        const char* home;
+        const char* expected;
+    };
     const Case cases[] = {
         {"/data", "/home/u", "/data/Stonerow/"},
         {"", "/home/u", "/home/u/.local/share/Stonerow/"},
@@ -104,7 +108,7 @@ std::string CheckLockFailures() {
     if (error.find(folder + "gone/Stonerow") == std::string::npos) return "error: " + error;
 
     if (Os::TakeInstanceLock(folder) != Os::InstanceLock::Taken) return "own lock not taken";
-    struct stat info{};
+    struct stat info {};
     if (lstat(own.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0777) != 0600)
         return "lock file not a private regular file";
     std::remove(own.c_str());
@@ -142,7 +146,7 @@ std::string CheckSaveFolderFallback() {
         const std::string folder = Os::MakeSaveFolder(&problems);
         if (folder != "./Save/") return dataHome + ": folder " + folder;
         if (problems.find(dataHome + "/Stonerow/") == std::string::npos) return "not named: " + problems;
-        struct stat info{};
+        struct stat info {};
         if (stat("Save", &info) != 0 || !S_ISDIR(info.st_mode)) return "./Save/ not made";
         rmdir("Save");
     }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/particles/ParticleManager.h"
 #include "TempFolder.h"
+#include "platform/particles/ParticleManager.h"
 
 namespace {
 
@@ -167,7 +167,8 @@ TEST(ParticleEmitter, PositionModeOnCarriesParticlesOffLeavesATrail) {
 }
 
 TEST(ParticleEmitter, MotionFollowsSpeedDirectionAndGravity) {
-    auto e = Running(OneType("duration=\"10\"", "burst=\"1\" life=\"60\" speed=\"100\" direction=\"90\" gravity=\"10 0\""));
+    auto e =
+        Running(OneType("duration=\"10\"", "burst=\"1\" life=\"60\" speed=\"100\" direction=\"90\" gravity=\"10 0\""));
     e->Update(16);  // born at (0, 0)
     e->Update(1000);
     const QuadRecorder r = DrawOf(*e);
@@ -177,8 +178,9 @@ TEST(ParticleEmitter, MotionFollowsSpeedDirectionAndGravity) {
 }
 
 TEST(ParticleEmitter, KeyListsShapeSizeColourAndAlphaOverLife) {
-    auto e = Running(OneType("duration=\"10\"", "burst=\"1\" life=\"2\"",
-                             "<size>0:10 0.5:30 1:20</size><color>0:#ff0000 1:#0000ff</color><alpha>0.5:1 1:0</alpha>"));
+    auto e =
+        Running(OneType("duration=\"10\"", "burst=\"1\" life=\"2\"",
+                        "<size>0:10 0.5:30 1:20</size><color>0:#ff0000 1:#0000ff</color><alpha>0.5:1 1:0</alpha>"));
     e->Update(16);
     e->Update(1000);  // half its life
     QuadRecorder r = DrawOf(*e);
@@ -233,7 +235,8 @@ TEST(ParticleEffectReader, CapsAndDefaultsKeepHostileNumbersBounded) {
     std::string message;
     const auto d = Read(
         "<Effects><Emitter name=\"x\" duration=\"1e30\" looped=\"True\">"
-        "<Particles max=\"99999999\" rate=\"1e12\" burst=\"5000000\" life=\"nan\" size=\"1\" file=\"../../etc/passwd\"/>"
+        "<Particles max=\"99999999\" rate=\"1e12\" burst=\"5000000\" life=\"nan\" size=\"1\" "
+        "file=\"../../etc/passwd\"/>"
         "<Particles image=\"a.png\" blend=\"add\" max=\"-5\"/></Emitter>"
         "<Emitter duration=\"1\"><Particles/></Emitter>"
         "<Emitter name=\"empty\"/></Effects>",
@@ -281,9 +284,7 @@ protected:
         std::filesystem::current_path(old_);
         std::filesystem::remove_all(dir_);
     }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / "effects" / name) << text;
-    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / "effects" / name) << text; }
     std::vector<std::string> reports;
     std::filesystem::path dir_, old_;
 };
@@ -334,7 +335,8 @@ TEST_F(ParticleManagerTest, UnknownNamesAreSilentBrokenFilesReportedOnce) {
 }
 
 TEST_F(ParticleManagerTest, LoadModesAndRandomSeedsComeFromTheManager) {
-    Write("Fx.ptc", "<Effects><Emitter name=\"Fx\" looped=\"true\" trail=\"true\"><Particles burst=\"1\"/></Emitter></Effects>");
+    Write("Fx.ptc",
+          "<Effects><Emitter name=\"Fx\" looped=\"true\" trail=\"true\"><Particles burst=\"1\"/></Emitter></Effects>");
     auto& m = Particles::Manager::Get();
     m.SetLoadModes({0, 2});
     ASSERT_TRUE(m.Load("Fx"));

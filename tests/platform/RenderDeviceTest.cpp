@@ -81,7 +81,7 @@ TEST_F(GpuTest, FlushesOnKindTextureAndBlendChangesOnly) {
     DrawQuad(0, 0, 8, 8, 0xffffffffu);
     Core::SetTexture(texture);  // again: costs nothing
     EXPECT_EQ(Core::GetDrawCallCount(), before + 1);
-    texture->filter = 0;        // the same texture with another filter is a change
+    texture->filter = 0;  // the same texture with another filter is a change
     Core::SetTexture(texture);
     EXPECT_EQ(Core::GetDrawCallCount(), before + 2);
     DrawQuad(0, 0, 8, 8, 0xffffffffu);
@@ -96,9 +96,14 @@ TEST_F(GpuTest, FlushesOnKindTextureAndBlendChangesOnly) {
 }
 
 TEST_F(GpuTest, ABatchWithoutAWholePrimitiveDrawsNothing) {
-    struct Case { Core::PrimitiveKind kind; unsigned vertices; };
-    const Case cases[] = {{Core::PrimTriangleList, 2}, {Core::PrimTriangleFan, 2},
-                          {Core::PrimTriangleStrip, 1}, {Core::PrimLineList, 1},
+    struct Case {
+        Core::PrimitiveKind kind;
+        unsigned vertices;
+    };
+    const Case cases[] = {{Core::PrimTriangleList, 2},
+                          {Core::PrimTriangleFan, 2},
+                          {Core::PrimTriangleStrip, 1},
+                          {Core::PrimLineList, 1},
                           {Core::PrimLineStrip, 1}};
     ASSERT_TRUE(Core::BeginRender(nullptr));
     const auto before = Core::GetDrawCallCount();
@@ -132,7 +137,11 @@ TEST_F(GpuTest, RefusesACallLargerThanTheBuffers) {
 // Indices that reach past the call's vertices would make the driver read outside the
 // buffer; such a call is refused with one message and the batch stays as it was.
 TEST_F(GpuTest, RefusesIndicesPastTheCallsVertices) {
-    struct Case { unsigned vertices; std::vector<std::uint16_t> indices; const char* message; };
+    struct Case {
+        unsigned vertices;
+        std::vector<std::uint16_t> indices;
+        const char* message;
+    };
     const Case cases[] = {
         {4, {0, 1, 4}, "Index 4 past the 4 vertices of a draw\n"},
         {4, {0, 2, 3, 0, 65535, 1}, "Index 65535 past the 4 vertices of a draw\n"},
@@ -178,7 +187,7 @@ TEST_F(GpuTest, AStrayIndexNeverShiftsTheNextCallsTriangles) {
     Core::DrawPrimitives(red.data(), 4, indices, 6, Core::PrimIndexedTriangleList);
     Core::EndRender();
     EXPECT_EQ(Pixel(12, 3), (std::vector<std::uint8_t>{0, 255, 0, 255}));  // first triangle
-    EXPECT_EQ(Pixel(3, 12), (std::vector<std::uint8_t>{0, 0, 0, 255}));   // never completed
+    EXPECT_EQ(Pixel(3, 12), (std::vector<std::uint8_t>{0, 0, 0, 255}));    // never completed
     EXPECT_EQ(Pixel(36, 60), (std::vector<std::uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(Pixel(60, 36), (std::vector<std::uint8_t>{255, 0, 0, 255}));
 }
@@ -198,9 +207,8 @@ TEST_F(GpuTest, AListsQuadsAreStoredAsFourCornersAndDrawTheSame) {
         unsigned stored;
         std::vector<std::uint16_t> indices;  // raised by the 4 vertices of `quad` batched first
     };
-    const Case cases[] = {{&other, 4, {4, 5, 6, 4, 6, 7}},
-                          {&notAQuad, 6, {4, 5, 6, 7, 8, 9}},
-                          {&mixed, 7, {4, 5, 6, 7, 8, 9, 7, 9, 10}}};
+    const Case cases[] = {
+        {&other, 4, {4, 5, 6, 4, 6, 7}}, {&notAQuad, 6, {4, 5, 6, 7, 8, 9}}, {&mixed, 7, {4, 5, 6, 7, 8, 9, 7, 9, 10}}};
     for (const Case& c : cases) {
         ASSERT_TRUE(Core::BeginRender(nullptr));
         Core::ClearRender(0, 0, 0, 255);
@@ -233,7 +241,9 @@ TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
     for (int i = 0; i < 16 * 16; ++i) {
         const int x = i % 16, y = i / 16;
         const std::uint8_t v[4] = {std::uint8_t(x * 16), std::uint8_t(y * 16), std::uint8_t((x * y) & 255),
-                                   std::uint8_t(x == 0 || y == 15 ? 0 : (x * 37 + y * 11) % 2 ? 255 : 120)};
+                                   std::uint8_t(x == 0 || y == 15       ? 0
+                                                : (x * 37 + y * 11) % 2 ? 255
+                                                                        : 120)};
         std::copy(v, v + 4, texels.begin() + i * 4);
     }
     Core::UploadTexturePixels(texture, 0, 0, 16, 16, texels.data());
@@ -260,8 +270,8 @@ TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
         scene.insert(scene.end(), q.begin(), q.end());
     }
     // A lone triangle among the quads.
-    scene.insert(scene.begin() + 60, {{10, 10, 0, 0xffffffffu, 0, 0}, {40, 12, 0, 0xffffffffu, 1, 0},
-                                      {20, 50, 0, 0xffffffffu, 0, 1}});
+    scene.insert(scene.begin() + 60,
+                 {{10, 10, 0, 0xffffffffu, 0, 0}, {40, 12, 0, 0xffffffffu, 1, 0}, {20, 50, 0, 0xffffffffu, 0, 1}});
     // Texel for pixel on whole pixels, across each edge and inside.
     std::vector<Core::BatchVertex> placed;
     for (int i = 0; i < 12; ++i) {
@@ -287,8 +297,10 @@ TEST_F(GpuTest, QuadRunsDrawTheSamePixelsAsAWholeBatch) {
         EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, pixels));  // draws a held frame
         EXPECT_EQ(Gpu::NearestDraws(), nearest + 1);
         // One draw a batch, or short ones of at most sixteen quads (363 indices a batch).
-        if (runs) EXPECT_GE(Gpu::DriverDrawCount() - draws, 2u * 4u + 1u);
-        else EXPECT_EQ(Gpu::DriverDrawCount() - draws, 3u);
+        if (runs)
+            EXPECT_GE(Gpu::DriverDrawCount() - draws, 2u * 4u + 1u);
+        else
+            EXPECT_EQ(Gpu::DriverDrawCount() - draws, 3u);
         return pixels;
     };
     for (Texture* destination : {static_cast<Texture*>(nullptr), target}) {
@@ -342,8 +354,10 @@ TEST_F(GpuTest, QuadRunsAreTakenOnlyWhereTheQuadsAreRectangles) {
             Core::DrawPrimitives(v.data(), unsigned(v.size()), nullptr, 0, Core::PrimTriangleList);
             Core::EndRender();
             EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, pixels[runs]));
-            if (runs && c.runs) EXPECT_GT(Gpu::DriverDrawCount() - draws, 1u);
-            else EXPECT_EQ(Gpu::DriverDrawCount() - draws, 1u);
+            if (runs && c.runs)
+                EXPECT_GT(Gpu::DriverDrawCount() - draws, 1u);
+            else
+                EXPECT_EQ(Gpu::DriverDrawCount() - draws, 1u);
         }
         EXPECT_TRUE(pixels[0] == pixels[1]);
     }
@@ -394,7 +408,8 @@ TEST_F(GpuTest, SamplingShortcutsDrawTheSamePixelsAndOnlyWhereTheyMay) {
         {"one texel a pixel", opaque, 8, 8, 24, 24, 0, 0, 1, 1, kWhite, Core::BlendAlpha, true, true},
         {"mirrored", opaque, 30, 8, 46, 24, 1, 1, 0, 0, kWhite, Core::BlendAlpha, true, true},
         {"copied", opaque, 8, 30, 24, 46, 0, 0, 1, 1, kWhite, Core::BlendCopy, true, true},
-        {"a column held at its centre", opaque, 8, 8, 50, 24, column, 0, column, 1, kWhite, Core::BlendAlpha, true, true},
+        {"a column held at its centre", opaque, 8, 8, 50, 24, column, 0, column, 1, kWhite, Core::BlendAlpha, true,
+         true},
         {"half a pixel off", opaque, 8.5f, 8, 24.5f, 24, 0, 0, 1, 1, kWhite, Core::BlendAlpha, true, false},
         {"scaled", opaque, 8, 8, 40, 40, 0, 0, 1, 1, kWhite, Core::BlendAlpha, true, false},
         {"a column stretched edge to edge", opaque, 8, 8, 50, 24, 5.0f / kTexels, 0, 6.0f / kTexels, 1, kWhite,
@@ -493,8 +508,10 @@ TEST_F(GpuTest, ARenderTargetFoundOpaqueIsWrittenWithBlendingOff) {
         Core::EndRender();
         ASSERT_TRUE(Core::FindRenderTargetOpaque(target));
         ASSERT_TRUE(Core::BeginRender(target));
-        if (clear) Core::ClearRender(30, 60, 90, 255);
-        else DrawQuad(0, 0, 4, 4, 0xff000000u);
+        if (clear)
+            Core::ClearRender(30, 60, 90, 255);
+        else
+            DrawQuad(0, 0, 4, 4, 0xff000000u);
         Core::EndRender();
         EXPECT_FALSE(target->gpu->opaque) << (clear ? "cleared" : "drawn into");
     }
@@ -522,8 +539,7 @@ TEST_F(GpuTest, BatchesAreAppendedAndTheBuffersOrphanedOnlyWhenFull) {
         const float x = float(i % 2) * 32, y = float(i / 2) * 32;
         const auto quad = Quad(x, y, x + 32, y + 32, colours[i]);
         batch.insert(batch.end(), quad.begin(), quad.end());
-        Core::DrawPrimitives(batch.data(), unsigned(batch.size()), nullptr, 0,
-                             Core::PrimTriangleList);
+        Core::DrawPrimitives(batch.data(), unsigned(batch.size()), nullptr, 0, Core::PrimTriangleList);
         Core::FlushBatch();
         EXPECT_EQ(Gpu::BufferOrphanCount() - orphans, i < 3 ? 0u : 1u) << "batch " << i;
     }
@@ -549,7 +565,7 @@ TEST_F(GpuTest, WritingTheBoundTextureDrawsWhatWasBatchedFirst) {
         if (throughLock) {
             Core::LockTexture(texture, false);
             ASSERT_NE(texture->lockBits, nullptr);
-            texture->lockBits[0] = 0;    // B, G, R, A
+            texture->lockBits[0] = 0;  // B, G, R, A
             texture->lockBits[1] = 255;
             texture->lockBits[2] = 0;
             Core::UnlockTexture(texture);
@@ -616,7 +632,10 @@ TEST(RenderDeviceInit, ZeroSizeFailsBeforeAnyWindow) {
 }
 
 TEST(RenderDeviceInit, WideScreenMeansARatioAbove1Point4) {
-    struct Case { int w, h; bool wide; };
+    struct Case {
+        int w, h;
+        bool wide;
+    };
     for (const Case c : {Case{1366, 768, true}, Case{1024, 768, false}, Case{1400, 1000, false}}) {
         Core::RenderDeviceParams params;
         params.title = "test";
@@ -637,12 +656,10 @@ TEST_F(GpuTest, WholePixelQuadLandsOnWholePixels) {
     Core::EndRender();
     std::vector<std::uint8_t> row;
     ASSERT_TRUE(Core::ReadRenderPixels(0, 15, kSize, 1, row));
-    for (int x = 0; x < kSize; ++x)
-        EXPECT_EQ(row[x * 4], (x >= 10 && x < 20) ? 255 : 0) << "x " << x;
+    for (int x = 0; x < kSize; ++x) EXPECT_EQ(row[x * 4], (x >= 10 && x < 20) ? 255 : 0) << "x " << x;
     std::vector<std::uint8_t> column;
     ASSERT_TRUE(Core::ReadRenderPixels(15, 0, 1, kSize, column));
-    for (int y = 0; y < kSize; ++y)
-        EXPECT_EQ(column[y * 4], (y >= 10 && y < 20) ? 255 : 0) << "y " << y;
+    for (int y = 0; y < kSize; ++y) EXPECT_EQ(column[y * 4], (y >= 10 && y < 20) ? 255 : 0) << "y " << y;
 }
 
 // Each blend mode: a texel (64, 128, 32, 128) with diffuse colour (128, 255, 64, 255)
@@ -658,19 +675,22 @@ TEST_F(GpuTest, BlendModesGiveTheTablesPixels) {
     }
     add[3] = mod[3];  // the alpha operation stays modulate
     const float sa = mod[3] / 255.0f;
-    struct Case { int mode; float expect[4]; };
+    struct Case {
+        int mode;
+        float expect[4];
+    };
     const Case cases[] = {
         // 0: colour = texture + diffuse; source alpha / inverse; alpha one / inverse.
-        {0, {add[0] * sa + dst[0] * (1 - sa), add[1] * sa + dst[1] * (1 - sa),
-             add[2] * sa + dst[2] * (1 - sa), mod[3] + dst[3] * (1 - sa)}},
-        {1, {mod[0] * sa + dst[0] * (1 - sa), mod[1] * sa + dst[1] * (1 - sa),
-             mod[2] * sa + dst[2] * (1 - sa), mod[3] + dst[3] * (1 - sa)}},
+        {0,
+         {add[0] * sa + dst[0] * (1 - sa), add[1] * sa + dst[1] * (1 - sa), add[2] * sa + dst[2] * (1 - sa),
+          mod[3] + dst[3] * (1 - sa)}},
+        {1,
+         {mod[0] * sa + dst[0] * (1 - sa), mod[1] * sa + dst[1] * (1 - sa), mod[2] * sa + dst[2] * (1 - sa),
+          mod[3] + dst[3] * (1 - sa)}},
         // 2: destination colour / zero; alpha one / one.
-        {2, {mod[0] * dst[0] / 255, mod[1] * dst[1] / 255, mod[2] * dst[2] / 255,
-             mod[3] + dst[3]}},
+        {2, {mod[0] * dst[0] / 255, mod[1] * dst[1] / 255, mod[2] * dst[2] / 255, mod[3] + dst[3]}},
         // 3: source alpha / one for colour and alpha alike.
-        {3, {mod[0] * sa + dst[0], mod[1] * sa + dst[1], mod[2] * sa + dst[2],
-             mod[3] * sa + dst[3]}},
+        {3, {mod[0] * sa + dst[0], mod[1] * sa + dst[1], mod[2] * sa + dst[2], mod[3] * sa + dst[3]}},
         // 4: copy.
         {4, {mod[0], mod[1], mod[2], mod[3]}},
     };
@@ -716,7 +736,7 @@ TEST_F(GpuTest, WhiteAndColouredBatchesDrawInTurnWithTheirOwnStates) {
         int mode;
         float view;  // the view's shift to the right
     };
-    const Case cases[] = {{0xffffffffu, 1, 0}, {0xff808040u, 1, 0},  {0xffffffffu, 0, 20},
+    const Case cases[] = {{0xffffffffu, 1, 0},  {0xff808040u, 1, 0},  {0xffffffffu, 0, 20},
                           {0xff808040u, 0, 20}, {0x80ffffffu, 1, 20}, {0xffffffffu, 1, 0}};
     Texture* texture = Core::CreateTexture(2, 2);
     ASSERT_NE(texture, nullptr);
@@ -754,7 +774,8 @@ TEST_F(GpuTest, WhiteAndColouredBatchesDrawInTurnWithTheirOwnStates) {
             const auto p = Pixel(int(kWidth * float(i) + kWidth / 2), 32);
             const int channels = destination ? 4 : 3;  // the window's frame has no alpha channel
             for (int k = 0; k < channels; ++k)
-                EXPECT_NEAR(p[k], expect[k], 1.5) << (destination ? "target" : "window") << " case " << i << " channel " << k;
+                EXPECT_NEAR(p[k], expect[k], 1.5)
+                    << (destination ? "target" : "window") << " case " << i << " channel " << k;
         }
     }
     Core::SetTexture(nullptr);
@@ -854,7 +875,7 @@ TEST_F(GpuTest, ASceneInBetweenTakesUpTheOpenSceneAgain) {
     const glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(8.0f, 0.0f, 0.0f));
     for (const Between& kind : kinds)
         for (const Open open : {Open::None, Open::Window, Open::Target}) {
-            SCOPED_TRACE(std::string(kind.name) + (open == Open::None ? ", no scene open"
+            SCOPED_TRACE(std::string(kind.name) + (open == Open::None     ? ", no scene open"
                                                    : open == Open::Window ? ", the window's scene open"
                                                                           : ", a target's scene open"));
             // The last target bound, closed; or a scene open with a red quad batched.
@@ -908,7 +929,7 @@ TEST_F(GpuTest, RenderTargetKeepsRowsFromTheTop) {
     ASSERT_NE(target->lockBits, nullptr);
     const std::uint8_t* top = target->lockBits + 3 * target->lockPitch;
     const std::uint8_t* below = target->lockBits + 4 * target->lockPitch;
-    EXPECT_EQ(top[2], 255);    // red (B, G, R, A order)
+    EXPECT_EQ(top[2], 255);  // red (B, G, R, A order)
     EXPECT_EQ(below[2], 0);
     Core::UnlockTexture(target);
     // Back to the window.
@@ -925,14 +946,13 @@ TEST_F(GpuTest, DrawsWhollyOutsideTheViewportAddNoVertices) {
     struct Case {
         const char* name;
         std::vector<Core::BatchVertex> vertices;
-        glm::vec2 viewShift;   // view transform: a translation
-        bool intoTarget;       // drawn into a 16 by 16 render target (pixel projection)
-        unsigned added;        // vertices stored: a quad as its four corners
+        glm::vec2 viewShift;  // view transform: a translation
+        bool intoTarget;      // drawn into a 16 by 16 render target (pixel projection)
+        unsigned added;       // vertices stored: a quad as its four corners
     };
     auto tri = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
-        return std::vector<Core::BatchVertex>{{a.x, a.y, 0, 0xffffffffu, 0, 0},
-                                              {b.x, b.y, 0, 0xffffffffu, 0, 0},
-                                              {c.x, c.y, 0, 0xffffffffu, 0, 0}};
+        return std::vector<Core::BatchVertex>{
+            {a.x, a.y, 0, 0xffffffffu, 0, 0}, {b.x, b.y, 0, 0xffffffffu, 0, 0}, {c.x, c.y, 0, 0xffffffffu, 0, 0}};
     };
     const Case cases[] = {
         {"left", Quad(-20, 10, -4, 20, 0xffffffffu), {0, 0}, false, 0},
@@ -956,12 +976,10 @@ TEST_F(GpuTest, DrawsWhollyOutsideTheViewportAddNoVertices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Core::BeginRender(c.intoTarget ? target : nullptr));
-        if (c.intoTarget)
-            Core::SetProjectionTransform(glm::ortho(0.0f, 16.0f, 16.0f, 0.0f, -100.0f, 100.0f));
+        if (c.intoTarget) Core::SetProjectionTransform(glm::ortho(0.0f, 16.0f, 16.0f, 0.0f, -100.0f, 100.0f));
         Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(c.viewShift, 0.0f)));
         const auto before = Core::GetBatchedVertexCount();
-        Core::DrawPrimitives(c.vertices.data(), unsigned(c.vertices.size()), nullptr, 0,
-                             Core::PrimTriangleList);
+        Core::DrawPrimitives(c.vertices.data(), unsigned(c.vertices.size()), nullptr, 0, Core::PrimTriangleList);
         EXPECT_EQ(Core::GetBatchedVertexCount() - before, c.added);
         Core::EndRender();
         Core::SetViewTransform(glm::mat4(1.0f));
@@ -990,16 +1008,16 @@ TEST_F(GpuTest, CulledDrawsChangeNoPixel) {
     for (int step = 0; step <= 24; ++step) {
         const float d = -5.0f + 0.25f * float(step) + 0.0625f;  // how far the sprite reaches in
         const float along = float(step) * 1.25f;
-        sprites.push_back(Quad(d - 3.0f, along, d, along + 2.0f, next()));                  // left edge
-        sprites.push_back(Quad(32.0f - d, along, 35.0f - d, along + 2.0f, next()));         // right
-        sprites.push_back(Quad(along, d - 3.0f, along + 2.0f, d, next()));                  // top
-        sprites.push_back(Quad(along, 32.0f - d, along + 2.0f, 35.0f - d, next()));         // bottom
+        sprites.push_back(Quad(d - 3.0f, along, d, along + 2.0f, next()));           // left edge
+        sprites.push_back(Quad(32.0f - d, along, 35.0f - d, along + 2.0f, next()));  // right
+        sprites.push_back(Quad(along, d - 3.0f, along + 2.0f, d, next()));           // top
+        sprites.push_back(Quad(along, 32.0f - d, along + 2.0f, 35.0f - d, next()));  // bottom
         lines.push_back({{d - 1.0f, along, 0, next(), 0, 0}, {d - 1.0f, along + 1.0f, 0, colour, 0, 0}});
         lines.push_back({{along, 32.0f - d, 0, next(), 0, 0}, {along + 1.0f, 32.0f - d, 0, colour, 0, 0}});
     }
     // Every vertex outside, beyond three different edges, yet across the top left corner.
-    sprites.push_back({{-40, -40, 0, 0xff00ff00u, 0, 0}, {-40, 50, 0, 0xff00ff00u, 0, 0},
-                       {50, -40, 0, 0xff00ff00u, 0, 0}});
+    sprites.push_back(
+        {{-40, -40, 0, 0xff00ff00u, 0, 0}, {-40, 50, 0, 0xff00ff00u, 0, 0}, {50, -40, 0, 0xff00ff00u, 0, 0}});
     auto drawScene = [&] {
         unsigned added = 0;
         for (const auto& v : sprites) {
@@ -1188,7 +1206,8 @@ TEST_F(WideGpuTest, AnLShapedChangeIsRedrawnInItsPartsNotItsBoundingBox) {
         const std::uint32_t grey = 0xff000000u | std::uint32_t(40 + step * 50) * 0x010101u;
         DrawQuad(shape.band[0], shape.band[1], shape.band[2], shape.band[3], grey);
         Core::SetBlendMode(Core::BlendAdd);  // a draw of its own, changing with the band
-        DrawQuad(shape.column[0], shape.column[1], shape.column[2], shape.column[3], 0x80200000u + std::uint32_t(step) * 0x3000u);
+        DrawQuad(shape.column[0], shape.column[1], shape.column[2], shape.column[3],
+                 0x80200000u + std::uint32_t(step) * 0x3000u);
         Core::SetBlendMode(Core::BlendAlpha);
         DrawQuad(300, 300, 400, 400, 0xff00ff00u);  // stands still
         Core::EndRender();
@@ -1354,11 +1373,11 @@ TEST_F(GpuTest, ChangesFarApartAreRedrawnApart) {
         DrawQuad(0, 0, 64, 64, 0xff404040u);
         const float shift = float(step);
         Core::SetBlendMode(Core::BlendAdd);
-        DrawQuad(4 + shift, 4, 10 + shift, 10, 0xffff0000u);        // top left
+        DrawQuad(4 + shift, 4, 10 + shift, 10, 0xffff0000u);  // top left
         Core::SetBlendMode(Core::BlendAlpha);
-        DrawQuad(50 - shift, 50, 56 - shift, 56, 0xff00ff00u);      // bottom right
+        DrawQuad(50 - shift, 50, 56 - shift, 56, 0xff00ff00u);  // bottom right
         Core::SetBlendMode(Core::BlendAdd);
-        DrawQuad(50 - shift, 4, 56 - shift, 10, 0xff0000ffu);       // top right
+        DrawQuad(50 - shift, 4, 56 - shift, 10, 0xff0000ffu);  // top right
         Core::SetBlendMode(Core::BlendAlpha);
     });
     frames.Settle(0);
@@ -1390,8 +1409,7 @@ TEST_F(GpuTest, ChangesFarApartAreRedrawnApart) {
 TEST_F(GpuTest, ADrawThatComesAndGoesRedrawsOnlyItsOwnPlace) {
     Texture* texture = Core::CreateTexture(2, 2);
     ASSERT_NE(texture, nullptr);
-    const std::uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
-                                    255, 255, 255, 255, 255, 255, 255, 255};
+    const std::uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     Core::UploadTexturePixels(texture, 0, 0, 2, 2, white);
     PartialFrames frames([&](int step) {
         Core::SetTexture(nullptr);
@@ -1492,8 +1510,7 @@ TEST_F(GpuTest, OnlyTheQuadsOfABatchThatDifferAreRedrawn) {
             DrawQuad(50, 4, 58, 12, 0xffff0000u);
             DrawQuad(4, 50, 12, 58, 0xff00ff00u);
             DrawQuad(50, 50, 58, 58, 0xff808080u);
-            if (!c.grows || step > 0)
-                DrawQuad(4 + float(step), 4, 12 + float(step), 12, 0xff0000ffu);
+            if (!c.grows || step > 0) DrawQuad(4 + float(step), 4, 12 + float(step), 12, 0xff0000ffu);
             Core::SetBlendMode(Core::BlendAlpha);
             if (c.caret && step > 0) DrawQuad(36, 30, 38, 40, 0xffffffffu);
         });
@@ -1767,7 +1784,8 @@ protected:
                 const std::uint8_t* t =
                     picture.data() + (std::size_t(y - corner.y) * kTW + std::size_t(x - corner.x)) * 4;
                 for (int c = 0; c < 3; ++c) {
-                    const float expect = std::min(255.0f, float(t[c]) + float(kBackdrop[c]) * (1.0f - float(t[3]) / 255.0f));
+                    const float expect =
+                        std::min(255.0f, float(t[c]) + float(kBackdrop[c]) * (1.0f - float(t[3]) / 255.0f));
                     if (std::fabs(float(p[c]) - expect) > 1.0f) ++off;
                 }
             }
@@ -1814,11 +1832,14 @@ TEST_F(KeptPicture, ScrollsExactlyAndDrawsOnlyWhatChanged) {
     const Step steps[] = {{1, {-29, -32}}, {1, {-25, -30}}, {2, {-20, -41}}, {2, {-51, -19}}, {3, {-3, -60}}};
     int moving = 1;
     for (const Step& step : steps) {
-        SCOPED_TRACE(::testing::Message() << "corner " << step.corner.x << ", " << step.corner.y << ", sprite at " << step.moving);
+        SCOPED_TRACE(::testing::Message()
+                     << "corner " << step.corner.x << ", " << step.corner.y << ", sprite at " << step.moving);
         Frame(step.moving, step.corner);
         const long long redrawn = Core::GetLastTargetRedrawnPixels(m_Picture);
-        if (step.moving == moving) EXPECT_EQ(redrawn, 0);
-        else EXPECT_TRUE(redrawn > 0 && redrawn < all / 8) << redrawn;
+        if (step.moving == moving)
+            EXPECT_EQ(redrawn, 0);
+        else
+            EXPECT_TRUE(redrawn > 0 && redrawn < all / 8) << redrawn;
         moving = step.moving;
         const std::vector<std::uint8_t> shown = CheckExact(step.corner);
         const std::vector<std::uint8_t> straight = DrawnStraight(step.moving, step.corner);
@@ -1829,7 +1850,8 @@ TEST_F(KeptPicture, ScrollsExactlyAndDrawsOnlyWhatChanged) {
         std::size_t off = 0;
         for (std::size_t i = 0; i < shown.size(); ++i)
             if (i % 4 != 3 && std::abs(int(shown[i]) - int(straight[i])) > 3) ++off;
-        EXPECT_LT(off, shown.size() / 250) << "channels of the picture on the window unlike the sprites drawn straight on it";
+        EXPECT_LT(off, shown.size() / 250)
+            << "channels of the picture on the window unlike the sprites drawn straight on it";
         // The straight frame left the window's frame; the next one is swapped and drawn whole.
         Frame(step.moving, step.corner);
         Frame(step.moving, step.corner);

@@ -1,5 +1,7 @@
 // Textures on the real OpenGL layer: creation rules, upload order and clipping, PNG files,
 // destruction in place.
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -7,22 +9,20 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <stb/stb_image_write.h>
 
 #include "GpuFixture.h"
+#include "TempFolder.h"
 #include "core/PartialRedraw.h"
 #include "core/Texture.h"
 #include "core/TextureOpen.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/Memory.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -78,8 +78,7 @@ TEST_F(TextureTest, UploadIsReadBackInBlueGreenRedAlphaOrder) {
     // (The window's frame keeps no alpha.)
     EXPECT_EQ(Pixel(5, 5), (std::vector<std::uint8_t>{0, 255, 0, 255}));
     const auto p11 = Pixel(40, 40);
-    EXPECT_EQ(std::vector<std::uint8_t>(p11.begin(), p11.begin() + 3),
-              (std::vector<std::uint8_t>{10, 20, 30}));
+    EXPECT_EQ(std::vector<std::uint8_t>(p11.begin(), p11.begin() + 3), (std::vector<std::uint8_t>{10, 20, 30}));
 }
 
 // A rectangle's alphas, rows packed, from a texture only the device holds: read from the
@@ -101,7 +100,8 @@ TEST_F(TextureTest, AlphasOfAnyRectangleOfATextureOnlyTheDeviceHolds) {
     struct Rect {
         int x, y, w, h;
     };
-    const Rect rects[] = {{0, 0, W, H}, {2, 1, 3, 2}, {4, 0, 3, H}, {0, 4, W, 1}, {6, 4, 1, 1}, {1, 3, 5, 2}, {0, 1, 1, 4}};
+    const Rect rects[] = {{0, 0, W, H}, {2, 1, 3, 2}, {4, 0, 3, H}, {0, 4, W, 1},
+                          {6, 4, 1, 1}, {1, 3, 5, 2}, {0, 1, 1, 4}};
     for (const char* stage : {"read back", "kept plane"}) {
         if (std::string(stage) == "kept plane") {
             Core::MakeAlphaPlane(texture);
@@ -137,17 +137,16 @@ TEST_F(TextureTest, UploadOverhangingTheTextureIsClippedAndAPartReadsItsRowLengt
                 s.insert(s.end(), {std::uint8_t(10 * row + column + 1), 0, 0, 255});
         return s;
     }();
-    Core::UploadTexturePixels(texture, 2, 2, 3, 3, source.data());   // right and bottom
-    Core::UploadTexturePixels(texture, -2, -2, 3, 3, source.data()); // left and top
-    Core::UploadTexturePixels(texture, 9, 0, 3, 3, source.data());   // wholly outside
+    Core::UploadTexturePixels(texture, 2, 2, 3, 3, source.data());    // right and bottom
+    Core::UploadTexturePixels(texture, -2, -2, 3, 3, source.data());  // left and top
+    Core::UploadTexturePixels(texture, 9, 0, 3, 3, source.data());    // wholly outside
     // A 2 by 2 part of the source (from its pixel (1, 1)), its rows 3 pixels apart.
     Core::UploadTexturePixels(texture, 0, 1, 2, 2, source.data() + (3 + 1) * 4, 3);
     const int expected[4][4] = {{23, 0, 0, 0}, {12, 13, 0, 0}, {22, 23, 1, 2}, {0, 0, 11, 12}};
     Core::LockTexture(texture, true);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(texture->lockBits[y * texture->lockPitch + x * 4 + 2], expected[y][x])
-                << x << "," << y;
+            EXPECT_EQ(texture->lockBits[y * texture->lockPitch + x * 4 + 2], expected[y][x]) << x << "," << y;
     Core::UnlockTexture(texture);
 }
 
@@ -174,7 +173,7 @@ protected:
         u32(width);
         u32(height);
         bytes += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-        u32(0);                                                // CRC (not checked)
+        u32(0);                                           // CRC (not checked)
         return bytes;
     }
     static void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -284,7 +283,8 @@ TEST_F(TextureFileTest, MissingAndUndecodableFiles) {
         {junk, "[fault] Can't create texture (\"" + junk + "\") : not an image\n"},
         {huge, "[fault] Can't create texture (\"" + huge + "\") : 16384 x 16384 is larger than 8192 x 8192\n"},
         {wide, "[fault] Can't create texture (\"" + wide + "\") : 8193 x 1 is larger than 8192 x 8192\n"},
-        {lying, "[fault] Can't create texture (\"" + lying + "\") : chunk IDAT claims 2113929244 bytes, more than the file holds\n"},
+        {lying, "[fault] Can't create texture (\"" + lying +
+                    "\") : chunk IDAT claims 2113929244 bytes, more than the file holds\n"},
         {"/dev/zero", "[fault] Refused file /dev/zero : not a regular file\n"},
     };
     for (const auto& c : cases) {
@@ -321,7 +321,7 @@ TEST_F(TextureFileTest, AnOpenedImageIsMadeAtItsFirstUse) {
     std::vector<std::uint8_t> translucent(6 * 4 * 4), opaque(6 * 4 * 4);
     for (std::size_t i = 0; i < translucent.size(); i += 4) {
         translucent[i] = 255, translucent[i + 3] = std::uint8_t(10 + i);  // red, alpha per pixel
-        opaque[i + 1] = 255, opaque[i + 3] = 255;                           // opaque green
+        opaque[i + 1] = 255, opaque[i + 3] = 255;                         // opaque green
     }
     const std::string translucentPath = Path("translucent.png"), opaquePath = Path("opaque.png");
     ASSERT_NE(stbi_write_png(translucentPath.c_str(), 6, 4, 4, translucent.data(), 6 * 4), 0);
@@ -440,7 +440,8 @@ TEST_F(TextureFileTest, DrawingStatesMadeAheadIntoTargetsChangeNoPixelAndAreThos
     Core::KeepRenderTargetFrames(kept);
     auto targetPixels = [](Texture* target) {
         std::vector<std::uint8_t> rgba;
-        Core::RenderInto(target, [&] { EXPECT_TRUE(Core::ReadRenderPixels(0, 0, target->width, target->height, rgba)); });
+        Core::RenderInto(target,
+                         [&] { EXPECT_TRUE(Core::ReadRenderPixels(0, 0, target->width, target->height, rgba)); });
         return rgba;
     };
     auto window = [] {
@@ -596,7 +597,7 @@ TEST_F(TextureTest, ADeferredTextureStartedAheadIsMadeOnceFromItsWorkersPixels) 
     ASSERT_EQ(started->pixels.size(), 16u);
     EXPECT_EQ(std::vector<std::uint8_t>(started->pixels.begin() + 12, started->pixels.end()),
               (std::vector<std::uint8_t>{42, 20, 10, 200}));  // B, G, R, A
-    Gpu::StartMaking(started);  // made: nothing
+    Gpu::StartMaking(started);                                // made: nothing
     EXPECT_EQ(calls->load(), 1);
     Gpu::ReleaseTexture(started);
 
@@ -723,17 +724,17 @@ TEST_F(TextureTest, TheAlphaPlaneIsReadOneByteATexel) {
 // an image whose header reads well but whose pixels do not decode is reported at its first
 // use and stays transparent.
 TEST_F(TextureFileTest, OpeningReportsBadFilesAtOnceAndUndecodablePixelsAtFirstUse) {
-    const std::string missing = Path("missing.png"), notImage = Path("text.png"),
-                      headerOnly = Path("header.png");
+    const std::string missing = Path("missing.png"), notImage = Path("text.png"), headerOnly = Path("header.png");
     WriteBytes(notImage, "not an image at all");
     WriteBytes(headerOnly, PngHeader(8, 8));
     testing::internal::CaptureStdout();
     EXPECT_EQ(Core::OpenTextureFile(missing), nullptr);
     EXPECT_EQ(Core::OpenTextureFile(notImage), nullptr);
     Texture* texture = Core::OpenTextureFile(headerOnly);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[fault] Can't create texture (\"" + missing + "\") file does not exist.\n"
-              "[fault] Can't create texture (\"" + notImage + "\") : not an image\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[fault] Can't create texture (\"" + missing +
+                                                          "\") file does not exist.\n"
+                                                          "[fault] Can't create texture (\"" +
+                                                          notImage + "\") : not an image\n");
     ASSERT_NE(texture, nullptr);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Core::GetTextureAlpha(texture, 1, 1), 0);
@@ -788,8 +789,7 @@ TEST_F(TextureFileTest, WhiteAndGreyPicturesAreStoredNarrowAndDrawTheSame) {
                 Core::SetTexture(texture);
                 Core::SetBlendMode(mode);
                 const float x = float(mode % 3) * 21, y = float(mode / 3) * 30;
-                DrawQuad(x, y, x + (mode == 4 ? 16.0f : 19.5f), y + 27.25f,
-                         mode == 2 ? 0xffffffffu : 0xc0ff8040u);
+                DrawQuad(x, y, x + (mode == 4 ? 16.0f : 19.5f), y + 27.25f, mode == 2 ? 0xffffffffu : 0xc0ff8040u);
             }
             Core::EndRender();
             EXPECT_TRUE(Core::ReadRenderPixels(0, 0, kSize, kSize, frame));
@@ -804,14 +804,16 @@ TEST_F(TextureFileTest, WhiteAndGreyPicturesAreStoredNarrowAndDrawTheSame) {
             const std::uint8_t* p = &rgba[std::size_t(i) * 4];
             const std::uint8_t* l = texture->lockBits + std::size_t(i) * 4;
             ASSERT_EQ((std::vector<std::uint8_t>{l[0], l[1], l[2], l[3]}),
-                      (std::vector<std::uint8_t>{p[2], p[1], p[0], p[3]})) << "pixel " << i;
+                      (std::vector<std::uint8_t>{p[2], p[1], p[0], p[3]}))
+                << "pixel " << i;
         }
         Core::UnlockTexture(texture);
         // Drawn and locked, never asked for an alpha: no plane. The hit test's first ask
         // reads the plane back from the narrow or wide storage; it holds every alpha.
         EXPECT_TRUE(texture->gpu->alpha.empty());
         for (int i = 0; i < kSide * kSide; ++i)
-            ASSERT_EQ(Core::GetTextureAlpha(texture, i % kSide, i / kSide), rgba[std::size_t(i) * 4 + 3]) << "pixel " << i;
+            ASSERT_EQ(Core::GetTextureAlpha(texture, i % kSide, i / kSide), rgba[std::size_t(i) * 4 + 3])
+                << "pixel " << i;
         EXPECT_EQ(texture->gpu->alpha.size(), c.kind == OpaqueWhite ? 0u : std::size_t(kSide * kSide));
 
         // An upload of an unchanged pixel gives it four channels; nothing drawn changes.
@@ -890,7 +892,8 @@ TEST_F(TextureTest, APictureStoredByTheWorkerKeepsItsPixelsUnderEitherVideoDrive
         made.width = made.height = kSide;
         const std::size_t bytes = std::size_t(kSide) * kSide * 4;
         made.rgba.reset(new std::uint8_t[bytes], std::default_delete<std::uint8_t[]>());
-        for (std::size_t i = 0; i < bytes; ++i) made.rgba.get()[i] = std::uint8_t(i % 4 == 3 ? 128 + i / 4 % 100 : i % 251);
+        for (std::size_t i = 0; i < bytes; ++i)
+            made.rgba.get()[i] = std::uint8_t(i % 4 == 3 ? 128 + i / 4 % 100 : i % 251);
         return made;
     };
     std::vector<const char*> drivers = {"offscreen"};

@@ -21,8 +21,8 @@
 namespace {
 
 struct Row {
-  const char* typeName;  // "" global function, "type"/"enum" a type, else the member's type
-  const char* declaration;
+    const char* typeName;  // "" global function, "type"/"enum" a type, else the member's type
+    const char* declaration;
 };
 
 // Handle types list their constructor, copy constructor and assignment; a cast pair is the
@@ -589,23 +589,23 @@ const Row kRows[] = {
 using DeclarationTable = scripttest::GameScriptFixture;
 
 TEST_F(DeclarationTable, EveryDeclarationIsRegisteredAsWrittenInItsPlace) {
-  EXPECT_EQ(Core::GetRefusedScriptDeclarationCount(), 0);
-  const std::vector<Core::ScriptDeclaration>& registered = Core::GetRegisteredScriptDeclarations();
-  std::size_t next = 0;  // rows are found in order: each after the one before
-  for (const Row& row : kRows) {
-    std::size_t at = next;
-    while (at < registered.size() &&
-           (registered[at].typeName != row.typeName || registered[at].declaration != row.declaration))
-      ++at;
-    const std::string what = std::string(*row.typeName ? row.typeName : "global") + ": " + row.declaration;
-    if (at == registered.size()) {
-      bool anywhere = false;
-      for (const auto& r : registered) anywhere |= r.typeName == row.typeName && r.declaration == row.declaration;
-      ADD_FAILURE() << (anywhere ? "registered out of order: " : "not registered as written: ") << what;
-      continue;
+    EXPECT_EQ(Core::GetRefusedScriptDeclarationCount(), 0);
+    const std::vector<Core::ScriptDeclaration>& registered = Core::GetRegisteredScriptDeclarations();
+    std::size_t next = 0;  // rows are found in order: each after the one before
+    for (const Row& row : kRows) {
+        std::size_t at = next;
+        while (at < registered.size() &&
+               (registered[at].typeName != row.typeName || registered[at].declaration != row.declaration))
+            ++at;
+        const std::string what = std::string(*row.typeName ? row.typeName : "global") + ": " + row.declaration;
+        if (at == registered.size()) {
+            bool anywhere = false;
+            for (const auto& r : registered) anywhere |= r.typeName == row.typeName && r.declaration == row.declaration;
+            ADD_FAILURE() << (anywhere ? "registered out of order: " : "not registered as written: ") << what;
+            continue;
+        }
+        next = at + 1;
     }
-    next = at + 1;
-  }
 }
 
 }  // namespace

@@ -16,19 +16,19 @@
 namespace {
 
 class ValueControlsBindingTest : public scripttest::ScriptFixture {
- protected:
-  void SetUp() override {
-    ScriptFixture::SetUp();
-    Core::RegisterControlFactories();
-  }
-  static std::shared_ptr<Core::CControl> Make(const std::string& type, const std::string& text) {
-    uitest::Xml xml(text);
-    return Core::CreateControl(type, xml.root());
-  }
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        Core::RegisterControlFactories();
+    }
+    static std::shared_ptr<Core::CControl> Make(const std::string& type, const std::string& text) {
+        uitest::Xml xml(text);
+        return Core::CreateControl(type, xml.root());
+    }
 };
 
 TEST_F(ValueControlsBindingTest, HandlesConvertFromControlsAndDriveThem) {
-  ASSERT_EQ(Build("controls", R"(
+    ASSERT_EQ(Build("controls", R"(
 bool drive(Control s, Control p, Control c, Control r)
 {
     Slider slider = Slider(s);
@@ -61,51 +61,52 @@ bool drive(Control s, Control p, Control c, Control r)
     return !checkNull(back);
 }
 )"),
-            Core::ScriptBuildResult::Built);
+              Core::ScriptBuildResult::Built);
 
-  auto slider = Make("Slider", R"(<Slider name="s"/>)");
-  auto bar = Make("ProgressBar", R"(<ProgressBar name="p"/>)");
-  auto box = Make("CheckBox", R"(<CheckBox name="c"/>)");
-  auto group = Make("RadioGroup", R"(<RadioGroup name="r"><CheckBoxes><CheckBox name="a"/><CheckBox name="b"/>
+    auto slider = Make("Slider", R"(<Slider name="s"/>)");
+    auto bar = Make("ProgressBar", R"(<ProgressBar name="p"/>)");
+    auto box = Make("CheckBox", R"(<CheckBox name="c"/>)");
+    auto group = Make("RadioGroup", R"(<RadioGroup name="r"><CheckBoxes><CheckBox name="a"/><CheckBox name="b"/>
     <CheckBox name="c"/></CheckBoxes></RadioGroup>)");
-  EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("controls", "drive"),
-                                           {Core::ScriptArg::Object(&slider), Core::ScriptArg::Object(&bar),
-                                            Core::ScriptArg::Object(&box), Core::ScriptArg::Object(&group)}));
-  // The script's handles are gone: only the test's own references remain.
-  EXPECT_EQ(slider.use_count(), 1);
-  EXPECT_EQ(group.use_count(), 1);
+    EXPECT_TRUE(Core::CallScriptFunctionBool(Core::FindScriptFunction("controls", "drive"),
+                                             {Core::ScriptArg::Object(&slider), Core::ScriptArg::Object(&bar),
+                                              Core::ScriptArg::Object(&box), Core::ScriptArg::Object(&group)}));
+    // The script's handles are gone: only the test's own references remain.
+    EXPECT_EQ(slider.use_count(), 1);
+    EXPECT_EQ(group.use_count(), 1);
 
-  EXPECT_FLOAT_EQ(std::static_pointer_cast<Core::CSlider>(slider)->GetValue(), 10.0f);
-  auto theBar = std::static_pointer_cast<Core::CProgressBar>(bar);
-  EXPECT_FLOAT_EQ(theBar->GetMin(), 20.0f);
-  EXPECT_FLOAT_EQ(theBar->GetValue(), 70.0f);
-  auto theBox = std::static_pointer_cast<Core::CCheckBox>(box);
-  EXPECT_FALSE(theBox->IsChecked());
-  EXPECT_FALSE(theBox->IsEnable());
-  auto theGroup = std::static_pointer_cast<Core::CRadioGroup>(group);
-  EXPECT_EQ(theGroup->GetCheckedName(), "c");
-  EXPECT_FALSE(theGroup->IsGroupEnabled());
-  EXPECT_FALSE(theGroup->GetBoxes()[1]->IsChecked());
+    EXPECT_FLOAT_EQ(std::static_pointer_cast<Core::CSlider>(slider)->GetValue(), 10.0f);
+    auto theBar = std::static_pointer_cast<Core::CProgressBar>(bar);
+    EXPECT_FLOAT_EQ(theBar->GetMin(), 20.0f);
+    EXPECT_FLOAT_EQ(theBar->GetValue(), 70.0f);
+    auto theBox = std::static_pointer_cast<Core::CCheckBox>(box);
+    EXPECT_FALSE(theBox->IsChecked());
+    EXPECT_FALSE(theBox->IsEnable());
+    auto theGroup = std::static_pointer_cast<Core::CRadioGroup>(group);
+    EXPECT_EQ(theGroup->GetCheckedName(), "c");
+    EXPECT_FALSE(theGroup->IsGroupEnabled());
+    EXPECT_FALSE(theGroup->GetBoxes()[1]->IsChecked());
 }
 
 TEST_F(ValueControlsBindingTest, GroupSetEnableIsTheGroupsOwn) {
-  ASSERT_EQ(Build("group", "void run(Control r) { RadioGroup(r).SetEnable(false); }\n"),
-            Core::ScriptBuildResult::Built);
-  auto group = Make("RadioGroup", R"(<RadioGroup name="r"><CheckBoxes><CheckBox name="a"/></CheckBoxes></RadioGroup>)");
-  Core::CallScriptFunction(Core::FindScriptFunction("group", "run"), {Core::ScriptArg::Object(&group)});
-  auto theGroup = std::static_pointer_cast<Core::CRadioGroup>(group);
-  EXPECT_FALSE(theGroup->IsGroupEnabled());
-  EXPECT_FALSE(theGroup->GetBoxes()[0]->IsEnable());
+    ASSERT_EQ(Build("group", "void run(Control r) { RadioGroup(r).SetEnable(false); }\n"),
+              Core::ScriptBuildResult::Built);
+    auto group =
+        Make("RadioGroup", R"(<RadioGroup name="r"><CheckBoxes><CheckBox name="a"/></CheckBoxes></RadioGroup>)");
+    Core::CallScriptFunction(Core::FindScriptFunction("group", "run"), {Core::ScriptArg::Object(&group)});
+    auto theGroup = std::static_pointer_cast<Core::CRadioGroup>(group);
+    EXPECT_FALSE(theGroup->IsGroupEnabled());
+    EXPECT_FALSE(theGroup->GetBoxes()[0]->IsEnable());
 }
 
 TEST_F(ValueControlsBindingTest, MethodsOnEmptyHandlesRaiseTheNullPointerException) {
-  for (const char* call : {"Slider h; h.SetValue(1);", "ProgressBar h; h.SetRange(0, 1);", "CheckBox h; h.Check();",
-                           "RadioGroup h; h.check(\"a\");"}) {
-    ASSERT_EQ(Build("empty", std::string("void run() { ") + call + " }\n"), Core::ScriptBuildResult::Built) << call;
-    log.lines.clear();
-    Run("empty", "run");
-    EXPECT_TRUE(log.Contains(std::string("[fault] Desc: ") + Core::kNullHandleException)) << call;
-  }
+    for (const char* call : {"Slider h; h.SetValue(1);", "ProgressBar h; h.SetRange(0, 1);", "CheckBox h; h.Check();",
+                             "RadioGroup h; h.check(\"a\");"}) {
+        ASSERT_EQ(Build("empty", std::string("void run() { ") + call + " }\n"), Core::ScriptBuildResult::Built) << call;
+        log.lines.clear();
+        Run("empty", "run");
+        EXPECT_TRUE(log.Contains(std::string("[fault] Desc: ") + Core::kNullHandleException)) << call;
+    }
 }
 
 }  // namespace

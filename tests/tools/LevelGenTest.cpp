@@ -39,10 +39,10 @@ TEST(LevelGen, TheGridBecomesAMapWithItsTilesFlagsAndProperties) {
     EXPECT_EQ(loader.GetProperties().getPropertyValue("Timer"), "2:30");
     const auto& main = loader.GetLayers().at(0).rows;
     EXPECT_EQ(main, (std::vector<std::vector<std::uint32_t>>{{48, 37, 0x80000000u | 48},
-                                                            {0x60000000u | 37, 1, 0xA0000000u | 37},
-                                                            {0x60000000u | 37, 6, 0xA0000000u | 37},
-                                                            {0x60000000u | 37, 11, 0xA0000000u | 37},
-                                                            {0x40000000u | 48, 0xE0000000u | 54, 0xC0000000u | 48}}));
+                                                             {0x60000000u | 37, 1, 0xA0000000u | 37},
+                                                             {0x60000000u | 37, 6, 0xA0000000u | 37},
+                                                             {0x60000000u | 37, 11, 0xA0000000u | 37},
+                                                             {0x40000000u | 48, 0xE0000000u | 54, 0xC0000000u | 48}}));
     EXPECT_EQ(loader.GetLayers().at(1).rows[0], (std::vector<std::uint32_t>{47, 0, 0x80000000u | 47}));
     EXPECT_EQ(loader.GetLayers().at(1).properties.getPropertyValue("LayerName"), "Decor");
     // A layer's own properties ride beside the name's parts; a value is the rest of its line.
@@ -135,7 +135,8 @@ TEST(LevelGen, ThePuzzleObstaclesStandOnTheSecondSheetBesideAndBelowTheGate) {
     const TileSetData& sheet2 = *loader.GetTileSets().at(2);
     EXPECT_EQ(sheet2.imageHeight, 9 * 76);
     EXPECT_EQ(sheet2.rows, 9);
-    EXPECT_EQ(loader.GetLayers().at(1).rows[2], (std::vector<std::uint32_t>{121 + 8 * 8 + 3, 121 + 8 * 8 + 4, 121 + 8 * 8 + 5}));
+    EXPECT_EQ(loader.GetLayers().at(1).rows[2],
+              (std::vector<std::uint32_t>{121 + 8 * 8 + 3, 121 + 8 * 8 + 4, 121 + 8 * 8 + 5}));
     const struct {
         int column, row;
         const char* type;
@@ -143,7 +144,8 @@ TEST(LevelGen, ThePuzzleObstaclesStandOnTheSecondSheetBesideAndBelowTheGate) {
     for (const auto& b : blocks)
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
-                const TiledProperties& tile = sheet2.tileProperties.at(121u + std::uint32_t((b.row + j) * 8 + b.column + i));
+                const TiledProperties& tile =
+                    sheet2.tileProperties.at(121u + std::uint32_t((b.row + j) * 8 + b.column + i));
                 EXPECT_EQ(*tile.Find("ObstacleType"), b.type) << b.type << " " << i << "," << j;
                 // Only the middle tile stays empty once the obstacle opens.
                 EXPECT_EQ(tile.Find("OpenOnRepair") == nullptr, i == 1 && j == 1) << b.type << " " << i << "," << j;

@@ -17,12 +17,15 @@ using tooltest::WriteText;
 
 std::string Source(const std::string& firstLayerData) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<map version=\"1.8\" orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"8\" tileheight=\"8\">\n"
+           "<map version=\"1.8\" orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"8\" "
+           "tileheight=\"8\">\n"
            " <properties>\n  <property name=\"Timer\" value=\"1:00\"/>\n </properties>\n"
            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">\n"
            "  <image source=\"../../art/t.png\" width=\"64\" height=\"8\"/>\n </tileset>\n"
            " <layer id=\"1\" name=\"Main-0\" width=\"3\" height=\"2\">\n"
-           "  <data encoding=\"csv\">\n" + firstLayerData + "\n</data>\n </layer>\n"
+           "  <data encoding=\"csv\">\n" +
+           firstLayerData +
+           "\n</data>\n </layer>\n"
            " <layer id=\"2\" name=\"Other\" width=\"3\" height=\"2\">\n"
            "  <data encoding=\"csv\">\n0,0,0,\n0,0,7\n</data>\n </layer>\n"
            "</map>\n";
@@ -56,8 +59,7 @@ TEST(TmxStage, CsvLayersBecomeCompressedBase64LaidOutAsTheEditorDoes) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("TMXLoader: layers-2, tilesets-1, not-empty tiles-7\n"), std::string::npos) << out;
     ASSERT_EQ(loader.GetLayers().size(), 2u);
-    EXPECT_EQ(loader.GetLayers()[0].rows,
-              (std::vector<std::vector<std::uint32_t>>{{1, 2, 3}, {4, 5, 0x80000006u}}));
+    EXPECT_EQ(loader.GetLayers()[0].rows, (std::vector<std::vector<std::uint32_t>>{{1, 2, 3}, {4, 5, 0x80000006u}}));
     EXPECT_EQ(loader.GetLayers()[1].rows[1][2], 7u);
 }
 

@@ -158,9 +158,11 @@ TEST_F(Factory, IncludesThatCannotBeBuiltLeaveTheInlineChildren) {
         {"layers/included_objects.xml", {"inline", "fromInclude"}, ""},
         // Includes resolve inside the game folder (here the test data folder): an existing
         // file reached through ".." above it or by an absolute path is refused.
-        {"../data/layers/included_objects.xml", {"inline"},
+        {"../data/layers/included_objects.xml",
+         {"inline"},
          "[fault] Refused path ../data/layers/included_objects.xml in a layer file : outside the game folder\n"},
-        {std::string(STONEROW_TEST_DATA) + "/layers/included_objects.xml", {"inline"},
+        {std::string(STONEROW_TEST_DATA) + "/layers/included_objects.xml",
+         {"inline"},
          "[fault] Refused path " + std::string(STONEROW_TEST_DATA) +
              "/layers/included_objects.xml in a layer file : outside the game folder\n"},
     };
@@ -172,7 +174,8 @@ TEST_F(Factory, IncludesThatCannotBeBuiltLeaveTheInlineChildren) {
         EXPECT_EQ(ChildNames(control), c.children);
         if (c.output.rfind("[fault] Error parsing xml", 0) == 0) {
             EXPECT_EQ(output.rfind("[fault] Error parsing xml : ", 0), 0u) << output;
-            EXPECT_NE(output.find("\n[fault] Could not read " + std::string(c.include) + "\n"), std::string::npos) << output;
+            EXPECT_NE(output.find("\n[fault] Could not read " + std::string(c.include) + "\n"), std::string::npos)
+                << output;
         } else
             EXPECT_EQ(output, c.output);
     }

@@ -26,15 +26,15 @@ const glm::ivec2 kOnControl{100, 100};
 
 // Takes every move offered to it, as a screen laid over the whole window does.
 class Cover : public Core::CControl {
- public:
-  Cover() : CControl("cover") {}
-  bool MouseMove(const glm::ivec2&) override { return true; }
+public:
+    Cover() : CControl("cover") {}
+    bool MouseMove(const glm::ivec2&) override { return true; }
 };
 
 struct HoverCase {
-  const char* type;
-  const char* xml;  // the control, over kOnControl
-  std::function<bool(Core::CControl&)> hovered;
+    const char* type;
+    const char* xml;  // the control, over kOnControl
+    std::function<bool(Core::CControl&)> hovered;
 };
 
 const HoverCase kCases[] = {
@@ -54,65 +54,65 @@ const HoverCase kCases[] = {
 };
 
 class HoverEnd : public ButtonFixture {
- protected:
-  void SetUp() override {
-    ButtonFixture::SetUp();
-    uitest::EnsureWhiteHole();
-    Core::RegisterControlFactories();
-  }
-  void TearDown() override {
-    SettlePointer(kOnControl);  // the stack as the fixture leaves it: the next test starts afresh
-    ButtonFixture::TearDown();
-  }
-  static std::shared_ptr<Core::CControl> Make(const HoverCase& c) {
-    Xml xml(c.xml);
-    return Core::CreateControl(c.type, xml.root());
-  }
+protected:
+    void SetUp() override {
+        ButtonFixture::SetUp();
+        uitest::EnsureWhiteHole();
+        Core::RegisterControlFactories();
+    }
+    void TearDown() override {
+        SettlePointer(kOnControl);  // the stack as the fixture leaves it: the next test starts afresh
+        ButtonFixture::TearDown();
+    }
+    static std::shared_ptr<Core::CControl> Make(const HoverCase& c) {
+        Xml xml(c.xml);
+        return Core::CreateControl(c.type, xml.root());
+    }
 };
 
 TEST_F(HoverEnd, EveryHoverLookBelowACoveringScreenEnds) {
-  for (const HoverCase& c : kCases) {
-    SCOPED_TRACE(c.type);
-    // The control sits on a screen; the pointer rests on it.
+    for (const HoverCase& c : kCases) {
+        SCOPED_TRACE(c.type);
+        // The control sits on a screen; the pointer rests on it.
+        auto screen = std::make_shared<Core::CLayer>("screen", "test", 1);
+        auto control = Make(c);
+        ASSERT_NE(control, nullptr);
+        screen->attach_node(control);
+        g_LayerStack.push_back(screen);
+        SettlePointer(kOnControl);
+        ASSERT_TRUE(c.hovered(*control)) << "the pointer on the control shows no hover";
+
+        // A screen comes over it and takes the pointer.
+        auto over = std::make_shared<Core::CLayer>("over", "test", 2);
+        over->attach_node(std::make_shared<Cover>());
+        g_LayerStack.push_back(over);
+        SettlePointer(kOnControl);
+        EXPECT_FALSE(c.hovered(*control)) << "the hover look stays under the new screen";
+
+        // It goes again: the control shows as the pointer stands, hovered.
+        g_LayerStack.pop_back();
+        SettlePointer(kOnControl);
+        EXPECT_TRUE(c.hovered(*control));
+        g_LayerStack.pop_back();
+    }
+}
+
+TEST_F(HoverEnd, APressUnderWayIsLeftAlone) {
     auto screen = std::make_shared<Core::CLayer>("screen", "test", 1);
-    auto control = Make(c);
-    ASSERT_NE(control, nullptr);
-    screen->attach_node(control);
+    auto button = std::dynamic_pointer_cast<Core::CButton>(Make(kCases[0]));
+    ASSERT_NE(button, nullptr);
+    screen->attach_node(button);
     g_LayerStack.push_back(screen);
     SettlePointer(kOnControl);
-    ASSERT_TRUE(c.hovered(*control)) << "the pointer on the control shows no hover";
-
-    // A screen comes over it and takes the pointer.
+    ASSERT_TRUE(button->MouseDown(kOnControl, 0));
     auto over = std::make_shared<Core::CLayer>("over", "test", 2);
     over->attach_node(std::make_shared<Cover>());
     g_LayerStack.push_back(over);
     SettlePointer(kOnControl);
-    EXPECT_FALSE(c.hovered(*control)) << "the hover look stays under the new screen";
-
-    // It goes again: the control shows as the pointer stands, hovered.
+    EXPECT_EQ(button->GetState(), Core::CButton::Down);
+    EXPECT_TRUE(button->IsPressed());
     g_LayerStack.pop_back();
-    SettlePointer(kOnControl);
-    EXPECT_TRUE(c.hovered(*control));
     g_LayerStack.pop_back();
-  }
-}
-
-TEST_F(HoverEnd, APressUnderWayIsLeftAlone) {
-  auto screen = std::make_shared<Core::CLayer>("screen", "test", 1);
-  auto button = std::dynamic_pointer_cast<Core::CButton>(Make(kCases[0]));
-  ASSERT_NE(button, nullptr);
-  screen->attach_node(button);
-  g_LayerStack.push_back(screen);
-  SettlePointer(kOnControl);
-  ASSERT_TRUE(button->MouseDown(kOnControl, 0));
-  auto over = std::make_shared<Core::CLayer>("over", "test", 2);
-  over->attach_node(std::make_shared<Cover>());
-  g_LayerStack.push_back(over);
-  SettlePointer(kOnControl);
-  EXPECT_EQ(button->GetState(), Core::CButton::Down);
-  EXPECT_TRUE(button->IsPressed());
-  g_LayerStack.pop_back();
-  g_LayerStack.pop_back();
 }
 
 }  // namespace

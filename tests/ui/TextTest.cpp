@@ -21,8 +21,8 @@
 #include "core/Node.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
-#include "platform/gpu/Gpu.h"
 #include "media/TextDatabase.h"
+#include "platform/gpu/Gpu.h"
 #include "ui/ControlFactory.h"
 #include "ui/Text.h"
 
@@ -47,11 +47,10 @@ protected:
         // Content names its files relative to the game folder: the test's folder is it.
         oldDir_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
-        std::ofstream(dir_ + "/fonts.xml")
-            << "<fileset basedir=\".\"><BitmapFonts>"
-            << "<font name=\"Solid\" file=\"solid.xml\" preload=\"1\"/>"
-            << "<font name=\"BmFontWhite\" file=\"wide.xml\" preload=\"1\"/>"
-            << "</BitmapFonts></fileset>";
+        std::ofstream(dir_ + "/fonts.xml") << "<fileset basedir=\".\"><BitmapFonts>"
+                                           << "<font name=\"Solid\" file=\"solid.xml\" preload=\"1\"/>"
+                                           << "<font name=\"BmFontWhite\" file=\"wide.xml\" preload=\"1\"/>"
+                                           << "</BitmapFonts></fileset>";
         Core::InstallFontBackend();
         load_fonts(dir_ + "/fonts.xml");
         solid_ = get_font("Solid");
@@ -99,8 +98,6 @@ protected:
     std::filesystem::path oldDir_;
 };
 
-
-
 TEST_F(TextTest, LabelFromXml) {
     Core::RegisterControlFactories();
     std::filesystem::create_directories(dir_ + "/data/texts");
@@ -119,10 +116,24 @@ TEST_F(TextTest, LabelFromXml) {
         int width, height, h, v;
     } cases[] = {
         {"<Label name='l'><font id='Solid'/></Label>", L"", "Solid", {0, 0}, 0, 0, 2, 2},
-        {"<LabelTTF name='l'><text/><font id='Solid'/></LabelTTF>", L"qwertyuiop[]asdfghjklzxcvbnm", "Solid", {0, 0}, 0, 0, 2, 2},
+        {"<LabelTTF name='l'><text/><font id='Solid'/></LabelTTF>",
+         L"qwertyuiop[]asdfghjklzxcvbnm",
+         "Solid",
+         {0, 0},
+         0,
+         0,
+         2,
+         2},
         {"<Label name='l'><text id='Label.Both'/></Label>", L"ab", "BmFontWhite", {5, 12}, 0, 0, 2, 2},
         {"<Label name='l'><text id='Label.Half'/><font id='Solid'/></Label>", L"cd", "Solid", {0, 0}, 0, 0, 2, 2},
-        {"<Label name='l' width='100' height=' 50px'><font id='Solid'/><align h='right' v='bottom'/></Label>", L"", "Solid", {0, 0}, 100, 50, 1, 4},
+        {"<Label name='l' width='100' height=' 50px'><font id='Solid'/><align h='right' v='bottom'/></Label>",
+         L"",
+         "Solid",
+         {0, 0},
+         100,
+         50,
+         1,
+         4},
         {"<Label name='l'><font id='Solid'/><align h='left' v='top'/></Label>", L"", "Solid", {0, 0}, 0, 0, 0, 3},
         {"<Label name='l'><font id='Solid'/><align h='Left' v='centre'/></Label>", L"", "Solid", {0, 0}, 0, 0, 2, 2},
     };
@@ -209,7 +220,8 @@ TEST_F(TextTest, LayoutWaitsForItsFirstReader) {
         {"glyphs", {}, [](CText& l, Core::CNode&) { EXPECT_EQ(l.GetGlyphs().size(), 2u); }},
         {"scale", {}, [](CText& l, Core::CNode&) { EXPECT_EQ(l.GetLayoutScale(), 1.0f); }},
         {"geometry", {}, [](CText& l, Core::CNode&) { EXPECT_EQ(l.GetGeometry()->va().size(), 8u); }},
-        {"parent's bounds", {},
+        {"parent's bounds",
+         {},
          [](CText&, Core::CNode& parent) {
              // 'A' at 0 + CS .. 12, 'B' at 12 + CS .. 22; one row of FH, top-aligned.
              const Core::BoundsRect b = parent.GetBounds();
@@ -224,7 +236,8 @@ TEST_F(TextTest, LayoutWaitsForItsFirstReader) {
              EXPECT_FALSE(l.HitTest(30, 5));
          }},
         {"update", {}, [](CText& l, Core::CNode&) { l.Update(0.0f); }, true},
-        {"draw", {},
+        {"draw",
+         {},
          [](CText& l, Core::CNode&) {
              ASSERT_TRUE(Core::BeginRender(nullptr));
              Core::ClearRender(0, 0, 0, 255);
@@ -282,11 +295,11 @@ TEST_F(TextTest, UnboxedLayout) {
         Positions positions;
     } cases[] = {
         {L"ab\ncd", 0, 3, {{2, 0}, {12, 0}, {2, 12}, {12, 12}}},
-        {L"ab ", 2, 2, {{-10, -5}, {0, -5}}},          // the trailing space counts for centring
-        {L"ab", 1, 4, {{-18, -10}, {-8, -10}}},        // the last glyph ends at the origin
-        {L"a\u00A0b", 0, 3, {{2, 0}, {16, 0}}},       // a no-break space advances like a space
-        {L"a\u00E9b", 0, 3, {{2, 0}, {12, 0}}},       // a glyph the font lacks is skipped
-        {L"\na", 0, 7, {{2, 12}}},                     // other codes act as top
+        {L"ab ", 2, 2, {{-10, -5}, {0, -5}}},    // the trailing space counts for centring
+        {L"ab", 1, 4, {{-18, -10}, {-8, -10}}},  // the last glyph ends at the origin
+        {L"a\u00A0b", 0, 3, {{2, 0}, {16, 0}}},  // a no-break space advances like a space
+        {L"a\u00E9b", 0, 3, {{2, 0}, {12, 0}}},  // a glyph the font lacks is skipped
+        {L"\na", 0, 7, {{2, 12}}},               // other codes act as top
     };
     for (const Case& c : cases) {
         auto label = Label(c.text, c.h, c.v);
@@ -349,7 +362,8 @@ TEST_F(TextTest, BoxedLayoutWrapsAndShrinks) {
         {L"aa aa", 1000, 100, 1, 4, 1.0f, {{-42, -10}, {-32, -10}, {-18, -10}, {-8, -10}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)) << " " << c.boxW << "x" << c.boxH);
+        SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)) << " " << c.boxW << "x"
+                                        << c.boxH);
         auto label = Label(c.text, c.h, c.v, c.boxW, c.boxH);
         EXPECT_NEAR(label->GetLayoutScale(), c.scale, 1e-4);
         EXPECT_EQ(PlacesOf(*label), c.positions);

@@ -81,13 +81,34 @@ constexpr int kTile = 76;
 }
 
 const std::map<char, std::uint32_t>& Legend() {
-    static const std::map<char, std::uint32_t> legend = {
-        {'-', 0},  {'.', 1},  {'D', 2},       {'G', 3},       {'S', 4},       {'1', 6},
-        {'2', 7},  {'3', 8},  {'4', 9},       {'5', 10},      {'a', 11},      {'b', 12},
-        {'c', 13}, {'d', 14}, {'e', 15},      {'=', 37},      {'_', 37 | kV}, {'[', 37 | kD | kV},
-        {']', 37 | kD | kH}, {'r', 48},       {'q', 48 | kH}, {'L', 48 | kV}, {'J', 48 | kH | kV},
-        {'x', 54 | kD | kH | kV}, {'*', 47},  {'~', 47 | kH}, {'R', 16},
-        {'+', 5}};
+    static const std::map<char, std::uint32_t> legend = {{'-', 0},
+                                                         {'.', 1},
+                                                         {'D', 2},
+                                                         {'G', 3},
+                                                         {'S', 4},
+                                                         {'1', 6},
+                                                         {'2', 7},
+                                                         {'3', 8},
+                                                         {'4', 9},
+                                                         {'5', 10},
+                                                         {'a', 11},
+                                                         {'b', 12},
+                                                         {'c', 13},
+                                                         {'d', 14},
+                                                         {'e', 15},
+                                                         {'=', 37},
+                                                         {'_', 37 | kV},
+                                                         {'[', 37 | kD | kV},
+                                                         {']', 37 | kD | kH},
+                                                         {'r', 48},
+                                                         {'q', 48 | kH},
+                                                         {'L', 48 | kV},
+                                                         {'J', 48 | kH | kV},
+                                                         {'x', 54 | kD | kH | kV},
+                                                         {'*', 47},
+                                                         {'~', 47 | kH},
+                                                         {'R', 16},
+                                                         {'+', 5}};
     return legend;
 }
 
@@ -97,16 +118,10 @@ struct ObstacleBlock {
     int sheet;  // 1 or 2
     int column, row, width, height;
 };
-constexpr ObstacleBlock kObstacles[] = {{"forest", 1, 0, 0, 4, 3},
-                                        {"lians", 1, 4, 0, 4, 3},
-                                        {"cave", 1, 0, 3, 4, 3},
-                                        {"rockpile", 1, 4, 3, 4, 3},
-                                        {"gate", 2, 0, 0, 3, 3},
-                                        {"tower", 2, 3, 0, 3, 3},
-                                        {"cavern", 2, 0, 3, 3, 3},
-                                        {"watermill", 2, 3, 3, 3, 3},
-                                        {"river", 2, 0, 6, 3, 3},
-                                        {"ravine", 2, 3, 6, 3, 3}};
+constexpr ObstacleBlock kObstacles[] = {
+    {"forest", 1, 0, 0, 4, 3}, {"lians", 1, 4, 0, 4, 3}, {"cave", 1, 0, 3, 4, 3},   {"rockpile", 1, 4, 3, 4, 3},
+    {"gate", 2, 0, 0, 3, 3},   {"tower", 2, 3, 0, 3, 3}, {"cavern", 2, 0, 3, 3, 3}, {"watermill", 2, 3, 3, 3, 3},
+    {"river", 2, 0, 6, 3, 3},  {"ravine", 2, 3, 6, 3, 3}};
 constexpr int kSheetColumns = 8;
 constexpr int kSheetRows[] = {0, 8, 9};
 constexpr std::uint32_t kSheetFirstGid[] = {0, 57, 121};
@@ -320,11 +335,16 @@ Level BenchLevel(int side) {
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -360,8 +380,8 @@ void WriteMap(const Level& level, const std::string& target) {
     // The tiles are the top left 8 by 7 of the board's sheet, whose other sprites lie below
     // them: the declared size is the tiles' part, so that the ids after them stay the
     // obstacle tilesets'.
-    out << "  <image source=\"../../art/match3/board/board_sheet.png\" width=\"" << kColumns * kTile
-        << "\" height=\"" << kRows * kTile << "\"/>\n";
+    out << "  <image source=\"../../art/match3/board/board_sheet.png\" width=\"" << kColumns * kTile << "\" height=\""
+        << kRows * kTile << "\"/>\n";
     for (const auto& [id, properties] : TileProperties()) {
         out << "  <tile id=\"" << id << "\">\n   <properties>\n";
         for (const auto& [name, value] : properties)
@@ -370,9 +390,9 @@ void WriteMap(const Level& level, const std::string& target) {
     }
     out << " </tileset>\n";
     for (int sheet = 1; level.obstacles && sheet <= 2; ++sheet) {
-        out << " <tileset firstgid=\"" << kSheetFirstGid[sheet] << "\" name=\"obstacles_" << sheet
-            << "\" tilewidth=\"" << kTile << "\" tileheight=\"" << kTile << "\" tilecount=\""
-            << kSheetColumns * kSheetRows[sheet] << "\" columns=\"" << kSheetColumns << "\">\n";
+        out << " <tileset firstgid=\"" << kSheetFirstGid[sheet] << "\" name=\"obstacles_" << sheet << "\" tilewidth=\""
+            << kTile << "\" tileheight=\"" << kTile << "\" tilecount=\"" << kSheetColumns * kSheetRows[sheet]
+            << "\" columns=\"" << kSheetColumns << "\">\n";
         out << "  <image source=\"../../art/match3/board/obstacles_sheet_" << sheet << ".png\" width=\""
             << kSheetColumns * kTile << "\" height=\"" << kSheetRows[sheet] * kTile << "\"/>\n";
         for (const ObstacleBlock& b : kObstacles) {
@@ -382,8 +402,7 @@ void WriteMap(const Level& level, const std::string& target) {
                     // The block's rim takes gems once the obstacle opens; its inner tiles keep
                     // the cleared picture, where the eye button shows over an opened obstacle.
                     const bool rim = i == 0 || j == 0 || i == b.width - 1 || j == b.height - 1;
-                    out << "  <tile id=\"" << (b.row + j) * kSheetColumns + b.column + i
-                        << "\">\n   <properties>\n"
+                    out << "  <tile id=\"" << (b.row + j) * kSheetColumns + b.column + i << "\">\n   <properties>\n"
                         << "    <property name=\"ObstacleType\" value=\"" << b.type << "\"/>\n"
                         << (rim ? "    <property name=\"OpenOnRepair\" value=\"1\"/>\n" : "")
                         << "    <property name=\"kind\" value=\"obstacle\"/>\n"
@@ -404,17 +423,19 @@ void WriteMap(const Level& level, const std::string& target) {
             std::string mark;
             for (const PictureBlock& b : kPictureBlocks)
                 if (&SheetOf(b) == &sheet && column == b.column + b.markColumn && row == b.row + b.markRow)
-                    mark = std::string("    <property name=\"") + (std::string(b.kind) == "vein" ? "VeinType" : "ChestType") +
-                           "\" value=\"" + b.value + "\"/>\n";
-            out << "  <tile id=\"" << tile << "\">\n   <properties>\n" << mark << "    <property name=\"kind\" value=\""
-                << sheet.kind << "\"/>\n   </properties>\n  </tile>\n";
+                    mark = std::string("    <property name=\"") +
+                           (std::string(b.kind) == "vein" ? "VeinType" : "ChestType") + "\" value=\"" + b.value +
+                           "\"/>\n";
+            out << "  <tile id=\"" << tile << "\">\n   <properties>\n"
+                << mark << "    <property name=\"kind\" value=\"" << sheet.kind
+                << "\"/>\n   </properties>\n  </tile>\n";
         }
         out << " </tileset>\n";
     }
     int id = 1;
     for (const Layer& layer : level.layers) {
-        out << " <layer id=\"" << id++ << "\" name=\"" << Escape(layer.name) << "\" width=\"" << width
-            << "\" height=\"" << height << "\">\n";
+        out << " <layer id=\"" << id++ << "\" name=\"" << Escape(layer.name) << "\" width=\"" << width << "\" height=\""
+            << height << "\">\n";
         if (!layer.properties.empty()) {
             out << "  <properties>\n";
             for (const auto& [name, value] : layer.properties)

@@ -82,7 +82,8 @@ bool Stage(const std::string& source, const std::string& target) {
         const std::string layerTag =
             layerOpen == std::string::npos ? "" : text.substr(layerOpen, text.find('>', layerOpen) + 1 - layerOpen);
         const std::string name = Attr(layerTag, "name");
-        const long long expected = std::atoll(Attr(layerTag, "width").c_str()) * std::atoll(Attr(layerTag, "height").c_str());
+        const long long expected =
+            std::atoll(Attr(layerTag, "width").c_str()) * std::atoll(Attr(layerTag, "height").c_str());
 
         std::vector<std::uint8_t> bytes;
         size_t count = 0;

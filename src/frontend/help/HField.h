@@ -31,56 +31,56 @@
 class CMinigameComponent;
 
 class CHField : public Core::CControl {
- public:
-  static constexpr const char* kChipPrefix = "art/helps/chip_";
-  static constexpr float kMoveTime = 0.5f;
+public:
+    static constexpr const char* kChipPrefix = "art/helps/chip_";
+    static constexpr float kMoveTime = 0.5f;
 
-  CHField();
-  ~CHField() override;
+    CHField();
+    ~CHField() override;
 
-  // Runs the board's own worker only.
-  void Update(float dt) override;
+    // Runs the board's own worker only.
+    void Update(float dt) override;
 
-  // Builds the grid (chip kinds column by column: entry c * rows + r; the list must hold
-  // columns * rows entries), puts `extra` between tiles and chips, and shows the window.
-  // The window must lie inside the grid.
-  void Build(int columns, int rows, int viewColumn, int viewRow, int viewColumns, int viewRows, std::vector<int> kinds,
-             const std::shared_ptr<Core::CNode>& extra);
-  // Shows only the window starting at that cell and shifts the root by it.
-  void SetView(int column, int row);
-  // Clears the board's actions, restores the start window and every chip's place and opacity.
-  void Reset();
+    // Builds the grid (chip kinds column by column: entry c * rows + r; the list must hold
+    // columns * rows entries), puts `extra` between tiles and chips, and shows the window.
+    // The window must lie inside the grid.
+    void Build(int columns, int rows, int viewColumn, int viewRow, int viewColumns, int viewRows,
+               std::vector<int> kinds, const std::shared_ptr<Core::CNode>& extra);
+    // Shows only the window starting at that cell and shifts the root by it.
+    void SetView(int column, int row);
+    // Clears the board's actions, restores the start window and every chip's place and opacity.
+    void Reset();
 
-  const std::shared_ptr<CMinigameComponent>& GetChip(int column, int row) const;
-  const std::shared_ptr<CMinigameComponent>& GetTile(int column, int row) const;
-  // An action (not started) that moves that chip smoothly from where it is now to the top-left
-  // corner of the target cell (which may be fractional).
-  ActionPtr MoveChipToCell(int column, int row, const glm::vec2& cell);
-  ActionPtr MoveChipToCell(int column, int row, const glm::vec2& cell, float seconds);
+    const std::shared_ptr<CMinigameComponent>& GetChip(int column, int row) const;
+    const std::shared_ptr<CMinigameComponent>& GetTile(int column, int row) const;
+    // An action (not started) that moves that chip smoothly from where it is now to the top-left
+    // corner of the target cell (which may be fractional).
+    ActionPtr MoveChipToCell(int column, int row, const glm::vec2& cell);
+    ActionPtr MoveChipToCell(int column, int row, const glm::vec2& cell, float seconds);
 
-  // The top-left corner of a grid cell in the root's space.
-  glm::vec2 CellCorner(int column, int row) const;
+    // The top-left corner of a grid cell in the root's space.
+    glm::vec2 CellCorner(int column, int row) const;
 
-  const std::shared_ptr<Core::CNode>& GetRoot() const { return m_Root; }
-  CActionWorker& GetWorker() { return m_Worker; }
-  int GetCellSize() const { return m_CellSize; }
-  int GetViewColumn() const { return m_ViewColumn; }
-  int GetViewRow() const { return m_ViewRow; }
+    const std::shared_ptr<Core::CNode>& GetRoot() const { return m_Root; }
+    CActionWorker& GetWorker() { return m_Worker; }
+    int GetCellSize() const { return m_CellSize; }
+    int GetViewColumn() const { return m_ViewColumn; }
+    int GetViewRow() const { return m_ViewRow; }
 
- private:
-  int m_Columns = 0;
-  int m_Rows = 0;
-  int m_ViewColumn = 0;
-  int m_ViewRow = 0;
-  int m_ViewColumns = 0;
-  int m_ViewRows = 0;
-  int m_CellSize = 0;
-  int m_StartViewColumn = 0;
-  int m_StartViewRow = 0;
-  std::shared_ptr<Core::CNode> m_Root;
-  std::vector<std::vector<std::shared_ptr<CMinigameComponent>>> m_Tiles;
-  std::vector<std::vector<std::shared_ptr<CMinigameComponent>>> m_Chips;
-  CActionWorker m_Worker;
+private:
+    int m_Columns = 0;
+    int m_Rows = 0;
+    int m_ViewColumn = 0;
+    int m_ViewRow = 0;
+    int m_ViewColumns = 0;
+    int m_ViewRows = 0;
+    int m_CellSize = 0;
+    int m_StartViewColumn = 0;
+    int m_StartViewRow = 0;
+    std::shared_ptr<Core::CNode> m_Root;
+    std::vector<std::vector<std::shared_ptr<CMinigameComponent>>> m_Tiles;
+    std::vector<std::vector<std::shared_ptr<CMinigameComponent>>> m_Chips;
+    CActionWorker m_Worker;
 };
 
 // The picture of a help chip of that kind ("art/helps/chip_" + kind + ".png").

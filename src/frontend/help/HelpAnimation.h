@@ -70,33 +70,33 @@ void UpdateHelpAnimation(Core::CControl& demo, CActionWorker& worker, float dt);
 //   Help demonstration <type> "<name>": no <what> "<missing>"
 // and leaves the finder incomplete.
 class HelpChildFinder {
- public:
-  explicit HelpChildFinder(const Core::CControl& demo) : m_Demo(demo) {}
-  // A direct child of the demonstration (no type check).
-  std::shared_ptr<Core::CNode> Child(const std::string& name);
-  // A direct child of a node found before; nothing (and no second report) when that node
-  // is missing.
-  std::shared_ptr<Core::CNode> Child(const std::shared_ptr<Core::CNode>& parent, const std::string& name);
-  // Reports something else that is missing ("template", "effect", ...).
-  void Missing(const std::string& what, const std::string& name);
-  bool IsComplete() const { return m_Complete; }
+public:
+    explicit HelpChildFinder(const Core::CControl& demo) : m_Demo(demo) {}
+    // A direct child of the demonstration (no type check).
+    std::shared_ptr<Core::CNode> Child(const std::string& name);
+    // A direct child of a node found before; nothing (and no second report) when that node
+    // is missing.
+    std::shared_ptr<Core::CNode> Child(const std::shared_ptr<Core::CNode>& parent, const std::string& name);
+    // Reports something else that is missing ("template", "effect", ...).
+    void Missing(const std::string& what, const std::string& name);
+    bool IsComplete() const { return m_Complete; }
 
- private:
-  const Core::CControl& m_Demo;
-  bool m_Complete = true;
+private:
+    const Core::CControl& m_Demo;
+    bool m_Complete = true;
 };
 
 // Children from "Objects", no own geometry, then the class's SetUp.
 template <class T>
 void InitHelpAnimation(const std::shared_ptr<T>& demo, Core::XmlNode* xml) {
-  Core::LoadControlObjects(demo, xml);
-  demo->SetGeometry(nullptr);
-  demo->SetUp();
+    Core::LoadControlObjects(demo, xml);
+    demo->SetGeometry(nullptr);
+    demo->SetUp();
 }
 
 template <class T>
 void RegisterHelpAnimation(const std::string& type) {
-  Core::RegisterControlFactory(type, &Core::CreateWithInitFromXml<T>);
+    Core::RegisterControlFactory(type, &Core::CreateWithInitFromXml<T>);
 }
 
 }  // namespace HelpDemo

@@ -12,32 +12,32 @@
 #include "ui/Control.h"
 
 class CHelpAnimation_1 : public Core::CControl {
- public:
-  static constexpr float kCycle = 4.0f;
+public:
+    static constexpr float kCycle = 4.0f;
 
-  CHelpAnimation_1(const std::string& name, Core::XmlNode* xml);
-  ~CHelpAnimation_1() override;
+    CHelpAnimation_1(const std::string& name, Core::XmlNode* xml);
+    ~CHelpAnimation_1() override;
 
-  void InitFromXml(const std::shared_ptr<CHelpAnimation_1>& self, Core::XmlNode* xml);
-  void Update(float dt) override;
+    void InitFromXml(const std::shared_ptr<CHelpAnimation_1>& self, Core::XmlNode* xml);
+    void Update(float dt) override;
 
-  virtual void SetUp();
-  virtual void Play();
-  void CreateCover();
-  void Restart();
+    virtual void SetUp();
+    virtual void Play();
+    void CreateCover();
+    void Restart();
 
-  // False when the layer file lacked a child: then nothing moves.
-  bool IsReady() const { return m_Ready; }
-  const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
+    // False when the layer file lacked a child: then nothing moves.
+    bool IsReady() const { return m_Ready; }
+    const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
 
- private:
-  std::shared_ptr<Core::CNode> m_Pipe0_0;
-  std::shared_ptr<Core::CNode> m_Pipe0_1;
-  std::shared_ptr<Core::CNode> m_Pipe0_2;
-  std::shared_ptr<Core::CNode> m_Pipe1_1;
-  std::shared_ptr<Core::CNode> m_New[3];
-  std::shared_ptr<Core::CNode> m_Cursor;
-  std::shared_ptr<Core::CNode> m_Cover;
-  bool m_Ready = false;
-  CActionWorker m_Worker;
+private:
+    std::shared_ptr<Core::CNode> m_Pipe0_0;
+    std::shared_ptr<Core::CNode> m_Pipe0_1;
+    std::shared_ptr<Core::CNode> m_Pipe0_2;
+    std::shared_ptr<Core::CNode> m_Pipe1_1;
+    std::shared_ptr<Core::CNode> m_New[3];
+    std::shared_ptr<Core::CNode> m_Cursor;
+    std::shared_ptr<Core::CNode> m_Cover;
+    bool m_Ready = false;
+    CActionWorker m_Worker;
 };

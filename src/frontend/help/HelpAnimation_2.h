@@ -19,37 +19,37 @@
 #include "ui/Control.h"
 
 class CHelpAnimation_2 : public Core::CControl {
- public:
-  static constexpr float kCycle = 5.0f;
-  static constexpr float kBackCrop = 0.76f;
-  static constexpr float kPan = 150.0f;
+public:
+    static constexpr float kCycle = 5.0f;
+    static constexpr float kBackCrop = 0.76f;
+    static constexpr float kPan = 150.0f;
 
-  CHelpAnimation_2(const std::string& name, Core::XmlNode* xml);
-  ~CHelpAnimation_2() override;
+    CHelpAnimation_2(const std::string& name, Core::XmlNode* xml);
+    ~CHelpAnimation_2() override;
 
-  void InitFromXml(const std::shared_ptr<CHelpAnimation_2>& self, Core::XmlNode* xml);
-  void Update(float dt) override;
+    void InitFromXml(const std::shared_ptr<CHelpAnimation_2>& self, Core::XmlNode* xml);
+    void Update(float dt) override;
 
-  virtual void SetUp();
-  virtual void Play();
-  void CreateCover();
-  void Restart();
+    virtual void SetUp();
+    virtual void Play();
+    void CreateCover();
+    void Restart();
 
-  bool IsReady() const { return m_Ready; }
-  const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
+    bool IsReady() const { return m_Ready; }
+    const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
 
- private:
-  std::shared_ptr<Core::CNode> m_PipeA;
-  std::shared_ptr<Core::CNode> m_PipeB;
-  std::shared_ptr<Core::CNode> m_PipeC;
-  std::shared_ptr<Core::CNode> m_PipeD;
-  std::shared_ptr<Core::CNode> m_Cursor;
-  std::shared_ptr<Core::CNode> m_Back;
-  std::shared_ptr<Core::CNode> m_Cover;
-  glm::vec2 m_A0{0.0f};
-  glm::vec2 m_B0{0.0f};
-  glm::vec2 m_C0{0.0f};
-  glm::vec2 m_D0{0.0f};
-  bool m_Ready = false;
-  CActionWorker m_Worker;
+private:
+    std::shared_ptr<Core::CNode> m_PipeA;
+    std::shared_ptr<Core::CNode> m_PipeB;
+    std::shared_ptr<Core::CNode> m_PipeC;
+    std::shared_ptr<Core::CNode> m_PipeD;
+    std::shared_ptr<Core::CNode> m_Cursor;
+    std::shared_ptr<Core::CNode> m_Back;
+    std::shared_ptr<Core::CNode> m_Cover;
+    glm::vec2 m_A0{0.0f};
+    glm::vec2 m_B0{0.0f};
+    glm::vec2 m_C0{0.0f};
+    glm::vec2 m_D0{0.0f};
+    bool m_Ready = false;
+    CActionWorker m_Worker;
 };

@@ -26,38 +26,38 @@ class CEmitter;
 class CHField;
 
 class CHelpAnimation_4 : public Core::CControl {
- public:
-  static constexpr float kCycle = 4.0f;
-  static constexpr const char* kGlowEffect = "GlowingPiece5";
-  // Chip kinds column by column (entry c * 4 + r).
-  static const std::vector<int>& BoardKinds();
+public:
+    static constexpr float kCycle = 4.0f;
+    static constexpr const char* kGlowEffect = "GlowingPiece5";
+    // Chip kinds column by column (entry c * 4 + r).
+    static const std::vector<int>& BoardKinds();
 
-  CHelpAnimation_4(const std::string& name, Core::XmlNode* xml);
-  ~CHelpAnimation_4() override;
+    CHelpAnimation_4(const std::string& name, Core::XmlNode* xml);
+    ~CHelpAnimation_4() override;
 
-  void InitFromXml(const std::shared_ptr<CHelpAnimation_4>& self, Core::XmlNode* xml);
-  void Update(float dt) override;
+    void InitFromXml(const std::shared_ptr<CHelpAnimation_4>& self, Core::XmlNode* xml);
+    void Update(float dt) override;
 
-  virtual void SetUp();
-  virtual void Play();
-  void CreateCover();
-  void Restart();
-  // At 1.7 s: the four outer chips gather on the corner, the first refill moves and grows.
-  void GatherFive();
-  // At 2.2 s: the glow shows, the second refill, the cursor points at the corner.
-  void ShowGlowingPiece();
+    virtual void SetUp();
+    virtual void Play();
+    void CreateCover();
+    void Restart();
+    // At 1.7 s: the four outer chips gather on the corner, the first refill moves and grows.
+    void GatherFive();
+    // At 2.2 s: the glow shows, the second refill, the cursor points at the corner.
+    void ShowGlowingPiece();
 
-  bool IsReady() const { return m_Ready; }
-  const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
-  const std::shared_ptr<CHField>& GetBoard() const { return m_Board; }
-  const std::shared_ptr<CEmitter>& GetGlow() const { return m_Glow; }
-  const std::shared_ptr<Core::CNode>& GetCursor() const { return m_Cursor; }
+    bool IsReady() const { return m_Ready; }
+    const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
+    const std::shared_ptr<CHField>& GetBoard() const { return m_Board; }
+    const std::shared_ptr<CEmitter>& GetGlow() const { return m_Glow; }
+    const std::shared_ptr<Core::CNode>& GetCursor() const { return m_Cursor; }
 
- private:
-  std::shared_ptr<Core::CNode> m_Cursor;
-  std::shared_ptr<CHField> m_Board;
-  std::shared_ptr<CEmitter> m_Glow;
-  std::shared_ptr<Core::CNode> m_Cover;
-  bool m_Ready = false;
-  CActionWorker m_Worker;
+private:
+    std::shared_ptr<Core::CNode> m_Cursor;
+    std::shared_ptr<CHField> m_Board;
+    std::shared_ptr<CEmitter> m_Glow;
+    std::shared_ptr<Core::CNode> m_Cover;
+    bool m_Ready = false;
+    CActionWorker m_Worker;
 };

@@ -23,44 +23,44 @@
 #include "ui/Control.h"
 
 class CHelpAnimation_5 : public Core::CControl {
- public:
-  static constexpr float kCycle = 8.5f;
-  static constexpr int kSlotCount = 5;
-  static constexpr float kSlotSpacing = 0.95f;
-  static constexpr float kLedSpacing = 1.27f;
-  static constexpr float kLedTop = 20.0f;
-  static constexpr float kFlyHeight = 78.0f;
+public:
+    static constexpr float kCycle = 8.5f;
+    static constexpr int kSlotCount = 5;
+    static constexpr float kSlotSpacing = 0.95f;
+    static constexpr float kLedSpacing = 1.27f;
+    static constexpr float kLedTop = 20.0f;
+    static constexpr float kFlyHeight = 78.0f;
 
-  CHelpAnimation_5(const std::string& name, Core::XmlNode* xml);
-  ~CHelpAnimation_5() override;
+    CHelpAnimation_5(const std::string& name, Core::XmlNode* xml);
+    ~CHelpAnimation_5() override;
 
-  void InitFromXml(const std::shared_ptr<CHelpAnimation_5>& self, Core::XmlNode* xml);
-  void Update(float dt) override;
+    void InitFromXml(const std::shared_ptr<CHelpAnimation_5>& self, Core::XmlNode* xml);
+    void Update(float dt) override;
 
-  virtual void SetUp();
-  virtual void Play();
-  void CreateCover();
-  void Restart();
-  void LightSlot(int index);
-  void CompleteSequence();
-  void HideSlot(const std::shared_ptr<Core::CNode>& slot, int index);
-  void RefillSlots();
-  void ShowSlot(const std::shared_ptr<Core::CNode>& slot, int index);
+    virtual void SetUp();
+    virtual void Play();
+    void CreateCover();
+    void Restart();
+    void LightSlot(int index);
+    void CompleteSequence();
+    void HideSlot(const std::shared_ptr<Core::CNode>& slot, int index);
+    void RefillSlots();
+    void ShowSlot(const std::shared_ptr<Core::CNode>& slot, int index);
 
-  bool IsReady() const { return m_Ready; }
-  const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
-  const std::vector<std::shared_ptr<Core::CNode>>& GetSlots() const { return m_Slots; }
-  const std::vector<std::shared_ptr<Core::CNode>>& GetLeds() const { return m_Leds; }
-  const std::vector<glm::vec2>& GetStartPositions() const { return m_StartPositions; }
+    bool IsReady() const { return m_Ready; }
+    const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
+    const std::vector<std::shared_ptr<Core::CNode>>& GetSlots() const { return m_Slots; }
+    const std::vector<std::shared_ptr<Core::CNode>>& GetLeds() const { return m_Leds; }
+    const std::vector<glm::vec2>& GetStartPositions() const { return m_StartPositions; }
 
- private:
-  // A chip of the board's atlas in a slot, at (5, 2), scale 0.7.
-  void AddChip(const std::shared_ptr<Core::CNode>& slot, const std::string& name, float opacity);
+private:
+    // A chip of the board's atlas in a slot, at (5, 2), scale 0.7.
+    void AddChip(const std::shared_ptr<Core::CNode>& slot, const std::string& name, float opacity);
 
-  std::vector<std::shared_ptr<Core::CNode>> m_Slots;
-  std::vector<glm::vec2> m_StartPositions;
-  std::vector<std::shared_ptr<Core::CNode>> m_Leds;
-  std::shared_ptr<Core::CNode> m_Cover;
-  bool m_Ready = false;
-  CActionWorker m_Worker;
+    std::vector<std::shared_ptr<Core::CNode>> m_Slots;
+    std::vector<glm::vec2> m_StartPositions;
+    std::vector<std::shared_ptr<Core::CNode>> m_Leds;
+    std::shared_ptr<Core::CNode> m_Cover;
+    bool m_Ready = false;
+    CActionWorker m_Worker;
 };

@@ -23,44 +23,44 @@
 class CMinigameComponent;
 
 class CHelpAnimation_6 : public Core::CControl {
- public:
-  static constexpr float kCycle = 4.0f;
-  static constexpr int kColumns = 4;
-  static constexpr int kRows = 5;
-  // 77 layout units times the content factor 1.0, truncated.
-  static constexpr int kCellSize = 77;
+public:
+    static constexpr float kCycle = 4.0f;
+    static constexpr int kColumns = 4;
+    static constexpr int kRows = 5;
+    // 77 layout units times the content factor 1.0, truncated.
+    static constexpr int kCellSize = 77;
 
-  CHelpAnimation_6(const std::string& name, Core::XmlNode* xml);
-  ~CHelpAnimation_6() override;
+    CHelpAnimation_6(const std::string& name, Core::XmlNode* xml);
+    ~CHelpAnimation_6() override;
 
-  void InitFromXml(const std::shared_ptr<CHelpAnimation_6>& self, Core::XmlNode* xml);
-  void Update(float dt) override;
+    void InitFromXml(const std::shared_ptr<CHelpAnimation_6>& self, Core::XmlNode* xml);
+    void Update(float dt) override;
 
-  virtual void SetUp();
-  virtual void Play();
-  void CreateCover();
-  void Restart();
+    virtual void SetUp();
+    virtual void Play();
+    void CreateCover();
+    void Restart();
 
-  bool IsReady() const { return m_Ready; }
-  const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
-  const glm::vec2& GetBombStart() const { return m_BombStart; }
-  const std::vector<std::vector<std::shared_ptr<CMinigameComponent>>>& GetTiles() const { return m_Tiles; }
-  const std::vector<std::vector<std::shared_ptr<CMinigameComponent>>>& GetChips() const { return m_Chips; }
-  // The kind drawn for each chip, column by column.
-  const std::vector<std::vector<int>>& GetKinds() const { return m_Kinds; }
+    bool IsReady() const { return m_Ready; }
+    const std::shared_ptr<Core::CNode>& GetCover() const { return m_Cover; }
+    const glm::vec2& GetBombStart() const { return m_BombStart; }
+    const std::vector<std::vector<std::shared_ptr<CMinigameComponent>>>& GetTiles() const { return m_Tiles; }
+    const std::vector<std::vector<std::shared_ptr<CMinigameComponent>>>& GetChips() const { return m_Chips; }
+    // The kind drawn for each chip, column by column.
+    const std::vector<std::vector<int>>& GetKinds() const { return m_Kinds; }
 
- private:
-  std::shared_ptr<Core::CNode> m_Field;
-  std::shared_ptr<Core::CNode> m_Cursor;
-  std::shared_ptr<Core::CNode> m_Bomb;
-  std::shared_ptr<Core::CNode> m_Cover;
-  glm::vec2 m_BombStart{0.0f};
-  int m_Size = 0;
-  int m_Columns = 0;
-  int m_Rows = 0;
-  std::vector<std::vector<std::shared_ptr<CMinigameComponent>>> m_Tiles;
-  std::vector<std::vector<std::shared_ptr<CMinigameComponent>>> m_Chips;
-  std::vector<std::vector<int>> m_Kinds;
-  bool m_Ready = false;
-  CActionWorker m_Worker;
+private:
+    std::shared_ptr<Core::CNode> m_Field;
+    std::shared_ptr<Core::CNode> m_Cursor;
+    std::shared_ptr<Core::CNode> m_Bomb;
+    std::shared_ptr<Core::CNode> m_Cover;
+    glm::vec2 m_BombStart{0.0f};
+    int m_Size = 0;
+    int m_Columns = 0;
+    int m_Rows = 0;
+    std::vector<std::vector<std::shared_ptr<CMinigameComponent>>> m_Tiles;
+    std::vector<std::vector<std::shared_ptr<CMinigameComponent>>> m_Chips;
+    std::vector<std::vector<int>> m_Kinds;
+    bool m_Ready = false;
+    CActionWorker m_Worker;
 };

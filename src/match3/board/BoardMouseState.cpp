@@ -104,16 +104,20 @@ void CBoardMousePowerUpState::OnMouseMove(int x, int y) {
     // The preview is redrawn on every move: the cells it covers change as chips move.
     ClearHighlights();
     const int armed = board.GetActivePowerUp();
-    const bool target = (armed == kBomb || armed == kTornado) ? IsBombTarget(board, cell)
-                        : armed == kBoardMouseStateMorningStar                 ? IsMorningStarTarget(board, cell)
-                                                                : IsPowerUpTarget(board, cell);
+    const bool target = (armed == kBomb || armed == kTornado)  ? IsBombTarget(board, cell)
+                        : armed == kBoardMouseStateMorningStar ? IsMorningStarTarget(board, cell)
+                                                               : IsPowerUpTarget(board, cell);
     if (!target) return;
     m_Target = cell;
     const glm::ivec2 at = cell->boardPos;
-    if (armed == kBomb) m_Highlighted = GetBombCells(board, at.x, at.y);
-    else if (armed == kLightning) m_Highlighted = GetLightningCells(board, at.x, at.y);
-    else if (armed == kTornado) m_Highlighted = GetTornadoCells(board, at.x, at.y);
-    else if (armed == kBoardMouseStateMorningStar) m_Highlighted = GetMorningStarCells(board, at.x, at.y);
+    if (armed == kBomb)
+        m_Highlighted = GetBombCells(board, at.x, at.y);
+    else if (armed == kLightning)
+        m_Highlighted = GetLightningCells(board, at.x, at.y);
+    else if (armed == kTornado)
+        m_Highlighted = GetTornadoCells(board, at.x, at.y);
+    else if (armed == kBoardMouseStateMorningStar)
+        m_Highlighted = GetMorningStarCells(board, at.x, at.y);
     for (Cell* c : m_Highlighted) c->highlighted = true;
     cell->highlighted = true;
 }

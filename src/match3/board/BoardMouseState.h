@@ -62,7 +62,7 @@ public:
     glm::vec2 GetPressPoint() const { return m_Press; }
 
 private:
-    glm::vec2 m_Press{0.0f, 0.0f};  // (0, 0): no press
+    glm::vec2 m_Press{0.0f, 0.0f};        // (0, 0): no press
     glm::vec2 m_PressOffset{0.0f, 0.0f};  // the view's zoomed offset at the press
 };
 

@@ -91,8 +91,10 @@ void DrawTexelsOnWindow(Texture* texture, glm::vec2 corner, glm::ivec2 size, con
 void DrawTransition(const CellGeometryTransition& t, const CellLayer* own) {
     auto drawOld = [&](float opacity) {
         if (!t.oldGeometry) return;
-        if (own) t.oldGeometry->Transform(own->transform, opacity);
-        else t.oldGeometry->SetAlpha(opacity);
+        if (own)
+            t.oldGeometry->Transform(own->transform, opacity);
+        else
+            t.oldGeometry->SetAlpha(opacity);
         t.oldGeometry->render();
     };
     auto drawNew = [&](float opacity) {
@@ -229,7 +231,8 @@ bool CMatchBoard::RenderThroughPicture() {
         // The view in the middle of the picture; the board keeps the place within a pixel
         // that the window's origin gives it.
         const glm::vec2 phase = window.origin - glm::floor(window.origin);
-        m_PictureAnchor = glm::round(at - glm::vec2(port[0] - kPictureMargin, port[1] - kPictureMargin) - phase) + phase;
+        m_PictureAnchor =
+            glm::round(at - glm::vec2(port[0] - kPictureMargin, port[1] - kPictureMargin) - phase) + phase;
         m_PictureScale = scale;
         m_PictureAnchored = true;
     }

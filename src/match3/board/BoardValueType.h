@@ -7,14 +7,14 @@
 namespace Match {
 
 enum BoardValueType : int {
-    BVT_LevelEnded = 1,            // entering Win or Failed
-    BVT_FlyFinished = 2,           // a camera flight ended
-    BVT_ViewCenter = 3,            // pos: the cell under the layout's centre
-    BVT_FlyStart = 5,              // fly to cell pos with zoom; id 1 asks for FlyFinishedNotify
-    BVT_PanSpeedFactor = 6,        // value: drift factor of matches
-    BVT_ChipGet = 8,               // id: chip type taken off cell pos
-    BVT_RefreshBoardPos = 9,       // the board scale changed
-    BVT_ChipsFell = 11,            // a settle step moved a chip
+    BVT_LevelEnded = 1,       // entering Win or Failed
+    BVT_FlyFinished = 2,      // a camera flight ended
+    BVT_ViewCenter = 3,       // pos: the cell under the layout's centre
+    BVT_FlyStart = 5,         // fly to cell pos with zoom; id 1 asks for FlyFinishedNotify
+    BVT_PanSpeedFactor = 6,   // value: drift factor of matches
+    BVT_ChipGet = 8,          // id: chip type taken off cell pos
+    BVT_RefreshBoardPos = 9,  // the board scale changed
+    BVT_ChipsFell = 11,       // a settle step moved a chip
     BVT_NoMoreMoves = 12,
     BVT_ClickOutside = 13,         // pos: the press in board pixels
     BVT_CellClick = 14,            // pos: the pressed cell
@@ -37,27 +37,27 @@ enum BoardValueType : int {
     BVT_TimerRunOut = 34,
     BVT_Resurrect = 35,
     BVT_BoardReady = 36,
-    BVT_MoveField = 37,            // pos: camera step in cells
+    BVT_MoveField = 37,  // pos: camera step in cells
     BVT_FlyStartWithoutScale = 38,
     BVT_UninitMap = 39,
     BVT_CursorChanged = 40,
-    BVT_UnlockPowerUp = 41,        // id: the power-up
-    BVT_BoardMouseDown = 42,       // pos: the press in board pixels
+    BVT_UnlockPowerUp = 41,   // id: the power-up
+    BVT_BoardMouseDown = 42,  // pos: the press in board pixels
     BVT_ObstacleEyeButtonPress = 43,
     BVT_WholeMapSeen = 44,
     BVT_AllItemsFound = 45,
     BVT_SequenceComplete = 46,
     BVT_SequenceBroken = 47,
-    BVT_ResourcesChanged = 48,     // id: resource, value: change
-    BVT_PowerUpUsed = 49,          // id: power-up type
-    BVT_BigCascade = 50,           // after BoardSettled, for 8 or more matches
+    BVT_ResourcesChanged = 48,  // id: resource, value: change
+    BVT_PowerUpUsed = 49,       // id: power-up type
+    BVT_BigCascade = 50,        // after BoardSettled, for 8 or more matches
     BVT_MapRevealed = 51,
     BVT_SplashChance = 52,
     BVT_BoardSettled = 53,
     BVT_LayerDisabled = 54,
-    BVT_KeyLeftInventory = 55,     // value: icon scale, pos: its layout position
-    BVT_ItemLeftInventory = 56,    // id: obstacle, value: icon scale, pos: layout position
-    BVT_BlinkObstacle = 57,        // id >= 0 starts, < 0 stops
+    BVT_KeyLeftInventory = 55,   // value: icon scale, pos: its layout position
+    BVT_ItemLeftInventory = 56,  // id: obstacle, value: icon scale, pos: layout position
+    BVT_BlinkObstacle = 57,      // id >= 0 starts, < 0 stops
     BVT_Tutorial22Closed = 58,
     BVT_CellStrike = 59,
     BVT_EyeBallPressed = 60,
@@ -66,9 +66,9 @@ enum BoardValueType : int {
     BVT_MoveItemToUnlockOB = 63,
     BVT_CameraStopped = 64,
     BVT_FlyFinishedNotify = 65,
-    BVT_PowerUpClicked = 66,       // id: power-up type
+    BVT_PowerUpClicked = 66,  // id: power-up type
     BVT_RollBackProgress = 67,
-    BVT_BackgroundParallax = 68,   // id 1 freezes the background
+    BVT_BackgroundParallax = 68,  // id 1 freezes the background
     BVT_StartLevelIntroAnim = 69,
     BVT_InitTimer = 70,
 };

@@ -31,8 +31,7 @@ constexpr float kShakeStep = 0.02f;  // seconds between two jitter offsets
 glm::vec2 CellSize() { return {static_cast<float>(kCellWidth), static_cast<float>(kCellHeight)}; }
 
 // T(position) R(rotation) S(scale) T(-pivot): the sprite's centre lands on position.
-glm::mat4 PlaceSprite(const glm::vec2& position, float rotation, const glm::vec2& scale,
-                      const glm::vec2& pivot) {
+glm::mat4 PlaceSprite(const glm::vec2& position, float rotation, const glm::vec2& scale, const glm::vec2& pivot) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(position, 0.0f));
     m = glm::rotate(m, glm::radians(rotation), glm::vec3(0.0f, 0.0f, 1.0f));
     m = glm::scale(m, glm::vec3(scale, 1.0f));
@@ -226,8 +225,7 @@ void Cell::setBorderGeometry(Core::Geometry* geometry, int index, float rotation
     borderLayers.push_back(MakeLayer(*this, geometry, index, rotation, scale));
 }
 
-void Cell::setBorderEmbelishmentGeometry(Core::Geometry* geometry, int index, float rotation,
-                                         const glm::vec2& scale) {
+void Cell::setBorderEmbelishmentGeometry(Core::Geometry* geometry, int index, float rotation, const glm::vec2& scale) {
     borderEmbellishmentLayers.push_back(MakeLayer(*this, geometry, index, rotation, scale));
 }
 
@@ -292,7 +290,7 @@ void Cell::Update(float dt) {
 }
 
 std::unique_ptr<Core::Geometry, Core::GeometryRelease> StartSheetCrossFade(Cell& cell, Core::TextureSlot* sheet,
-                                                                         float duration) {
+                                                                           float duration) {
     if (!cell.ownLayer || !cell.ownLayer->geometry) return nullptr;
     std::unique_ptr<Core::Geometry, Core::GeometryRelease> made(new Core::Geometry());
     made->CopyFrom(*cell.ownLayer->geometry);

@@ -24,7 +24,7 @@ namespace Core {
 class Geometry;
 struct GeometryRelease;
 struct TextureSlot;
-}
+}  // namespace Core
 
 namespace Match {
 
@@ -149,8 +149,7 @@ struct Cell {
     // Replace the own layer (shown when areaIndex < 1), then recompute the cell matrix.
     void setCellGeometry(Core::Geometry* geometry, int areaIndex, float rotation, const glm::vec2& scale);
     void setBorderGeometry(Core::Geometry* geometry, int areaIndex, float rotation, const glm::vec2& scale);
-    void setBorderEmbelishmentGeometry(Core::Geometry* geometry, int areaIndex, float rotation,
-                                       const glm::vec2& scale);
+    void setBorderEmbelishmentGeometry(Core::Geometry* geometry, int areaIndex, float rotation, const glm::vec2& scale);
     void setTileTransformData(float rotation, const glm::vec2& scale);
     void addTileAttr(int attr) { tileAttributes.insert(attr); }
 
@@ -220,6 +219,6 @@ inline int CellKey(int x, int y) { return x * 10000 + y; }
 // the same layout (an obstacle's cleared sheet, a chest's open one). Returns the new picture,
 // which the caller keeps as long as the cell may draw it; null when the cell has no picture.
 std::unique_ptr<Core::Geometry, Core::GeometryRelease> StartSheetCrossFade(Cell& cell, Core::TextureSlot* sheet,
-                                                                         float duration);
+                                                                           float duration);
 
 }  // namespace Match

@@ -24,16 +24,16 @@ namespace Match {
 namespace {
 
 constexpr float kCellActionsPi = std::numbers::pi_v<float>;
-constexpr int kChipStyleList = 5;    // the profile's id list of chip styles, one per chip type
+constexpr int kChipStyleList = 5;  // the profile's id list of chip styles, one per chip type
 constexpr int kDefaultChipStyle = 1;
-constexpr int kSplashUpgrade = 9;    // the village upgrade that lets glowing pieces splash
+constexpr int kSplashUpgrade = 9;  // the village upgrade that lets glowing pieces splash
 constexpr int kSplashPercent = 20;
 constexpr int kThrottledSoundChannels = 3;  // crates and rune rocks: at most this many at once
 constexpr float kNewChipDrop = 150.0f;      // pixels above its cell a new chip starts
 constexpr float kWaveBump = 0.25f;
-constexpr float kWaveReach = 20.0f;         // cells, at board scale 1
-constexpr int kGlowingFlightPaths = 3;      // "ChipGlowingMove1".."3"
-constexpr float kFlightEarly = 0.01f;       // the flights land just before the action ends
+constexpr float kWaveReach = 20.0f;     // cells, at board scale 1
+constexpr int kGlowingFlightPaths = 3;  // "ChipGlowingMove1".."3"
+constexpr float kFlightEarly = 0.01f;   // the flights land just before the action ends
 
 void UpdateProgress(float& elapsed, float duration, float dt, float& p, CActionBase& action) {
     elapsed += dt;
@@ -66,11 +66,16 @@ std::shared_ptr<Core::CNode> MakeChipSprite(const Cell& cell) {
 // The ground-layer burst, by tile type; null for the types that have none.
 const char* TileEffectName(int tileType) {
     switch (tileType) {
-        case TT_Ground: return "dirt";
-        case TT_Grass: return "grass";
-        case TT_Sand: return "sand";
-        case TT_Crate: return "crate";
-        default: return tileType >= 10 ? "runeStoneBreak" : nullptr;
+        case TT_Ground:
+            return "dirt";
+        case TT_Grass:
+            return "grass";
+        case TT_Sand:
+            return "sand";
+        case TT_Crate:
+            return "crate";
+        default:
+            return tileType >= 10 ? "runeStoneBreak" : nullptr;
     }
 }
 
@@ -271,9 +276,18 @@ void createGlowingPiece(Cell* cell, int size) {
     int attribute = CA_GlowingPieceX;
     const char* effectName = "GlowingPieceX";
     switch (size) {
-        case 5: attribute = CA_GlowingPiece5; effectName = "GlowingPiece5"; break;
-        case 6: attribute = CA_GlowingPiece6; effectName = "GlowingPiece6"; break;
-        case 7: attribute = CA_GlowingPiece7; effectName = "GlowingPiece7"; break;
+        case 5:
+            attribute = CA_GlowingPiece5;
+            effectName = "GlowingPiece5";
+            break;
+        case 6:
+            attribute = CA_GlowingPiece6;
+            effectName = "GlowingPiece6";
+            break;
+        case 7:
+            attribute = CA_GlowingPiece7;
+            effectName = "GlowingPiece7";
+            break;
         default:
             if (size < 5) return;
             break;

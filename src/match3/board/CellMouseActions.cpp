@@ -12,9 +12,9 @@
 namespace Match {
 namespace {
 
-constexpr float kHoverRise = 7.0f;        // pixels a hovered chip rises
-constexpr float kRealSwapTheta = 2.2f;    // radians: a real swap overshoots by about 24 %
-constexpr float kSwapBackTheta = 1.9f;    // a swap back by about 6 %, each way
+constexpr float kHoverRise = 7.0f;      // pixels a hovered chip rises
+constexpr float kRealSwapTheta = 2.2f;  // radians: a real swap overshoots by about 24 %
+constexpr float kSwapBackTheta = 1.9f;  // a swap back by about 6 %, each way
 constexpr const char* kSwipeSound = "swipe";
 
 }  // namespace

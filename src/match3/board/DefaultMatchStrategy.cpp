@@ -276,10 +276,9 @@ int CDefaultMatchStrategy::RefillGemAt(const CMatchBoard& board, int x, int y) c
     const glm::ivec2 size = board.GetMapSize();
     int t = RandomGem();
     for (int i = 0; i < kRefillRedraws; ++i) {
-        const bool same = (x >= 2 && board.GetChipTypeAt(x - 1, y) == t) ||
-                          (y >= 2 && board.GetChipTypeAt(x, y - 1) == t) ||
-                          (x < size.x && board.GetChipTypeAt(x + 1, y) == t) ||
-                          (y < size.y && board.GetChipTypeAt(x, y + 1) == t);
+        const bool same =
+            (x >= 2 && board.GetChipTypeAt(x - 1, y) == t) || (y >= 2 && board.GetChipTypeAt(x, y - 1) == t) ||
+            (x < size.x && board.GetChipTypeAt(x + 1, y) == t) || (y < size.y && board.GetChipTypeAt(x, y + 1) == t);
         if (!same) break;
         t = RandomGem();
     }
@@ -529,15 +528,16 @@ void CDefaultMatchStrategy::PointTutorial2() {
         const Cell* first = *it++;
         if (it == m_PossibleMoves.end()) break;
         const Cell* second = *it++;
-        auto inCorner = [](const Cell* c) { return c->boardPos.x <= kTutorialColumns && c->boardPos.y <= kTutorialRows; };
+        auto inCorner = [](const Cell* c) {
+            return c->boardPos.x <= kTutorialColumns && c->boardPos.y <= kTutorialRows;
+        };
         if (!inCorner(first) || !inCorner(second) || first->boardPos.x <= 0) continue;
         if (!a || first->boardPos.x > a->boardPos.x) a = first, b = second;
     }
     if (!a) return;
     const glm::vec2 pa = a->GetPixelPosition(), pb = b->GetPixelPosition();
-    const glm::vec2 left = (a->boardPos.x < b->boardPos.x || (a->boardPos.x == b->boardPos.x && a->boardPos.y < b->boardPos.y))
-                               ? pa
-                               : pb;
+    const glm::vec2 left =
+        (a->boardPos.x < b->boardPos.x || (a->boardPos.x == b->boardPos.x && a->boardPos.y < b->boardPos.y)) ? pa : pb;
     PostTutorial("SetXtut2A", NumberText(pa.x));
     PostTutorial("SetYtut2A", NumberText(pa.y));
     PostTutorial("SetXtut2B", NumberText(pb.x));

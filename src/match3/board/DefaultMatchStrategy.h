@@ -43,8 +43,8 @@ public:
     // one (from row 2); -1 in x or y draws without looking.
     int NewGemAt(CMatchBoard& board, int x, int y) override;
     // The idle time (0 while chips move; held while the board is paused, the rule is off or
-    // a card (an obstacle's, a chest's) stands over the board): past 3.5 s without a move list, or past 7 s, the moves in the view less one cell
-    // on each side are listed; one move or none reports BVT_NoMoreMoves (and pauses input in
+    // a card (an obstacle's, a chest's) stands over the board): past 3.5 s without a move list, or past 7 s, the moves
+    // in the view less one cell on each side are listed; one move or none reports BVT_NoMoreMoves (and pauses input in
     // normal play); the first time, "Tutorial_2" is pointed at a move; past 7 s a hint.
     void Update(CMatchBoard& board, const float& dt) override;
     // Every swap that completes a line, as pairs (rows first, then columns; a move may be

@@ -87,7 +87,6 @@ SpritePtr LevelBuildMakeSprite(const std::string& atlasPath, const std::string& 
     return sprite;
 }
 
-
 // Rotation and scale of a tile from Tiled's flip flags.
 struct TileFlip {
     float rotation = 0.0f;
@@ -138,7 +137,8 @@ void CMatchBoard::LoadSprites() {
     for (int n = 1; n <= kChronicleRunes; ++n)
         m_ChronicleRuneSprites.push_back(LevelBuildMakeSprite(kItemsAtlasPath, Core::FormatString("CR-{0}.png", n)));
     m_RuneSprites.clear();
-    for (int n = 0; n < kRuneBorders; ++n) m_RuneSprites.push_back(LevelBuildMakeSprite(kCellsSheetPath, Core::FormatString("rune_{0}", n)));
+    for (int n = 0; n < kRuneBorders; ++n)
+        m_RuneSprites.push_back(LevelBuildMakeSprite(kCellsSheetPath, Core::FormatString("rune_{0}", n)));
 }
 
 bool CMatchBoard::PickTileVariant(std::uint32_t& gid) {
@@ -172,7 +172,8 @@ void CMatchBoard::BuildLevel(const std::shared_ptr<TiledMap>& map) {
         if (auto layer = Core::GetLayer(kMatch3LayerName)) initCell = layer->GetScriptFunction("init_cell");
         if (initCell && initCell->GetParamCount() != kInitCellParams) {
             if (FirstReport("init_cell"))
-                Core::LogPrint("Match board: init_cell of %s does not take the eight cell arguments\n", kMatch3LayerName);
+                Core::LogPrint("Match board: init_cell of %s does not take the eight cell arguments\n",
+                               kMatch3LayerName);
             initCell = nullptr;
         }
 
@@ -207,12 +208,12 @@ void CMatchBoard::BuildLevel(const std::shared_ptr<TiledMap>& map) {
                     // A tile without properties gets an empty map, never null.
                     TiledProperties none;
                     Core::CallScriptFunction(
-                        initCell, {Core::ScriptArg::Object(GetGridCell(x, y)),
-                                   Core::ScriptArg::Object(map->GetTileGeometry(gid)),
-                                   Core::ScriptArg::Object(&layer.properties),
-                                   Core::ScriptArg::Object(tileProperties ? tileProperties : &none),
-                                   Core::ScriptArg::Int(gem), Core::ScriptArg::Float(flip.rotation),
-                                   Core::ScriptArg::Float(flip.scaleX), Core::ScriptArg::Float(flip.scaleY)});
+                        initCell,
+                        {Core::ScriptArg::Object(GetGridCell(x, y)), Core::ScriptArg::Object(map->GetTileGeometry(gid)),
+                         Core::ScriptArg::Object(&layer.properties),
+                         Core::ScriptArg::Object(tileProperties ? tileProperties : &none), Core::ScriptArg::Int(gem),
+                         Core::ScriptArg::Float(flip.rotation), Core::ScriptArg::Float(flip.scaleX),
+                         Core::ScriptArg::Float(flip.scaleY)});
                 }
             }
         }

@@ -8,8 +8,8 @@
 #include "app/UserSetting.h"
 #include "core/Atlas.h"
 #include "core/Layer.h"
-#include "core/Log.h"
 #include "core/LayerList.h"
+#include "core/Log.h"
 #include "core/Node.h"
 #include "core/Random.h"
 #include "core/StringUtils.h"
@@ -138,7 +138,8 @@ bool AreAllPowerUpsUnlocked() {
     const UserSetting& user = g_Setting().User();
     for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {
         if (info.Type == 0) continue;
-        if (user.ListEntry(IdList::PowerUpCharges, info.Type, kMatch3LookupsLockedCharge) == kMatch3LookupsLockedCharge) return false;
+        if (user.ListEntry(IdList::PowerUpCharges, info.Type, kMatch3LookupsLockedCharge) == kMatch3LookupsLockedCharge)
+            return false;
     }
     return true;
 }

@@ -119,9 +119,7 @@ void CMatchBoard::TearDown() {
 
 // ---- strategies and board values ----------------------------------------------------------
 
-void CMatchBoard::AddStrategy(const std::shared_ptr<IBoardStrategy>& strategy) {
-    m_Strategies.push_back(strategy);
-}
+void CMatchBoard::AddStrategy(const std::shared_ptr<IBoardStrategy>& strategy) { m_Strategies.push_back(strategy); }
 
 void CMatchBoard::SetBoardValue(int type, int id, float value, const glm::ivec2& pos) {
     // By index and through a copy of each pointer: a handler may add strategies or report
@@ -203,7 +201,8 @@ void CMatchBoard::DispatchHover() {
     if (under == m_HoveredCell) return;
     if (m_HoveredCell) {
         SetBoardValue(BVT_HoverCellLeft, 0, 0.0f, m_HoveredCell->boardPos);
-        if (Pulses(m_HoveredCell)) StartHover(m_HoveredCell, std::make_shared<CDefaultMouseLeaveCellAction>(m_HoveredCell));
+        if (Pulses(m_HoveredCell))
+            StartHover(m_HoveredCell, std::make_shared<CDefaultMouseLeaveCellAction>(m_HoveredCell));
     }
     m_HoveredCell = under;
     if (under && Pulses(under)) StartHover(under, std::make_shared<CDefaultMouseEnterCellAction>(under));

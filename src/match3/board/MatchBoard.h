@@ -52,9 +52,9 @@ inline constinit int RunningCellActionCount = 0;
 
 enum GameBoardState : int {
     GBS_Normal = 0,
-    GBS_HidingUI = 1,    // the interface and then the board fade out; Invisible follows
+    GBS_HidingUI = 1,  // the interface and then the board fade out; Invisible follows
     GBS_Invisible = 2,
-    GBS_ShowingUI = 3,   // the interface and the board fade in; Normal follows
+    GBS_ShowingUI = 3,  // the interface and the board fade in; Normal follows
     GBS_Failed = 4,
     GBS_Win = 5,
     GBS_LevelIntro = 6,  // while the level intro runs; scripts do not name it
@@ -75,10 +75,10 @@ enum BoardPauseType : int {
 // The render pass (0 to 4) of each part of a cell. Within one pass a cell's parts are
 // visited in the order own layer, tile, borders, ground, effects, chip.
 struct RenderPassOrder {
-    int tile = 0;      // the base ground tile
-    int borders = 0;   // the border layers
-    int ground = 1;    // the ground layer sprite and the overlay geometries
-    int effects = 2;   // the chip effect and the cell effect
+    int tile = 0;     // the base ground tile
+    int borders = 0;  // the border layers
+    int ground = 1;   // the ground layer sprite and the overlay geometries
+    int effects = 2;  // the chip effect and the cell effect
     int chip = 3;
     int ownLayer = 4;  // border embellishments, then the own layer or its transition
 };

@@ -13,9 +13,9 @@
 #include "core/FrameProfile.h"
 #include "core/Geometry.h"
 #include "core/Layer.h"
-#include "core/Log.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/Log.h"
 #include "core/Random.h"
 #include "core/Texture.h"
 #include "match3/board/BoardMouseState.h"
@@ -23,23 +23,23 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/panels/MatchPanels.h"
+#include "match3/strategies/BoardBackStrategy.h"
+#include "match3/strategies/BoardEffectStrategy.h"
 #include "match3/strategies/BoardItemsStrategy.h"
-#include "match3/strategies/BoardRunesStrategy.h"
-#include "match3/strategies/BoardStatisticStrategy.h"
-#include "match3/strategies/BonusGoalStrategy.h"
 #include "match3/strategies/BoardMiniMapStrategy.h"
 #include "match3/strategies/BoardMoveStrategy.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
+#include "match3/strategies/BoardRunesStrategy.h"
+#include "match3/strategies/BoardStatisticStrategy.h"
+#include "match3/strategies/BoardTreasureChestStrategy.h"
 #include "match3/strategies/BoardUIStrategy.h"
-#include "match3/strategies/LevelPicture.h"
-#include "match3/strategies/BoardBackStrategy.h"
-#include "match3/strategies/BoardEffectStrategy.h"
-#include "match3/strategies/ResourcesStrategy.h"
+#include "match3/strategies/BoardVeinsStrategy.h"
+#include "match3/strategies/BonusGoalStrategy.h"
+#include "match3/strategies/BonusUpgradesStrategy.h"
 #include "match3/strategies/CrateStrategy.h"
 #include "match3/strategies/GlowCursorStrategy.h"
-#include "match3/strategies/BonusUpgradesStrategy.h"
-#include "match3/strategies/BoardTreasureChestStrategy.h"
-#include "match3/strategies/BoardVeinsStrategy.h"
+#include "match3/strategies/LevelPicture.h"
+#include "match3/strategies/ResourcesStrategy.h"
 #include "media/GameSound.h"
 #include "media/TMXLoader.h"
 #include "media/TiledMap.h"
@@ -151,17 +151,51 @@ void MatchLayerObject::DropBoard() {
 
 const std::vector<std::string>& LevelSounds() {
     // The board's first cascade comes a few frames after the level shows: its sounds first.
-    static const std::vector<std::string> sounds{
-        "bomb", "rune_rock_destroy", "match_create_1", "create_glowing_gem", "swipe", "zoom",
-        "match_create_2", "match_create_3", "match_create_4", "match_create_5", "match_create_6",
-        "match_create_7", "match_create_8", "dirt_destroy", "grass_destroy", "sand_destroy",
-        "crate_destroy", "glowing_gem_fly_together", "new_power-up_unlock", "tutorial_appear",
-        "collect_chronicle_rune", "collect_item", "hidden_area_found", "power-up_filled", "jump",
-        "jump_refill", "jump_meter_filled", "lightning", "tornado", "morningstar_hit",
-        "resource_pot_filling", "resource_vein_match", "resource_vein_deplete",
-        "treasure_chest_unlock", "bonus_goal_complete", "sequence_match_1", "sequence_match_2",
-        "sequence_match_3", "sequence_match_4", "sequence_match_5", "sequence_complete",
-        "timer_running_out", "timer_run_out", "level_complete", "level_summary_counting"};
+    static const std::vector<std::string> sounds{"bomb",
+                                                 "rune_rock_destroy",
+                                                 "match_create_1",
+                                                 "create_glowing_gem",
+                                                 "swipe",
+                                                 "zoom",
+                                                 "match_create_2",
+                                                 "match_create_3",
+                                                 "match_create_4",
+                                                 "match_create_5",
+                                                 "match_create_6",
+                                                 "match_create_7",
+                                                 "match_create_8",
+                                                 "dirt_destroy",
+                                                 "grass_destroy",
+                                                 "sand_destroy",
+                                                 "crate_destroy",
+                                                 "glowing_gem_fly_together",
+                                                 "new_power-up_unlock",
+                                                 "tutorial_appear",
+                                                 "collect_chronicle_rune",
+                                                 "collect_item",
+                                                 "hidden_area_found",
+                                                 "power-up_filled",
+                                                 "jump",
+                                                 "jump_refill",
+                                                 "jump_meter_filled",
+                                                 "lightning",
+                                                 "tornado",
+                                                 "morningstar_hit",
+                                                 "resource_pot_filling",
+                                                 "resource_vein_match",
+                                                 "resource_vein_deplete",
+                                                 "treasure_chest_unlock",
+                                                 "bonus_goal_complete",
+                                                 "sequence_match_1",
+                                                 "sequence_match_2",
+                                                 "sequence_match_3",
+                                                 "sequence_match_4",
+                                                 "sequence_match_5",
+                                                 "sequence_complete",
+                                                 "timer_running_out",
+                                                 "timer_run_out",
+                                                 "level_complete",
+                                                 "level_summary_counting"};
     return sounds;
 }
 
@@ -195,11 +229,11 @@ void AddLevelStrategies(CMatchBoard& board, bool newStart) {
     board.AddStrategy(MakeBoardUIStrategy());
     board.AddStrategy(MakeBoardStatisticStrategy());  // the statistics (10)
     board.AddStrategy(MakeBoardRunesStrategy());      // the rune stones (11)
-    board.AddStrategy(MakeBoardItemsStrategy());  // the hidden items (12)
-    board.AddStrategy(MakeCrateStrategy());            // the crates (13)
-    board.AddStrategy(MakeGlowCursorStrategy());       // the glow cursor (14)
+    board.AddStrategy(MakeBoardItemsStrategy());      // the hidden items (12)
+    board.AddStrategy(MakeCrateStrategy());           // the crates (13)
+    board.AddStrategy(MakeGlowCursorStrategy());      // the glow cursor (14)
     board.AddStrategy(MakeBonusGoalStrategy());       // the bonus goal (15)
-    board.AddStrategy(MakeBonusUpgradesStrategy());    // the village upgrades (16)
+    board.AddStrategy(MakeBonusUpgradesStrategy());   // the village upgrades (16)
 }
 
 namespace {

@@ -9,8 +9,8 @@
 #include "match3/board/Cell.h"
 #include "match3/board/CellActions.h"
 #include "match3/board/GameField.h"
-#include "match3/board/MatchBoard.h"
 #include "match3/board/Match3Lookups.h"
+#include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/board/powerups/PowerUpButtonClick.h"
@@ -33,7 +33,8 @@ struct EnumValue {
 template <std::size_t N>
 void RegisterEnum(asIScriptEngine* engine, const char* name, const EnumValue (&values)[N]) {
     if (CheckScriptRegistration(engine->RegisterEnum(name), name, "enum") < 0) return;
-    for (const EnumValue& v : values) CheckScriptRegistration(engine->RegisterEnumValue(name, v.name, v.value), v.name, name);
+    for (const EnumValue& v : values)
+        CheckScriptRegistration(engine->RegisterEnumValue(name, v.name, v.value), v.name, name);
 }
 
 void Property(asIScriptEngine* engine, const char* type, const char* declaration, int offset) {
@@ -49,44 +50,51 @@ void RegisterGameField(asIScriptEngine* engine) {
 }
 
 void RegisterEnums(asIScriptEngine* engine) {
-    static constexpr EnumValue kTileTypes[] = {{"TT_None", TT_None},   {"TT_Normal_1", TT_Normal_1},
-                                               {"TT_Normal_2", TT_Normal_2}, {"TT_Ground", TT_Ground},
-                                               {"TT_Grass", TT_Grass}, {"TT_Sand", TT_Sand},
-                                               {"TT_Crate", TT_Crate}};
-    static constexpr EnumValue kCellTypes[] = {
-        {"CT_Empty", CT_Empty},           {"CT_Normal", CT_Normal},
-        {"CT_Obstacle", CT_Obstacle},     {"CT_ResourceVein", CT_ResourceVein},
-        {"CT_TreasureChest", CT_TreasureChest}, {"CT_Border", CT_Border},
-        {"CT_Embelishment", CT_Embelishment},   {"CT_DrawTileAboveCell", CT_DrawTileAboveCell},
-        {"CT_Rune", CT_Rune},             {"CT_Crate", CT_Crate}};
-    static constexpr EnumValue kChipAttributes[] = {
-        {"CA_Normal", CA_Normal},           {"CA_DontMove", CA_DontMove},
-        {"CA_Key", CA_Key},                 {"CA_SpecialChecked", CA_SpecialChecked},
-        {"CA_DontDelete", CA_DontDelete},   {"CA_GlowingPiece5", CA_GlowingPiece5},
-        {"CA_GlowingPiece6", CA_GlowingPiece6}, {"CA_GlowingPiece7", CA_GlowingPiece7},
-        {"CA_GlowingPieceX", CA_GlowingPieceX}, {"CA_OB_OpenOnRepair", CA_OB_OpenOnRepair},
-        {"CA_TC_Start", CA_TC_Start},       {"CA_OB_Accessible", CA_OB_Accessible}};
+    static constexpr EnumValue kTileTypes[] = {
+        {"TT_None", TT_None},   {"TT_Normal_1", TT_Normal_1}, {"TT_Normal_2", TT_Normal_2}, {"TT_Ground", TT_Ground},
+        {"TT_Grass", TT_Grass}, {"TT_Sand", TT_Sand},         {"TT_Crate", TT_Crate}};
+    static constexpr EnumValue kCellTypes[] = {{"CT_Empty", CT_Empty},
+                                               {"CT_Normal", CT_Normal},
+                                               {"CT_Obstacle", CT_Obstacle},
+                                               {"CT_ResourceVein", CT_ResourceVein},
+                                               {"CT_TreasureChest", CT_TreasureChest},
+                                               {"CT_Border", CT_Border},
+                                               {"CT_Embelishment", CT_Embelishment},
+                                               {"CT_DrawTileAboveCell", CT_DrawTileAboveCell},
+                                               {"CT_Rune", CT_Rune},
+                                               {"CT_Crate", CT_Crate}};
+    static constexpr EnumValue kChipAttributes[] = {{"CA_Normal", CA_Normal},
+                                                    {"CA_DontMove", CA_DontMove},
+                                                    {"CA_Key", CA_Key},
+                                                    {"CA_SpecialChecked", CA_SpecialChecked},
+                                                    {"CA_DontDelete", CA_DontDelete},
+                                                    {"CA_GlowingPiece5", CA_GlowingPiece5},
+                                                    {"CA_GlowingPiece6", CA_GlowingPiece6},
+                                                    {"CA_GlowingPiece7", CA_GlowingPiece7},
+                                                    {"CA_GlowingPieceX", CA_GlowingPieceX},
+                                                    {"CA_OB_OpenOnRepair", CA_OB_OpenOnRepair},
+                                                    {"CA_TC_Start", CA_TC_Start},
+                                                    {"CA_OB_Accessible", CA_OB_Accessible}};
     // Scripts name only these board values; the others pass as plain numbers.
-    static constexpr EnumValue kBoardValues[] = {
-        {"BVT_TileGet", BVT_TileGet},
-        {"BVT_UnlockObstacle", BVT_UnlockObstacle},
-        {"BVT_UnlockTreasureChest", BVT_UnlockTreasureChest},
-        {"BVT_FlyStart", BVT_FlyStart},
-        {"BVT_TreasureChestMinigameClosed", BVT_TreasureChestMinigameClosed},
-        {"BVT_BlockTreasureChestPopup", BVT_BlockTreasureChestPopup},
-        {"BVT_MoveField", BVT_MoveField},
-        {"BVT_FlyStartWithoutScale", BVT_FlyStartWithoutScale},
-        {"BVT_UnlockPowerUp", BVT_UnlockPowerUp},
-        {"BVT_AllRunesCollected", BVT_AllRunesCollected},
-        {"BVT_ObstacleEyeButtonPress", BVT_ObstacleEyeButtonPress},
-        {"BVT_RefreshBoardPos", BVT_RefreshBoardPos},
-        {"BVT_BlinkObstacle", BVT_BlinkObstacle},
-        {"BVT_Tutorial22Closed", BVT_Tutorial22Closed},
-        {"BVT_EyeBallPressed", BVT_EyeBallPressed},
-        {"BVT_SetLockPickerActive", BVT_SetLockPickerActive},
-        {"BVT_MoveItemToUnlockOB", BVT_MoveItemToUnlockOB},
-        {"BVT_StartLevelIntroAnim", BVT_StartLevelIntroAnim},
-        {"BVT_InitTimer", BVT_InitTimer}};
+    static constexpr EnumValue kBoardValues[] = {{"BVT_TileGet", BVT_TileGet},
+                                                 {"BVT_UnlockObstacle", BVT_UnlockObstacle},
+                                                 {"BVT_UnlockTreasureChest", BVT_UnlockTreasureChest},
+                                                 {"BVT_FlyStart", BVT_FlyStart},
+                                                 {"BVT_TreasureChestMinigameClosed", BVT_TreasureChestMinigameClosed},
+                                                 {"BVT_BlockTreasureChestPopup", BVT_BlockTreasureChestPopup},
+                                                 {"BVT_MoveField", BVT_MoveField},
+                                                 {"BVT_FlyStartWithoutScale", BVT_FlyStartWithoutScale},
+                                                 {"BVT_UnlockPowerUp", BVT_UnlockPowerUp},
+                                                 {"BVT_AllRunesCollected", BVT_AllRunesCollected},
+                                                 {"BVT_ObstacleEyeButtonPress", BVT_ObstacleEyeButtonPress},
+                                                 {"BVT_RefreshBoardPos", BVT_RefreshBoardPos},
+                                                 {"BVT_BlinkObstacle", BVT_BlinkObstacle},
+                                                 {"BVT_Tutorial22Closed", BVT_Tutorial22Closed},
+                                                 {"BVT_EyeBallPressed", BVT_EyeBallPressed},
+                                                 {"BVT_SetLockPickerActive", BVT_SetLockPickerActive},
+                                                 {"BVT_MoveItemToUnlockOB", BVT_MoveItemToUnlockOB},
+                                                 {"BVT_StartLevelIntroAnim", BVT_StartLevelIntroAnim},
+                                                 {"BVT_InitTimer", BVT_InitTimer}};
     static constexpr EnumValue kStates[] = {{"GBS_Normal", GBS_Normal},       {"GBS_HidingUI", GBS_HidingUI},
                                             {"GBS_Invisible", GBS_Invisible}, {"GBS_ShowingUI", GBS_ShowingUI},
                                             {"GBS_Failed", GBS_Failed},       {"GBS_Win", GBS_Win}};
@@ -130,8 +138,8 @@ void RegisterCell(asIScriptEngine* engine) {
     constexpr const char* C = "Cell";
     Core::RegisterUncountedType(engine, C);
     Core::RegisterPlainMethod<Cell, &Cell::render>(engine, C, "void render()");
-    Core::RegisterPlainMethod<Cell, &Cell::setTileTransformData>(engine, C,
-                                                                 "void setTileTransformData(float rotation, vec2 scale)");
+    Core::RegisterPlainMethod<Cell, &Cell::setTileTransformData>(
+        engine, C, "void setTileTransformData(float rotation, vec2 scale)");
     Core::RegisterPlainMethod<Cell, &Cell::setCellGeometry>(
         engine, C, "void setCellGeometry(Geometry@, int areaindex, float rotation, vec2 scale)");
     Core::RegisterPlainMethod<Cell, &Cell::setBorderGeometry>(

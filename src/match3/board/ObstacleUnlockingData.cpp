@@ -36,16 +36,15 @@ void RegisterObstacleUnlockingData(asIScriptEngine* engine) {
         const char* declaration;
         int offset;
     };
-    const Field fields[] = {
-        {"int id", asOFFSET(ObstacleUnlockingData, id)},
-        {"string required", asOFFSET(ObstacleUnlockingData, required)},
-        {"string item", asOFFSET(ObstacleUnlockingData, item)},
-        {"string type", asOFFSET(ObstacleUnlockingData, type)},
-        {"string minigame", asOFFSET(ObstacleUnlockingData, minigame)},
-        {"string minigameLevel", asOFFSET(ObstacleUnlockingData, minigameLevel)},
-        {"string unlockSound", asOFFSET(ObstacleUnlockingData, unlockSound)},
-        {"ResourceType resourceType", asOFFSET(ObstacleUnlockingData, resourceType)},
-        {"int resourceCount", asOFFSET(ObstacleUnlockingData, resourceCount)}};
+    const Field fields[] = {{"int id", asOFFSET(ObstacleUnlockingData, id)},
+                            {"string required", asOFFSET(ObstacleUnlockingData, required)},
+                            {"string item", asOFFSET(ObstacleUnlockingData, item)},
+                            {"string type", asOFFSET(ObstacleUnlockingData, type)},
+                            {"string minigame", asOFFSET(ObstacleUnlockingData, minigame)},
+                            {"string minigameLevel", asOFFSET(ObstacleUnlockingData, minigameLevel)},
+                            {"string unlockSound", asOFFSET(ObstacleUnlockingData, unlockSound)},
+                            {"ResourceType resourceType", asOFFSET(ObstacleUnlockingData, resourceType)},
+                            {"int resourceCount", asOFFSET(ObstacleUnlockingData, resourceCount)}};
     for (const Field& f : fields)
         Core::CheckScriptRegistration(engine->RegisterObjectProperty(T, f.declaration, f.offset), f.declaration, T);
     Core::RegisterPlainMethod<ObstacleUnlockingData, &ObstacleUnlockingData::isItemAvailable>(

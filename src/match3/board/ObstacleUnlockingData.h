@@ -33,12 +33,12 @@ struct ObstacleUnlockingData {
     std::string minigameLevel;      // decimal, capped at 8
     std::string unlockSound;        // played as the unlocking starts; none when empty
     std::vector<Match::Cell*> cells;
-    int32_t centreX = 0;            // centre of the cells' bounding box, in cells
+    int32_t centreX = 0;  // centre of the cells' bounding box, in cells
     int32_t centreY = 0;
     bool opened = false;
     bool unlocking = false;
-    std::shared_ptr<CEmitter> ambientEffect;    // looping while closed
-    std::shared_ptr<Core::CNode> lockMarker;    // "obLockedButton" over the centre
+    std::shared_ptr<CEmitter> ambientEffect;  // looping while closed
+    std::shared_ptr<Core::CNode> lockMarker;  // "obLockedButton" over the centre
 
     // Whether the current profile holds the named item (its number in id list 3).
     bool isItemAvailable(const std::string& itemName) const;

@@ -9,7 +9,7 @@ namespace Match {
 struct Cell;
 
 struct TreasureChest {
-    int puzzle = 0;  // 0 opens with a key item (tile property "ChestType" "Item"), 1 by lockpicking
+    int puzzle = 0;            // 0 opens with a key item (tile property "ChestType" "Item"), 1 by lockpicking
     std::vector<Cell*> cells;  // the block's existing cells, column by column
     int x = 0;                 // the centre cell
     int y = 0;

@@ -37,11 +37,13 @@ ObstacleUnlockingData Sample(const char* type, const char* required, const char*
 }
 
 const std::vector<ObstacleUnlockingData>& Samples() {
-    static const std::vector<ObstacleUnlockingData> samples = {
-        Sample("forest", "Item", "OB_Axe", 3, 0),         Sample("gate", "Minigame", "", 3, 0),
-        Sample("river", "Resource", "", 0, 50),           Sample("watermill", "Minigame", "", 3, 0),
-        Sample("rockpile", "Item+Resource", "Pickaxe", 2, 30), Sample("lians", "Item", "OB_Axe", 3, 0),
-        Sample("cave", "Resource", "", 1, 12)};
+    static const std::vector<ObstacleUnlockingData> samples = {Sample("forest", "Item", "OB_Axe", 3, 0),
+                                                               Sample("gate", "Minigame", "", 3, 0),
+                                                               Sample("river", "Resource", "", 0, 50),
+                                                               Sample("watermill", "Minigame", "", 3, 0),
+                                                               Sample("rockpile", "Item+Resource", "Pickaxe", 2, 30),
+                                                               Sample("lians", "Item", "OB_Axe", 3, 0),
+                                                               Sample("cave", "Resource", "", 1, 12)};
     return samples;
 }
 

@@ -123,8 +123,10 @@ void CJumpMeterPanel::AnimateBootsMarker(bool full) {
 
 void CJumpMeterPanel::Interpolate(float to, bool parallel) {
     auto action = std::make_shared<MeterAction>(Meter(), to, kMeterTime);
-    if (parallel) m_MeterActions.AddParallelAction(action);
-    else m_MeterActions.AddAction(action);
+    if (parallel)
+        m_MeterActions.AddParallelAction(action);
+    else
+        m_MeterActions.AddAction(action);
 }
 
 void CJumpMeterPanel::AddJumpPoints(float points) {

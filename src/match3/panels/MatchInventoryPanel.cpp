@@ -16,9 +16,9 @@
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "match3/board/BoardValueType.h"
+#include "match3/board/GameField.h"
 #include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
-#include "match3/board/GameField.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/panels/PanelArt.h"
@@ -58,7 +58,8 @@ std::shared_ptr<Core::CToolTip> ToolTipFromTemplate(const std::string& name) {
 }
 
 std::wstring ObstacleItemText(const std::string& textId, const std::string& obstacleType) {
-    return FormatWString<std::wstring>(MatchInventoryPanelText(textId), MatchInventoryPanelText("Obstacle." + obstacleType));
+    return FormatWString<std::wstring>(MatchInventoryPanelText(textId),
+                                       MatchInventoryPanelText("Obstacle." + obstacleType));
 }
 
 // The drawer's slide, eased by (1 - cos(pi t)) / 2. It runs on the drawer's own worker, so it
@@ -288,7 +289,9 @@ float CMatchInventoryPanel::CollectItem(const std::shared_ptr<Core::CNode>& icon
     const glm::vec2 offset = m_List->GetPosition() + m_ClosedPosition - glm::vec2(0.0f, kOpenShift);
     auto moveChain = MakeWaitAction(delay);
     AddParallelAction(moveChain);
-    auto last = moveChain->AddNext(DoMove(icon, kCollectTime, MakeFlyPathToNodeStrategy(icon->GetPosition(), target, points, offset), true))
+    auto last = moveChain
+                    ->AddNext(DoMove(icon, kCollectTime,
+                                     MakeFlyPathToNodeStrategy(icon->GetPosition(), target, points, offset), true))
                     ->AddNext(DoExecute([this, target, icon] { OnItemArrived(target, icon); }));
     if (!heldAtStart) last->AddNext(DoExecute([this] { Close(); }));
 
@@ -296,7 +299,8 @@ float CMatchInventoryPanel::CollectItem(const std::shared_ptr<Core::CNode>& icon
     return x > 0.01f ? x : kAtOrigin;
 }
 
-void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slot, const std::shared_ptr<Core::CNode>& icon) {
+void CMatchInventoryPanel::OnItemArrived(const std::shared_ptr<Core::CNode>& slot,
+                                         const std::shared_ptr<Core::CNode>& icon) {
     const std::string id = icon->GetName();
     if (MatchInventoryPanelIsObstacleItem(id)) {
         // The placeholder and its tip make way for the real item.
@@ -394,7 +398,8 @@ void CMatchInventoryPanel::StartUse(const std::string& itemId, bool key, int obs
     } else {
         // Each step behind the last queued one, so a later use waits for this whole chain.
         AddAction(DoMove(icon, kUseTime, MakeFlyPathStrategy(from, to, "ItemCollect"), true));
-        AddAction(DoExecute([this, icon, obstacleId] { OnHandedOver(icon, Match::BVT_ItemLeftInventory, obstacleId); }));
+        AddAction(
+            DoExecute([this, icon, obstacleId] { OnHandedOver(icon, Match::BVT_ItemLeftInventory, obstacleId); }));
         AddAction(DoExecute([this, slot] { OnSlotUsed(slot); }));
     }
     m_Idle = false;

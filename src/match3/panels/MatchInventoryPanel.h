@@ -42,7 +42,7 @@ namespace Core {
 class CLayout1D;
 class CToolTip;
 class CToolTipRenderer;
-}
+}  // namespace Core
 
 class CMatchInventoryPanel : public Core::CControl, public CActionWorker, public IMatchInventoryPanel {
 public:

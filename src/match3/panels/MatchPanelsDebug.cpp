@@ -7,8 +7,8 @@
 #include "app/Constants.h"
 #include "app/DebugMode.h"
 #include "app/GameDatabase.h"
-#include "app/Setting.h"
 #include "app/Globals.h"
+#include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/Log.h"
@@ -34,7 +34,7 @@ namespace {
 // The sample items, in turn: the pickaxe, the key, the axe an obstacle needs and the village
 // items.
 constexpr std::array<const char*, 8> kSampleItems = {"Pickaxe", "treasure_chest_key", "OB_Axe", "Sage", "Amber",
-                                                     "Chisel", "Honeycomb", "Feather"};
+                                                     "Chisel",  "Honeycomb",          "Feather"};
 constexpr float kMatchPanelsDebugCellSize = 76.0f;
 constexpr int kRuneCount = 10;
 
@@ -66,7 +66,7 @@ glm::vec2 CellCentreUnderPointer(const Match::MatchLayerObject& object) {
 
 // A picture of the items atlas hung in "TopEffectsNode" at the point.
 std::shared_ptr<Core::CNode> FlyingPicture(const std::string& name, const glm::vec2& at,
-                                          const std::string& atlas = kItemsAtlasPath, const std::string& frame = "") {
+                                           const std::string& atlas = kItemsAtlasPath, const std::string& frame = "") {
     auto top = GetTopEffectsNode();
     if (!top) return nullptr;
     auto picture = std::make_shared<Core::CNode>(name);
@@ -82,7 +82,6 @@ int CountRuneCells() {
         if (cell && cell->cellType == Match::CT_Rune) ++count;
     return count;
 }
-
 
 // The next power-up in turn whose button can take a charge: its picture, named after the
 // power-up, flies from the cell under the pointer into the button, which is reserved on the
@@ -107,7 +106,6 @@ void MatchPanelsDebugStartTimer(CTimerPanel& timer) {
     timer.Start(0.0f);
     timer.SetVisible(!g_Setting().User().GetRelaxedMode());
 }
-
 
 // The counters, ribbons and the sequence row before the board's resource features drive them.
 void RunResourcesDebug(const std::string& step, Match::MatchLayerObject& object) {
@@ -151,9 +149,12 @@ bool RunMatchPanelsDebug(const std::string& step) {
         auto layer = Core::GetLayer(kMatch3UiLayerName);
         auto timer = layer ? layer->GetChildAs<CTimerPanel>("TimerPanel") : nullptr;
         auto panel = layer ? layer->GetChildAs<CPowerUpPanel>("PowerUpPanel") : nullptr;
-        if (step == "starttimer" && timer) MatchPanelsDebugStartTimer(*timer);
-        else if (step == "minuteback" && timer) timer->RestoreLastMinute();
-        else if (step == "poweritem" && panel) FlyPowerUpItem(*object, *panel, GetCounters());
+        if (step == "starttimer" && timer)
+            MatchPanelsDebugStartTimer(*timer);
+        else if (step == "minuteback" && timer)
+            timer->RestoreLastMinute();
+        else if (step == "poweritem" && panel)
+            FlyPowerUpItem(*object, *panel, GetCounters());
         return true;
     }
     if (step != "item" && step != "placeholder" && step != "rune" && step != "clearrunes" && step != "ribbons" &&

@@ -52,13 +52,18 @@ constexpr std::uint64_t kNotPainted = ~std::uint64_t{0};
 
 std::uint32_t GroundColour(int tileType) {
     switch (tileType) {
-        case 1: return kGroundOne;
-        case 2: return kGroundTwo;
-        case 3: return kGroundThree;
+        case 1:
+            return kGroundOne;
+        case 2:
+            return kGroundTwo;
+        case 3:
+            return kGroundThree;
         case 4:
         case 5:
-        case 6: return kGroundSoft;
-        default: return tileType < 1 ? 0u : kGroundOne;  // 7 and above as 1
+        case 6:
+            return kGroundSoft;
+        default:
+            return tileType < 1 ? 0u : kGroundOne;  // 7 and above as 1
     }
 }
 
@@ -113,8 +118,7 @@ private:
 
 }  // namespace
 
-CMiniMap::CMiniMap(const std::string& name, Core::XmlNode* xml)
-    : Core::CControl(name, xml) {
+CMiniMap::CMiniMap(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {
     if (Core::XmlNode* size = xml ? xml->first_node("size") : nullptr) {
         m_Width = static_cast<float>(std::atoi(Core::XmlAttr(size, "width").c_str()));
         m_Height = static_cast<float>(std::atoi(Core::XmlAttr(size, "height").c_str()));
@@ -233,7 +237,8 @@ glm::ivec2 CMiniMap::PaintCells() {
     const auto& r = m_CellRect;
     const bool level = m_GridPainted && r[0] < r[2] && r[1] < r[3];
     const int x0 = level ? std::max(r[0], 0) : 0, y0 = level ? std::max(r[1], 0) : 0;
-    const int x1 = level ? std::min(r[2], kGridCells) : kGridCells, y1 = level ? std::min(r[3], kGridCells) : kGridCells;
+    const int x1 = level ? std::min(r[2], kGridCells) : kGridCells,
+              y1 = level ? std::min(r[3], kGridCells) : kGridCells;
     m_CellsLastPainted = (x1 - x0) * (y1 - y0);
     m_GridPainted = true;
     for (int y = y0; y < y1; ++y) {
@@ -249,8 +254,10 @@ glm::ivec2 CMiniMap::PaintCells() {
                                 (!cell->visible && !m_RevealAll && !HasMainCellLayer(*cell));
             if (!hidden) {
                 colour = GroundColour(cell->tileType);
-                if (cell->cellType == Match::CT_Crate) colour = kCrateColour;
-                else if (cell->cellType == Match::CT_TreasureChest) colour = kChestColour;
+                if (cell->cellType == Match::CT_Crate)
+                    colour = kCrateColour;
+                else if (cell->cellType == Match::CT_TreasureChest)
+                    colour = kChestColour;
                 if (m_RevealAll && cell->locked && (cell->HasChip() || cell->cellType == Match::CT_Obstacle) &&
                     !cell->visible)
                     colour = (colour & 0x00FFFFFFu) | (static_cast<std::uint32_t>(kDimmedAlpha) << 24);
@@ -329,8 +336,10 @@ bool CMiniMap::MouseMove(const glm::ivec2& position) {
         m_CanJump = CanJump();
         if (m_CanJump == m_LastCanJump && m_LensActive) return true;
         m_LastCanJump = m_CanJump;
-        if (m_CanJump) ShowJumpCursor(m_JumpRect);
-        else HideJumpCursor();
+        if (m_CanJump)
+            ShowJumpCursor(m_JumpRect);
+        else
+            HideJumpCursor();
         return true;
     }
     if (m_Hovered) {

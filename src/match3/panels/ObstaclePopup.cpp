@@ -10,9 +10,9 @@
 #include "core/LayersController.h"
 #include "core/ObjectTemplates.h"
 #include "core/StringUtils.h"
-#include "core/WideString.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
+#include "core/WideString.h"
 #include "match3/board/Match3Lookups.h"
 #include "media/GameSound.h"
 #include "media/TextDatabase.h"
@@ -25,11 +25,16 @@ namespace {
 constexpr const char* kBackgroundPath = "art/match3/ui/ob_backgrounds/ob_pop_{0}.jpg";
 constexpr const wchar_t* kGroup = L"Obstacle";
 
-std::wstring ObstaclePopupText(const std::wstring& key, const wchar_t* group = kGroup) { return Core::GetText(key, group); }
-std::wstring ObstaclePopupText(const std::string& key, const wchar_t* group = kGroup) { return Core::GetText(Core::Utf8ToWide(key), group); }
+std::wstring ObstaclePopupText(const std::wstring& key, const wchar_t* group = kGroup) {
+    return Core::GetText(key, group);
+}
+std::wstring ObstaclePopupText(const std::string& key, const wchar_t* group = kGroup) {
+    return Core::GetText(Core::Utf8ToWide(key), group);
+}
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -75,7 +80,9 @@ void CObstaclePopup::AddRequirementSlot(const std::shared_ptr<Core::CNode>& pict
     holder->attach_node(slot);
 }
 
-void CObstaclePopup::AddItemSlot() { AddRequirementSlot(createOBItemIcon(m_Data.item), ObstaclePopupText(m_Data.item, L"Items")); }
+void CObstaclePopup::AddItemSlot() {
+    AddRequirementSlot(createOBItemIcon(m_Data.item), ObstaclePopupText(m_Data.item, L"Items"));
+}
 
 void CObstaclePopup::AddResourceSlot() {
     // A kind the database lacks has no picture and no name: the count stands alone.
@@ -92,7 +99,8 @@ void CObstaclePopup::AddResourceSlot() {
 void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
     m_Data = data;
     if (auto back = GetChild("Back")) {
-        Core::TextureSlot* slot = Core::GetTextureByPath(FormatString<std::string>(kBackgroundPath, Lower(m_Data.type)), true);
+        Core::TextureSlot* slot =
+            Core::GetTextureByPath(FormatString<std::string>(kBackgroundPath, Lower(m_Data.type)), true);
         if (slot && slot->texture) {
             if (!back->GetGeometry()) back->SetGeometry(new Core::Geometry());
             Core::BuildQuadFromTexture(back->GetGeometry(), slot);
@@ -149,8 +157,10 @@ void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
 void CObstaclePopup::Close() {
     if (!LayersController::HasLayer(kObstaclePopupLayerName)) return;
     Core::CGameSound& sound = g_GameSound();
-    if (sound.IsSoundPlaying(kRiverVoice)) sound.StopSound(kRiverVoice, kVoiceFade);
-    else if (sound.IsSoundPlaying(kGateVoice)) sound.StopSound(kGateVoice, kVoiceFade);
+    if (sound.IsSoundPlaying(kRiverVoice))
+        sound.StopSound(kRiverVoice, kVoiceFade);
+    else if (sound.IsSoundPlaying(kGateVoice))
+        sound.StopSound(kGateVoice, kVoiceFade);
     make_transition(kObstaclePopupLayerName, "match3", true, true);
 }
 
@@ -169,7 +179,9 @@ bool CObstaclePopup::MouseMove(const glm::ivec2& position) {
 namespace {
 
 ObstacleUnlockingData* DataOf(CObstaclePopup& popup) { return &popup.GetData(); }
-std::shared_ptr<Core::CControl> ControlOf(CObstaclePopup& popup, const std::string& name) { return popup.GetControl(name); }
+std::shared_ptr<Core::CControl> ControlOf(CObstaclePopup& popup, const std::string& name) {
+    return popup.GetControl(name);
+}
 glm::vec2 PositionOf(CObstaclePopup& popup) { return popup.GetPosition(); }
 glm::vec2 AnchorOf(CObstaclePopup& popup) { return popup.GetPivot(); }
 

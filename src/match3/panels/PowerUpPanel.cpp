@@ -114,7 +114,8 @@ CPowerUpBtn::~CPowerUpBtn() = default;
 void CPowerUpBtn::Init(const PowerUpInfo& info) {
     m_Info = &info;
     SetName(info.TextKey);
-    if (!SetAtlasFrame(*this, kMatch3UiAtlasPath, kPowerUpPanelSlotFrame, Core::HTT::Texture)) ReportMissing(kPowerUpPanelSlotFrame);
+    if (!SetAtlasFrame(*this, kMatch3UiAtlasPath, kPowerUpPanelSlotFrame, Core::HTT::Texture))
+        ReportMissing(kPowerUpPanelSlotFrame);
     const glm::vec2 pivot = GetPivot();
 
     m_Filler = std::make_shared<Core::CNode>("filler");
@@ -147,7 +148,9 @@ int16_t CPowerUpBtn::GetCharge() const {
     return g_Setting().User().ListEntry(IdList::PowerUpCharges, GetType(), kPowerUpPanelLockedCharge);
 }
 
-void CPowerUpBtn::SetCharge(int16_t charge) { g_Setting().User().SetListEntry(IdList::PowerUpCharges, GetType(), charge); }
+void CPowerUpBtn::SetCharge(int16_t charge) {
+    g_Setting().User().SetListEntry(IdList::PowerUpCharges, GetType(), charge);
+}
 
 float CPowerUpBtn::VerticalPosition() const { return GetPosition().y; }
 
@@ -224,31 +227,31 @@ void CPowerUpBtn::Refresh() {
 void CPowerUpBtn::SetState(PowerUpBtnState state) {
     const PowerUpBtnState previous = m_State;
     switch (state) {
-    case PowerUpBtnState::Locked:
-        SetFillerOpacity(0.0f);
-        break;
-    case PowerUpBtnState::Unlocking:
-        SetCharge(0);
-        SetFillerOpacity(0.0f);
-        SetGlowVisible(false);
-        AddAction(MakeWaitAction(kUnlockDelay))->AddNext(MakeExecuteAction([this] { PlayUnlock(); }));
-        break;
-    case PowerUpBtnState::Charging:
-        if (previous == PowerUpBtnState::Unlocking) SetCharge(0);
-        SetFillerOpacity(1.0f);
-        SetGlowVisible(true);
-        if (previous == PowerUpBtnState::Unlocking && m_LockSprite) {
-            RemoveChild(m_LockSprite);
-            m_LockSprite.reset();
-        }
-        if (m_Info) SetIcon(m_Info->Third);
-        break;
-    case PowerUpBtnState::Ready:
-        if (m_Info) SetIcon(m_Info->IconName);
-        SetGlowVisible(false);
-        break;
-    case PowerUpBtnState::Armed:
-        break;
+        case PowerUpBtnState::Locked:
+            SetFillerOpacity(0.0f);
+            break;
+        case PowerUpBtnState::Unlocking:
+            SetCharge(0);
+            SetFillerOpacity(0.0f);
+            SetGlowVisible(false);
+            AddAction(MakeWaitAction(kUnlockDelay))->AddNext(MakeExecuteAction([this] { PlayUnlock(); }));
+            break;
+        case PowerUpBtnState::Charging:
+            if (previous == PowerUpBtnState::Unlocking) SetCharge(0);
+            SetFillerOpacity(1.0f);
+            SetGlowVisible(true);
+            if (previous == PowerUpBtnState::Unlocking && m_LockSprite) {
+                RemoveChild(m_LockSprite);
+                m_LockSprite.reset();
+            }
+            if (m_Info) SetIcon(m_Info->Third);
+            break;
+        case PowerUpBtnState::Ready:
+            if (m_Info) SetIcon(m_Info->IconName);
+            SetGlowVisible(false);
+            break;
+        case PowerUpBtnState::Armed:
+            break;
     }
     m_State = state;
 }
@@ -340,7 +343,8 @@ bool CPowerUpBtn::MouseDown(const glm::ivec2& position, int /*button*/) {
     const PowerUpBtnState before = m_State;
     const int type = m_Info->Type;
     auto board = GetMatchBoard();
-    if (board && board->GetActivePowerUp() == kPowerUpPanelMorningStar && (type == 1 || type == 3 || type == 6)) return true;
+    if (board && board->GetActivePowerUp() == kPowerUpPanelMorningStar && (type == 1 || type == 3 || type == 6))
+        return true;
     if ((type == kZoom && IsPowerUpRunning(kZoom)) || (type == kWind && IsPowerUpRunning(kWind))) return true;
     if (!board) {
         ReportMissing("match board");

@@ -52,8 +52,7 @@ public:
 
 protected:
     // For targets that are not a plain variable (a profile entry): the start value is given.
-    CSetValueInterpolateAction(T start, T end, float duration)
-        : m_Start(start), m_End(end), m_Duration(duration) {}
+    CSetValueInterpolateAction(T start, T end, float duration) : m_Start(start), m_End(end), m_Duration(duration) {}
     virtual void Store(T value) {
         if (m_Target) *m_Target = value;
     }

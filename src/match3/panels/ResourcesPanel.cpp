@@ -33,7 +33,7 @@ struct RibbonKind {
 // Kinds 1 to 5: gold, wood and rock counters, a power-up button (target chosen per ribbon),
 // the jump meter.
 constexpr RibbonKind kRibbonKinds[5] = {
-    {{1130.0f, 30.0f}, 255, 216, 58}, {{1330.0f, 30.0f}, 146, 53, 2}, {{1530.0f, 30.0f}, 145, 145, 145},
+    {{1130.0f, 30.0f}, 255, 216, 58}, {{1330.0f, 30.0f}, 146, 53, 2},    {{1530.0f, 30.0f}, 145, 145, 145},
     {{0.0f, 0.0f}, 48, 228, 249},     {{330.0f, 1080.0f}, 128, 48, 249},
 };
 

@@ -86,8 +86,7 @@ void CRunesPanel::CollectRune(const std::shared_ptr<Core::CNode>& rune) {
     }
     m_FlyingRunes.push_back(rune);
     const Core::BoundsRect bounds = slot->GetBounds();
-    const float fit = GetFitScale(rune->GetPivot() * 2.0f,
-                                  glm::vec2(bounds.Width(), bounds.Height()) * kSlotShare);
+    const float fit = GetFitScale(rune->GetPivot() * 2.0f, glm::vec2(bounds.Width(), bounds.Height()) * kSlotShare);
     auto path = MakeFlyPathStrategy(rune->GetPosition(), GetPosition() + slot->GetPosition(), "RuneCollect");
     auto chain = DoScale(rune, kPopTime, DoLineVec(rune->GetScale(), glm::vec2(1.0f)), true);
     AddParallelAction(chain);

@@ -185,7 +185,8 @@ void CSequencesPanel::GiveReward() {
     label->SetPosition(glm::vec2(-20.0f, 0.0f));
     label->SetOpacity(0.0f);
     if (auto icon = label->GetChild("icon"); icon && type >= 0 && type < 3)
-        SetAtlasFrame(*icon, kGameResourcesAtlasPath, FormatString("icon{0}.png", kSequencesPanelResourceIconNames[type]));
+        SetAtlasFrame(*icon, kGameResourcesAtlasPath,
+                      FormatString("icon{0}.png", kSequencesPanelResourceIconNames[type]));
     pack->attach_node(label);
     if (auto count = label->GetChildAs<Core::CText>("count")) count->SetText(FormatWString<int>(L"+{0}", amount));
     label->Update(0.0f);

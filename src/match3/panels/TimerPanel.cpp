@@ -43,8 +43,10 @@ std::shared_ptr<Core::CProgressBar> CTimerPanel::Bar() { return GetChildAs<Core:
 void CTimerPanel::InitFromXml(const std::shared_ptr<CTimerPanel>& self, Core::XmlNode* xml) {
     Core::LoadControlObjects(self, xml);
     auto bar = Bar();
-    if (bar) bar->SetRange(0.0f, 1.0f);
-    else TimerPanelReportMissing("TimerProgress");
+    if (bar)
+        bar->SetRange(0.0f, 1.0f);
+    else
+        TimerPanelReportMissing("TimerProgress");
     if (!GetChildAs<Core::CImageFromXml>("Shadow")) TimerPanelReportMissing("Shadow");
     m_Glow = CEmitter::Create("TimePotionGlow");
     attach_node(m_Glow);
@@ -89,8 +91,10 @@ void CTimerPanel::Update(float dt) {
     if (!m_Started || !GetEnable() || g_Setting().User().GetRelaxedMode() || !(m_Limit > m_Elapsed)) return;
     if (!HasActions()) m_Elapsed += dt;
     if (m_Elapsed >= m_Limit) {
-        if (auto board = GetMatchBoard()) board->SetBoardValue(Match::BVT_TimerRunOut, 0, 0.0f, {0, 0});
-        else TimerPanelReportMissing("match board");
+        if (auto board = GetMatchBoard())
+            board->SetBoardValue(Match::BVT_TimerRunOut, 0, 0.0f, {0, 0});
+        else
+            TimerPanelReportMissing("match board");
         m_Elapsed = m_Limit;
         g_GameSound().PlaySound(kRunOut, false);
         g_GameSound().StopSound(kRunningOut, 0.0f);

@@ -37,7 +37,8 @@ void CBoardEffectStrategy::Burst(CMatchBoard& board, int id, const glm::ivec2& p
 
 void CBoardEffectStrategy::FlyChip(CMatchBoard& board, int chipType, const glm::ivec2& pos) {
     if (chipType == 5) {
-        const float full = g_Setting().IsUpgradeBought(kBiggerJumpMeterUpgrade) ? kJumpMeterFullUpgraded : kJumpMeterFull;
+        const float full =
+            g_Setting().IsUpgradeBought(kBiggerJumpMeterUpgrade) ? kJumpMeterFullUpgraded : kJumpMeterFull;
         if (g_Setting().User().GetJumpMeter() >= full) return;
     } else if (chipType == 4) {
         if (ListChargeablePowerUps().empty()) return;

@@ -64,8 +64,8 @@ void BoardItemsStrategyPostToLayer(const char* layerName, const std::string& com
 }
 
 // The cell's 3 x 3 block: itself and its eight neighbours.
-constexpr std::array<glm::ivec2, 9> kBlock = {glm::ivec2{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 0},
-                                              {0, 1},             {1, -1}, {1, 0},  {1, 1}};
+constexpr std::array<glm::ivec2, 9> kBlock = {
+    glm::ivec2{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 0}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
 
 void EraseFirst(std::vector<Cell*>& cells, const Cell* cell) {
     const auto it = std::find(cells.begin(), cells.end(), cell);
@@ -181,7 +181,8 @@ void CBoardItemsStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
             if (!name || (*name != "Main" && *name != "New" && *name != "HiddenArea")) continue;
             std::vector<std::string> values;
             for (const std::string& property : layer.properties.Names())
-                if (BoardItemsStrategyStartsWith(property, "PutItem")) values.push_back(layer.properties.Values().at(property));
+                if (BoardItemsStrategyStartsWith(property, "PutItem"))
+                    values.push_back(layer.properties.Values().at(property));
             tiledCount += static_cast<int>(values.size());
             if (values.empty()) continue;
             ItemLayerData data;
@@ -226,8 +227,7 @@ void CBoardItemsStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
 }
 
 void CBoardItemsStrategy::PlaceRandomItems(CMatchBoard& board, std::vector<Cell*>& candidates,
-                                           const std::vector<Cell*>& startCells, int journalCount,
-                                           int tiledCount) {
+                                           const std::vector<Cell*>& startCells, int journalCount, int tiledCount) {
     // 5. How many.
     const int n = static_cast<int>(candidates.size());
     int total = std::min(static_cast<int>(static_cast<float>(n) * 0.05f), kMaxItems);
@@ -236,7 +236,8 @@ void CBoardItemsStrategy::PlaceRandomItems(CMatchBoard& board, std::vector<Cell*
     const int packs = instant;
     const int rest = total - 2 * instant;
     const std::vector<std::string> wantedNames = g_Setting().GetWantedItems();
-    const int wanted = std::min(static_cast<int>(static_cast<float>(rest) * 0.8f), static_cast<int>(wantedNames.size()));
+    const int wanted =
+        std::min(static_cast<int>(static_cast<float>(rest) * 0.8f), static_cast<int>(wantedNames.size()));
     const int random = rest - wanted;
 
     // 6. The debug read-out.
@@ -408,7 +409,8 @@ void CBoardItemsStrategy::CollectHiddenItem(CMatchBoard& board, int itemNumber, 
             if (IsInstaItem(name))
                 text->SetTextById("Items.InstaCharge");
             else if (IsChronicleRuneItem(name))
-                text->SetTextById(g_Setting().User().GetCurrentLevel() > 2 ? "Items.ChronicleRune" : "Items.LockedRune");
+                text->SetTextById(g_Setting().User().GetCurrentLevel() > 2 ? "Items.ChronicleRune"
+                                                                           : "Items.LockedRune");
             else
                 text->SetTextById("Items." + name);
         }
@@ -473,7 +475,8 @@ void CBoardItemsStrategy::GrantResourcePack(CMatchBoard& board, const std::share
         popup->SetPosition(glm::vec2(-20.0f, 0.0f));
         popup->SetOpacity(0.0f);
         if (auto icon = popup->GetChild("icon"); icon && type >= 0 && type < 3)
-            SetAtlasFrame(*icon, kGameResourcesAtlasPath, FormatString<std::string>("icon{0}.png", kBoardItemsStrategyResourceIconNames[type]));
+            SetAtlasFrame(*icon, kGameResourcesAtlasPath,
+                          FormatString<std::string>("icon{0}.png", kBoardItemsStrategyResourceIconNames[type]));
         item->attach_node(popup);
         if (auto count = popup->GetChildAs<Core::CText>("count")) count->SetText(FormatWString<int>(L"+{0}", reward));
         const glm::vec2 at = popup->GetPosition();
@@ -526,7 +529,8 @@ void CBoardItemsStrategy::DeliverInstaCharge(const std::shared_ptr<Core::CNode>&
 void CBoardItemsStrategy::DeliverInventoryItem(const std::shared_ptr<Core::CNode>& item) {
     auto panel = GetInventoryPanel();
     if (!panel) return;
-    if (panel->CollectItem(item, item->GetName()) > 670.0f) BoardItemsStrategyPostToLayer(kTutorialsLayerName, "CollectedItem", "");
+    if (panel->CollectItem(item, item->GetName()) > 670.0f)
+        BoardItemsStrategyPostToLayer(kTutorialsLayerName, "CollectedItem", "");
 }
 
 void CBoardItemsStrategy::DeliverJournal(const std::shared_ptr<Core::CNode>& item) {
@@ -588,7 +592,9 @@ void CBoardItemsStrategy::ReleaseHeldItem(float labelDelay, float deliverDelay) 
             item->RemoveChild(label);
     }
     if (deliverDelay > 0.0f)
-        AddParallelAction(DoWait(deliverDelay))->AddNext(DoExecute([this, item, reward] { DeliverItem(item, reward); }));
+        AddParallelAction(DoWait(deliverDelay))->AddNext(DoExecute([this, item, reward] {
+            DeliverItem(item, reward);
+        }));
     else
         DeliverItem(item, reward);
 }

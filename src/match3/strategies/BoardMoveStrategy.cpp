@@ -49,9 +49,7 @@ int StretchDistance(int d) {
     return d > 0 ? m : -m;
 }
 
-bool Playable(const Cell* cell) {
-    return cell && cell->visible && cell->cellType != CT_Empty && cell->HasChip();
-}
+bool Playable(const Cell* cell) { return cell && cell->visible && cell->cellType != CT_Empty && cell->HasChip(); }
 
 void PostHint(const glm::vec2& pixel, const std::string& tutorial) {
     auto layer = Core::GetLayer(kTutorialsLayerName);
@@ -66,9 +64,8 @@ void PostHint(const glm::vec2& pixel, const std::string& tutorial) {
 void CBoardMoveStrategy::OnMatch(CMatchBoard& board, int kind, glm::ivec2 pos, const CellList& cells) {
     if (kind != RF_Swap || cells.empty()) return;
     const int type = cells.front()->chipType;
-    const int count = static_cast<int>(std::count_if(cells.begin(), cells.end(), [type](const Cell* c) {
-        return c->chipType == type;
-    }));
+    const int count = static_cast<int>(
+        std::count_if(cells.begin(), cells.end(), [type](const Cell* c) { return c->chipType == type; }));
     AddMatchImpulse(board, pos.x, pos.y, count);
 }
 
@@ -384,7 +381,8 @@ void CBoardMoveStrategy::PlaceHints(CMatchBoard& board) {
     }
     if (level == kJumpHintLevel && !setting.IsTutorialShowed("Tutorial_23")) {
         if (board.IsCellInView(GetGridCell(kJumpHintColumn, kJumpHintRow), 3)) {
-            if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message(kShowTutorialMsg, "Tutorial_23"));
+            if (auto layer = Core::GetLayer(kTutorialsLayerName))
+                layer->PostMessage(Message(kShowTutorialMsg, "Tutorial_23"));
             return;
         }
     }

@@ -72,7 +72,8 @@ void CBoardObstaclesStrategy::Init(CMatchBoard& board, const std::shared_ptr<Til
     // 3. The obstacle layers.
     const std::shared_ptr<TMXLoader> loader = map ? map->GetLoader() : nullptr;
     asIScriptFunction* hook = nullptr;
-    if (auto popupLayer = Core::GetLayer(kObstaclePopupLayerName)) hook = popupLayer->GetScriptFunction("generateUnlockData");
+    if (auto popupLayer = Core::GetLayer(kObstaclePopupLayerName))
+        hook = popupLayer->GetScriptFunction("generateUnlockData");
     if (loader) {
         for (TileLayerData& layer : loader->GetLayers()) {
             const std::string* layerName = layer.properties.Find("LayerName");
@@ -124,8 +125,10 @@ void CBoardObstaclesStrategy::Init(CMatchBoard& board, const std::shared_ptr<Til
                         }
                     }
                 }
-                if (target) target->properties.Set("PutItem_" + std::to_string(data->id), data->item);
-                else std::cout << "Obstacles: no layer takes the item of obstacle " << data->id << "\n";
+                if (target)
+                    target->properties.Set("PutItem_" + std::to_string(data->id), data->item);
+                else
+                    std::cout << "Obstacles: no layer takes the item of obstacle " << data->id << "\n";
             }
         }
     }
@@ -219,8 +222,7 @@ void CBoardObstaclesStrategy::ActivateArea(CMatchBoard& board, int area) {
         if (!effect) continue;
         effect->SetLooped(true);
         effect->SetPositionMode(false);
-        effect->SetPosition(CellPixels(record->centreX, record->centreY) +
-                            glm::vec2(kHalfCellWidth, kHalfCellHeight));
+        effect->SetPosition(CellPixels(record->centreX, record->centreY) + glm::vec2(kHalfCellWidth, kHalfCellHeight));
         board.GetBoardEffects().push_back(effect);
         record->ambientEffect = effect;
     }
@@ -251,8 +253,10 @@ void CBoardObstaclesStrategy::Update(CMatchBoard& board, const float& dt) {
     // A popup that its own layer has closed (its button, a click beside it) is no longer open.
     if (m_Popup) {
         const bool onStack = LayersController::HasLayer(kObstaclePopupLayerName);
-        if (onStack) m_PopupSeen = true;
-        else if (m_PopupSeen) m_Popup.reset();
+        if (onStack)
+            m_PopupSeen = true;
+        else if (m_PopupSeen)
+            m_Popup.reset();
     }
     // The card of an obstacle that is being opened, or is open, goes: it sells nothing more.
     if (m_Popup && m_PopupSeen) {
@@ -264,8 +268,10 @@ void CBoardObstaclesStrategy::Update(CMatchBoard& board, const float& dt) {
         if (m_PopupDelay >= kPopupDelay) {
             // Due while another screen comes over the board (the card's own puzzle) or the board
             // holds the pointer: dropped.
-            if (BoardCardMayOpen(board)) OpenPopup(board, m_PendingPopupCell);
-            else m_PendingPopupCell = nullptr;
+            if (BoardCardMayOpen(board))
+                OpenPopup(board, m_PendingPopupCell);
+            else
+                m_PendingPopupCell = nullptr;
             m_PopupDelay = 0.0f;
         }
     }
@@ -312,8 +318,8 @@ void CBoardObstaclesStrategy::OnBoardValue(CMatchBoard& board, int type, int id,
         }
         case BVT_ObstacleEyeButtonPress: {
             if (!m_EyeButtonCell) break;
-            const ObstacleUnlockingData* record =
-                FindObstacle(FindObstacleIdOfCell(board.GetCell(m_EyeButtonCell->boardPos.x, m_EyeButtonCell->boardPos.y)));
+            const ObstacleUnlockingData* record = FindObstacle(
+                FindObstacleIdOfCell(board.GetCell(m_EyeButtonCell->boardPos.x, m_EyeButtonCell->boardPos.y)));
             if (!record) break;
             board.SetBoardValue(BVT_FlyStartWithoutScale, 0, 0.0f, {record->centreX, record->centreY});
             ZoomOut(board);
@@ -326,8 +332,10 @@ void CBoardObstaclesStrategy::OnBoardValue(CMatchBoard& board, int type, int id,
             FlyItem(board, id, value, glm::vec2(pos));
             break;
         case BVT_BlinkObstacle:
-            if (id >= 0) Blink(id);
-            else StopBlink();
+            if (id >= 0)
+                Blink(id);
+            else
+                StopBlink();
             break;
         case BVT_EyeBallPressed:
             if (m_EyeButton) {
@@ -343,8 +351,10 @@ void CBoardObstaclesStrategy::OnBoardValue(CMatchBoard& board, int type, int id,
             if (m_ZoomMode != ZM_Idle) ZoomBack(board);
             break;
         case BVT_PowerUpClicked:
-            if (id == 5) m_ZoomMode = ZM_Idle;
-            else if (m_ZoomMode != ZM_Idle) ZoomBack(board);
+            if (id == 5)
+                m_ZoomMode = ZM_Idle;
+            else if (m_ZoomMode != ZM_Idle)
+                ZoomBack(board);
             break;
         case BVT_RollBackProgress:
             for (const auto& [minigame, level] : m_RememberedLevels)

@@ -36,9 +36,12 @@ void CBoardObstaclesStrategy::FlyItem(CMatchBoard& board, int id, float scale, c
     board.GetTopNode()->attach_node(icon);
     const Cell* centre = board.GetCell(record->centreX, record->centreY);
     const glm::vec2 target = centre ? centre->GetPixelPosition() : CellPixels(record->centreX, record->centreY);
-    m_Worker.AddParallelAction(DoMove(icon, kItemFlight, MakeFlyPathStrategy(icon->GetPosition(), target, "KeyCollect"), false));
+    m_Worker.AddParallelAction(
+        DoMove(icon, kItemFlight, MakeFlyPathStrategy(icon->GetPosition(), target, "KeyCollect"), false));
     m_Worker.AddParallelAction(DoScale(icon, kItemFlight, DoLineVec(icon->GetScale(), {1.0f, 1.0f}), false))
-        ->AddNext(DoExecute([&board, id] { board.SetBoardValue(BVT_UnlockObstacle, id, 0.0f, {0, 0}); }));
+        ->AddNext(DoExecute([&board, id] {
+            board.SetBoardValue(BVT_UnlockObstacle, id, 0.0f, {0, 0});
+        }));
 }
 
 bool CBoardObstaclesStrategy::Pay(CMatchBoard& board, int id) {
@@ -202,11 +205,16 @@ float CBoardObstaclesStrategy::PlayUnlockAnimation(int id, CMatchBoard& board) {
     if (type == "forest") {
         MovePivot(*icon, {p0.x * 1.8f, p0.y * 2.0f});
         ActionPtr chain = m_Worker.AddParallelAction(DoWait(0.3f));
-        chain = cycles(3, [&](ActionPtr c) {
-            c = c->AddNext(Rotate(icon, 0, 20, 0.3f))->AddNext(Rotate(icon, 20, -60, 0.25f))->AddNext(Rotate(icon, -60, 0, 0.1f));
-            c = c->AddNext(DoExecute([this, b, icon] { SpawnOneShotEffect(*b, icon, "WoodCuter"); }));
-            return c->AddNext(DoWait(0.18f));
-        }, chain);
+        chain = cycles(
+            3,
+            [&](ActionPtr c) {
+                c = c->AddNext(Rotate(icon, 0, 20, 0.3f))
+                        ->AddNext(Rotate(icon, 20, -60, 0.25f))
+                        ->AddNext(Rotate(icon, -60, 0, 0.1f));
+                c = c->AddNext(DoExecute([this, b, icon] { SpawnOneShotEffect(*b, icon, "WoodCuter"); }));
+                return c->AddNext(DoWait(0.18f));
+            },
+            chain);
         chain->AddNext(Fade(icon, 1, 0, 0.3f))->AddNext(DoExecute(remove));
         result = 1.2f;
     } else if (type == "lians") {
@@ -216,10 +224,15 @@ float CBoardObstaclesStrategy::PlayUnlockAnimation(int id, CMatchBoard& board) {
             m_Worker.AddParallelAction(DoMove(icon, 0.2f, DoLineVec(from, from - glm::vec2(150.0f, 0.0f)), false));
         }
         ActionPtr chain = m_Worker.AddParallelAction(Rotate(icon, 0, -90, 0.2f));
-        chain = cycles(3, [&](ActionPtr c) {
-            c = c->AddNext(Rotate(icon, -90, -80, 0.25f))->AddNext(Rotate(icon, -80, -180, 0.2f))->AddNext(Rotate(icon, -180, -90, 0.25f));
-            return c->AddNext(DoExecute([this, b, icon] { SpawnOneShotEffect(*b, icon, "LianaCuter"); }));
-        }, chain);
+        chain = cycles(
+            3,
+            [&](ActionPtr c) {
+                c = c->AddNext(Rotate(icon, -90, -80, 0.25f))
+                        ->AddNext(Rotate(icon, -80, -180, 0.2f))
+                        ->AddNext(Rotate(icon, -180, -90, 0.25f));
+                return c->AddNext(DoExecute([this, b, icon] { SpawnOneShotEffect(*b, icon, "LianaCuter"); }));
+            },
+            chain);
         chain->AddNext(Fade(icon, 1, 0, 0.3f))->AddNext(DoExecute(remove));
         result = 1.8f;
     } else if (type == "cave") {
@@ -239,10 +252,15 @@ float CBoardObstaclesStrategy::PlayUnlockAnimation(int id, CMatchBoard& board) {
     } else if (type == "rockpile") {
         MovePivot(*icon, {0.0f, p0.y * 2.0f});
         ActionPtr chain = m_Worker.AddParallelAction(DoWait(0.25f));
-        chain = cycles(4, [&](ActionPtr c) {
-            c = c->AddNext(Rotate(icon, 0, 10, 0.15f))->AddNext(Rotate(icon, 10, -90, 0.22f))->AddNext(Rotate(icon, -90, 0, 0.21f));
-            return c->AddNext(DoExecute([this, b, icon] { SpawnOneShotEffect(*b, icon, "StoneCuter"); }));
-        }, chain);
+        chain = cycles(
+            4,
+            [&](ActionPtr c) {
+                c = c->AddNext(Rotate(icon, 0, 10, 0.15f))
+                        ->AddNext(Rotate(icon, 10, -90, 0.22f))
+                        ->AddNext(Rotate(icon, -90, 0, 0.21f));
+                return c->AddNext(DoExecute([this, b, icon] { SpawnOneShotEffect(*b, icon, "StoneCuter"); }));
+            },
+            chain);
         chain->AddNext(Fade(icon, 1, 0, 0.3f))->AddNext(DoExecute(remove));
         result = 1.2f;
     } else {

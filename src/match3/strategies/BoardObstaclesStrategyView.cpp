@@ -30,7 +30,6 @@ void CBoardObstaclesStrategy::MarkObstaclesInView(CMatchBoard& board) {
     for (const auto& [id, cell] : seen) AddObstacleMarker(cell, id);
 }
 
-
 void CBoardObstaclesStrategy::UpdateEyeButton(CMatchBoard& board) {
     if (!m_EyeButton) return;
     if (m_EyeButtonCell && !m_EyeButton->GetEnable() && !m_EyeWorker.HasActions()) {
@@ -103,7 +102,8 @@ void CBoardObstaclesStrategy::OpenPopup(CMatchBoard& board, Cell* cell) {
     if (node) {
         const ObstacleUnlockingData* centre = record;
         Cell* centreCell = board.GetCell(centre->centreX, centre->centreY);
-        const glm::vec2 pixel = centreCell ? centreCell->GetPixelPosition() : CellPixels(centre->centreX, centre->centreY);
+        const glm::vec2 pixel =
+            centreCell ? centreCell->GetPixelPosition() : CellPixels(centre->centreX, centre->centreY);
         node->SetPosition(board.GetOffset() + pixel + glm::vec2(kHalfCellWidth, kHalfCellHeight));
         Core::BoundsRect bounds = node->GetBounds();
         node->SetPivot({std::trunc(bounds.Width() / 2.0f), std::trunc(bounds.Height() / 2.0f)});
@@ -112,7 +112,8 @@ void CBoardObstaclesStrategy::OpenPopup(CMatchBoard& board, Cell* cell) {
         node->SetPosition({std::trunc(p.x), std::trunc(p.y)});
     }
     make_transition("match3", kObstaclePopupLayerName, false, false);
-    if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_17"));
+    if (auto tutorials = Core::GetLayer(kTutorialsLayerName))
+        tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_17"));
 }
 // ---- blink, markers ------------------------------------------------------------------------
 
@@ -159,7 +160,8 @@ void CBoardObstaclesStrategy::AddObstacleMarker(Cell* cell, int id) {
     auto lock = CreateMatch3UiSprite("lockedObstacle");
     lock->SetPosition(marker->GetPivot());
     marker->attach_node(lock);
-    if (auto miniMap = GetMiniMap()) miniMap->AddMarker(cell->GetKey(), marker, {record->centreX + 1, record->centreY + 1});
+    if (auto miniMap = GetMiniMap())
+        miniMap->AddMarker(cell->GetKey(), marker, {record->centreX + 1, record->centreY + 1});
 }
 
 void CBoardObstaclesStrategy::RevealMap(CMatchBoard& board) {

@@ -72,7 +72,8 @@ void CBoardRunesStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
     for (std::size_t i = numbers.size(); i > 1; --i)
         std::swap(numbers[i - 1], numbers[static_cast<std::size_t>(Core::Rand()) % i]);
     const bool firstLevel = setting.User().GetCurrentLevel() == 1;
-    if (m_Runes.size() > static_cast<std::size_t>(kRuneNumbers)) board.levelDesignErrorText += Core::Utf8ToWide(kTooManyRunes);
+    if (m_Runes.size() > static_cast<std::size_t>(kRuneNumbers))
+        board.levelDesignErrorText += Core::Utf8ToWide(kTooManyRunes);
 
     Atlas* items = LoadedAtlas(kItemsAtlasPath);
     for (std::size_t i = 0; i < m_Runes.size(); ++i) {
@@ -212,7 +213,8 @@ void CBoardRunesStrategy::FreeRune(CMatchBoard& board, Cell* rune) {
     }
     board.AddParallelAction(MakeGetTileAction(board, rune));
     if (last)
-        if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message("SetFinished", "true"));
+        if (auto tutorials = Core::GetLayer(kTutorialsLayerName))
+            tutorials->PostMessage(Message("SetFinished", "true"));
     CMatchBoard* at = &board;
     AddParallelAction(DoWait(kRemoveDelay))->AddNext(DoExecute([this, at, rune] { RemoveRune(*at, rune); }));
     AddParallelAction(DoWait(kRefreshDelay))->AddNext(DoExecute([at] { at->Refresh(RF_Settle); }));

@@ -86,7 +86,8 @@ int CBoardStatisticStrategy::CountGroundTiles(CMatchBoard& board) {
     const glm::ivec2 size = board.GetMapSize();
     for (int x = 0; x < size.x; ++x)
         for (int y = 0; y < size.y; ++y)
-            if (const Cell* cell = board.GetCell(x, y); cell && cell->tileType > TT_Normal_2 && cell->cellType != CT_Crate)
+            if (const Cell* cell = board.GetCell(x, y);
+                cell && cell->tileType > TT_Normal_2 && cell->cellType != CT_Crate)
                 ++count;
     return count;
 }
@@ -149,7 +150,8 @@ void CBoardStatisticStrategy::OnBoardValue(CMatchBoard& board, int type, int id,
     }
 }
 
-void CBoardStatisticStrategy::QueueCount(const std::shared_ptr<Core::CText>& label, int end, const std::wstring& format) {
+void CBoardStatisticStrategy::QueueCount(const std::shared_ptr<Core::CText>& label, int end,
+                                         const std::wstring& format) {
     AddAction(MakeSetNumberAction(label, 0, end, kCountTime, format));
 }
 
@@ -183,7 +185,8 @@ void CBoardStatisticStrategy::ShowSummary(CMatchBoard& board) {
     m_TreasureText = FormatWString(treasure, field.treasureChestsOpened, field.treasureChestsInLevel);
     SetText(PopupText("statTreasure"), FormatWString(treasure, 0, field.treasureChestsInLevel));
     if (field.treasureChestsOpened > 0)
-        QueueCount(PopupText("statTreasure"), field.treasureChestsOpened, CountFormat(treasure, field.treasureChestsInLevel));
+        QueueCount(PopupText("statTreasure"), field.treasureChestsOpened,
+                   CountFormat(treasure, field.treasureChestsInLevel));
 
     const std::wstring tiles = Text("UI.LevelSummaryTiles");
     const int cleared = std::max(0, field.groundTilesInLevel - CountGroundTiles(board));
@@ -231,7 +234,8 @@ void CBoardStatisticStrategy::ShowSummary(CMatchBoard& board) {
     }
 
     const int tip = Core::Rand() % kTipCount + 1;
-    SetText(PopupText("statTip"), Text("TIPS.Tip") + L" " + Core::GetTextById(FormatWString(L"TIPS.StatsTip_{0}", tip)));
+    SetText(PopupText("statTip"),
+            Text("TIPS.Tip") + L" " + Core::GetTextById(FormatWString(L"TIPS.StatsTip_{0}", tip)));
     board.SetState(GBS_Win);
 }
 
@@ -301,13 +305,15 @@ void CBoardStatisticStrategy::ShowBonusResult() {
     const int type = Core::Rand() % 3;
     static const char* const kNames[] = {"Gold", "Wood", "Rock"};
     const int amount = RollResourceReward();
-    if (auto panel = GetResourcesPanel(kMatch3UiLayerName)) panel->AddResource(static_cast<KX::ResourceType>(type), amount);
+    if (auto panel = GetResourcesPanel(kMatch3UiLayerName))
+        panel->AddResource(static_cast<KX::ResourceType>(type), amount);
     auto popup = CreateXmlAnim("ResourceVeinPopup");
     if (!popup || !bonus) return;
     popup->SetName("popup");
     popup->SetPosition({90.0f, -20.0f});
     popup->SetOpacity(0.0f);
-    if (auto icon = popup->GetChild("icon")) SetAtlasFrame(kGameResourcesAtlasPath, FormatString("icon{0}.png", kNames[type]), *icon);
+    if (auto icon = popup->GetChild("icon"))
+        SetAtlasFrame(kGameResourcesAtlasPath, FormatString("icon{0}.png", kNames[type]), *icon);
     bonus->attach_node(popup);
     if (auto count = popup->GetChildAs<Core::CText>("count")) count->SetText(FormatWString(L"+{0}", amount));
     const glm::vec2 at = popup->GetPosition();
@@ -316,6 +322,8 @@ void CBoardStatisticStrategy::ShowBonusResult() {
     AddParallelAction(DoWait(2.5f))->AddNext(DoOpacity(popup, 0.2f, DoLine(1.0f, 0.0f), false));
 }
 
-std::shared_ptr<CBoardStatisticStrategy> MakeBoardStatisticStrategy() { return std::make_shared<CBoardStatisticStrategy>(); }
+std::shared_ptr<CBoardStatisticStrategy> MakeBoardStatisticStrategy() {
+    return std::make_shared<CBoardStatisticStrategy>();
+}
 
 }  // namespace Match

@@ -31,7 +31,7 @@
 namespace Core {
 class CControl;
 class CText;
-}
+}  // namespace Core
 
 namespace Match {
 

@@ -139,8 +139,10 @@ void CBoardTreasureChestStrategy::Update(CMatchBoard& board, const float& dt) {
         if (m_HoverTime >= kPopupDelay) {
             // Due while another screen comes over the board (a puzzle opening) or the board holds the
             // pointer: dropped.
-            if (BoardCardMayOpen(board)) ShowChestPopup(board, m_HoveredCell);
-            else m_HoveredCell = nullptr;
+            if (BoardCardMayOpen(board))
+                ShowChestPopup(board, m_HoveredCell);
+            else
+                m_HoveredCell = nullptr;
             m_HoverTime = 0.0f;
         }
     }
@@ -207,7 +209,8 @@ void CBoardTreasureChestStrategy::ShowChestPopup(CMatchBoard& board, Cell* cell)
 void CBoardTreasureChestStrategy::CloseChestPopup() {
     m_HoveredCell = nullptr;
     if (!m_PopupLayer) return;
-    if (LayersController::HasLayer(kTreasureChestLayerName)) make_transition(kTreasureChestLayerName, "match3", true, true);
+    if (LayersController::HasLayer(kTreasureChestLayerName))
+        make_transition(kTreasureChestLayerName, "match3", true, true);
     m_PopupLayer.reset();
 }
 
@@ -237,13 +240,15 @@ void CBoardTreasureChestStrategy::FlyKey(CMatchBoard& board, float scale, const 
     const Cell* target = board.GetCell(m_TargetCell.x, m_TargetCell.y);
     const bool mirrored = target && target->ownLayer && target->ownLayer->scale.x < 0.0f;
     const float side = mirrored ? -1.0f : 1.0f;
-    const glm::vec2 keyhole = BoardTreasureChestStrategyCellPixels(chest->x, chest->y) + glm::vec2(side * kKeyholeX, kKeyholeY);
+    const glm::vec2 keyhole =
+        BoardTreasureChestStrategyCellPixels(chest->x, chest->y) + glm::vec2(side * kKeyholeX, kKeyholeY);
     const float endRotation = side * kKeyTilt;
     const glm::vec2 endScale{side * kKeyEndScale, kKeyEndScale};
     const glm::vec2 push{-side * kPushDistance, 0.0f};
 
     CMatchBoard* b = &board;
-    m_Worker.AddParallelAction(DoMove(key, kKeyFlight, MakeFlyPathStrategy(key->GetPosition(), keyhole, "KeyCollect"), false));
+    m_Worker.AddParallelAction(
+        DoMove(key, kKeyFlight, MakeFlyPathStrategy(key->GetPosition(), keyhole, "KeyCollect"), false));
     m_Worker.AddParallelAction(DoScale(key, kKeyFlight, DoLineVec(key->GetScale(), endScale), false));
     m_Worker.AddParallelAction(DoWait(kUnlockSoundDelay))->AddNext(DoExecute([] {
         g_GameSound().PlaySound("treasure_chest_unlock", false);
@@ -284,7 +289,9 @@ void CBoardTreasureChestStrategy::OpenChest(CMatchBoard& board) {
     }
     board.SetBoardValue(BVT_TreasureChestOpened, 0, 0.0f, m_TargetCell);
     CMatchBoard* b = &board;
-    m_Worker.AddParallelAction(DoWait(kReleaseDelay))->AddNext(DoExecute([this, chest, b] { ReleaseChestItem(*chest, *b); }));
+    m_Worker.AddParallelAction(DoWait(kReleaseDelay))->AddNext(DoExecute([this, chest, b] {
+        ReleaseChestItem(*chest, *b);
+    }));
 }
 
 void CBoardTreasureChestStrategy::ReleaseChestItem(const TreasureChest& chest, CMatchBoard& board) {

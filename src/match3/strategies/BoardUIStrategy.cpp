@@ -101,7 +101,8 @@ void CBoardUIStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&
     board.SetAlpha(0.0f);
     if (auto background = Background(board)) background->SetOpacity(0.0f);
     BoardUIStrategyPostToLayer(kMatch3UiLayerName, "HideUI", "");
-    if (auto label = TextChild(dynamic_cast<Core::CControl*>(miniMap.get()), "LevelNumber")) label->SetText(LevelName());
+    if (auto label = TextChild(dynamic_cast<Core::CControl*>(miniMap.get()), "LevelNumber"))
+        label->SetText(LevelName());
 }
 
 void CBoardUIStrategy::Update(CMatchBoard& board, const float& dt) {
@@ -198,7 +199,8 @@ void CBoardUIStrategy::ShowIntro(CMatchBoard& board) {
     }
     // The mini-map's tip names the level (and the goal, when there is one).
     if (auto miniMap = MiniMapNode()) {
-        auto tip = std::dynamic_pointer_cast<Core::CToolTip>(CreateXmlAnim(goal.empty() ? "MinimapTipSmall" : "MinimapTip"));
+        auto tip =
+            std::dynamic_pointer_cast<Core::CToolTip>(CreateXmlAnim(goal.empty() ? "MinimapTipSmall" : "MinimapTip"));
         if (tip) {
             Core::CControl* panel = tip->GetPanel().get();
             if (auto label = TextChild(panel, "Label")) label->SetText(levelName);
@@ -332,7 +334,8 @@ void CBoardUIStrategy::ShowNoMoreMoves(CMatchBoard& board) {
     if (caption) {
         board.GetEffectsNode()->attach_node(caption);
         AddParallelAction(DoOpacity(caption, kCaptionIn, DoLine(0.0f, 1.0f), false));
-        AddParallelAction(DoMove(caption, kCaptionIn, DoLineVec(glm::vec2(0.0f, kCaptionDrop), glm::vec2(0.0f, 0.0f)), true));
+        AddParallelAction(
+            DoMove(caption, kCaptionIn, DoLineVec(glm::vec2(0.0f, kCaptionDrop), glm::vec2(0.0f, 0.0f)), true));
     }
     // Each report deals once and removes its own caption.
     CMatchBoard* target = &board;

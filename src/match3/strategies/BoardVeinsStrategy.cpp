@@ -193,18 +193,23 @@ void CBoardVeinsStrategy::OnMatch(CMatchBoard& board, int, glm::ivec2, const Cel
         for (const Cell* matched : cells) {
             if (!matched || !IsNextToVein(vein, *matched)) continue;
             units += kUnitsPerGem;
-            const glm::vec2 from = BoardVeinsStrategyCellPixels(matched->boardPos.x, matched->boardPos.y) + matched->chipOffset;
+            const glm::vec2 from =
+                BoardVeinsStrategyCellPixels(matched->boardPos.x, matched->boardPos.y) + matched->chipOffset;
             if (auto trail = OneShotEffect(board, "MatchFlyTrail", from))
                 m_Worker.AddParallelAction(DoMove(trail, kTrailTime, DoLineVec(from, target), false));
         }
         if (units <= 0) continue;
         const int yield = std::min(units, vein.amount);
         ResourceVein* v = &vein;
-        m_Worker.AddParallelAction(DoWait(kYieldDelay))->AddNext(DoExecute([this, yield, v] { YieldResources(yield, *v); }));
+        m_Worker.AddParallelAction(DoWait(kYieldDelay))->AddNext(DoExecute([this, yield, v] {
+            YieldResources(yield, *v);
+        }));
         vein.amount -= yield;
         if (vein.amount <= 0) {
             CMatchBoard* b = &board;
-            m_Worker.AddParallelAction(DoWait(kDepleteDelay))->AddNext(DoExecute([this, v, b] { DepleteVein(*v, *b); }));
+            m_Worker.AddParallelAction(DoWait(kDepleteDelay))->AddNext(DoExecute([this, v, b] {
+                DepleteVein(*v, *b);
+            }));
         }
     }
 }
@@ -222,15 +227,18 @@ void CBoardVeinsStrategy::YieldResources(int count, ResourceVein& vein) {
             }
         popup->SetPosition(BoardVeinsStrategyCellPixels(anchor.x, anchor.y));
         popup->SetOpacity(1.0f);
-        if (auto icon = popup->GetChild("icon"); icon && vein.kind >= 0 && vein.kind < int(kBoardVeinsStrategyResourceIconNames.size()))
-            SetAtlasFrame(kGameResourcesAtlasPath, FormatString<std::string>("icon{0}.png", kBoardVeinsStrategyResourceIconNames[vein.kind]),
+        if (auto icon = popup->GetChild("icon");
+            icon && vein.kind >= 0 && vein.kind < int(kBoardVeinsStrategyResourceIconNames.size()))
+            SetAtlasFrame(kGameResourcesAtlasPath,
+                          FormatString<std::string>("icon{0}.png", kBoardVeinsStrategyResourceIconNames[vein.kind]),
                           *icon);
         if (auto text = popup->GetChildAs<Core::CText>("count")) text->SetText(FormatWString<int>(L"+{0}", count));
         board->GetTopNode()->attach_node(popup);
         popup->Update(0.0f);
         const glm::vec2 at = popup->GetPosition();
         std::shared_ptr<Core::CNode> node = popup;
-        m_Worker.AddParallelAction(DoMove(node, kPopupRiseTime, DoLineVec(at, at - glm::vec2(0.0f, kPopupRise)), false));
+        m_Worker.AddParallelAction(
+            DoMove(node, kPopupRiseTime, DoLineVec(at, at - glm::vec2(0.0f, kPopupRise)), false));
         m_Worker.AddParallelAction(DoWait(kPopupFadeWait))
             ->AddNext(DoOpacity(node, kFadeTime, DoLine(node->GetOpacity(), 0.0f), false))
             ->AddNext(DoExecute([this, board, node] { RemovePopup(*board, node); }));
@@ -269,7 +277,9 @@ void CBoardVeinsStrategy::DepleteVein(ResourceVein& vein, CMatchBoard& board) {
     // Once the rubble has shown with its popup, the worked-out ground is board again.
     ResourceVein* v = &vein;
     CMatchBoard* at = &board;
-    m_Worker.AddParallelAction(DoWait(kDepletedFadeWait + kFadeTime))->AddNext(DoExecute([v, at] { OpenVeinGround(*v, *at); }));
+    m_Worker.AddParallelAction(DoWait(kDepletedFadeWait + kFadeTime))->AddNext(DoExecute([v, at] {
+        OpenVeinGround(*v, *at);
+    }));
     if (auto popup = CreateXmlAnim("ResourceDepletedPopup")) {
         popup->SetPosition(BoardVeinsStrategyCellPixels(anchor.x, anchor.y));
         popup->SetOpacity(1.0f);

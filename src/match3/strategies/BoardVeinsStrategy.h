@@ -17,8 +17,8 @@
 // and the resources strategy pays it 0.7 s after that (BVT_AddResource). A vein holds 50
 // units, 62 with village upgrade 7; 1.5 s after the match that empties it, it crumbles into
 // its exhausted picture; when its "depleted" popup has gone (1.7 s) the picture goes and its
-// cells become ordinary empty cells that gems fall into, so play goes on over the ground. The shake draws a new offset every frame and ends at rest.
-// Mini-map markers: an explored anchor (BVT_CellExplored) and, on BVT_MapRevealed, every
+// cells become ordinary empty cells that gems fall into, so play goes on over the ground. The shake draws a new offset
+// every frame and ends at rest. Mini-map markers: an explored anchor (BVT_CellExplored) and, on BVT_MapRevealed, every
 // vein with units left.
 
 #include <memory>
@@ -42,10 +42,10 @@ struct ResourceVein {
     static constexpr int kWidth = 6;
     static constexpr int kHeight = 4;
 
-    int kind = 0;                // KX::ResourceType
-    std::vector<Cell*> cells;    // the 24 cells, column by column
+    int kind = 0;                                     // KX::ResourceType
+    std::vector<Cell*> cells;                         // the 24 cells, column by column
     std::vector<Core::Geometry*> depletedGeometries;  // per cell; the map's tile cache owns them
-    int x = 0;                   // top-left cell
+    int x = 0;                                        // top-left cell
     int y = 0;
     float shakeAmplitude = 0.0f;  // pixels
     float shakeTime = 0.0f;       // seconds left; 0 at rest

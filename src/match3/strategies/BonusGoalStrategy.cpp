@@ -30,14 +30,18 @@
 namespace Match {
 namespace {
 
-
-const std::pair<const char*, int> kGoalNames[] = {
-    {"ClearSand", BG_ClearSand},         {"ClearGrass", BG_ClearGrass},
-    {"ClearDirt", BG_ClearDirt},         {"ExploreMap", BG_ExploreMap},
-    {"Jump", BG_Jump},                   {"Sequences", BG_Sequences},
-    {"Resources", BG_Resources},         {"FindHiddenArea", BG_FindHiddenArea},
-    {"UseEveryPowerup", BG_UseEveryPowerup}, {"Cascade5", BG_Cascade5},
-    {"3SequencesInRow", BG_3SequencesInRow}, {"FindAllHiddenItems", BG_FindAllHiddenItems}};
+const std::pair<const char*, int> kGoalNames[] = {{"ClearSand", BG_ClearSand},
+                                                  {"ClearGrass", BG_ClearGrass},
+                                                  {"ClearDirt", BG_ClearDirt},
+                                                  {"ExploreMap", BG_ExploreMap},
+                                                  {"Jump", BG_Jump},
+                                                  {"Sequences", BG_Sequences},
+                                                  {"Resources", BG_Resources},
+                                                  {"FindHiddenArea", BG_FindHiddenArea},
+                                                  {"UseEveryPowerup", BG_UseEveryPowerup},
+                                                  {"Cascade5", BG_Cascade5},
+                                                  {"3SequencesInRow", BG_3SequencesInRow},
+                                                  {"FindAllHiddenItems", BG_FindAllHiddenItems}};
 
 bool NeedsTarget(int goal) { return goal == BG_Jump || goal == BG_Sequences || goal == BG_Resources; }
 

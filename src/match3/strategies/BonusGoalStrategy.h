@@ -50,7 +50,7 @@ enum BonusGoal : int {
 struct ParsedBonusGoal {
     int goal = BG_None;
     int target = 0;
-    std::string baseName;  // the name the description's text id ends in
+    std::string baseName;     // the name the description's text id ends in
     bool outOfRange = false;  // the target is 0 or does not fit an int: no goal
 };
 

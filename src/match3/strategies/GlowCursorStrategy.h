@@ -38,7 +38,7 @@ public:
     static constexpr float kSmallScale = 0.3f;
     static constexpr float kFullWithin = 3.0f;  // cells
     static constexpr float kFadePerCell = 0.2f;
-    static constexpr float kReach = 8.0f;       // cells
+    static constexpr float kReach = 8.0f;  // cells
 
     void Update(CMatchBoard& board, const float& dt) override;
     void Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) override;

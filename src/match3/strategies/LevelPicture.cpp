@@ -76,8 +76,7 @@ bool CLevelPicture::DrawCopy() {
     const glm::mat4 view = Core::GetViewTransform();
     const glm::mat4 place = view * GetWorldMatrix();
     // Only moved: the ancestors and the view neither scale nor turn it.
-    if (place[0][0] != scale_.x || place[1][1] != scale_.y || place[0][1] != 0.0f || place[1][0] != 0.0f)
-        return false;
+    if (place[0][0] != scale_.x || place[1][1] != scale_.y || place[0][1] != 0.0f || place[1][0] != 0.0f) return false;
     // Texel (0, 0) on the whole pixel nearest to where its centre lies, half a pixel in from
     // the corner where the node puts it.
     const glm::vec2 corner = glm::round(window.scale * glm::vec2(place[3][0], place[3][1]) + window.origin + 0.5f);
@@ -139,18 +138,18 @@ bool CLevelPicture::MakeCopy(Core::Geometry& geometry, glm::vec2 scale) {
     m_Copy->filter = 0;
     m_CopyScale = scale;
     Core::RenderInto(m_Copy, [&] {
-        Core::SetProjectionTransform(
-            glm::ortho(0.0f, float(size.x), float(size.y), 0.0f, -1000.0f, 1000.0f));
+        Core::SetProjectionTransform(glm::ortho(0.0f, float(size.x), float(size.y), 0.0f, -1000.0f, 1000.0f));
         // The picture's corner half a texel before texel (0, 0)'s centre, as on the window,
         // where a picture on whole layout units has its corner on the edge between pixels.
-        Core::SetViewTransform(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)),
-                                          glm::vec3(scale, 1.0f)));
+        Core::SetViewTransform(
+            glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, -0.5f, 0.0f)), glm::vec3(scale, 1.0f)));
         Core::ClearRender(0, 0, 0, 0);
         constexpr std::uint32_t kWhite = 0xffffffffu;
         Core::SetTexture(geometry.texture()->texture);
         Core::SetBlendMode(geometry.GetBlendMode());
         Core::DrawQuad({0.0f, 0.0f, 0.0f, kWhite, uvLow.x, uvLow.y}, {high.x, 0.0f, 0.0f, kWhite, uvHigh.x, uvLow.y},
-                       {high.x, high.y, 0.0f, kWhite, uvHigh.x, uvHigh.y}, {0.0f, high.y, 0.0f, kWhite, uvLow.x, uvHigh.y});
+                       {high.x, high.y, 0.0f, kWhite, uvHigh.x, uvHigh.y},
+                       {0.0f, high.y, 0.0f, kWhite, uvLow.x, uvHigh.y});
         Core::SetBlendMode(Core::BlendAlpha);
         Core::SetTexture(nullptr);
     });

@@ -43,7 +43,9 @@ public:
     int GetColumns() const { return m_Columns; }
     int GetRows() const { return m_Rows; }
     // Point (j, i) of the grid.
-    const GridPoint& Point(int column, int row) const { return m_Grid[static_cast<std::size_t>(row * m_Columns + column)]; }
+    const GridPoint& Point(int column, int row) const {
+        return m_Grid[static_cast<std::size_t>(row * m_Columns + column)];
+    }
     GridPoint& Point(int column, int row) { return m_Grid[static_cast<std::size_t>(row * m_Columns + column)]; }
 
     // Red, green, blue, alpha.

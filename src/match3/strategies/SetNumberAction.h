@@ -49,6 +49,6 @@ private:
 
 template <typename LabelPtr>
 std::shared_ptr<CSetNumberAction<LabelPtr>> MakeSetNumberAction(LabelPtr label, int start, int end, float duration,
-                                                                 const std::wstring& format) {
+                                                                const std::wstring& format) {
     return std::make_shared<CSetNumberAction<LabelPtr>>(std::move(label), start, end, duration, format);
 }

@@ -4,28 +4,29 @@
 #include "minigames/MinigameLevelFile.h"
 
 CBridgeBuilderData::CBridgeBuilderData(int level) : levelNumber(level) {
-  CMinigameLevelFile file;
-  const std::string path = GetPath();
-  if (!file.Read(path, kMaxFileBytes)) {
-    columns.push_back(kDefaultColumn);
-    return;
-  }
-  if (file.GetChildren().size() > size_t(kMaxEntries)) {
-    Core::LogFault("BridgeBuilder level %s lists %zu columns, more than the deck's %d; the built-in level is used\n",
-                   path.c_str(), file.GetChildren().size(), kMaxEntries);
-    columns.push_back(kDefaultColumn);
-    return;
-  }
-  // An entry that is no whole number is reported and skipped, as one off the deck is.
-  for (int column : file.GetEntries()) {
-    // The deck has no tile to take out there.
-    if (column < 0 || column >= kColumns) {
-      Core::LogPrint("BridgeBuilder level %s: column %d is outside 0 to %d and is skipped\n", path.c_str(), column,
-                     kColumns - 1);
-      continue;
+    CMinigameLevelFile file;
+    const std::string path = GetPath();
+    if (!file.Read(path, kMaxFileBytes)) {
+        columns.push_back(kDefaultColumn);
+        return;
     }
-    columns.push_back(column);
-  }
+    if (file.GetChildren().size() > size_t(kMaxEntries)) {
+        Core::LogFault(
+            "BridgeBuilder level %s lists %zu columns, more than the deck's %d; the built-in level is used\n",
+            path.c_str(), file.GetChildren().size(), kMaxEntries);
+        columns.push_back(kDefaultColumn);
+        return;
+    }
+    // An entry that is no whole number is reported and skipped, as one off the deck is.
+    for (int column : file.GetEntries()) {
+        // The deck has no tile to take out there.
+        if (column < 0 || column >= kColumns) {
+            Core::LogPrint("BridgeBuilder level %s: column %d is outside 0 to %d and is skipped\n", path.c_str(),
+                           column, kColumns - 1);
+            continue;
+        }
+        columns.push_back(column);
+    }
 }
 
 std::string CBridgeBuilderData::GetPath() const { return GetMinigameLevelPath(kBridgeBuilderLevelPrefix, levelNumber); }

@@ -5,28 +5,28 @@
 CBridgeBuilderSlot::CBridgeBuilderSlot(int column, int row) : m_column(float(column)), m_row(float(row)) {}
 
 CBridgeBuilderSlot::~CBridgeBuilderSlot() {
-  m_glow.reset();
-  m_plank.reset();
+    m_glow.reset();
+    m_plank.reset();
 }
 
 void CBridgeBuilderSlot::SetPlankType(int type) {
-  m_plankType = type;
-  if (m_plank) RemoveChild(m_plank);
-  if (m_glow) RemoveChild(m_glow);
-  const std::string number = std::to_string(type);
-  m_plank = std::make_shared<CMinigameComponent>();
-  m_plank->SetAtlasImageWithPivot(kBridgeAtlasPath, "BB_Slot_" + number + ".png", {50.0f, 50.0f},
-                                  Core::HTT::GeometryMask);
-  attach_node(m_plank);
-  m_glow = std::make_shared<CMinigameComponent>();
-  m_glow->SetAtlasImageWithPivot(kBridgeAtlasPath, "BB_SlotGlow_" + number + ".png", {50.0f, 50.0f},
-                                 Core::HTT::GeometryMask);
-  attach_node(m_glow);
-  m_glow->SetOpacity(0.0f);
+    m_plankType = type;
+    if (m_plank) RemoveChild(m_plank);
+    if (m_glow) RemoveChild(m_glow);
+    const std::string number = std::to_string(type);
+    m_plank = std::make_shared<CMinigameComponent>();
+    m_plank->SetAtlasImageWithPivot(kBridgeAtlasPath, "BB_Slot_" + number + ".png", {50.0f, 50.0f},
+                                    Core::HTT::GeometryMask);
+    attach_node(m_plank);
+    m_glow = std::make_shared<CMinigameComponent>();
+    m_glow->SetAtlasImageWithPivot(kBridgeAtlasPath, "BB_SlotGlow_" + number + ".png", {50.0f, 50.0f},
+                                   Core::HTT::GeometryMask);
+    attach_node(m_glow);
+    m_glow->SetOpacity(0.0f);
 }
 
 void CBridgeBuilderSlot::DrawIfVisible() {
-  if (!IsVisible()) return;
-  if (m_plank) m_plank->DrawIfVisible();
-  if (m_glow) m_glow->DrawIfVisible();
+    if (!IsVisible()) return;
+    if (m_plank) m_plank->DrawIfVisible();
+    if (m_glow) m_glow->DrawIfVisible();
 }

@@ -24,54 +24,54 @@
 class CBridgeBuilderData;
 
 class CBridgeRule {
- public:
-  static constexpr int kColumns = 17;
-  static constexpr int kRows = 5;
-  static constexpr int kKinds = 3;
+public:
+    static constexpr int kColumns = 17;
+    static constexpr int kRows = 5;
+    static constexpr int kKinds = 3;
 
-  // Cells are (column, row).
-  struct Move {
-    glm::ivec2 anchor;
-    glm::ivec2 end;
-  };
-  using Rand = std::function<int()>;
+    // Cells are (column, row).
+    struct Move {
+        glm::ivec2 anchor;
+        glm::ivec2 end;
+    };
+    using Rand = std::function<int()>;
 
-  // Every tile there, every plank of kind 0.
-  CBridgeRule();
-  static CBridgeRule FromLevel(const CBridgeBuilderData& data);
-  // The tiles of the columns named are missing (columns off the deck are ignored).
-  static CBridgeRule FromMissingColumns(const std::vector<int>& columns);
+    // Every tile there, every plank of kind 0.
+    CBridgeRule();
+    static CBridgeRule FromLevel(const CBridgeBuilderData& data);
+    // The tiles of the columns named are missing (columns off the deck are ignored).
+    static CBridgeRule FromMissingColumns(const std::vector<int>& columns);
 
-  // ---- set-up ----
-  // A plank's kind drawn with the generator (values 0 to 32767).
-  static int DrawKind(const Rand& rand) { return rand() % kKinds; }
-  // Every plank drawn, in slot order.
-  void Deal(const Rand& rand);
+    // ---- set-up ----
+    // A plank's kind drawn with the generator (values 0 to 32767).
+    static int DrawKind(const Rand& rand) { return rand() % kKinds; }
+    // Every plank drawn, in slot order.
+    void Deal(const Rand& rand);
 
-  // ---- moves ----
-  // The block's cells in slot order (rows top to bottom, each left to right).
-  static std::vector<glm::ivec2> BlockCells(const Move& move);
-  // Both cells on the deck, two columns and two rows apart at least, the four corners of one
-  // kind.
-  bool Accepts(const Move& move) const;
-  // The accepted block: its missing tiles come back (Restore), then its planks are drawn anew
-  // in slot order (no test: see Accepts).
-  void Apply(const Move& move, const Rand& rand);
-  void Restore(const Move& move);
+    // ---- moves ----
+    // The block's cells in slot order (rows top to bottom, each left to right).
+    static std::vector<glm::ivec2> BlockCells(const Move& move);
+    // Both cells on the deck, two columns and two rows apart at least, the four corners of one
+    // kind.
+    bool Accepts(const Move& move) const;
+    // The accepted block: its missing tiles come back (Restore), then its planks are drawn anew
+    // in slot order (no test: see Accepts).
+    void Apply(const Move& move, const Rand& rand);
+    void Restore(const Move& move);
 
-  // ---- solved ----
-  bool IsComplete() const { return MissingCount() == 0; }
-  int MissingCount() const;
-  bool IsStuck() const;
+    // ---- solved ----
+    bool IsComplete() const { return MissingCount() == 0; }
+    int MissingCount() const;
+    bool IsStuck() const;
 
-  // ---- state ----
-  static bool OnDeck(glm::ivec2 cell) { return cell.x >= 0 && cell.y >= 0 && cell.x < kColumns && cell.y < kRows; }
-  int PlankAt(glm::ivec2 cell) const { return m_plank[size_t(cell.x)][size_t(cell.y)]; }
-  void SetPlank(glm::ivec2 cell, int kind) { m_plank[size_t(cell.x)][size_t(cell.y)] = kind; }
-  bool IsMissing(glm::ivec2 cell) const { return m_missing[size_t(cell.x)][size_t(cell.y)]; }
-  void SetMissing(glm::ivec2 cell, bool missing) { m_missing[size_t(cell.x)][size_t(cell.y)] = missing; }
+    // ---- state ----
+    static bool OnDeck(glm::ivec2 cell) { return cell.x >= 0 && cell.y >= 0 && cell.x < kColumns && cell.y < kRows; }
+    int PlankAt(glm::ivec2 cell) const { return m_plank[size_t(cell.x)][size_t(cell.y)]; }
+    void SetPlank(glm::ivec2 cell, int kind) { m_plank[size_t(cell.x)][size_t(cell.y)] = kind; }
+    bool IsMissing(glm::ivec2 cell) const { return m_missing[size_t(cell.x)][size_t(cell.y)]; }
+    void SetMissing(glm::ivec2 cell, bool missing) { m_missing[size_t(cell.x)][size_t(cell.y)] = missing; }
 
- private:
-  std::array<std::array<int, kRows>, kColumns> m_plank{};
-  std::array<std::array<bool, kRows>, kColumns> m_missing{};
+private:
+    std::array<std::array<int, kRows>, kColumns> m_plank{};
+    std::array<std::array<bool, kRows>, kColumns> m_missing{};
 };

@@ -26,79 +26,79 @@ struct MinigameLevelElement;
 // the kind of the slot it starts in), its number (0..7 characters, 8 and up objects) and its
 // starting cell.
 struct CCastleItemData {
-  int type = 0;
-  int number = 0;
-  int x = 0;
-  int y = 0;
+    int type = 0;
+    int number = 0;
+    int x = 0;
+    int y = 0;
 
-  // False (reported through the file that read it) when an attribute is missing.
-  bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
-  void WriteXml(MinigameLevelElement& parent) const;
+    // False (reported through the file that read it) when an attribute is missing.
+    bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
+    void WriteXml(MinigameLevelElement& parent) const;
 };
 
 // One clue: relations AB and BC, items A, B and C (-1: a clue of two items) and the card's
 // position in the core's space. It always reads as not satisfied.
 struct CCastleRuleData {
-  int relationAB = 0;
-  int relationBC = 0;
-  int a = 0;
-  int b = 0;
-  int c = -1;
-  bool satisfied = false;
-  int x = 0;
-  int y = 0;
+    int relationAB = 0;
+    int relationBC = 0;
+    int a = 0;
+    int b = 0;
+    int c = -1;
+    bool satisfied = false;
+    int x = 0;
+    int y = 0;
 
-  bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
-  void WriteXml(MinigameLevelElement& parent) const;
+    bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
+    void WriteXml(MinigameLevelElement& parent) const;
 };
 
 using CastleItemDataPtr = std::shared_ptr<CCastleItemData>;
 using CastleRuleDataPtr = std::shared_ptr<CCastleRuleData>;
 
 class CCastleData {
- public:
-  // The most clue cards a level may have: the column of cards beside the castle holds no
-  // more.
-  static constexpr int kMaxClues = 12;
-  // Item numbers: one picture and one name each, 0 to 11. Slot kinds: 0 objects, 1
-  // characters, 2 both. A card stands this far from the castle's origin at most (far off
-  // any screen; the sums of its pieces' places stay small).
-  static constexpr int kMaxItemNumber = 11;
-  static constexpr int kMaxItemType = 2;
-  static constexpr int kMaxCardOffset = 10000;
+public:
+    // The most clue cards a level may have: the column of cards beside the castle holds no
+    // more.
+    static constexpr int kMaxClues = 12;
+    // Item numbers: one picture and one name each, 0 to 11. Slot kinds: 0 objects, 1
+    // characters, 2 both. A card stands this far from the castle's origin at most (far off
+    // any screen; the sums of its pieces' places stay small).
+    static constexpr int kMaxItemNumber = 11;
+    static constexpr int kMaxItemType = 2;
+    static constexpr int kMaxCardOffset = 10000;
 
-  // Reads the level's file. A file that cannot be read, lacks "Level", "Items", "Rules" or an
-  // attribute, holds more items than the board has places or more than kMaxClues clues, a
-  // value CheckValues refuses, or does not fit the board (a size other than 3 columns by 5 rows, an item on a cell without
-  // a place, a place left empty, two items on one cell) is reported with its path and the
-  // built-in level is used.
-  explicit CCastleData(int level);
+    // Reads the level's file. A file that cannot be read, lacks "Level", "Items", "Rules" or an
+    // attribute, holds more items than the board has places or more than kMaxClues clues, a
+    // value CheckValues refuses, or does not fit the board (a size other than 3 columns by 5 rows, an item on a cell
+    // without a place, a place left empty, two items on one cell) is reported with its path and the built-in level is
+    // used.
+    explicit CCastleData(int level);
 
-  // Writes the record as the file above. False (reported) when the file could not be
-  // written; the old file then stays as it was.
-  bool Save() const;
-  std::string GetPath() const;
-  // Whether the size is the board's 3 by 5 and the items fill its twelve places, one each,
-  // and nothing else. Empty when they do; otherwise why not.
-  std::string CheckFitsBoard() const;
-  // Whether every value lies within what the puzzle can show and play: at most kMaxClues
-  // clues, item types and numbers in their ranges, every clue's relations among the
-  // castle's (0 to 8; the second only when the clue has a third item, else -1 to 8), its
-  // items among the numbers (the third -1 or a number) and its card within kMaxCardOffset.
-  // The reader refuses a level that breaks one, the editor will not save one. Empty when
-  // all hold; otherwise the first fault, naming the field.
-  std::string CheckValues() const;
+    // Writes the record as the file above. False (reported) when the file could not be
+    // written; the old file then stays as it was.
+    bool Save() const;
+    std::string GetPath() const;
+    // Whether the size is the board's 3 by 5 and the items fill its twelve places, one each,
+    // and nothing else. Empty when they do; otherwise why not.
+    std::string CheckFitsBoard() const;
+    // Whether every value lies within what the puzzle can show and play: at most kMaxClues
+    // clues, item types and numbers in their ranges, every clue's relations among the
+    // castle's (0 to 8; the second only when the clue has a third item, else -1 to 8), its
+    // items among the numbers (the third -1 or a number) and its card within kMaxCardOffset.
+    // The reader refuses a level that breaks one, the editor will not save one. Empty when
+    // all hold; otherwise the first fault, naming the field.
+    std::string CheckValues() const;
 
-  int level;
-  int width = 3;
-  int height = 5;
-  std::vector<CastleItemDataPtr> items;
-  std::vector<CastleRuleDataPtr> clues;
+    int level;
+    int width = 3;
+    int height = 5;
+    std::vector<CastleItemDataPtr> items;
+    std::vector<CastleRuleDataPtr> clues;
 
- private:
-  bool Read();
-  // Twelve items of type 2 numbered 0..11 in reading order, one clue: 9 directly above 8.
-  void UseDefault();
+private:
+    bool Read();
+    // Twelve items of type 2 numbered 0..11 in reading order, one clue: 9 directly above 8.
+    void UseDefault();
 };
 
 using CastleDataPtr = std::shared_ptr<CCastleData>;

@@ -26,104 +26,104 @@
 #include "minigames/castle/CastleCore.h"
 
 class CCastleEditor : public CMiniGameCore {
- public:
-  // Layout y of the relation buttons.
-  static constexpr int kRelationButtonY = 1010;
-  static constexpr int kRelationButtonCount = 8;
+public:
+    // Layout y of the relation buttons.
+    static constexpr int kRelationButtonY = 1010;
+    static constexpr int kRelationButtonCount = 8;
 
-  explicit CCastleEditor(int level);
-  ~CCastleEditor() override;
+    explicit CCastleEditor(int level);
+    ~CCastleEditor() override;
 
-  // Buttons, backdrop, clue label, level, board, cards, one silent-free evaluation; the
-  // editor's own state cleared.
-  void Init() override;
-  // Own runner and countdowns, then every item's runner.
-  void Update(float dt) override;
-  // Card selection, item moves or card picks, then the buttons. Always false.
-  bool MouseDown(const glm::vec2& point) override;
-  // Ends a drag. Always false.
-  bool MouseUp(const glm::vec2& point) override;
-  // Card and item hover; the selected card follows the pointer while dragged. Always false.
-  bool MouseMove(const glm::vec2& point) override;
-  // Backdrop, items, label, cards, the four buttons, then each relation button's icon and box.
-  void Draw() override;
-  // Runs "CheckWinCondition" when it falls due.
-  void RunDelayedFunctions(float dt) override;
-  int GetType() const;
+    // Buttons, backdrop, clue label, level, board, cards, one silent-free evaluation; the
+    // editor's own state cleared.
+    void Init() override;
+    // Own runner and countdowns, then every item's runner.
+    void Update(float dt) override;
+    // Card selection, item moves or card picks, then the buttons. Always false.
+    bool MouseDown(const glm::vec2& point) override;
+    // Ends a drag. Always false.
+    bool MouseUp(const glm::vec2& point) override;
+    // Card and item hover; the selected card follows the pointer while dragged. Always false.
+    bool MouseMove(const glm::vec2& point) override;
+    // Backdrop, items, label, cards, the four buttons, then each relation button's icon and box.
+    void Draw() override;
+    // Runs "CheckWinCondition" when it falls due.
+    void RunDelayedFunctions(float dt) override;
+    int GetType() const;
 
-  void CreateButtons();
-  // Begin button: starts the steps again at 0, drops the picks and the selection, and
-  // switches card making on (button grown) or off.
-  void ToggleRuleMode();
-  // End button, in steps 3 and 5 only: the card at (100, 100), evaluated with the others.
-  void AddRule();
-  // Delete button: removes the selected card (detached, its hover left).
-  void DeleteSelectedRule();
-  // Relation button i while making a card: relation AB in step 1, BC in step 3.
-  void SelectRelation(int index);
-  // Writes the board and the cards to the level file; false (the save button tinted red)
-  // when the file could not be written.
-  bool SaveLevel();
-  // Clears the pick, evaluates every card and clears the finished flag; never wins.
-  void CheckWinCondition();
-  void SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& target);
-  void EvaluateRule(CCastleRule& clue);
+    void CreateButtons();
+    // Begin button: starts the steps again at 0, drops the picks and the selection, and
+    // switches card making on (button grown) or off.
+    void ToggleRuleMode();
+    // End button, in steps 3 and 5 only: the card at (100, 100), evaluated with the others.
+    void AddRule();
+    // Delete button: removes the selected card (detached, its hover left).
+    void DeleteSelectedRule();
+    // Relation button i while making a card: relation AB in step 1, BC in step 3.
+    void SelectRelation(int index);
+    // Writes the board and the cards to the level file; false (the save button tinted red)
+    // when the file could not be written.
+    bool SaveLevel();
+    // Clears the pick, evaluates every card and clears the finished flag; never wins.
+    void CheckWinCondition();
+    void SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& target);
+    void EvaluateRule(CCastleRule& clue);
 
-  // ---- inspection ----
-  int GetStep() const { return m_step; }
-  bool IsRuleMode() const { return m_ruleMode; }
-  int GetNewA() const { return m_newA; }
-  int GetNewB() const { return m_newB; }
-  int GetNewC() const { return m_newC; }
-  int GetNewRelationAB() const { return m_newRelationAB; }
-  int GetNewRelationBC() const { return m_newRelationBC; }
-  int GetSelectedRule() const { return m_selectedRule; }
-  bool IsDragging() const { return m_dragging; }
-  const std::vector<CastleRulePtr>& GetRules() const { return m_rules; }
-  const CastleRulePtr& GetHoveredRule() const { return m_hoveredRule; }
-  CastleSlotPtr GetSlot(int column, int row) const;
-  const CastleSlotPtr& GetPickedSlot() const { return m_picked; }
-  const CastleDataPtr& GetLevelData() const { return m_data; }
-  const std::shared_ptr<Core::CNode>& GetBeginButton() const { return m_beginButton; }
-  const std::shared_ptr<Core::CNode>& GetEndButton() const { return m_endButton; }
-  const std::shared_ptr<Core::CNode>& GetDeleteButton() const { return m_deleteButton; }
-  const std::shared_ptr<Core::CNode>& GetSaveButton() const { return m_saveButton; }
-  const std::vector<std::shared_ptr<Core::CNode>>& GetRelationBoxes() const { return m_relationBoxes; }
-  const std::shared_ptr<Core::CText>& GetRuleLabel() const { return m_ruleLabel; }
+    // ---- inspection ----
+    int GetStep() const { return m_step; }
+    bool IsRuleMode() const { return m_ruleMode; }
+    int GetNewA() const { return m_newA; }
+    int GetNewB() const { return m_newB; }
+    int GetNewC() const { return m_newC; }
+    int GetNewRelationAB() const { return m_newRelationAB; }
+    int GetNewRelationBC() const { return m_newRelationBC; }
+    int GetSelectedRule() const { return m_selectedRule; }
+    bool IsDragging() const { return m_dragging; }
+    const std::vector<CastleRulePtr>& GetRules() const { return m_rules; }
+    const CastleRulePtr& GetHoveredRule() const { return m_hoveredRule; }
+    CastleSlotPtr GetSlot(int column, int row) const;
+    const CastleSlotPtr& GetPickedSlot() const { return m_picked; }
+    const CastleDataPtr& GetLevelData() const { return m_data; }
+    const std::shared_ptr<Core::CNode>& GetBeginButton() const { return m_beginButton; }
+    const std::shared_ptr<Core::CNode>& GetEndButton() const { return m_endButton; }
+    const std::shared_ptr<Core::CNode>& GetDeleteButton() const { return m_deleteButton; }
+    const std::shared_ptr<Core::CNode>& GetSaveButton() const { return m_saveButton; }
+    const std::vector<std::shared_ptr<Core::CNode>>& GetRelationBoxes() const { return m_relationBoxes; }
+    const std::shared_ptr<Core::CText>& GetRuleLabel() const { return m_ruleLabel; }
 
- protected:
-  // Plays a sound once; tests listen here.
-  virtual void PlayEffect(const std::string& name);
+protected:
+    // Plays a sound once; tests listen here.
+    virtual void PlayEffect(const std::string& name);
 
- private:
-  int m_width = kCastleMinWidth;
-  int m_height = kCastleMinHeight;
-  CastleSlotGrid m_slots;
-  CastleSlotPtr m_picked;
-  CastleSlotPtr m_target;
-  CastleRulePtr m_hoveredRule;
-  std::vector<CastleRulePtr> m_rules;
-  CastleItemPtr m_hoveredItem;
-  float m_restScale = 0.9f;
-  float m_hoverScale = 1.0f;
-  CastleDataPtr m_data;
-  std::vector<CastleItemPtr> m_items;
-  glm::vec2 m_pointer{0.0f, 0.0f};
+private:
+    int m_width = kCastleMinWidth;
+    int m_height = kCastleMinHeight;
+    CastleSlotGrid m_slots;
+    CastleSlotPtr m_picked;
+    CastleSlotPtr m_target;
+    CastleRulePtr m_hoveredRule;
+    std::vector<CastleRulePtr> m_rules;
+    CastleItemPtr m_hoveredItem;
+    float m_restScale = 0.9f;
+    float m_hoverScale = 1.0f;
+    CastleDataPtr m_data;
+    std::vector<CastleItemPtr> m_items;
+    glm::vec2 m_pointer{0.0f, 0.0f};
 
-  int m_newA = -1;
-  int m_newB = -1;
-  int m_newC = -1;
-  int m_newRelationAB = -1;
-  int m_newRelationBC = -1;
-  bool m_ruleMode = false;
-  std::shared_ptr<Core::CNode> m_beginButton;
-  std::shared_ptr<Core::CNode> m_endButton;
-  std::shared_ptr<Core::CNode> m_deleteButton;
-  std::shared_ptr<Core::CNode> m_saveButton;
-  std::vector<std::shared_ptr<Core::CNode>> m_relationBoxes;
-  std::vector<std::shared_ptr<CMinigameComponent>> m_relationIcons;
-  std::shared_ptr<Core::CText> m_ruleLabel;
-  int m_selectedRule = -1;
-  bool m_dragging = false;
-  int m_step = 0;
+    int m_newA = -1;
+    int m_newB = -1;
+    int m_newC = -1;
+    int m_newRelationAB = -1;
+    int m_newRelationBC = -1;
+    bool m_ruleMode = false;
+    std::shared_ptr<Core::CNode> m_beginButton;
+    std::shared_ptr<Core::CNode> m_endButton;
+    std::shared_ptr<Core::CNode> m_deleteButton;
+    std::shared_ptr<Core::CNode> m_saveButton;
+    std::vector<std::shared_ptr<Core::CNode>> m_relationBoxes;
+    std::vector<std::shared_ptr<CMinigameComponent>> m_relationIcons;
+    std::shared_ptr<Core::CText> m_ruleLabel;
+    int m_selectedRule = -1;
+    bool m_dragging = false;
+    int m_step = 0;
 };

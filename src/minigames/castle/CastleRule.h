@@ -39,64 +39,64 @@ std::wstring CastleRelationKey(int relation);
 glm::vec2 CastleRelationOffset(int relation);
 
 class CCastleRule : public CMinigameComponent {
- public:
-  CCastleRule() = default;
-  ~CCastleRule() override;
+public:
+    CCastleRule() = default;
+    ~CCastleRule() override;
 
-  // Builds the card at the origin: the hit box (the minigame atlas's "MT_TempBox.png",
-  // hit-test GeometryMask, so it catches the pointer at any opacity), the tick, the items at
-  // half size without flags with the relation icons at the mid-points between them, then
-  // shows `satisfied` and sizes the hit box to the card's bounds.
-  void Init(int relationAB, int relationBC, int a, int b, int c, bool satisfied);
+    // Builds the card at the origin: the hit box (the minigame atlas's "MT_TempBox.png",
+    // hit-test GeometryMask, so it catches the pointer at any opacity), the tick, the items at
+    // half size without flags with the relation icons at the mid-points between them, then
+    // shows `satisfied` and sizes the hit box to the card's bounds.
+    void Init(int relationAB, int relationBC, int a, int b, int c, bool satisfied);
 
-  // Satisfied: icons, hit box and the items' pictures at half opacity, tick shown;
-  // otherwise all at full opacity and the tick hidden.
-  void SetSatisfied(bool satisfied);
-  // Ignored while satisfied. Otherwise icons, hit box, tick and the item nodes at half
-  // opacity while hovered, full opacity when not.
-  void SetHovered(bool hovered);
-  // Hides the item's name flag, if it has one.
-  static void HideItemFlag(const CCastleItem& item);
+    // Satisfied: icons, hit box and the items' pictures at half opacity, tick shown;
+    // otherwise all at full opacity and the tick hidden.
+    void SetSatisfied(bool satisfied);
+    // Ignored while satisfied. Otherwise icons, hit box, tick and the item nodes at half
+    // opacity while hovered, full opacity when not.
+    void SetHovered(bool hovered);
+    // Hides the item's name flag, if it has one.
+    static void HideItemFlag(const CCastleItem& item);
 
-  // Items A, B, C, icon AB, icon BC, then the tick; never the hit box, whatever the card's
-  // own visible flag.
-  void DrawIfVisible() override;
+    // Items A, B, C, icon AB, icon BC, then the tick; never the hit box, whatever the card's
+    // own visible flag.
+    void DrawIfVisible() override;
 
-  bool HasC() const { return m_c >= 0; }
+    bool HasC() const { return m_c >= 0; }
 
-  int GetRelationAB() const { return m_relationAB; }
-  int GetRelationBC() const { return m_relationBC; }
-  int GetA() const { return m_a; }
-  int GetB() const { return m_b; }
-  int GetC() const { return m_c; }
-  bool IsSatisfied() const { return m_satisfied; }
-  bool IsHovered() const { return m_hovered; }
-  // Whether the clue names that item number (C only when it has one).
-  bool Names(int number) const { return number == m_a || number == m_b || (HasC() && number == m_c); }
+    int GetRelationAB() const { return m_relationAB; }
+    int GetRelationBC() const { return m_relationBC; }
+    int GetA() const { return m_a; }
+    int GetB() const { return m_b; }
+    int GetC() const { return m_c; }
+    bool IsSatisfied() const { return m_satisfied; }
+    bool IsHovered() const { return m_hovered; }
+    // Whether the clue names that item number (C only when it has one).
+    bool Names(int number) const { return number == m_a || number == m_b || (HasC() && number == m_c); }
 
-  const std::shared_ptr<CMinigameComponent>& GetIconAB() const { return m_iconAB; }
-  const std::shared_ptr<CMinigameComponent>& GetIconBC() const { return m_iconBC; }
-  const std::shared_ptr<CMinigameComponent>& GetHitBox() const { return m_hitBox; }
-  const std::shared_ptr<CMinigameComponent>& GetTick() const { return m_tick; }
-  const CastleItemPtr& GetItemA() const { return m_itemA; }
-  const CastleItemPtr& GetItemB() const { return m_itemB; }
-  const CastleItemPtr& GetItemC() const { return m_itemC; }
+    const std::shared_ptr<CMinigameComponent>& GetIconAB() const { return m_iconAB; }
+    const std::shared_ptr<CMinigameComponent>& GetIconBC() const { return m_iconBC; }
+    const std::shared_ptr<CMinigameComponent>& GetHitBox() const { return m_hitBox; }
+    const std::shared_ptr<CMinigameComponent>& GetTick() const { return m_tick; }
+    const CastleItemPtr& GetItemA() const { return m_itemA; }
+    const CastleItemPtr& GetItemB() const { return m_itemB; }
+    const CastleItemPtr& GetItemC() const { return m_itemC; }
 
- private:
-  int m_relationAB = 0;
-  int m_relationBC = 0;
-  int m_a = 0;
-  int m_b = 0;
-  int m_c = -1;
-  bool m_satisfied = false;
-  bool m_hovered = false;
-  std::shared_ptr<CMinigameComponent> m_iconAB;
-  std::shared_ptr<CMinigameComponent> m_iconBC;
-  std::shared_ptr<CMinigameComponent> m_hitBox;
-  std::shared_ptr<CMinigameComponent> m_tick;
-  CastleItemPtr m_itemA;
-  CastleItemPtr m_itemB;
-  CastleItemPtr m_itemC;
+private:
+    int m_relationAB = 0;
+    int m_relationBC = 0;
+    int m_a = 0;
+    int m_b = 0;
+    int m_c = -1;
+    bool m_satisfied = false;
+    bool m_hovered = false;
+    std::shared_ptr<CMinigameComponent> m_iconAB;
+    std::shared_ptr<CMinigameComponent> m_iconBC;
+    std::shared_ptr<CMinigameComponent> m_hitBox;
+    std::shared_ptr<CMinigameComponent> m_tick;
+    CastleItemPtr m_itemA;
+    CastleItemPtr m_itemB;
+    CastleItemPtr m_itemC;
 };
 
 using CastleRulePtr = std::shared_ptr<CCastleRule>;

@@ -14,8 +14,8 @@ class CCastleItem;
 // One place of the board: its cell and where an item in it stands, in the core's space
 // (before ScalePointI). Cells (0, 0), (2, 0) and (0, 4) have no place.
 struct CastleSlotPlace {
-  int column, row;
-  int x, y;
+    int column, row;
+    int x, y;
 };
 inline constexpr CastleSlotPlace kCastleSlotPlaces[] = {
     {1, 0, 600, 66},                                       //
@@ -40,19 +40,19 @@ enum CastleSlotKind : int { CastleObjectsOnly = 0, CastleCharactersOnly = 1 };
 bool CastleSlotTakes(int kind, int number);
 
 class CCastleSlot {
- public:
-  // Position (0, 0), no item, kind 0 (objects only).
-  CCastleSlot(int column, int row) : column(column), row(row) {}
+public:
+    // Position (0, 0), no item, kind 0 (objects only).
+    CCastleSlot(int column, int row) : column(column), row(row) {}
 
-  // Stores the item, gives it the slot's cell and moves it at once to the slot's position.
-  void SetItem(const std::shared_ptr<CCastleItem>& newItem);
-  const std::shared_ptr<CCastleItem>& GetItem() const { return item; }
+    // Stores the item, gives it the slot's cell and moves it at once to the slot's position.
+    void SetItem(const std::shared_ptr<CCastleItem>& newItem);
+    const std::shared_ptr<CCastleItem>& GetItem() const { return item; }
 
-  int column;
-  int row;
-  glm::vec2 position{0.0f, 0.0f};
-  std::shared_ptr<CCastleItem> item;
-  int kind = CastleObjectsOnly;
+    int column;
+    int row;
+    glm::vec2 position{0.0f, 0.0f};
+    std::shared_ptr<CCastleItem> item;
+    int kind = CastleObjectsOnly;
 };
 
 using CastleSlotPtr = std::shared_ptr<CCastleSlot>;

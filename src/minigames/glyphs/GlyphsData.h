@@ -11,33 +11,33 @@
 #include <vector>
 
 class CGlyphsData {
- public:
-  // The play area takes at most this many columns and rows.
-  static constexpr int kMaxWidth = 20;
-  static constexpr int kMaxHeight = 10;
-  // The default level: an empty 10 x 10 picture.
-  static constexpr int kDefaultSize = 10;
+public:
+    // The play area takes at most this many columns and rows.
+    static constexpr int kMaxWidth = 20;
+    static constexpr int kMaxHeight = 10;
+    // The default level: an empty 10 x 10 picture.
+    static constexpr int kDefaultSize = 10;
 
-  // Reads the level's file. A file that cannot be read, lacks "width" or "height", or gives
-  // a size of 0 or less or beyond the play area, or a cell (within the grid) whose entry is
-  // no whole number, is reported and the default level used; missing cells are empty (0),
-  // extra cells are dropped.
-  explicit CGlyphsData(int level);
+    // Reads the level's file. A file that cannot be read, lacks "width" or "height", or gives
+    // a size of 0 or less or beyond the play area, or a cell (within the grid) whose entry is
+    // no whole number, is reported and the default level used; missing cells are empty (0),
+    // extra cells are dropped.
+    explicit CGlyphsData(int level);
 
-  // Writes "width", "height" and one element per entry of `cells` through the shared
-  // level-file writer. False (reported) when the file could not be written; the old file
-  // then stays as it was.
-  bool Save() const;
-  // The file this level reads and writes.
-  std::string GetPath() const;
+    // Writes "width", "height" and one element per entry of `cells` through the shared
+    // level-file writer. False (reported) when the file could not be written; the old file
+    // then stays as it was.
+    bool Save() const;
+    // The file this level reads and writes.
+    std::string GetPath() const;
 
-  int level;
-  std::vector<int> cells;
-  int width = kDefaultSize;
-  int height = kDefaultSize;
+    int level;
+    std::vector<int> cells;
+    int width = kDefaultSize;
+    int height = kDefaultSize;
 
- private:
-  void UseDefault();
+private:
+    void UseDefault();
 };
 
 using GlyphsDataPtr = std::shared_ptr<CGlyphsData>;

@@ -20,34 +20,34 @@
 
 // One leg of the beam: where it starts and its unit direction.
 class CLightPuzzleRay {
- public:
-  // Stores the direction divided by its length; a zero direction stays zero (a beam that
-  // goes nowhere: the trace ends).
-  CLightPuzzleRay(const glm::vec2& position, const glm::vec2& direction);
-  // Position and direction (-99999, -99999), finished: the trace takes no further leg.
-  void Terminate();
+public:
+    // Stores the direction divided by its length; a zero direction stays zero (a beam that
+    // goes nowhere: the trace ends).
+    CLightPuzzleRay(const glm::vec2& position, const glm::vec2& direction);
+    // Position and direction (-99999, -99999), finished: the trace takes no further leg.
+    void Terminate();
 
-  bool finished = false;
-  glm::vec2 direction{0.0f, 0.0f};
-  glm::vec2 position{0.0f, 0.0f};
+    bool finished = false;
+    glm::vec2 direction{0.0f, 0.0f};
+    glm::vec2 position{0.0f, 0.0f};
 };
 
 // A mirror as the rule sees it: the reflecting segment centre +- halfExtent and the unit
 // normal of its face.
 struct LightMirrorShape {
-  glm::vec2 centre{0.0f, 0.0f};
-  glm::vec2 halfExtent{0.0f, 0.0f};
-  glm::vec2 normal{0.0f, 0.0f};
+    glm::vec2 centre{0.0f, 0.0f};
+    glm::vec2 halfExtent{0.0f, 0.0f};
+    glm::vec2 normal{0.0f, 0.0f};
 };
 
 // Where the puzzle and the editor trace differently.
 struct LightBeamRule {
-  // The mirror reach (direction x (1624, 1600)) snapped to whole units (puzzle) or not.
-  bool snapMirrorReach = true;
-  // The crystal test's reach: (1424, 1400) in the puzzle, (1624, 1600) in the editor.
-  glm::vec2 crystalReach{1424.0f, 1400.0f};
-  // The free leg's end is clamped to 0..x by 0..y.
-  glm::vec2 playArea{1366.0f, 768.0f};
+    // The mirror reach (direction x (1624, 1600)) snapped to whole units (puzzle) or not.
+    bool snapMirrorReach = true;
+    // The crystal test's reach: (1424, 1400) in the puzzle, (1624, 1600) in the editor.
+    glm::vec2 crystalReach{1424.0f, 1400.0f};
+    // The free leg's end is clamped to 0..x by 0..y.
+    glm::vec2 playArea{1366.0f, 768.0f};
 };
 
 inline constexpr LightBeamRule kPuzzleBeamRule{};
@@ -59,14 +59,14 @@ inline constexpr float kLightNearMirror = 16.0f;
 inline constexpr int kLightMaxLegs = 64;
 
 struct LightBeamTrace {
-  // The drawn pieces, from -> to, in order; the last one is the free leg when the beam left
-  // freely (shortened to the crystal's centre when it hit the crystal).
-  std::vector<glm::vec2> from;
-  std::vector<glm::vec2> to;
-  // The sparkles at the reflection points and where the beam met a back face.
-  std::vector<glm::vec2> blinks;
-  bool leftFreely = false;
-  bool litCrystal = false;
+    // The drawn pieces, from -> to, in order; the last one is the free leg when the beam left
+    // freely (shortened to the crystal's centre when it hit the crystal).
+    std::vector<glm::vec2> from;
+    std::vector<glm::vec2> to;
+    // The sparkles at the reflection points and where the beam met a back face.
+    std::vector<glm::vec2> blinks;
+    bool leftFreely = false;
+    bool litCrystal = false;
 };
 
 // The segment intersection of the rule: P1 -> P2 against A -> B, both bounds included;

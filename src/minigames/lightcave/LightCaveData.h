@@ -20,41 +20,41 @@
 
 // One mirror: its centre in the puzzle's space.
 struct CLightCaveItemData {
-  int posX = 0;
-  int posY = 0;
+    int posX = 0;
+    int posY = 0;
 };
 
 using LightCaveItemDataPtr = std::shared_ptr<CLightCaveItemData>;
 
 class CLightCaveData {
- public:
-  // The most mirrors a level may have: one on each place of the editor's 20 by 10 grid.
-  static constexpr int kMaxMirrors = 200;
+public:
+    // The most mirrors a level may have: one on each place of the editor's 20 by 10 grid.
+    static constexpr int kMaxMirrors = 200;
 
-  // Reads the level's file. A file that cannot be read, lacks one of the seven attributes of
-  // "Level" or "posX"/"posY" on a mirror, or holds more than kMaxMirrors mirrors, is
-  // reported and the built-in level used. A start direction of (0, 0) is reported too (its beam goes nowhere).
-  explicit CLightCaveData(int level);
+    // Reads the level's file. A file that cannot be read, lacks one of the seven attributes of
+    // "Level" or "posX"/"posY" on a mirror, or holds more than kMaxMirrors mirrors, is
+    // reported and the built-in level used. A start direction of (0, 0) is reported too (its beam goes nowhere).
+    explicit CLightCaveData(int level);
 
-  // The file this level reads.
-  std::string GetPath() const;
-  // Writes the record as the file above (every value truncated to an integer) through the
-  // level file's writer. False (reported) when the file could not be written; the old file
-  // then stays as it was.
-  bool Save() const;
+    // The file this level reads.
+    std::string GetPath() const;
+    // Writes the record as the file above (every value truncated to an integer) through the
+    // level file's writer. False (reported) when the file could not be written; the old file
+    // then stays as it was.
+    bool Save() const;
 
-  int levelNumber;
-  std::vector<LightCaveItemDataPtr> items;
-  glm::vec2 startPoint{0.0f, 0.0f};
-  glm::vec2 startDirection{0.0f, 0.0f};
-  glm::vec2 endPoint{0.0f, 0.0f};
-  float endDirection = 0.0f;
+    int levelNumber;
+    std::vector<LightCaveItemDataPtr> items;
+    glm::vec2 startPoint{0.0f, 0.0f};
+    glm::vec2 startDirection{0.0f, 0.0f};
+    glm::vec2 endPoint{0.0f, 0.0f};
+    float endDirection = 0.0f;
 
- private:
-  bool Read();
-  // Start (150, 150) towards +x, the crystal at (300, 400) unturned, mirrors at (450, 150),
-  // (450, 550) and (300, 550): the beam reaches the crystal through all three.
-  void UseDefault();
+private:
+    bool Read();
+    // Start (150, 150) towards +x, the crystal at (300, 400) unturned, mirrors at (450, 150),
+    // (450, 550) and (300, 550): the beam reaches the crystal through all three.
+    void UseDefault();
 };
 
 using LightCaveDataPtr = std::shared_ptr<CLightCaveData>;

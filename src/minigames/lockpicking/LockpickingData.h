@@ -20,18 +20,17 @@ inline constexpr int kLockpickingRows = 7;
 inline constexpr std::size_t kLockpickingMaxFileBytes = 16 * 1024;
 
 class CLockpickingData {
- public:
-  // Reads the level's file. A row outside 0 to 6, or an entry that is no whole number, is
-  // reported with the file's path and skipped; a file that cannot be read, is larger than kLockpickingMaxFileBytes, names more
-  // tumblers than the board has rows (reported), or is left without a row gives the single
-  // bottom row 6.
-  explicit CLockpickingData(int level);
+public:
+    // Reads the level's file. A row outside 0 to 6, or an entry that is no whole number, is
+    // reported with the file's path and skipped; a file that cannot be read, is larger than kLockpickingMaxFileBytes,
+    // names more tumblers than the board has rows (reported), or is left without a row gives the single bottom row 6.
+    explicit CLockpickingData(int level);
 
-  std::string GetPath() const;
+    std::string GetPath() const;
 
-  int levelNumber;
-  // Tumbler rows in file order (a row named twice stays twice).
-  std::vector<int> rows;
+    int levelNumber;
+    // Tumbler rows in file order (a row named twice stays twice).
+    std::vector<int> rows;
 };
 
 using LockpickingDataPtr = std::shared_ptr<CLockpickingData>;

@@ -5,9 +5,9 @@
 namespace {
 
 std::shared_ptr<CMinigameComponent> MakePart(const std::string& frame, Core::HTT hitTest) {
-  auto part = std::make_shared<CMinigameComponent>();
-  part->SetAtlasImage(kLockpickingAtlasPath, frame, hitTest);
-  return part;
+    auto part = std::make_shared<CMinigameComponent>();
+    part->SetAtlasImage(kLockpickingAtlasPath, frame, hitTest);
+    return part;
 }
 
 }  // namespace
@@ -15,45 +15,45 @@ std::shared_ptr<CMinigameComponent> MakePart(const std::string& frame, Core::HTT
 CLockpickingSlot::~CLockpickingSlot() = default;
 
 void CLockpickingSlot::Setup(float x, float y, int column, int row, int kind) {
-  cross = MakePart("LO_Cross.png", Core::HTT::Geometry);
-  attach_node(cross);
-  pipe = MakePart("LO_Pipe_" + ToString<int>(kind, -1) + ".png", Core::HTT::None);
-  attach_node(pipe);
-  selection = MakePart("LO_TwoMatchSelection.png", Core::HTT::None);
-  selection->SetOpacity(0.0f);
-  attach_node(selection);
-  this->column = column;
-  this->row = row;
-  this->kind = kind;
-  selected = false;
-  emptied = false;
-  SetPosition(glm::vec2(x, y));
+    cross = MakePart("LO_Cross.png", Core::HTT::Geometry);
+    attach_node(cross);
+    pipe = MakePart("LO_Pipe_" + ToString<int>(kind, -1) + ".png", Core::HTT::None);
+    attach_node(pipe);
+    selection = MakePart("LO_TwoMatchSelection.png", Core::HTT::None);
+    selection->SetOpacity(0.0f);
+    attach_node(selection);
+    this->column = column;
+    this->row = row;
+    this->kind = kind;
+    selected = false;
+    emptied = false;
+    SetPosition(glm::vec2(x, y));
 }
 
 void CLockpickingSlot::Select() {
-  if (selection) selection->SetOpacity(1.0f);
-  selected = true;
+    if (selection) selection->SetOpacity(1.0f);
+    selected = true;
 }
 
 void CLockpickingSlot::Deselect() {
-  if (selection) selection->SetOpacity(0.0f);
-  selected = false;
+    if (selection) selection->SetOpacity(0.0f);
+    selected = false;
 }
 
 void CLockpickingSlot::HideSelection() {
-  if (selection) selection->SetOpacity(0.0f);
+    if (selection) selection->SetOpacity(0.0f);
 }
 
 void CLockpickingSlot::Empty() {
-  if (selection) selection->SetOpacity(0.0f);
-  if (pipe) {
-    RemoveChild(pipe);
-    pipe.reset();
-  }
-  emptied = true;
-  kind = -1;
-  if (cross) {
-    cross->SetOpacity(0.0f);
-    RemoveChild(cross);
-  }
+    if (selection) selection->SetOpacity(0.0f);
+    if (pipe) {
+        RemoveChild(pipe);
+        pipe.reset();
+    }
+    emptied = true;
+    kind = -1;
+    if (cross) {
+        cross->SetOpacity(0.0f);
+        RemoveChild(cross);
+    }
 }

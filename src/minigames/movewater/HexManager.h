@@ -28,14 +28,14 @@ inline constexpr int kHexFacingSides[6] = {1, 2, 3, 4, 5, 0};
 inline constexpr int kHexSideSteps[6][2] = {{1, -1}, {1, 0}, {0, 1}, {-1, 1}, {-1, 0}, {0, -1}};
 
 class CHexManager {
- public:
-  CHexManager(float spacing, int transposed) : spacing(spacing), transposed(transposed) {}
+public:
+    CHexManager(float spacing, int transposed) : spacing(spacing), transposed(transposed) {}
 
-  // The centre of cell (x, y) relative to the centre of cell (0, 0), in single precision:
-  // ((x + y / 2) x spacing, y x spacing x sqrt(3) / 2); the two exchanged when transposed.
-  // Negative cells follow the same formulas.
-  glm::vec2 CellToPixel(int x, int y) const;
+    // The centre of cell (x, y) relative to the centre of cell (0, 0), in single precision:
+    // ((x + y / 2) x spacing, y x spacing x sqrt(3) / 2); the two exchanged when transposed.
+    // Negative cells follow the same formulas.
+    glm::vec2 CellToPixel(int x, int y) const;
 
-  float spacing;
-  int transposed;
+    float spacing;
+    int transposed;
 };

@@ -33,51 +33,51 @@ inline constexpr int kMoveWaterBoardSize = 7;
 inline constexpr int kMoveWaterInnerCells = (kMoveWaterBoardSize - 2) * (kMoveWaterBoardSize - 2);
 
 class CMoveWaterItemData {
- public:
-  CMoveWaterItemData() = default;
-  CMoveWaterItemData(int t, int m0, int m1, int m2, int m3, int m4, int m5) : t(t), m{m0, m1, m2, m3, m4, m5} {}
+public:
+    CMoveWaterItemData() = default;
+    CMoveWaterItemData(int t, int m0, int m1, int m2, int m3, int m4, int m5) : t(t), m{m0, m1, m2, m3, m4, m5} {}
 
-  // Reads "t" and "m0" to "m5"; false (reported through the file) when one is missing.
-  bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
-  // Appends an "Item" with "t", "m0" to "m5" in this order.
-  void Save(CMinigameLevelFile& file) const;
+    // Reads "t" and "m0" to "m5"; false (reported through the file) when one is missing.
+    bool ReadXml(const CMinigameLevelFile& file, const MinigameLevelElement& element);
+    // Appends an "Item" with "t", "m0" to "m5" in this order.
+    void Save(CMinigameLevelFile& file) const;
 
-  int t = 0;
-  int m[6] = {-1, -1, -1, -1, -1, -1};
+    int t = 0;
+    int m[6] = {-1, -1, -1, -1, -1, -1};
 };
 
 using MoveWaterItemDataPtr = std::shared_ptr<CMoveWaterItemData>;
 
 class CMoveWaterData {
- public:
-  // Reads the level's file. A file that cannot be read, is larger than
-  // kMoveWaterMaxFileBytes, is not well-formed, lacks "Level" or an attribute, gives w or h
-  // outside 3..15, holds fewer items than max(neededItems, (w - 2) x (h - 2)) or more than
-  // kMoveWaterMaxItems is reported with its path and the built-in level is used: 7 x 7 with
-  // 36 movable pipes whose sides are all closed.
-  explicit CMoveWaterData(int level, int neededItems = kMoveWaterInnerCells);
-  // The same from a file of any name (a level a tool or test looks at); the level number is
-  // -1 and Save writes back to that file.
-  explicit CMoveWaterData(const std::string& path, int neededItems = kMoveWaterInnerCells);
+public:
+    // Reads the level's file. A file that cannot be read, is larger than
+    // kMoveWaterMaxFileBytes, is not well-formed, lacks "Level" or an attribute, gives w or h
+    // outside 3..15, holds fewer items than max(neededItems, (w - 2) x (h - 2)) or more than
+    // kMoveWaterMaxItems is reported with its path and the built-in level is used: 7 x 7 with
+    // 36 movable pipes whose sides are all closed.
+    explicit CMoveWaterData(int level, int neededItems = kMoveWaterInnerCells);
+    // The same from a file of any name (a level a tool or test looks at); the level number is
+    // -1 and Save writes back to that file.
+    explicit CMoveWaterData(const std::string& path, int neededItems = kMoveWaterInnerCells);
 
-  // Writes w, h and the items as the file above. False (reported) when it could not be
-  // written; the old file then stays as it was.
-  bool Save() const;
-  std::string GetPath() const;
+    // Writes w, h and the items as the file above. False (reported) when it could not be
+    // written; the old file then stays as it was.
+    bool Save() const;
+    std::string GetPath() const;
 
-  int level;
-  int w = kMoveWaterBoardSize;
-  int h = kMoveWaterBoardSize;
-  std::vector<MoveWaterItemDataPtr> items;
-  // Whether the file was refused and the built-in level stands in its place.
-  bool builtIn = false;
+    int level;
+    int w = kMoveWaterBoardSize;
+    int h = kMoveWaterBoardSize;
+    std::vector<MoveWaterItemDataPtr> items;
+    // Whether the file was refused and the built-in level stands in its place.
+    bool builtIn = false;
 
- private:
-  void Load(int neededItems);
-  bool Read();
-  void UseDefault();
+private:
+    void Load(int neededItems);
+    bool Read();
+    void UseDefault();
 
-  std::string m_path;
+    std::string m_path;
 };
 
 using MoveWaterDataPtr = std::shared_ptr<CMoveWaterData>;

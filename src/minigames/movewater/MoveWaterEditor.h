@@ -27,72 +27,72 @@ class CNode;
 }
 
 class CMoveWaterEditor : public CMiniGameCore {
- public:
-  explicit CMoveWaterEditor(int level);
-  ~CMoveWaterEditor() override;
+public:
+    explicit CMoveWaterEditor(int level);
+    ~CMoveWaterEditor() override;
 
-  // Buttons, level (any size from 3 to 15), backdrop and board, the six falls; paint
-  // value 0.
-  void Init() override;
-  // Paints the pressed pipe's nearest side, or presses a button. Always false.
-  bool MouseDown(const glm::vec2& point) override;
-  // Both only keep the pointer.
-  bool MouseUp(const glm::vec2& point) override { return TrackMouse(point); }
-  bool MouseMove(const glm::vec2& point) override { return TrackMouse(point); }
-  bool TrackMouse(const glm::vec2& point);
-  // Backdrop, inner slots, pipes, the bars and nodes of visible pipes, buttons, falls,
-  // selection box.
-  void Draw() override;
-  int GetType() const;
+    // Buttons, level (any size from 3 to 15), backdrop and board, the six falls; paint
+    // value 0.
+    void Init() override;
+    // Paints the pressed pipe's nearest side, or presses a button. Always false.
+    bool MouseDown(const glm::vec2& point) override;
+    // Both only keep the pointer.
+    bool MouseUp(const glm::vec2& point) override { return TrackMouse(point); }
+    bool MouseMove(const glm::vec2& point) override { return TrackMouse(point); }
+    bool TrackMouse(const glm::vec2& point);
+    // Backdrop, inner slots, pipes, the bars and nodes of visible pipes, buttons, falls,
+    // selection box.
+    void Draw() override;
+    int GetType() const;
 
-  void CreateButtons();
-  void ResetBoard();
-  void BuildBoard();
-  // Shows the bars of the sides that match, on every inner cell.
-  void RefreshLinks();
-  // The value the next press paints: -1 closes a side, 0 to 3 a colour, 4 an outlet.
-  void SelectColour(int value);
-  // The selected cell's type one further (-1, 0, 1, -1 ...); nothing before any pipe was
-  // pressed.
-  void NextSlotType();
-  // One item per inner cell in column order; false (save button tinted red) when the file
-  // could not be written.
-  bool SaveLevel();
+    void CreateButtons();
+    void ResetBoard();
+    void BuildBoard();
+    // Shows the bars of the sides that match, on every inner cell.
+    void RefreshLinks();
+    // The value the next press paints: -1 closes a side, 0 to 3 a colour, 4 an outlet.
+    void SelectColour(int value);
+    // The selected cell's type one further (-1, 0, 1, -1 ...); nothing before any pipe was
+    // pressed.
+    void NextSlotType();
+    // One item per inner cell in column order; false (save button tinted red) when the file
+    // could not be written.
+    bool SaveLevel();
 
-  // ---- inspection ----
-  MoveWaterSlotPtr GetSlot(int x, int y) const;
-  const std::vector<MoveWaterPipePtr>& GetPipes() const { return m_pipes; }
-  int GetPaintValue() const { return m_paintValue; }
-  int GetSelectedSide() const { return m_selectedSide; }
-  const glm::ivec2& GetSelectedCell() const { return m_selectedCell; }
-  const MoveWaterPipePtr& GetSelectedPipe() const { return m_selectedPipe; }
-  const MoveWaterDataPtr& GetLevelData() const { return m_data; }
-  const std::shared_ptr<CMinigameComponent>& GetSelectionBox() const { return m_selectionBox; }
-  // -1 for none, 0 to 4 for the colours and the outlet.
-  const std::shared_ptr<Core::CNode>& GetColourButton(int value) const { return m_colourButtons[size_t(value + 1)]; }
-  const std::shared_ptr<Core::CNode>& GetNextTypeButton() const { return m_nextTypeButton; }
-  const std::shared_ptr<Core::CNode>& GetSaveButton() const { return m_saveButton; }
-  int GetWidth() const { return int(m_width); }
-  int GetHeight() const { return int(m_height); }
+    // ---- inspection ----
+    MoveWaterSlotPtr GetSlot(int x, int y) const;
+    const std::vector<MoveWaterPipePtr>& GetPipes() const { return m_pipes; }
+    int GetPaintValue() const { return m_paintValue; }
+    int GetSelectedSide() const { return m_selectedSide; }
+    const glm::ivec2& GetSelectedCell() const { return m_selectedCell; }
+    const MoveWaterPipePtr& GetSelectedPipe() const { return m_selectedPipe; }
+    const MoveWaterDataPtr& GetLevelData() const { return m_data; }
+    const std::shared_ptr<CMinigameComponent>& GetSelectionBox() const { return m_selectionBox; }
+    // -1 for none, 0 to 4 for the colours and the outlet.
+    const std::shared_ptr<Core::CNode>& GetColourButton(int value) const { return m_colourButtons[size_t(value + 1)]; }
+    const std::shared_ptr<Core::CNode>& GetNextTypeButton() const { return m_nextTypeButton; }
+    const std::shared_ptr<Core::CNode>& GetSaveButton() const { return m_saveButton; }
+    int GetWidth() const { return int(m_width); }
+    int GetHeight() const { return int(m_height); }
 
- private:
-  std::vector<MoveWaterPipePtr> m_pipes;
-  MoveWaterColumns m_columns;
-  float m_width = float(kMoveWaterBoardSize);
-  float m_height = float(kMoveWaterBoardSize);
-  std::shared_ptr<CHexManager> m_hex;
-  glm::vec2 m_boardOffset{0.0f, 0.0f};
-  MoveWaterDataPtr m_data;
-  glm::vec2 m_pointer{0.0f, 0.0f};
-  // none, colours 0 to 3, outlet
-  std::vector<std::shared_ptr<Core::CNode>> m_colourButtons;
-  std::shared_ptr<Core::CNode> m_nextTypeButton;
-  std::shared_ptr<Core::CNode> m_saveButton;
-  MoveWaterPipePtr m_selectedPipe;
-  MoveWaterSlotPtr m_selectedSlot;
-  glm::ivec2 m_selectedCell{-1, -1};
-  int m_selectedSide = 0;
-  std::shared_ptr<CMinigameComponent> m_selectionBox;
-  int m_paintValue = 0;
-  std::vector<std::shared_ptr<CMinigameComponent>> m_streams;
+private:
+    std::vector<MoveWaterPipePtr> m_pipes;
+    MoveWaterColumns m_columns;
+    float m_width = float(kMoveWaterBoardSize);
+    float m_height = float(kMoveWaterBoardSize);
+    std::shared_ptr<CHexManager> m_hex;
+    glm::vec2 m_boardOffset{0.0f, 0.0f};
+    MoveWaterDataPtr m_data;
+    glm::vec2 m_pointer{0.0f, 0.0f};
+    // none, colours 0 to 3, outlet
+    std::vector<std::shared_ptr<Core::CNode>> m_colourButtons;
+    std::shared_ptr<Core::CNode> m_nextTypeButton;
+    std::shared_ptr<Core::CNode> m_saveButton;
+    MoveWaterPipePtr m_selectedPipe;
+    MoveWaterSlotPtr m_selectedSlot;
+    glm::ivec2 m_selectedCell{-1, -1};
+    int m_selectedSide = 0;
+    std::shared_ptr<CMinigameComponent> m_selectionBox;
+    int m_paintValue = 0;
+    std::vector<std::shared_ptr<CMinigameComponent>> m_streams;
 };

@@ -26,8 +26,8 @@ constexpr glm::vec2 kStickPivot{-12.0f, 7.0f};
 glm::vec2 MoveWaterPipeCentre() { return ScalePointI(52, 59); }
 
 std::string WaterFrame(int side, int value) {
-  const int colour = value == kMoveWaterOutlet ? 0 : value;
-  return "MW_MoveWater_" + ToString<int>(colour, -1) + "_" + ToString<int>(side, -1) + ".png";
+    const int colour = value == kMoveWaterOutlet ? 0 : value;
+    return "MW_MoveWater_" + ToString<int>(colour, -1) + "_" + ToString<int>(side, -1) + ".png";
 }
 
 }  // namespace
@@ -37,47 +37,48 @@ CMoveWaterPipe::CMoveWaterPipe() = default;
 CMoveWaterPipe::~CMoveWaterPipe() = default;
 
 std::shared_ptr<CMinigameComponent> CMoveWaterPipe::MakeWater(int side, int value) {
-  auto water = std::make_shared<CMinigameComponent>();
-  if (value >= 0)
-    water->SetAtlasImageWithPivot(kMoveWaterAtlasPath, WaterFrame(side, value), ScalePointI(52, 59), Core::HTT::None);
-  water->SetPosition(MoveWaterPipeCentre());
-  attach_node(water);
-  return water;
+    auto water = std::make_shared<CMinigameComponent>();
+    if (value >= 0)
+        water->SetAtlasImageWithPivot(kMoveWaterAtlasPath, WaterFrame(side, value), ScalePointI(52, 59),
+                                      Core::HTT::None);
+    water->SetPosition(MoveWaterPipeCentre());
+    attach_node(water);
+    return water;
 }
 
 void CMoveWaterPipe::InitFromItem(const CMoveWaterItemData& item, bool fixed) {
-  m_fixed = fixed;
-  SetAtlasImageWithPivot(kMoveWaterAtlasPath, fixed ? kFixedBody : kNormalBody, ScalePointI(52, 59),
-                         Core::HTT::Texture);
-  for (int side = 0; side < 6; ++side) {
-    const int value = item.m[side];
-    m_values.push_back(value);
-    m_linked.push_back(value < 0);
-    auto water = MakeWater(side, value);
-    auto stick = std::make_shared<CMinigameComponent>();
-    if (value >= 0) stick->SetAtlasImageWithPivot(kMoveWaterAtlasPath, kStick, kStickPivot, Core::HTT::None);
-    stick->SetPosition(MoveWaterPipeCentre());
-    attach_node(stick);
-    stick->SetOpacity(0.0f);
-    if (value < 0) {
-      water->SetVisible(false);
-      stick->SetVisible(false);
-    } else if (value == kMoveWaterOutlet) {
-      water->SetOpacity(kOutletWaterOpacity);
-      stick->SetOpacity(0.0f);
-      const float length = fixed ? kFixedOutletStick : kMovableOutletStick;
-      stick->SetScale(glm::vec2(length, 1.0f));
+    m_fixed = fixed;
+    SetAtlasImageWithPivot(kMoveWaterAtlasPath, fixed ? kFixedBody : kNormalBody, ScalePointI(52, 59),
+                           Core::HTT::Texture);
+    for (int side = 0; side < 6; ++side) {
+        const int value = item.m[side];
+        m_values.push_back(value);
+        m_linked.push_back(value < 0);
+        auto water = MakeWater(side, value);
+        auto stick = std::make_shared<CMinigameComponent>();
+        if (value >= 0) stick->SetAtlasImageWithPivot(kMoveWaterAtlasPath, kStick, kStickPivot, Core::HTT::None);
+        stick->SetPosition(MoveWaterPipeCentre());
+        attach_node(stick);
+        stick->SetOpacity(0.0f);
+        if (value < 0) {
+            water->SetVisible(false);
+            stick->SetVisible(false);
+        } else if (value == kMoveWaterOutlet) {
+            water->SetOpacity(kOutletWaterOpacity);
+            stick->SetOpacity(0.0f);
+            const float length = fixed ? kFixedOutletStick : kMovableOutletStick;
+            stick->SetScale(glm::vec2(length, 1.0f));
+        }
+        // Along side e: e x 60 - 60 degrees.
+        stick->SetRotationRadians(float(side) * 1.0471976f + 0.5235988f - 1.5707963f);
+        m_waters.push_back(water);
+        m_sticks.push_back(stick);
     }
-    // Along side e: e x 60 - 60 degrees.
-    stick->SetRotationRadians(float(side) * 1.0471976f + 0.5235988f - 1.5707963f);
-    m_waters.push_back(water);
-    m_sticks.push_back(stick);
-  }
-  m_node = std::make_shared<CMinigameComponent>();
-  m_node->SetAtlasImageWithPivot(kMoveWaterAtlasPath, kNode, ScalePointI(20, 21), Core::HTT::None);
-  m_node->SetPosition(MoveWaterPipeCentre());
-  m_node->SetOpacity(0.0f);
-  attach_node(m_node);
+    m_node = std::make_shared<CMinigameComponent>();
+    m_node->SetAtlasImageWithPivot(kMoveWaterAtlasPath, kNode, ScalePointI(20, 21), Core::HTT::None);
+    m_node->SetPosition(MoveWaterPipeCentre());
+    m_node->SetOpacity(0.0f);
+    attach_node(m_node);
 }
 
 void CMoveWaterPipe::ShowStick(int side) { m_sticks[size_t(side)]->SetOpacity(1.0f); }
@@ -86,72 +87,72 @@ void CMoveWaterPipe::SetLinked(int side) { m_linked[size_t(side)] = true; }
 void CMoveWaterPipe::ClearLinked(int side) { m_linked[size_t(side)] = false; }
 
 void CMoveWaterPipe::UpdateNode(bool won) {
-  if (!m_node) return;
-  bool open = false;
-  for (int value : m_values) open = open || value >= 0;
-  bool allLinked = true;
-  for (bool linked : m_linked) allLinked = allLinked && linked;
-  if (!open || !allLinked)
-    m_node->SetOpacity(0.0f);
-  else if (won)
-    m_node->SetOpacity(1.0f);
+    if (!m_node) return;
+    bool open = false;
+    for (int value : m_values) open = open || value >= 0;
+    bool allLinked = true;
+    for (bool linked : m_linked) allLinked = allLinked && linked;
+    if (!open || !allLinked)
+        m_node->SetOpacity(0.0f);
+    else if (won)
+        m_node->SetOpacity(1.0f);
 }
 
 void CMoveWaterPipe::DrawIfVisible() {
-  if (!IsVisible()) return;
-  if (double(GetInheritedOpacity() * GetOpacity()) < 0.01) return;
-  if (geometry_ && geometry_->IsDirty()) RefreshGeometry();
-  GetWorldMatrix();
-  if (geometry_) geometry_->render();
-  for (const auto& water : m_waters) water->Render();
+    if (!IsVisible()) return;
+    if (double(GetInheritedOpacity() * GetOpacity()) < 0.01) return;
+    if (geometry_ && geometry_->IsDirty()) RefreshGeometry();
+    GetWorldMatrix();
+    if (geometry_) geometry_->render();
+    for (const auto& water : m_waters) water->Render();
 }
 
 void CMoveWaterPipe::DrawDecorations() {
-  if (!IsVisible()) return;
-  for (const auto& stick : m_sticks) stick->Render();
-  if (m_node) m_node->Render();
+    if (!IsVisible()) return;
+    for (const auto& stick : m_sticks) stick->Render();
+    if (m_node) m_node->Render();
 }
 
 int CMoveWaterPipe::PickSide(const glm::vec2& point) {
-  const glm::vec4 local = GetInverseWorldMatrix() * glm::vec4(point, 0.0f, 1.0f);
-  const glm::vec2 p = glm::vec2(local.x, local.y) - ScalePointI(54, 59);
-  float best = 9999.0f;
-  int nearest = 0;
-  for (int i = 0; i < 6; ++i) {
-    const float angle = float(i) * 1.0471976f;
-    const glm::vec2 reference(kPickRadius * std::cos(angle), kPickRadius * std::sin(angle));
-    const float d = glm::length(p - reference);
-    if (d < best) {
-      best = d;
-      nearest = i;
+    const glm::vec4 local = GetInverseWorldMatrix() * glm::vec4(point, 0.0f, 1.0f);
+    const glm::vec2 p = glm::vec2(local.x, local.y) - ScalePointI(54, 59);
+    float best = 9999.0f;
+    int nearest = 0;
+    for (int i = 0; i < 6; ++i) {
+        const float angle = float(i) * 1.0471976f;
+        const glm::vec2 reference(kPickRadius * std::cos(angle), kPickRadius * std::sin(angle));
+        const float d = glm::length(p - reference);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
     }
-  }
-  return (nearest + 1) % 6;
+    return (nearest + 1) % 6;
 }
 
 void CMoveWaterPipe::SetSideValue(int side, int value) {
-  m_values[size_t(side)] = value;
-  auto water = MakeWater(side, value);
-  const auto& stick = m_sticks[size_t(side)];
-  if (value < 0) {
-    water->SetVisible(false);
-    stick->SetVisible(false);
-  } else if (value == kMoveWaterOutlet) {
-    stick->SetOpacity(0.0f);
-    water->SetOpacity(kOutletWaterOpacity);
-  }
-  RemoveChild(m_waters[size_t(side)]);
-  m_waters[size_t(side)] = water;
+    m_values[size_t(side)] = value;
+    auto water = MakeWater(side, value);
+    const auto& stick = m_sticks[size_t(side)];
+    if (value < 0) {
+        water->SetVisible(false);
+        stick->SetVisible(false);
+    } else if (value == kMoveWaterOutlet) {
+        stick->SetOpacity(0.0f);
+        water->SetOpacity(kOutletWaterOpacity);
+    }
+    RemoveChild(m_waters[size_t(side)]);
+    m_waters[size_t(side)] = water;
 }
 
 CMoveWaterSlot::~CMoveWaterSlot() = default;
 
 void CMoveWaterSlot::SetPipe(const MoveWaterPipePtr& pipe) {
-  m_pipe = pipe;
-  if (m_pipe) m_pipe->SetPosition(GetPosition());
+    m_pipe = pipe;
+    if (m_pipe) m_pipe->SetPosition(GetPosition());
 }
 
 void CMoveWaterSlot::SetType(int type) {
-  m_type = type;
-  if (type == kMoveWaterNoCell) SetVisible(false);
+    m_type = type;
+    if (type == kMoveWaterNoCell) SetVisible(false);
 }

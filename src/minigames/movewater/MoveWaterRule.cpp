@@ -12,73 +12,72 @@ CMoveWaterRule::CMoveWaterRule(int width, int height)
       m_pipe(size_t(width) * size_t(height), -1) {}
 
 CMoveWaterRule CMoveWaterRule::FromLevel(const CMoveWaterData& data) {
-  // The puzzle plays 7 x 7 whatever the file's w and h say; the level record holds an item
-  // for each of its inner cells.
-  CMoveWaterRule rule(kMoveWaterBoardSize, kMoveWaterBoardSize);
-  size_t k = 0;
-  for (int x = 1; x < rule.m_width - 1; ++x) {
-    for (int y = 1; y < rule.m_height - 1; ++y, ++k) {
-      const CMoveWaterItemData& item = *data.items[k];
-      rule.SetType({x, y}, item.t);
-      if (item.t < 0) continue;
-      MoveWaterSides sides;
-      for (int side = 0; side < 6; ++side) sides[size_t(side)] = item.m[side];
-      rule.AddPipe({x, y}, sides);
+    // The puzzle plays 7 x 7 whatever the file's w and h say; the level record holds an item
+    // for each of its inner cells.
+    CMoveWaterRule rule(kMoveWaterBoardSize, kMoveWaterBoardSize);
+    size_t k = 0;
+    for (int x = 1; x < rule.m_width - 1; ++x) {
+        for (int y = 1; y < rule.m_height - 1; ++y, ++k) {
+            const CMoveWaterItemData& item = *data.items[k];
+            rule.SetType({x, y}, item.t);
+            if (item.t < 0) continue;
+            MoveWaterSides sides;
+            for (int side = 0; side < 6; ++side) sides[size_t(side)] = item.m[side];
+            rule.AddPipe({x, y}, sides);
+        }
     }
-  }
-  return rule;
+    return rule;
 }
 
 int CMoveWaterRule::AddPipe(glm::ivec2 cell, const MoveWaterSides& sides) {
-  m_sides.push_back(sides);
-  SetPipe(cell, int(m_sides.size()) - 1);
-  return int(m_sides.size()) - 1;
+    m_sides.push_back(sides);
+    SetPipe(cell, int(m_sides.size()) - 1);
+    return int(m_sides.size()) - 1;
 }
 
 void CMoveWaterRule::Shuffle(const std::function<int()>& rand) {
-  for (int x = 1; x < m_width - 1; ++x) {
-    for (int y = 1; y < m_height - 1; ++y) {
-      if (PipeAt({x, y}) < 0 || !IsMovable({x, y})) continue;
-      const int r = rand() % (m_height - 1);
-      const int c = rand() % (m_width - 1);
-      const glm::ivec2 other{c + 1, r + 1};
-      if (PipeAt(other) < 0 || PipeAt(other) == PipeAt({x, y}) || !IsMovable(other)) continue;
-      Swap({x, y}, other);
+    for (int x = 1; x < m_width - 1; ++x) {
+        for (int y = 1; y < m_height - 1; ++y) {
+            if (PipeAt({x, y}) < 0 || !IsMovable({x, y})) continue;
+            const int r = rand() % (m_height - 1);
+            const int c = rand() % (m_width - 1);
+            const glm::ivec2 other{c + 1, r + 1};
+            if (PipeAt(other) < 0 || PipeAt(other) == PipeAt({x, y}) || !IsMovable(other)) continue;
+            Swap({x, y}, other);
+        }
     }
-  }
 }
 
 bool CMoveWaterRule::CanSwap(glm::ivec2 from, glm::ivec2 to) const {
-  return from != to && Inner(from) && Inner(to) && IsMovable(from) && IsMovable(to) && PipeAt(from) >= 0 &&
-         PipeAt(to) >= 0;
+    return from != to && Inner(from) && Inner(to) && IsMovable(from) && IsMovable(to) && PipeAt(from) >= 0 &&
+           PipeAt(to) >= 0;
 }
 
 void CMoveWaterRule::Swap(glm::ivec2 from, glm::ivec2 to) { std::swap(m_pipe[Index(from)], m_pipe[Index(to)]); }
 
 bool CMoveWaterRule::SideHolds(int value, const int* facing) {
-  // A closed side is satisfied whatever faces it: a mismatch with an open side is the open
-  // side's pipe's to report.
-  if (facing) return value < 0 || value == *facing;
-  return value == kMoveWaterClosed || value == kMoveWaterOutlet;
+    // A closed side is satisfied whatever faces it: a mismatch with an open side is the open
+    // side's pipe's to report.
+    if (facing) return value < 0 || value == *facing;
+    return value == kMoveWaterClosed || value == kMoveWaterOutlet;
 }
 
 bool CMoveWaterRule::SideHoldsAt(glm::ivec2 cell, int i) const {
-  const MoveWaterSides* sides = SidesAt(cell);
-  if (!sides) return true;
-  const MoveWaterSides* beyond =
-      SidesAt(cell + glm::ivec2(kHexNeighbourSteps[i][0], kHexNeighbourSteps[i][1]));
-  return SideHolds((*sides)[size_t(kHexOwnSides[i])], beyond ? &(*beyond)[size_t(kHexFacingSides[i])] : nullptr);
+    const MoveWaterSides* sides = SidesAt(cell);
+    if (!sides) return true;
+    const MoveWaterSides* beyond = SidesAt(cell + glm::ivec2(kHexNeighbourSteps[i][0], kHexNeighbourSteps[i][1]));
+    return SideHolds((*sides)[size_t(kHexOwnSides[i])], beyond ? &(*beyond)[size_t(kHexFacingSides[i])] : nullptr);
 }
 
 bool CMoveWaterRule::CellHolds(glm::ivec2 cell) const {
-  for (int i = 0; i < 6; ++i)
-    if (!SideHoldsAt(cell, i)) return false;
-  return true;
+    for (int i = 0; i < 6; ++i)
+        if (!SideHoldsAt(cell, i)) return false;
+    return true;
 }
 
 bool CMoveWaterRule::IsSolved() const {
-  for (int x = 1; x < m_width - 1; ++x)
-    for (int y = 1; y < m_height - 1; ++y)
-      if (!CellHolds({x, y})) return false;
-  return true;
+    for (int x = 1; x < m_width - 1; ++x)
+        for (int y = 1; y < m_height - 1; ++y)
+            if (!CellHolds({x, y})) return false;
+    return true;
 }

@@ -32,63 +32,63 @@ inline constexpr int kMoveWaterFixed = 1;
 using MoveWaterSides = std::array<int, 6>;
 
 class CMoveWaterRule {
- public:
-  // A board of no cells.
-  CMoveWaterRule(int width, int height);
+public:
+    // A board of no cells.
+    CMoveWaterRule(int width, int height);
 
-  // The level as its file lays it: the puzzle's 7 x 7 board, item k on inner cell k in
-  // column order, a pipe on each cell of type 0 or more (numbered in that order).
-  static CMoveWaterRule FromLevel(const CMoveWaterData& data);
+    // The level as its file lays it: the puzzle's 7 x 7 board, item k on inner cell k in
+    // column order, a pipe on each cell of type 0 or more (numbered in that order).
+    static CMoveWaterRule FromLevel(const CMoveWaterData& data);
 
-  // The opening shuffle: each movable pipe, in column order, may change places with the
-  // movable pipe of a drawn cell. A row is drawn first, then a column, among all but one of
-  // them, so a draw can fall on the border (which exchanges nothing).
-  void Shuffle(const std::function<int()>& rand);
+    // The opening shuffle: each movable pipe, in column order, may change places with the
+    // movable pipe of a drawn cell. A row is drawn first, then a column, among all but one of
+    // them, so a draw can fall on the border (which exchanges nothing).
+    void Shuffle(const std::function<int()>& rand);
 
-  // Whether the pipe on `from` may be put on `to`: both inner movable cells with a pipe, and
-  // two different cells.
-  bool CanSwap(glm::ivec2 from, glm::ivec2 to) const;
-  void Swap(glm::ivec2 from, glm::ivec2 to);
+    // Whether the pipe on `from` may be put on `to`: both inner movable cells with a pipe, and
+    // two different cells.
+    bool CanSwap(glm::ivec2 from, glm::ivec2 to) const;
+    void Swap(glm::ivec2 from, glm::ivec2 to);
 
-  // A side of value `value` towards a neighbour whose facing side holds `facing` (null when
-  // the neighbour has no pipe): a closed side always holds; an open side holds against the
-  // same value, or, without a pipe beyond, when it is an outlet.
-  static bool SideHolds(int value, const int* facing);
-  // Side i of the pipe on the cell (neighbours in the order of kHexNeighbourSteps; true
-  // without a pipe).
-  bool SideHoldsAt(glm::ivec2 cell, int i) const;
-  bool CellHolds(glm::ivec2 cell) const;
-  // Every inner cell holds.
-  bool IsSolved() const;
+    // A side of value `value` towards a neighbour whose facing side holds `facing` (null when
+    // the neighbour has no pipe): a closed side always holds; an open side holds against the
+    // same value, or, without a pipe beyond, when it is an outlet.
+    static bool SideHolds(int value, const int* facing);
+    // Side i of the pipe on the cell (neighbours in the order of kHexNeighbourSteps; true
+    // without a pipe).
+    bool SideHoldsAt(glm::ivec2 cell, int i) const;
+    bool CellHolds(glm::ivec2 cell) const;
+    // Every inner cell holds.
+    bool IsSolved() const;
 
-  int Width() const { return m_width; }
-  int Height() const { return m_height; }
-  bool Inside(glm::ivec2 cell) const { return cell.x >= 0 && cell.y >= 0 && cell.x < m_width && cell.y < m_height; }
-  bool Inner(glm::ivec2 cell) const {
-    return cell.x >= 1 && cell.y >= 1 && cell.x < m_width - 1 && cell.y < m_height - 1;
-  }
-  int TypeAt(glm::ivec2 cell) const { return Inside(cell) ? m_type[Index(cell)] : kMoveWaterNoCell; }
-  bool IsMovable(glm::ivec2 cell) const { return TypeAt(cell) == kMoveWaterMovable; }
-  // The pipe on the cell, an index into Pipes(); -1 when none (or outside the board).
-  int PipeAt(glm::ivec2 cell) const { return Inside(cell) ? m_pipe[Index(cell)] : -1; }
-  const MoveWaterSides* SidesAt(glm::ivec2 cell) const {
-    const int pipe = PipeAt(cell);
-    return pipe < 0 ? nullptr : &m_sides[size_t(pipe)];
-  }
-  const std::vector<MoveWaterSides>& Pipes() const { return m_sides; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool Inside(glm::ivec2 cell) const { return cell.x >= 0 && cell.y >= 0 && cell.x < m_width && cell.y < m_height; }
+    bool Inner(glm::ivec2 cell) const {
+        return cell.x >= 1 && cell.y >= 1 && cell.x < m_width - 1 && cell.y < m_height - 1;
+    }
+    int TypeAt(glm::ivec2 cell) const { return Inside(cell) ? m_type[Index(cell)] : kMoveWaterNoCell; }
+    bool IsMovable(glm::ivec2 cell) const { return TypeAt(cell) == kMoveWaterMovable; }
+    // The pipe on the cell, an index into Pipes(); -1 when none (or outside the board).
+    int PipeAt(glm::ivec2 cell) const { return Inside(cell) ? m_pipe[Index(cell)] : -1; }
+    const MoveWaterSides* SidesAt(glm::ivec2 cell) const {
+        const int pipe = PipeAt(cell);
+        return pipe < 0 ? nullptr : &m_sides[size_t(pipe)];
+    }
+    const std::vector<MoveWaterSides>& Pipes() const { return m_sides; }
 
-  void SetType(glm::ivec2 cell, int type) { m_type[Index(cell)] = type; }
-  // Puts a new pipe on the cell and returns its number.
-  int AddPipe(glm::ivec2 cell, const MoveWaterSides& sides);
-  // Puts pipe `pipe` (a number from Pipes(), or -1) on the cell.
-  void SetPipe(glm::ivec2 cell, int pipe) { m_pipe[Index(cell)] = pipe; }
+    void SetType(glm::ivec2 cell, int type) { m_type[Index(cell)] = type; }
+    // Puts a new pipe on the cell and returns its number.
+    int AddPipe(glm::ivec2 cell, const MoveWaterSides& sides);
+    // Puts pipe `pipe` (a number from Pipes(), or -1) on the cell.
+    void SetPipe(glm::ivec2 cell, int pipe) { m_pipe[Index(cell)] = pipe; }
 
- private:
-  size_t Index(glm::ivec2 cell) const { return size_t(cell.x) * size_t(m_height) + size_t(cell.y); }
+private:
+    size_t Index(glm::ivec2 cell) const { return size_t(cell.x) * size_t(m_height) + size_t(cell.y); }
 
-  int m_width;
-  int m_height;
-  std::vector<int> m_type;
-  std::vector<int> m_pipe;
-  std::vector<MoveWaterSides> m_sides;
+    int m_width;
+    int m_height;
+    std::vector<int> m_type;
+    std::vector<int> m_pipe;
+    std::vector<MoveWaterSides> m_sides;
 };

@@ -26,83 +26,83 @@
 #include "minigames/raftbuilder/WirePoint.h"
 
 class CRaftBuilderEditor : public CMiniGameCore {
- public:
-  // Ids run from 0 to this, less one.
-  static constexpr int kIdCount = CWireData::kMaxIds;
+public:
+    // Ids run from 0 to this, less one.
+    static constexpr int kIdCount = CWireData::kMaxIds;
 
-  explicit CRaftBuilderEditor(int level);
-  ~CRaftBuilderEditor() override;
+    explicit CRaftBuilderEditor(int level);
+    ~CRaftBuilderEditor() override;
 
-  // Level, backdrop, buttons, points and ropes, coverage, corner boxes.
-  void Init() override;
-  // Buttons first (the first hit acts, nothing below it is picked); then a choice (tying)
-  // or a pick (normal). Always false.
-  bool MouseDown(const glm::vec2& point) override;
-  // Ends a drag. Always false.
-  bool MouseUp(const glm::vec2& point) override;
-  // Drags the picked point (nothing when the pointer did not move). Always false.
-  bool MouseMove(const glm::vec2& point) override;
-  // Backdrop, corner boxes, ropes, targets, knots, buttons.
-  void Draw() override;
-  virtual void Unused() {}
-  int GetType() const;
+    // Level, backdrop, buttons, points and ropes, coverage, corner boxes.
+    void Init() override;
+    // Buttons first (the first hit acts, nothing below it is picked); then a choice (tying)
+    // or a pick (normal). Always false.
+    bool MouseDown(const glm::vec2& point) override;
+    // Ends a drag. Always false.
+    bool MouseUp(const glm::vec2& point) override;
+    // Drags the picked point (nothing when the pointer did not move). Always false.
+    bool MouseMove(const glm::vec2& point) override;
+    // Backdrop, corner boxes, ropes, targets, knots, buttons.
+    void Draw() override;
+    virtual void Unused() {}
+    int GetType() const;
 
-  void ToggleLinkMode();
-  void AddTarget();
-  void RemoveTarget();
-  void AddKnotOrTie();
-  void DeleteKnotOrTie();
-  // False (save button tinted red) when the file could not be written.
-  bool SaveLevel();
-  // The first knot, else the first target, that takes the point.
-  WirePointPtr PointAt(float x, float y) const;
-  // The smallest id from 0 to 29 that no point of the list carries; -1 when all do.
-  static int FreeId(const std::vector<WirePointPtr>& points);
-  void RefreshCoverage();
-  static WireItemDataPtr ToItemData(const CWirePoint& point);
-  void EditorDragTo(const glm::vec2& position);
+    void ToggleLinkMode();
+    void AddTarget();
+    void RemoveTarget();
+    void AddKnotOrTie();
+    void DeleteKnotOrTie();
+    // False (save button tinted red) when the file could not be written.
+    bool SaveLevel();
+    // The first knot, else the first target, that takes the point.
+    WirePointPtr PointAt(float x, float y) const;
+    // The smallest id from 0 to 29 that no point of the list carries; -1 when all do.
+    static int FreeId(const std::vector<WirePointPtr>& points);
+    void RefreshCoverage();
+    static WireItemDataPtr ToItemData(const CWirePoint& point);
+    void EditorDragTo(const glm::vec2& position);
 
-  // ---- inspection ----
-  const std::vector<WirePointPtr>& GetTargets() const { return m_targets; }
-  const std::vector<WirePointPtr>& GetKnots() const { return m_knots; }
-  const std::vector<WireLinePtr>& GetLines() const { return m_lines; }
-  const WirePointPtr& GetSelectedPoint() const { return m_selectedPoint; }
-  const WirePointPtr& GetLinkFirst() const { return m_linkFirst; }
-  const WirePointPtr& GetLinkSecond() const { return m_linkSecond; }
-  bool IsLinkMode() const { return m_linkMode; }
-  bool IsDragging() const { return m_dragging; }
-  const WireDataPtr& GetLevelData() const { return m_levelData; }
-  const std::shared_ptr<Core::CNode>& GetEditorButton() const { return m_editorButton; }
-  const std::shared_ptr<Core::CNode>& GetPlusButton() const { return m_plusButton; }
-  const std::shared_ptr<Core::CNode>& GetMinusButton() const { return m_minusButton; }
-  const std::shared_ptr<Core::CNode>& GetAddButton() const { return m_addButton; }
-  const std::shared_ptr<Core::CNode>& GetDeleteButton() const { return m_deleteButton; }
-  const std::shared_ptr<Core::CNode>& GetSaveButton() const { return m_saveButton; }
+    // ---- inspection ----
+    const std::vector<WirePointPtr>& GetTargets() const { return m_targets; }
+    const std::vector<WirePointPtr>& GetKnots() const { return m_knots; }
+    const std::vector<WireLinePtr>& GetLines() const { return m_lines; }
+    const WirePointPtr& GetSelectedPoint() const { return m_selectedPoint; }
+    const WirePointPtr& GetLinkFirst() const { return m_linkFirst; }
+    const WirePointPtr& GetLinkSecond() const { return m_linkSecond; }
+    bool IsLinkMode() const { return m_linkMode; }
+    bool IsDragging() const { return m_dragging; }
+    const WireDataPtr& GetLevelData() const { return m_levelData; }
+    const std::shared_ptr<Core::CNode>& GetEditorButton() const { return m_editorButton; }
+    const std::shared_ptr<Core::CNode>& GetPlusButton() const { return m_plusButton; }
+    const std::shared_ptr<Core::CNode>& GetMinusButton() const { return m_minusButton; }
+    const std::shared_ptr<Core::CNode>& GetAddButton() const { return m_addButton; }
+    const std::shared_ptr<Core::CNode>& GetDeleteButton() const { return m_deleteButton; }
+    const std::shared_ptr<Core::CNode>& GetSaveButton() const { return m_saveButton; }
 
- protected:
-  // Plays a sound once; tests listen here.
-  virtual void PlayEffect(const std::string& name);
+protected:
+    // Plays a sound once; tests listen here.
+    virtual void PlayEffect(const std::string& name);
 
- private:
-  // Detaches every rope and makes them again from the knots' links.
-  void RebuildLines();
+private:
+    // Detaches every rope and makes them again from the knots' links.
+    void RebuildLines();
 
-  std::vector<std::shared_ptr<Core::CNode>> m_cornerBoxes;
-  std::vector<WirePointPtr> m_targets;
-  std::vector<WireLinePtr> m_lines;
-  std::vector<WirePointPtr> m_knots;
-  WirePointPtr m_selectedPoint;
-  glm::vec2 m_dragOffset{0.0f, 0.0f};
-  glm::vec2 m_lastPointer{0.0f, 0.0f};
-  bool m_dragging = false;
-  std::shared_ptr<Core::CNode> m_plusButton;
-  std::shared_ptr<Core::CNode> m_minusButton;
-  std::shared_ptr<Core::CNode> m_addButton;
-  std::shared_ptr<Core::CNode> m_deleteButton;
-  std::shared_ptr<Core::CNode> m_saveButton;
-  std::shared_ptr<Core::CNode> m_editorButton;
-  WireDataPtr m_levelData;
-  bool m_linkMode = false;
-  WirePointPtr m_linkFirst;
-  WirePointPtr m_linkSecond;
+    std::vector<std::shared_ptr<Core::CNode>> m_cornerBoxes;
+    std::vector<WirePointPtr> m_targets;
+    std::vector<WireLinePtr> m_lines;
+    std::vector<WirePointPtr> m_knots;
+    WirePointPtr m_selectedPoint;
+    glm::vec2 m_dragOffset{0.0f, 0.0f};
+    glm::vec2 m_lastPointer{0.0f, 0.0f};
+    bool m_dragging = false;
+    std::shared_ptr<Core::CNode> m_plusButton;
+    std::shared_ptr<Core::CNode> m_minusButton;
+    std::shared_ptr<Core::CNode> m_addButton;
+    std::shared_ptr<Core::CNode> m_deleteButton;
+    std::shared_ptr<Core::CNode> m_saveButton;
+    std::shared_ptr<Core::CNode> m_editorButton;
+    WireDataPtr m_levelData;
+    bool m_linkMode = false;
+    WirePointPtr m_linkFirst;
+    WirePointPtr m_linkSecond;
 };

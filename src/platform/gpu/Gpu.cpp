@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -119,10 +119,14 @@ State g_State;
 // The first line of each program's sources.
 const char* ProgramPrelude(int program) {
     switch (program) {
-        case kColorProgram: return "#version 330 core\n#define VERTEX_COLOR\n";
-        case kCopyProgram: return "#version 330 core\n#define OPAQUE_COPY\n";
-        case kTexelProgram: return "#version 330 core\n#define TEXEL\n";
-        default: return "#version 330 core\n";
+        case kColorProgram:
+            return "#version 330 core\n#define VERTEX_COLOR\n";
+        case kCopyProgram:
+            return "#version 330 core\n#define OPAQUE_COPY\n";
+        case kTexelProgram:
+            return "#version 330 core\n#define TEXEL\n";
+        default:
+            return "#version 330 core\n";
     }
 }
 
@@ -190,8 +194,7 @@ void PinLoadedLibraries() {
 #if defined(__SANITIZE_ADDRESS__)
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
@@ -204,8 +207,7 @@ void PinLoadedLibraries() {
 // window's buffer, which the server refuses with an error that ends the program. When the
 // server cannot be asked, the sizes count as equal.
 bool DrawableHasFrameSize() {
-    using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*,
-                                unsigned*, unsigned*);
+    using GetGeometry = int (*)(Display*, ::Window, ::Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
     static const GetGeometry getGeometry = [] {
         void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
         return x11 ? reinterpret_cast<GetGeometry>(dlsym(x11, "XGetGeometry")) : nullptr;
@@ -244,22 +246,38 @@ void ApplyBlend(int mode) {
     Applied& a = g_State.applied;
     if (a.blend != mode) {
         if ((a.blend == kNoBlend) != (mode == kNoBlend) || a.blend < 0) {
-            if (mode == kNoBlend) glDisable(GL_BLEND);
-            else glEnable(GL_BLEND);
+            if (mode == kNoBlend)
+                glDisable(GL_BLEND);
+            else
+                glEnable(GL_BLEND);
         }
         switch (mode) {
             case 0:
             case 1:
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 break;
-            case 2: glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ONE, GL_ONE); break;
-            case 3: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-            case 4: glBlendFunc(GL_ONE, GL_ZERO); break;
-            case 5: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-            case kAddKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
-            case kCopyKept: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO); break;
-            case kNoBlend: break;
-            default: return;
+            case 2:
+                glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ONE, GL_ONE);
+                break;
+            case 3:
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                break;
+            case 4:
+                glBlendFunc(GL_ONE, GL_ZERO);
+                break;
+            case 5:
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case kAddKept:
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+            case kCopyKept:
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ZERO, GL_ONE, GL_ZERO);
+                break;
+            case kNoBlend:
+                break;
+            default:
+                return;
         }
         a.blend = mode;
     }
@@ -361,8 +379,7 @@ void PrepareWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 }
 
-bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned indexCapacity,
-          std::string& error) {
+bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned indexCapacity, std::string& error) {
     if (g_State.context) Close();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
@@ -401,25 +418,22 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     glBindVertexArray(g_State.vertexArray);
     glGenBuffers(1, &g_State.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, g_State.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * sizeof(BatchVertex)), nullptr,
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity * sizeof(BatchVertex)), nullptr, GL_STREAM_DRAW);
     const GLsizei stride = sizeof(BatchVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(BatchVertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, x)));
     // The ARGB colour lies in memory as B, G, R, A.
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(BatchVertex, color)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(BatchVertex, u)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, u)));
     glGenBuffers(1, &g_State.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_State.indexBuffer);
     // Twice the batch's indices: a batch laid out for the driver's rectangles (QuadRuns) takes
     // up to two indices for each of its own.
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(2 * indexCapacity * sizeof(std::uint16_t)),
-                 nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(2 * indexCapacity * sizeof(std::uint16_t)), nullptr,
+                 GL_STREAM_DRAW);
     g_State.vertexCapacity = vertexCapacity;
     g_State.indexCapacity = indexCapacity;
     g_State.indexBufferCapacity = 2 * indexCapacity;
@@ -538,8 +552,7 @@ void SetView(const glm::mat4& matrix) { g_State.view = matrix; }
 // range was not drawn from since the buffer was last orphaned, so no wait is needed; when
 // `orphan` is set the whole buffer is given up first and the driver hands out fresh storage
 // while earlier draws still read the old one.
-void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const void* data,
-                  bool orphan) {
+void WriteDynamic(GLenum target, std::size_t offset, std::size_t bytes, const void* data, bool orphan) {
     const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
                               (orphan ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT);
     void* out = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(bytes), access);
@@ -600,7 +613,10 @@ double ThreadCpuMs() {
 class DriverCallTimer {
 public:
     explicit DriverCallTimer(std::uint32_t key, const Texture* texture = nullptr)
-        : key_(key), first_(NoteState(key)), texture_(texture), start_(g_State.slowCallMs > 0.0 ? ThreadCpuMs() : 0.0) {}
+        : key_(key),
+          first_(NoteState(key)),
+          texture_(texture),
+          start_(g_State.slowCallMs > 0.0 ? ThreadCpuMs() : 0.0) {}
     ~DriverCallTimer() {
         if (g_State.slowCallMs <= 0.0) return;
         const double ms = ThreadCpuMs() - start_;
@@ -713,8 +729,8 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
         ++s.orphans;
     }
     glBindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
-    WriteDynamic(GL_ARRAY_BUFFER, s.vertexOffset * sizeof(BatchVertex),
-                 c.vertexCount * sizeof(BatchVertex), vertices, orphanVertices);
+    WriteDynamic(GL_ARRAY_BUFFER, s.vertexOffset * sizeof(BatchVertex), c.vertexCount * sizeof(BatchVertex), vertices,
+                 orphanVertices);
     const unsigned firstVertex = s.vertexOffset;
     s.vertexOffset += c.vertexCount;
     if (!c.indexed) {
@@ -723,7 +739,8 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
         return;
     }
     unsigned count = unsigned(c.count);
-    const bool runs = s.quadRuns && Software::LayOutQuadRuns(c, vertices, indices, plan.centres && white, s.quadRunIndices);
+    const bool runs =
+        s.quadRuns && Software::LayOutQuadRuns(c, vertices, indices, plan.centres && white, s.quadRunIndices);
     if (runs) {
         indices = s.quadRunIndices.data();
         count = unsigned(s.quadRunIndices.size());
@@ -742,32 +759,50 @@ void UploadAndDraw(const Command& c, const BatchVertex* vertices, const std::uin
         std::uint16_t low = 0, high = std::uint16_t(c.vertexCount - 1);
         if (runs) {
             low = high = indices[at];
-            for (unsigned i = at + 1; i < at + n; ++i) low = std::min(low, indices[i]), high = std::max(high, indices[i]);
+            for (unsigned i = at + 1; i < at + n; ++i)
+                low = std::min(low, indices[i]), high = std::max(high, indices[i]);
         }
         glDrawRangeElementsBaseVertex(
             GL_TRIANGLES, low, high, GLsizei(n), GL_UNSIGNED_SHORT,
-            reinterpret_cast<void*>((std::uintptr_t(s.indexOffset) + at) * sizeof(std::uint16_t)),
-            GLint(firstVertex));
+            reinterpret_cast<void*>((std::uintptr_t(s.indexOffset) + at) * sizeof(std::uint16_t)), GLint(firstVertex));
         ++s.driverDraws;
     }
     s.indexOffset += count;
 }
 
-bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
-          const std::uint16_t* indices, unsigned indexCount) {
+bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount, const std::uint16_t* indices,
+          unsigned indexCount) {
     State& s = g_State;
-    if (!s.context || vertexCount > s.vertexCapacity || indexCount > s.indexCapacity)
-        return false;
+    if (!s.context || vertexCount > s.vertexCapacity || indexCount > s.indexCapacity) return false;
     Command c = CurrentCommand();
     long count = 0;  // vertices or indices to draw, whole primitives only
     switch (kind) {
-        case 0: c.mode = GL_LINES; count = long(vertexCount / 2) * 2; break;
-        case 1: c.mode = GL_LINE_STRIP; count = vertexCount >= 2 ? long(vertexCount) : 0; break;
-        case 2: c.mode = GL_TRIANGLES; count = long(vertexCount / 3) * 3; break;
-        case 3: c.mode = GL_TRIANGLES; count = vertexCount > 0 ? long(indexCount / 3) * 3 : 0; break;
-        case 4: c.mode = GL_TRIANGLE_STRIP; count = vertexCount >= 3 ? long(vertexCount) : 0; break;
-        case 5: c.mode = GL_TRIANGLE_FAN; count = vertexCount >= 3 ? long(vertexCount) : 0; break;
-        default: return false;
+        case 0:
+            c.mode = GL_LINES;
+            count = long(vertexCount / 2) * 2;
+            break;
+        case 1:
+            c.mode = GL_LINE_STRIP;
+            count = vertexCount >= 2 ? long(vertexCount) : 0;
+            break;
+        case 2:
+            c.mode = GL_TRIANGLES;
+            count = long(vertexCount / 3) * 3;
+            break;
+        case 3:
+            c.mode = GL_TRIANGLES;
+            count = vertexCount > 0 ? long(indexCount / 3) * 3 : 0;
+            break;
+        case 4:
+            c.mode = GL_TRIANGLE_STRIP;
+            count = vertexCount >= 3 ? long(vertexCount) : 0;
+            break;
+        case 5:
+            c.mode = GL_TRIANGLE_FAN;
+            count = vertexCount >= 3 ? long(vertexCount) : 0;
+            break;
+        default:
+            return false;
     }
     if (count <= 0 || !vertices || (kind == 3 && !indices)) return false;
     // Drawn into, a target may not stay opaque (FindTargetOpaque).
@@ -802,8 +837,8 @@ std::uint64_t DriverDrawCount() { return g_State.driverDraws; }
 bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
     State& s = g_State;
     rgba.clear();
-    if (!s.context || width <= 0 || height <= 0 || x < 0 || y < 0 ||
-        x + width > s.targetWidth || y + height > s.targetHeight)
+    if (!s.context || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > s.targetWidth ||
+        y + height > s.targetHeight)
         return false;
     rgba.resize(std::size_t(width) * std::size_t(height) * 4);
     if (s.target) {
@@ -816,8 +851,7 @@ bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& 
     DrawFrameNow();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    glReadPixels(x, s.targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
+    glReadPixels(x, s.targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     s.applied.framebuffer = ~0u;
     // OpenGL gives the bottom row first.
     const std::size_t rowBytes = std::size_t(width) * 4;

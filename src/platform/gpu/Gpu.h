@@ -62,8 +62,8 @@ using PixelSource = std::function<SourcePixels()>;
 using FailureReport = std::function<void(const std::string&)>;
 
 struct Texture {
-    unsigned id = 0;                  // GL texture name (0 while deferred)
-    unsigned framebuffer = 0;         // GL frame buffer name for render targets, else 0
+    unsigned id = 0;           // GL texture name (0 while deferred)
+    unsigned framebuffer = 0;  // GL frame buffer name for render targets, else 0
     int width = 0;
     int height = 0;
     // Full CPU copy, width * height * 4 bytes B, G, R, A: kept once the texture has been
@@ -78,14 +78,14 @@ struct Texture {
     // made from the device texture when first asked for (AlphaPlane), then kept up by
     // uploads. Empty until then, and for an opaque image.
     std::vector<std::uint8_t> alpha;
-    bool opaque = false;              // every alpha is 255: no mask and no plane are kept
-    bool sampledNearest = false;      // its last draw sampled the nearest texel (SetSamplingShortcuts)
+    bool opaque = false;          // every alpha is 255: no mask and no plane are kept
+    bool sampledNearest = false;  // its last draw sampled the nearest texel (SetSamplingShortcuts)
     // Channels the device stores for a plain texture: 1 when every pixel is white (its alpha
     // alone, GL_R8), 2 when every pixel is grey (grey and alpha, GL_RG8), else 4. Draws,
     // uploads and read-backs see B, G, R, A either way; the first upload makes it 4.
     int channels = 4;
     bool lockedReadOnly = false;
-    bool temporaryCopy = false;       // pixels filled for a read-only lock, freed at unlock
+    bool temporaryCopy = false;  // pixels filled for a read-only lock, freed at unlock
     // Changes whenever the pixels do (never repeats, also across textures), so a frame can
     // tell that a draw reads other pixels than the same draw in the frame before.
     std::uint64_t version = 0;
@@ -116,8 +116,7 @@ bool IsSoftwarePath();
 void PrepareWindowAttributes();
 // Creates the context for the window, the shader, the buffers and the fixed states.
 // On failure `error` holds the reason and nothing stays open.
-bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned indexCapacity,
-          std::string& error);
+bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned indexCapacity, std::string& error);
 bool IsOpen();
 // Whether the swap waits for the display: vsync was asked for at Open and the driver took it.
 bool IsSwapSynchronised();
@@ -134,8 +133,8 @@ void SetFixedStates();
 // Textures, uploaded once with `pixels` (width * height * 4 bytes, B, G, R, A, or R, G, B, A
 // when `rgbaOrder` is set), or zeroed when it is null. A plain texture keeps its opaque mask,
 // a render target no CPU copy. Null when there is no device or GL refuses.
-Texture* CreateTexture(int width, int height, bool renderTarget,
-                       const std::uint8_t* pixels = nullptr, bool rgbaOrder = false);
+Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels = nullptr,
+                       bool rgbaOrder = false);
 // A texture of that size whose pixels `source` makes at its first use: when it is drawn
 // (every deferred texture a frame draws is made side by side, the sources on worker
 // threads), uploaded to, read back or made on purpose. A source that fails leaves it
@@ -185,7 +184,7 @@ struct TextureWork {
     double waitMs = 0.0;
     double releaseMs = 0.0;  // deleting textures (the driver handing their storage back)
     double trimMs = 0.0;     // trimming the heap after the frame (HeapTrims)
-    int decodedWidth = 0;  // the largest picture decoded on the main thread
+    int decodedWidth = 0;    // the largest picture decoded on the main thread
     int decodedHeight = 0;
 };
 // The work since the last call, which empties it.
@@ -214,8 +213,7 @@ void UploadTexture(Texture* texture, int x, int y, int width, int height);
 // Sends `bgra` (rows of `width` pixels, packed) to a rectangle of the device texture
 // (clipped by the caller); the full copy is the caller's, the opaque mask and the alpha
 // plane follow.
-void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
-                         const std::uint8_t* bgra);
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height, const std::uint8_t* bgra);
 // The alpha plane of a plain texture that keeps no full copy (width * height bytes), read
 // back from the device texture at the first ask and kept; null for an opaque texture, a
 // render target, one with a full copy, or without a device texture.
@@ -251,8 +249,8 @@ void SetView(const glm::mat4& matrix);
 // Draws one batch, appended behind the batches drawn before it. Returns false (and draws
 // nothing) when it holds no whole primitive. Indexed batches (kind 3) must have every index
 // below vertexCount: the caller checks them.
-bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount,
-          const std::uint16_t* indices, unsigned indexCount);
+bool Draw(int kind, const BatchVertex* vertices, unsigned vertexCount, const std::uint16_t* indices,
+          unsigned indexCount);
 // The driver makes the code for each new combination of drawing states (program, blend mode,
 // the texture's kind and sampling, the target's kind) at the first draw that uses it, which
 // can take longer than a frame. Window draws made from BeginStatesAhead on are not part of
@@ -349,10 +347,9 @@ long long LastRedrawnPixels();
 unsigned HeapTrims();
 // Tests: reads the window's back buffer as the last Present left it (`partial`), draws that
 // frame's record again whole over it and reads it again (`whole`); `width` by `height`
-// pixels, rows from the top, bytes R, G, B, A. Where the partial redraw is right the two are the same. False (both empty)
-// when the last frame cannot be drawn again as it was: partial redraw off, the frame swapped
-// whole or drawn without the driver, draws of the next frame made, or a texture it read
-// changed or released since.
+// pixels, rows from the top, bytes R, G, B, A. Where the partial redraw is right the two are the same. False (both
+// empty) when the last frame cannot be drawn again as it was: partial redraw off, the frame swapped whole or drawn
+// without the driver, draws of the next frame made, or a texture it read changed or released since.
 bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::uint8_t>& whole, int& width,
                            int& height);
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <future>
 #include <utility>
@@ -38,11 +38,10 @@ void IssueCommand(const Command& c, const FrameRecord& record) {
 bool SameCommand(const Command& a, const FrameRecord& ra, const Command& b, const FrameRecord& rb) {
     if (a.clear != b.clear) return false;
     if (a.clear) return std::equal(a.color, a.color + 4, b.color);
-    return a.mode == b.mode && a.indexed == b.indexed && a.count == b.count &&
-           a.texture == b.texture && a.version == b.version && a.filter == b.filter &&
-           a.address == b.address && a.blend == b.blend && a.matrix == b.matrix &&
-           std::equal(a.viewport, a.viewport + 4, b.viewport) && a.vertexCount == b.vertexCount &&
-           a.indexCount == b.indexCount &&
+    return a.mode == b.mode && a.indexed == b.indexed && a.count == b.count && a.texture == b.texture &&
+           a.version == b.version && a.filter == b.filter && a.address == b.address && a.blend == b.blend &&
+           a.matrix == b.matrix && std::equal(a.viewport, a.viewport + 4, b.viewport) &&
+           a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
            std::memcmp(ra.vertices.data() + a.firstVertex, rb.vertices.data() + b.firstVertex,
                        a.vertexCount * sizeof(BatchVertex)) == 0 &&
            std::memcmp(ra.indices.data() + a.firstIndex, rb.indices.data() + b.firstIndex,
@@ -67,8 +66,7 @@ constexpr long long kMostJoinGrowth = 128 * 128;
 constexpr std::size_t kMaxBoxes = 16;
 
 bool Near(const Box& a, const Box& b) {
-    if (!(a[0] < b[2] + kNearBoxes && b[0] < a[2] + kNearBoxes && a[1] < b[3] + kNearBoxes &&
-          b[1] < a[3] + kNearBoxes))
+    if (!(a[0] < b[2] + kNearBoxes && b[0] < a[2] + kNearBoxes && a[1] < b[3] + kNearBoxes && b[1] < a[3] + kNearBoxes))
         return false;
     const long long overlapX = std::max(0, std::min(a[2], b[2]) - std::max(a[0], b[0]));
     const long long overlapY = std::max(0, std::min(a[3], b[3]) - std::max(a[1], b[1]));
@@ -128,8 +126,7 @@ void AddVisibleBox(std::vector<Box>& damage, const int* box, std::size_t index,
         const int y0 = std::max(box[1], o[1]), y1 = std::min(box[3], o[3]);
         const int left[4] = {box[0], y0, cx0, y1};
         const int right[4] = {cx1, y0, box[2], y1};
-        for (const int* piece : {below, above, left, right})
-            AddVisibleBox(damage, piece, index, occluders, k + 1);
+        for (const int* piece : {below, above, left, right}) AddVisibleBox(damage, piece, index, occluders, k + 1);
         return;
     }
     AddBox(damage, box);
@@ -141,10 +138,9 @@ void BoundVertices(const Command& c, const BatchVertex* v, unsigned count, int* 
 // Whether two window draws differ at most in their vertices and how many there are: both
 // triangle lists, drawn with the same states.
 bool SameDrawStates(const Command& a, const Command& b) {
-    return !a.clear && !b.clear && a.mode == GL_TRIANGLES && b.mode == GL_TRIANGLES &&
-           a.indexed == b.indexed && a.texture == b.texture && a.version == b.version &&
-           a.filter == b.filter && a.address == b.address && a.blend == b.blend &&
-           a.target == b.target && a.matrix == b.matrix &&
+    return !a.clear && !b.clear && a.mode == GL_TRIANGLES && b.mode == GL_TRIANGLES && a.indexed == b.indexed &&
+           a.texture == b.texture && a.version == b.version && a.filter == b.filter && a.address == b.address &&
+           a.blend == b.blend && a.target == b.target && a.matrix == b.matrix &&
            std::equal(a.viewport, a.viewport + 4, b.viewport);
 }
 
@@ -277,12 +273,9 @@ bool FindDamage(std::size_t first, std::vector<Box>& damage) {
     const auto& before = s.previous.commands;
     damage.clear();
     // Only frames that begin with a clear are whole pictures of their own.
-    if (first != 0 || !s.previousValid || now.empty() || before.empty() || !now[0].clear ||
-        !before[0].clear)
+    if (first != 0 || !s.previousValid || now.empty() || before.empty() || !now[0].clear || !before[0].clear)
         return false;
-    auto same = [&](std::size_t i, std::size_t j) {
-        return SameCommand(now[i], s.frame, before[j], s.previous);
-    };
+    auto same = [&](std::size_t i, std::size_t j) { return SameCommand(now[i], s.frame, before[j], s.previous); };
     if (now.size() == before.size()) {
         // A change hidden in both frames under a later draw that is the same in both and
         // paints its pixels opaque (a dialog's panel over the animated backdrop) changes
@@ -305,9 +298,7 @@ bool FindDamage(std::size_t first, std::vector<Box>& damage) {
         }
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (!changed[i]) continue;
-            ForChangedPlaces(now[i], before[i], [&](const int* box) {
-                AddVisibleBox(damage, box, i, occluders, 0);
-            });
+            ForChangedPlaces(now[i], before[i], [&](const int* box) { AddVisibleBox(damage, box, i, occluders, 0); });
         }
         return true;
     }
@@ -335,9 +326,8 @@ bool FindDamage(std::size_t first, std::vector<Box>& damage) {
     for (std::size_t i = n; i-- > 0;) {
         for (std::size_t j = m; j-- > 0;) {
             equal[i * m + j] = same(head + i, head + j);
-            kept[i * w + j] = equal[i * m + j]
-                                  ? static_cast<unsigned short>(kept[(i + 1) * w + j + 1] + 1)
-                                  : std::max(kept[(i + 1) * w + j], kept[i * w + j + 1]);
+            kept[i * w + j] = equal[i * m + j] ? static_cast<unsigned short>(kept[(i + 1) * w + j + 1] + 1)
+                                               : std::max(kept[(i + 1) * w + j], kept[i * w + j + 1]);
         }
     }
     std::size_t i = 0, j = 0;
@@ -347,8 +337,7 @@ bool FindDamage(std::size_t first, std::vector<Box>& damage) {
         } else if (i < n && j < m && kept[(i + 1) * w + j + 1] == kept[i * w + j] &&
                    SameDrawStates(now[head + i], before[head + j])) {
             // The same draw with other vertices, pairing them keeps every equal run.
-            ForChangedPlaces(now[head + i], before[head + j],
-                             [&](const int* box) { AddBox(damage, box); });
+            ForChangedPlaces(now[head + i], before[head + j], [&](const int* box) { AddBox(damage, box); });
             ++i, ++j;
         } else if (j == m || (i < n && kept[(i + 1) * w + j] >= kept[i * w + j + 1])) {
             AddBox(damage, now[head + i++].box);
@@ -433,9 +422,7 @@ void BeforeTextureChanges(const Texture* texture) {
 
 // The pixels the command may touch, in the frame buffer's pixels (GL rows), with a margin
 // for the rasteriser's rounding.
-void BoundCommand(Command& c, const BatchVertex* v, unsigned count) {
-    BoundVertices(c, v, count, c.box);
-}
+void BoundCommand(Command& c, const BatchVertex* v, unsigned count) { BoundVertices(c, v, count, c.box); }
 
 void BoundVertices(const Command& c, const BatchVertex* v, unsigned count, int* box) {
     // A render target is drawn upside down (its rows are stored from the top).
@@ -464,9 +451,7 @@ void BoundVertices(const Command& c, const BatchVertex* v, unsigned count, int* 
     }
     auto toX = [&](float n) { return float(c.viewport[0]) + (n * 0.5f + 0.5f) * float(c.viewport[2]); };
     auto toY = [&](float n) { return float(c.viewport[1]) + (n * 0.5f + 0.5f) * float(c.viewport[3]); };
-    auto clampTo = [](float value, int limit) {
-        return int(std::clamp(value, -1.0f, float(limit) + 1.0f));
-    };
+    auto clampTo = [](float value, int limit) { return int(std::clamp(value, -1.0f, float(limit) + 1.0f)); };
     box[0] = std::clamp(clampTo(std::floor(toX(x0)), fw) - 2, 0, fw);
     box[1] = std::clamp(clampTo(std::floor(toY(y0)), fh) - 2, 0, fh);
     box[2] = std::clamp(clampTo(std::ceil(toX(x1)), fw) + 2, 0, fw);
@@ -531,20 +516,26 @@ bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
                         return true;
                     };
                     auto shrinkRows = [&] {
-                        if (!rowOpaque(r[1])) ++r[1];
-                        else if (!rowOpaque(r[3] - 1)) --r[3];
-                        else return false;
+                        if (!rowOpaque(r[1]))
+                            ++r[1];
+                        else if (!rowOpaque(r[3] - 1))
+                            --r[3];
+                        else
+                            return false;
                         return true;
                     };
                     auto shrinkColumns = [&] {
-                        if (!columnOpaque(r[0])) ++r[0];
-                        else if (!columnOpaque(r[2] - 1)) --r[2];
-                        else return false;
+                        if (!columnOpaque(r[0]))
+                            ++r[0];
+                        else if (!columnOpaque(r[2] - 1))
+                            --r[2];
+                        else
+                            return false;
                         return true;
                     };
                     while (r[0] < r[2] && r[1] < r[3]) {
-                        const bool shrunk = rowsFirst ? (shrinkRows() || shrinkColumns())
-                                                      : (shrinkColumns() || shrinkRows());
+                        const bool shrunk =
+                            rowsFirst ? (shrinkRows() || shrinkColumns()) : (shrinkColumns() || shrinkRows());
                         if (!shrunk) break;
                     }
                     return r[0] < r[2] && r[1] < r[3] ? Area(Box{r[0], r[1], r[2], r[3]}) : 0;
@@ -604,8 +595,7 @@ bool FindOpaqueCore(const Texture* t, const int* from, int* core) {
 // along one diagonal) mapping a texture rectangle without turning it, every vertex alpha 255;
 // only the opaque texels' part, a texel and a pixel inside their edges (linear filtering
 // reads the texels around). False (and `cover` empty) for anything else.
-bool QuadCover(const Command& c, const BatchVertex* v, const std::uint16_t* indices,
-               unsigned first, int* cover) {
+bool QuadCover(const Command& c, const BatchVertex* v, const std::uint16_t* indices, unsigned first, int* cover) {
     std::fill(cover, cover + 4, 0);
     const Texture* t = c.texture;
     // The six corners the two triangles use.
@@ -663,18 +653,13 @@ bool QuadCover(const Command& c, const BatchVertex* v, const std::uint16_t* indi
         const float vLo = std::min(vAt[0], vAt[1]) * h, vHi = std::max(vAt[0], vAt[1]) * h;
         if (!(uHi - uLo >= 1.0f && vHi - vLo >= 1.0f)) return false;
         const int from[4] = {std::max(0, int(std::floor(uLo))), std::max(0, int(std::floor(vLo))),
-                             std::min(t->width, int(std::ceil(uHi))),
-                             std::min(t->height, int(std::ceil(vHi)))};
+                             std::min(t->width, int(std::ceil(uHi))), std::min(t->height, int(std::ceil(vHi)))};
         if (from[0] >= from[2] || from[1] >= from[3]) return false;
         int core[4];
         if (!FindOpaqueCore(t, from, core)) return false;
         // Texel edges to window places along each axis (the quad may mirror the texture).
-        auto toX = [&](float texel) {
-            return x0 + (texel / w - uAt[0]) / (uAt[1] - uAt[0]) * (x1 - x0);
-        };
-        auto toY = [&](float texel) {
-            return y0 + (texel / h - vAt[0]) / (vAt[1] - vAt[0]) * (y1 - y0);
-        };
+        auto toX = [&](float texel) { return x0 + (texel / w - uAt[0]) / (uAt[1] - uAt[0]) * (x1 - x0); };
+        auto toY = [&](float texel) { return y0 + (texel / h - vAt[0]) / (vAt[1] - vAt[0]) * (y1 - y0); };
         const float ax = toX(float(core[0]) + 1.0f), bx = toX(float(core[2]) - 1.0f);
         const float ay = toY(float(core[1]) + 1.0f), by = toY(float(core[3]) - 1.0f);
         coverX[0] = std::max(x0, std::min(ax, bx)), coverX[1] = std::min(x1, std::max(ax, bx));
@@ -682,9 +667,7 @@ bool QuadCover(const Command& c, const BatchVertex* v, const std::uint16_t* indi
     }
     // Whole pixels inside, a pixel in from each edge.
     const int fw = g_State.windowWidth, fh = g_State.windowHeight;
-    auto toPixel = [](float value, int limit) {
-        return int(std::clamp(value, -2.0f, float(limit) + 2.0f));
-    };
+    auto toPixel = [](float value, int limit) { return int(std::clamp(value, -2.0f, float(limit) + 2.0f)); };
     cover[0] = std::clamp(toPixel(std::ceil(coverX[0]), fw) + 1, 0, fw);
     cover[1] = std::clamp(toPixel(std::ceil(coverY[0]), fh) + 1, 0, fh);
     cover[2] = std::clamp(toPixel(std::floor(coverX[1]), fw) - 1, 0, fw);
@@ -909,7 +892,8 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
         for (long t = 0; t + 3 <= c.count; t += 3) {
             BatchVertex v[3];
             for (long k = 0; k < 3; ++k)
-                v[k] = r.vertices[c.firstVertex + (c.indexed ? r.indices[c.firstIndex + unsigned(t + k)] : unsigned(t + k))];
+                v[k] = r.vertices[c.firstVertex +
+                                  (c.indexed ? r.indices[c.firstIndex + unsigned(t + k)] : unsigned(t + k))];
             int box[4];
             BoundVertices(c, v, 3, box);
             reach(box);
@@ -937,9 +921,8 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
             }
             int end = cx;
             while (end < columns && cells[std::size_t(cy) * std::size_t(columns) + std::size_t(end)]) ++end;
-            const auto same = std::find_if(above.begin(), above.end(), [&](std::size_t i) {
-                return boxes[i][0] == cx && boxes[i][2] == end;
-            });
+            const auto same = std::find_if(above.begin(), above.end(),
+                                           [&](std::size_t i) { return boxes[i][0] == cx && boxes[i][2] == end; });
             if (same != above.end()) {
                 boxes[*same][3] = cy + 1;
                 here.push_back(*same);
@@ -951,8 +934,7 @@ std::vector<std::array<int, 4>> KeptTargetDrawnBoxes(Texture* target) {
         }
         above.swap(here);
     }
-    for (auto& b : boxes)
-        b = {b[0] * kCell, b[1] * kCell, std::min(b[2] * kCell, w), std::min(b[3] * kCell, h)};
+    for (auto& b : boxes) b = {b[0] * kCell, b[1] * kCell, std::min(b[2] * kCell, w), std::min(b[3] * kCell, h)};
     kept->drawnBoxes = boxes;
     return boxes;
 }
@@ -1001,7 +983,8 @@ void EndStatesAhead(bool makeTextures) {
                 continue;
             }
             if (c.texture && c.texture->source) continue;
-            UploadAndDraw(c, r.vertices.data() + c.firstVertex, c.indexCount ? r.indices.data() + c.firstIndex : nullptr);
+            UploadAndDraw(c, r.vertices.data() + c.firstVertex,
+                          c.indexCount ? r.indices.data() + c.firstIndex : nullptr);
         }
         SetScissor(nullptr);
     }
@@ -1167,8 +1150,7 @@ void ReadBackBuffer(std::vector<std::uint8_t>& rgba) {
     s.applied.framebuffer = ~0u;
     const std::size_t rowBytes = std::size_t(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::memcpy(rgba.data() + std::size_t(y) * rowBytes, rows.data() + std::size_t(h - 1 - y) * rowBytes,
-                    rowBytes);
+        std::memcpy(rgba.data() + std::size_t(y) * rowBytes, rows.data() + std::size_t(h - 1 - y) * rowBytes, rowBytes);
 }
 
 bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::uint8_t>& whole, int& width,
@@ -1178,9 +1160,9 @@ bool RedrawShownFrameWhole(std::vector<std::uint8_t>& partial, std::vector<std::
     whole.clear();
     width = s.windowWidth;
     height = s.windowHeight;
-    if (!s.context || !s.partialRedraw || g_DriverDrawsSkipped || !s.previousValid ||
-        s.previous.released || s.previous.commands.empty() || !s.previous.commands[0].clear ||
-        !s.frame.commands.empty() || s.windowWidth <= 0 || s.windowHeight <= 0)
+    if (!s.context || !s.partialRedraw || g_DriverDrawsSkipped || !s.previousValid || s.previous.released ||
+        s.previous.commands.empty() || !s.previous.commands[0].clear || !s.frame.commands.empty() ||
+        s.windowWidth <= 0 || s.windowHeight <= 0)
         return false;
     // A texture changed since a draw read it: that draw would read other pixels now.
     for (const Command& c : s.previous.commands)

@@ -42,14 +42,14 @@ struct Command {
     GLint address = GL_CLAMP_TO_EDGE;
     int blend = 1;
     glm::mat4 matrix{1.0f};
-    Texture* target = nullptr;   // null: the window
-    int viewport[4] = {};        // x, y (GL, from the bottom), width, height
-    unsigned firstVertex = 0;    // into the frame's vertex and index copies
+    Texture* target = nullptr;  // null: the window
+    int viewport[4] = {};       // x, y (GL, from the bottom), width, height
+    unsigned firstVertex = 0;   // into the frame's vertex and index copies
     unsigned vertexCount = 0;
     unsigned firstIndex = 0;
     unsigned indexCount = 0;
-    int box[4] = {};             // pixels the command may touch: x0, y0, x1, y1 (GL rows)
-    int cover[4] = {};           // pixels it surely paints opaque (whatever was below), or none
+    int box[4] = {};    // pixels the command may touch: x0, y0, x1, y1 (GL rows)
+    int cover[4] = {};  // pixels it surely paints opaque (whatever was below), or none
 };
 
 // The window's draws of one frame, in order, with copies of their vertices and indices.
@@ -76,11 +76,11 @@ struct FrameRecord {
 // again only where the two differ.
 struct KeptTarget {
     Texture* texture = nullptr;
-    FrameRecord frame;          // the frame being drawn into it, held
-    FrameRecord previous;       // the frame its pixels hold
+    FrameRecord frame;     // the frame being drawn into it, held
+    FrameRecord previous;  // the frame its pixels hold
     bool previousValid = false;
-    bool recording = false;     // a frame was begun by a clear and is not drawn yet
-    long long lastDrawn = 0;    // pixels its last frame drew again
+    bool recording = false;   // a frame was begun by a clear and is not drawn yet
+    long long lastDrawn = 0;  // pixels its last frame drew again
     // What its last frames changed: from the texture's version before to the one after, the
     // boxes drawn again (GL rows of the target). A window draw that reads it with the same
     // vertices changed only there.
@@ -152,19 +152,19 @@ struct State {
     unsigned indexCapacity = 0;
     unsigned vertexOffset = 0;  // where the next batch is appended in the dynamic buffers
     unsigned indexOffset = 0;
-    unsigned orphans = 0;       // times the dynamic buffers were given up for fresh storage
-    unsigned indexBufferCapacity = 0;  // indices the index buffer holds (twice a batch's)
-    bool quadRuns = false;             // batches drawn in quad runs where they pay (SoftwarePath.h)
+    unsigned orphans = 0;                       // times the dynamic buffers were given up for fresh storage
+    unsigned indexBufferCapacity = 0;           // indices the index buffer holds (twice a batch's)
+    bool quadRuns = false;                      // batches drawn in quad runs where they pay (SoftwarePath.h)
     std::vector<std::uint16_t> quadRunIndices;  // a batch's indices laid out in quad runs
     std::vector<BatchVertex> texelVertices;     // a texel draw's vertices, spans widened (WidenTexelSpans)
     std::vector<std::uint8_t> cornerUses;       // quads each of its vertices is a corner of
-    std::uint64_t driverDraws = 0;     // the driver's draw calls since Open
-    bool shortcuts = true;             // SetSamplingShortcuts
-    std::uint64_t copiedDraws = 0;     // draws made by the copy program since Open
-    std::uint64_t nearestDraws = 0;    // draws sampled nearest since Open
-    std::uint64_t texelDraws = 0;      // draws made by the texel program since Open
-    bool swapSynchronised = false;  // vsync was asked for and the driver took it
-    DrawPath path = DrawPath::Plain;  // chosen at Open (see DrawPath in Gpu.h)
+    std::uint64_t driverDraws = 0;              // the driver's draw calls since Open
+    bool shortcuts = true;                      // SetSamplingShortcuts
+    std::uint64_t copiedDraws = 0;              // draws made by the copy program since Open
+    std::uint64_t nearestDraws = 0;             // draws sampled nearest since Open
+    std::uint64_t texelDraws = 0;               // draws made by the texel program since Open
+    bool swapSynchronised = false;              // vsync was asked for and the driver took it
+    DrawPath path = DrawPath::Plain;            // chosen at Open (see DrawPath in Gpu.h)
     // The states the next draw is made with.
     glm::mat4 projection{1.0f};
     glm::mat4 view{1.0f};
@@ -189,14 +189,14 @@ struct State {
     // The next frame is shown by a real swap (which also takes a new window size); the back
     // buffer is then undefined, so the frame after it is drawn and copied whole.
     bool swapNext = true;
-    std::vector<Box> shown;      // what this frame changed in the back buffer, apart
+    std::vector<Box> shown;                         // what this frame changed in the back buffer, apart
     std::vector<std::unique_ptr<KeptTarget>> kept;  // KeepTargetFrames
-    FrameRecord frame;        // this frame's window draws
+    FrameRecord frame;                              // this frame's window draws
     // BeginStatesAhead: window draws are kept here instead, for EndStatesAhead.
     bool statesAhead = false;
     bool targetsAhead = false;  // render targets' draws and clears are kept too
     FrameRecord ahead;
-    FrameRecord previous;     // the frame the window's frame buffer holds
+    FrameRecord previous;  // the frame the window's frame buffer holds
     bool previousValid = false;
     std::size_t issued = 0;   // commands of `frame` already drawn
     bool drawAtOnce = false;  // the rest of this frame is drawn as it comes
@@ -212,8 +212,8 @@ struct State {
     // TakeSlowDriverCalls.
     std::vector<std::uint32_t> statesUsed;
     bool statesCounted = false;  // SetDrawingStatesCounted
-    double slowCallMs = 0.0;  // above 0: driver calls are timed (and their states counted)
-    PresentWork present;      // while timed, since TakePresentWork
+    double slowCallMs = 0.0;     // above 0: driver calls are timed (and their states counted)
+    PresentWork present;         // while timed, since TakePresentWork
     std::vector<DriverCall> slowCalls;
 };
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstddef>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -68,9 +68,7 @@ struct PixelLayout {
 
 std::size_t MaskBytes(std::size_t count) { return (count + 7) / 8; }
 
-bool MaskBit(const std::vector<std::uint8_t>& mask, std::size_t i) {
-    return (mask[i >> 3] >> (i & 7)) & 1u;
-}
+bool MaskBit(const std::vector<std::uint8_t>& mask, std::size_t i) { return (mask[i >> 3] >> (i & 7)) & 1u; }
 
 void SetMaskBit(std::vector<std::uint8_t>& mask, std::size_t i, bool on) {
     const auto bit = std::uint8_t(1u << (i & 7));
@@ -82,8 +80,10 @@ PixelLayout ScanPixels(const std::uint8_t* pixels, std::size_t count) {
     bool white = true, grey = true, opaque = true;
     for (std::size_t i = 0; i < count && (grey || opaque); ++i) {
         const std::uint8_t* p = pixels + i * 4;
-        if (p[0] != p[1] || p[1] != p[2]) grey = white = false;
-        else if (p[0] != 255) white = false;
+        if (p[0] != p[1] || p[1] != p[2])
+            grey = white = false;
+        else if (p[0] != 255)
+            white = false;
         if (p[3] != 255) opaque = false;
     }
     layout.opaque = opaque;
@@ -114,8 +114,7 @@ void SetSwizzle(int channels) {
     static const GLint kWide[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     static const GLint kWhite[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     static const GLint kGrey[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA,
-                     channels == 1 ? kWhite : channels == 2 ? kGrey : kWide);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, channels == 1 ? kWhite : channels == 2 ? kGrey : kWide);
 }
 
 // Gives the bound texture four channels of storage, filled with `pixels` (B, G, R, A, or R, G,
@@ -125,8 +124,7 @@ void SetSwizzle(int channels) {
 // storage (the driver reorders them as fast as it copies).
 void StoreFourChannels(int width, int height, const std::uint8_t* pixels, bool rgbaOrder) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, rgbaOrder ? nullptr : pixels);
-    if (rgbaOrder && pixels)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (rgbaOrder && pixels) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 // B, G, R, A pixels of a texture's device storage read back with `channels`.
@@ -213,8 +211,7 @@ bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixel
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
         glGenFramebuffers(1, &texture->framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, texture->framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->id,
-                               0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->id, 0);
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (ok) {
             glClearColor(0, 0, 0, 0);
@@ -345,7 +342,8 @@ public:
         const auto start = std::chrono::steady_clock::now();
         {
             std::unique_lock<std::mutex> lock(mutex);
-            moved.wait(lock, [&] { return job.stage > stage || (job.stage >= PictureJob::Stage::ToUpload && refused_); });
+            moved.wait(lock,
+                       [&] { return job.stage > stage || (job.stage >= PictureJob::Stage::ToUpload && refused_); });
         }
         g_Work.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
@@ -471,7 +469,7 @@ private:
     SDL_GLContext context_ = nullptr;
     std::thread uploader_;
     bool triedUploader_ = false;
-    bool refused_ = false;   // the upload thread's context could not be made current
+    bool refused_ = false;  // the upload thread's context could not be made current
     bool stopping_ = false;
 };
 
@@ -602,8 +600,7 @@ void MakeTextures(std::vector<Texture*> textures) {
     // Those being uploaded are waited for.
     for (const Job& job : JobsOf(textures))
         if (job && Uploads(Queue().StageOf(*job))) FinishUpload(job, true);
-    textures.erase(std::remove_if(textures.begin(), textures.end(),
-                                  [](Texture* t) { return !t || !t->source; }),
+    textures.erase(std::remove_if(textures.begin(), textures.end(), [](Texture* t) { return !t || !t->source; }),
                    textures.end());
     std::vector<Job> jobs = JobsOf(textures);
     if (textures.size() == 1 && !jobs[0]) {
@@ -645,8 +642,7 @@ void MakeTextures(std::vector<Texture*> textures) {
         if (Uploads(Queue().StageOf(*job))) FinishUpload(job, true);
 }
 
-Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels,
-                       bool rgbaOrder) {
+Texture* CreateTexture(int width, int height, bool renderTarget, const std::uint8_t* pixels, bool rgbaOrder) {
     if (!g_State.context || width <= 0 || height <= 0) return nullptr;
     if (width > g_State.maxTextureSize || height > g_State.maxTextureSize) return nullptr;
     auto* texture = new Texture;
@@ -775,8 +771,7 @@ void ReleaseTexture(Texture* texture) {
 
 // Brings the opaque mask and the alpha plane (when made) of a texture without a full copy
 // of its own in line with `bgra` sent to a rectangle (rows `rowLength` pixels apart).
-void FollowAlphas(Texture* texture, int x, int y, int width, int height,
-                  const std::uint8_t* bgra, int rowLength) {
+void FollowAlphas(Texture* texture, int x, int y, int width, int height, const std::uint8_t* bgra, int rowLength) {
     if (texture->framebuffer || (!texture->pixels.empty() && !texture->temporaryCopy)) return;
     const std::size_t count = std::size_t(texture->width) * std::size_t(texture->height);
     if (texture->opaque) {
@@ -796,8 +791,7 @@ void FollowAlphas(Texture* texture, int x, int y, int width, int height,
     }
 }
 
-void SendPixels(Texture* texture, int x, int y, int width, int height, const std::uint8_t* bgra,
-                int rowLength) {
+void SendPixels(Texture* texture, int x, int y, int width, int height, const std::uint8_t* bgra, int rowLength) {
     if (!g_State.context || !texture || !bgra || width <= 0 || height <= 0) return;
     MakeTexture(texture);
     BeforeTextureChanges(texture);
@@ -814,12 +808,10 @@ void SendPixels(Texture* texture, int x, int y, int width, int height, const std
 void UploadTexture(Texture* texture, int x, int y, int width, int height) {
     if (!texture || texture->pixels.empty()) return;
     SendPixels(texture, x, y, width, height,
-               texture->pixels.data() + (std::size_t(y) * texture->width + std::size_t(x)) * 4,
-               texture->width);
+               texture->pixels.data() + (std::size_t(y) * texture->width + std::size_t(x)) * 4, texture->width);
 }
 
-void UploadTexturePixels(Texture* texture, int x, int y, int width, int height,
-                         const std::uint8_t* bgra) {
+void UploadTexturePixels(Texture* texture, int x, int y, int width, int height, const std::uint8_t* bgra) {
     SendPixels(texture, x, y, width, height, bgra, width);
 }
 
@@ -865,8 +857,7 @@ bool ReadAlphaRect(Texture* texture, int x, int y, int width, int height, std::u
 const std::uint8_t* AlphaPlane(Texture* texture) {
     if (!g_State.context || !texture || texture->framebuffer) return nullptr;
     MakeTexture(texture);
-    if (!texture->id || texture->opaque || (!texture->pixels.empty() && !texture->temporaryCopy))
-        return nullptr;
+    if (!texture->id || texture->opaque || (!texture->pixels.empty() && !texture->temporaryCopy)) return nullptr;
     const std::size_t count = std::size_t(texture->width) * std::size_t(texture->height);
     if (texture->alpha.size() != count) {
         std::vector<std::uint8_t> plane(count);
@@ -911,8 +902,7 @@ void DownloadTexture(Texture* texture) {
         GLint previous = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, texture->framebuffer);
-        glReadPixels(0, 0, texture->width, texture->height, GL_BGRA, GL_UNSIGNED_BYTE,
-                     texture->pixels.data());
+        glReadPixels(0, 0, texture->width, texture->height, GL_BGRA, GL_UNSIGNED_BYTE, texture->pixels.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
         return;
     }

@@ -70,7 +70,6 @@ DrawPath GetDrawPath() { return g_State.context ? g_State.path : DrawPath::Plain
 
 bool IsSoftwarePath() { return GetDrawPath() == DrawPath::Software; }
 
-
 void SetSamplingShortcuts(bool on) { g_State.shortcuts = on && g_State.path == DrawPath::Software; }
 
 std::uint64_t CopiedDraws() { return g_State.copiedDraws; }
@@ -119,8 +118,8 @@ int ProgramFor(const Command& c, bool white, bool centres) {
 // whether every texture coordinate lies within 0..1.
 bool SamplesTexelCentres(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices, bool& inside) {
     inside = false;
-    if (!c.texture || c.mode != GL_TRIANGLES || !c.indexed || c.count % 6 != 0 || !indices ||
-        c.texture->width <= 0 || c.texture->height <= 0)
+    if (!c.texture || c.mode != GL_TRIANGLES || !c.indexed || c.count % 6 != 0 || !indices || c.texture->width <= 0 ||
+        c.texture->height <= 0)
         return false;
     const glm::mat4& m = c.matrix;
     if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return false;
@@ -206,7 +205,8 @@ const BatchVertex* WidenTexelSpans(const Command& c, const BatchVertex* vertices
     uses.assign(c.vertexCount, 0);
     for (long q = 0; q + 6 <= c.count; q += 6)
         for (int k : {0, 1, 2, 5})
-            if (indices[q + k] < c.vertexCount) uses[indices[q + k]] = std::uint8_t(std::min(uses[indices[q + k]] + 1, 2));
+            if (indices[q + k] < c.vertexCount)
+                uses[indices[q + k]] = std::uint8_t(std::min(uses[indices[q + k]] + 1, 2));
     for (long q = 0; q + 6 <= c.count; q += 6) {
         const std::uint16_t* g = indices + q;
         const std::uint16_t corner[4] = {g[0], g[1], g[2], g[5]};
@@ -224,7 +224,8 @@ const BatchVertex* WidenTexelSpans(const Command& c, const BatchVertex* vertices
 
 }  // namespace
 
-Software::DrawPlan Software::PlanDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices, bool white) {
+Software::DrawPlan Software::PlanDraw(const Command& c, const BatchVertex* vertices, const std::uint16_t* indices,
+                                      bool white) {
     State& s = g_State;
     DrawPlan plan;
     bool inside = false;
@@ -234,7 +235,8 @@ Software::DrawPlan Software::PlanDraw(const Command& c, const BatchVertex* verti
     plan.vertices = vertices;
     s.copiedDraws += plan.copied;
     s.texelDraws += plan.program == kTexelProgram;
-    if (plan.program == kTexelProgram) plan.vertices = WidenTexelSpans(c, vertices, indices, s.texelVertices, s.cornerUses);
+    if (plan.program == kTexelProgram)
+        plan.vertices = WidenTexelSpans(c, vertices, indices, s.texelVertices, s.cornerUses);
     // Filtered, a draw that samples texel centres reads the nearest texel instead of four.
     s.nearestDraws += plan.centres && c.filter == GL_LINEAR;
     return plan;
@@ -311,6 +313,5 @@ bool Software::LayOutQuadRuns(const Command& c, const BatchVertex* vertices, con
     out.resize(std::size_t(o - out.data()));
     return true;
 }
-
 
 }  // namespace Gpu

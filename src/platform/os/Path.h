@@ -26,10 +26,10 @@ inline constexpr std::size_t kMaxImageFileBytes = std::size_t(64) << 20;  // PNG
 inline constexpr std::size_t kMaxMeshFileBytes = std::size_t(16) << 20;   // mesh animations
 
 enum class ReadStatus {
-  Ok,
-  Missing,     // does not exist or cannot be opened or read
-  NotRegular,  // a device, a pipe, a folder: never read (a device may never end)
-  TooLarge,    // larger than the bound; nothing was read
+    Ok,
+    Missing,     // does not exist or cannot be opened or read
+    NotRegular,  // a device, a pipe, a folder: never read (a device may never end)
+    TooLarge,    // larger than the bound; nothing was read
 };
 
 // Reads a whole regular file through the resolver, at most `maxBytes` bytes: anything that

@@ -44,7 +44,7 @@ InstanceLock TakeInstanceLock(const std::string& saveFolder, std::string* error,
     // Never follow a link planted under the name, and lock only a regular file of our own.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return Fail(error, path, std::strerror(errno));
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
         ::close(fd);
         return Fail(error, path, "not a regular file of this user");

@@ -14,9 +14,9 @@ bool XmlDepthWithinLimit(const char* text) {
         }
         if (p[1] == '!' || p[1] == '?') {
             // Comments, CDATA, declarations: skip to their end without counting.
-            const char* end = p[1] == '!' && p[2] == '-' && p[3] == '-'   ? std::strstr(p + 4, "-->")
+            const char* end = p[1] == '!' && p[2] == '-' && p[3] == '-'               ? std::strstr(p + 4, "-->")
                               : p[1] == '!' && std::strncmp(p + 2, "[CDATA[", 7) == 0 ? std::strstr(p + 9, "]]>")
-                                                                                     : std::strchr(p + 1, '>');
+                                                                                      : std::strchr(p + 1, '>');
             if (!end) return true;  // unterminated: the parser reports it
             p = end + 1;
             continue;

@@ -71,9 +71,14 @@ float HexColour(const char*& p, bool& ok) {
     int v = 0;
     for (int i = 0; i < 2; ++i, ++p) {
         const int c = std::tolower(static_cast<unsigned char>(*p));
-        if (c >= '0' && c <= '9') v = v * 16 + (c - '0');
-        else if (c >= 'a' && c <= 'f') v = v * 16 + (c - 'a' + 10);
-        else { ok = false; return 0; }
+        if (c >= '0' && c <= '9')
+            v = v * 16 + (c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v = v * 16 + (c - 'a' + 10);
+        else {
+            ok = false;
+            return 0;
+        }
     }
     return float(v) / 255.0f;
 }

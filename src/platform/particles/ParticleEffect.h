@@ -16,10 +16,10 @@ namespace Particles {
 inline constexpr int kMaxEmittersPerFile = 256;
 inline constexpr int kMaxTypesPerEmitter = 8;
 inline constexpr int kMaxAlivePerType = 4096;
-inline constexpr float kMaxRate = 10000.0f;    // particles per second
-inline constexpr float kMaxLife = 60.0f;       // seconds
+inline constexpr float kMaxRate = 10000.0f;  // particles per second
+inline constexpr float kMaxLife = 60.0f;     // seconds
 inline constexpr float kMinLife = 0.01f;
-inline constexpr float kMaxDuration = 3600.0f; // seconds
+inline constexpr float kMaxDuration = 3600.0f;  // seconds
 inline constexpr float kMinDuration = 0.01f;
 inline constexpr float kMaxMagnitude = 100000.0f;  // sizes, speeds, distances, angles
 inline constexpr int kMaxKeys = 16;
@@ -54,29 +54,29 @@ struct EmissionArea {
 };
 
 struct ParticleTypeDesc {
-    std::string image;   // a part of the particle atlas ("star.png"), or
-    std::string file;    // an image file of its own (a path inside the game folder)
-    bool additive = false;  // blend "add"; otherwise "alpha"
-    float rate = 0;      // particles per second while the emitter emits
-    int burst = 0;       // particles at the start of every run (and every loop)
-    int maxAlive = 64;   // live particles at most; emission waits while full
-    float life = 1, lifeVar = 0;        // seconds, +- variation
-    float speed = 0, speedVar = 0;      // units per second
-    float direction = 0, spread = 0;    // degrees (0 = right, 90 = down), total spread
-    float gravityX = 0, gravityY = 0;   // units per second squared
-    float angle = 0, angleVar = 0;      // start rotation, degrees
-    float spin = 0, spinVar = 0;        // degrees per second
-    bool alignToMotion = false;         // the image turns along the velocity (sparks)
-    KeyList size;        // units (image width); default 16
-    ColorKeyList color;  // default white
-    KeyList alpha;       // 0..1; default 1
+    std::string image;                 // a part of the particle atlas ("star.png"), or
+    std::string file;                  // an image file of its own (a path inside the game folder)
+    bool additive = false;             // blend "add"; otherwise "alpha"
+    float rate = 0;                    // particles per second while the emitter emits
+    int burst = 0;                     // particles at the start of every run (and every loop)
+    int maxAlive = 64;                 // live particles at most; emission waits while full
+    float life = 1, lifeVar = 0;       // seconds, +- variation
+    float speed = 0, speedVar = 0;     // units per second
+    float direction = 0, spread = 0;   // degrees (0 = right, 90 = down), total spread
+    float gravityX = 0, gravityY = 0;  // units per second squared
+    float angle = 0, angleVar = 0;     // start rotation, degrees
+    float spin = 0, spinVar = 0;       // degrees per second
+    bool alignToMotion = false;        // the image turns along the velocity (sparks)
+    KeyList size;                      // units (image width); default 16
+    ColorKeyList color;                // default white
+    KeyList alpha;                     // 0..1; default 1
 };
 
 struct EmitterDesc {
     std::string name;
-    float duration = 1;      // seconds of emission per run
-    bool looped = false;     // runs again when the duration is over
-    bool attached = true;    // position mode: moving the emitter carries its live particles
+    float duration = 1;              // seconds of emission per run
+    bool looped = false;             // runs again when the duration is over
+    bool attached = true;            // position mode: moving the emitter carries its live particles
     float originX = 0, originY = 0;  // the emitter's position in its effect
     EmissionArea area;
     std::vector<ParticleTypeDesc> types;  // at least one

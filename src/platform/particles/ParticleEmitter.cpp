@@ -93,7 +93,8 @@ void Emitter::Spawn(const ParticleTypeDesc& d, TypeState& t, float px, float py)
     if (int(t.particles.size()) >= d.maxAlive) return;
     const EmissionArea& area = desc_->area;
     switch (area.shape) {
-        case AreaShape::Point: break;
+        case AreaShape::Point:
+            break;
         case AreaShape::Line: {
             const float f = Random01();
             px += (area.x1 + (area.x2 - area.x1) * f) * scale_;

@@ -115,8 +115,8 @@ private:
 
     void Rewind();
     void Seed();
-    float Random01();        // [0, 1)
-    float RandomSigned();    // [-1, 1)
+    float Random01();      // [0, 1)
+    float RandomSigned();  // [-1, 1)
     void Spawn(const ParticleTypeDesc& d, TypeState& t, float px, float py);
     void Emit(float dt);
     void ReleaseOwnedImages();

@@ -40,86 +40,86 @@ class CText;
 }
 
 struct CutAction {
-  glm::vec2 from{1.0f, 1.0f};
-  glm::vec2 to{1.0f, 1.0f};
-  float time = 0.0f;
-  float delay = 0.0f;
-  std::string type;
+    glm::vec2 from{1.0f, 1.0f};
+    glm::vec2 to{1.0f, 1.0f};
+    float time = 0.0f;
+    float delay = 0.0f;
+    std::string type;
 };
 
 struct CutSubtitle {
-  float delay = 0.0f;
-  std::wstring text;
-  std::string voice;
+    float delay = 0.0f;
+    std::wstring text;
+    std::string voice;
 };
 
 class CCutFrame : public Core::CNode, public CActionWorker {
- public:
-  enum State { kRead = 0, kPlaying = 1, kDone = 2, kLeaving = 3, kFinished = 4 };
+public:
+    enum State { kRead = 0, kPlaying = 1, kDone = 2, kLeaving = 3, kFinished = 4 };
 
-  static constexpr float kFadeTime = 1.0f;
-  static constexpr const char* kAmbients =
-      "ambient_wind;ambient_bird chirp;ambient_leaves_rustling;ambient_crow;ambient_bird_swallow";
+    static constexpr float kFadeTime = 1.0f;
+    static constexpr const char* kAmbients =
+        "ambient_wind;ambient_bird chirp;ambient_leaves_rustling;ambient_crow;ambient_bird_swallow";
 
-  CCutFrame();
-  ~CCutFrame() override;
+    CCutFrame();
+    ~CCutFrame() override;
 
-  // Reads the frame's element; `path` names the scene file in the reports of missing
-  // attributes. Leaves the frame hidden in state 0.
-  void ReadFromXml(Core::XmlNode* element, const std::string& path);
-  // Plays the frame: subtitles, music, ambients, villagers, moves and the show-time timer.
-  void Start();
-  // The frame's runner, the subtitle label and the effect nodes.
-  void Update(float dt);
-  void RenderSubtitle();
-  // Done at once; the frame's voice fades over 0.25 s.
-  void Skip();
-  void StopVoice();
-  // Hidden, state 4, every subtitle voice stopped; the effect nodes are forgotten (they stay
-  // children of the hidden frame).
-  void Finish();
-  void StopSubtitleVoices();
-  void UnloadSubtitleVoices();
+    // Reads the frame's element; `path` names the scene file in the reports of missing
+    // attributes. Leaves the frame hidden in state 0.
+    void ReadFromXml(Core::XmlNode* element, const std::string& path);
+    // Plays the frame: subtitles, music, ambients, villagers, moves and the show-time timer.
+    void Start();
+    // The frame's runner, the subtitle label and the effect nodes.
+    void Update(float dt);
+    void RenderSubtitle();
+    // Done at once; the frame's voice fades over 0.25 s.
+    void Skip();
+    void StopVoice();
+    // Hidden, state 4, every subtitle voice stopped; the effect nodes are forgotten (they stay
+    // children of the hidden frame).
+    void Finish();
+    void StopSubtitleVoices();
+    void UnloadSubtitleVoices();
 
-  std::string GetName() const { return name_; }
-  int GetState() const { return state_; }
-  void SetState(int state) { state_ = state; }
+    std::string GetName() const { return name_; }
+    int GetState() const { return state_; }
+    void SetState(int state) { state_ = state; }
 
-  // ---- inspection ----
-  float GetShowTime() const { return showTime_; }
-  bool IsDontFade() const { return dontFade_; }
-  int GetAmbients() const { return ambients_; }
-  const std::string& GetMusic() const { return music_; }
-  const std::string& GetShowPers() const { return showPers_; }
-  const std::string& GetVoice() const { return voice_; }
-  const std::vector<CutAction>& GetActions() const { return actions_; }
-  const std::vector<CutSubtitle>& GetSubtitles() const { return subtitles_; }
-  const std::shared_ptr<Core::CNode>& GetImagesNode() const { return images_; }
-  const std::vector<std::shared_ptr<Core::CControl>>& GetEffectNodes() const { return effects_; }
-  const std::shared_ptr<Core::CText>& GetSubtitleLabel() const { return label_; }
+    // ---- inspection ----
+    float GetShowTime() const { return showTime_; }
+    bool IsDontFade() const { return dontFade_; }
+    int GetAmbients() const { return ambients_; }
+    const std::string& GetMusic() const { return music_; }
+    const std::string& GetShowPers() const { return showPers_; }
+    const std::string& GetVoice() const { return voice_; }
+    const std::vector<CutAction>& GetActions() const { return actions_; }
+    const std::vector<CutSubtitle>& GetSubtitles() const { return subtitles_; }
+    const std::shared_ptr<Core::CNode>& GetImagesNode() const { return images_; }
+    const std::vector<std::shared_ptr<Core::CControl>>& GetEffectNodes() const { return effects_; }
+    const std::shared_ptr<Core::CText>& GetSubtitleLabel() const { return label_; }
 
- private:
-  void ReadImages(Core::XmlNode* list, const std::string& path);
-  void ReadActions(Core::XmlNode* list, const std::string& path);
-  void ReadSubtitles(Core::XmlNode* list, const std::string& path);
-  void AddFire(const char* effect, glm::vec2 position);
-  void NextSubtitle();
-  void StartAction(const CutAction& action);
-  void OnShowTimeOver();
+private:
+    void ReadImages(Core::XmlNode* list, const std::string& path);
+    void ReadActions(Core::XmlNode* list, const std::string& path);
+    void ReadSubtitles(Core::XmlNode* list, const std::string& path);
+    void AddFire(const char* effect, glm::vec2 position);
+    void NextSubtitle();
+    void StartAction(const CutAction& action);
+    void OnShowTimeOver();
 
-  std::string name_;
-  float showTime_ = 10.0f;
-  int state_ = kRead;
-  std::shared_ptr<Core::CNode> images_;
-  std::vector<CutAction> actions_;
-  std::string voice_;
-  std::vector<CutSubtitle> subtitles_;
-  int subtitleIndex_ = -1;
-  std::string showPers_;
-  bool dontFade_ = false;
-  std::vector<std::shared_ptr<Core::CControl>> effects_;
-  int ambients_ = 0;
-  float fadeTime_ = kFadeTime;
-  std::string music_;
-  std::shared_ptr<Core::CText> label_;
+    std::string name_;
+    float showTime_ = 10.0f;
+    int state_ = kRead;
+    std::shared_ptr<Core::CNode> images_;
+    std::vector<CutAction> actions_;
+    std::string voice_;
+    std::vector<CutSubtitle> subtitles_;
+    int subtitleIndex_ = -1;
+    std::string showPers_;
+    bool dontFade_ = false;
+    std::vector<std::shared_ptr<Core::CControl>> effects_;
+    int ambients_ = 0;
+    float fadeTime_ = kFadeTime;
+    std::string music_;
+    std::shared_ptr<Core::CText> label_;
 };

@@ -42,61 +42,61 @@ class CText;
 }
 
 class CCutPlayer : public Core::CControl, public CActionWorker {
- public:
-  static constexpr const char* kScenesFolder = "Data//CutScenes//";
-  static constexpr float kFrameFade = 1.0f;
-  static constexpr float kHazeFade = 0.5f;
-  static constexpr float kHazeOpacity = 0.6f;
-  static constexpr float kEndTextDelay = 4.0f;
-  static constexpr float kHandOverDelay = 0.02f;
-  static constexpr float kCreditsFade = 0.5f;
+public:
+    static constexpr const char* kScenesFolder = "Data//CutScenes//";
+    static constexpr float kFrameFade = 1.0f;
+    static constexpr float kHazeFade = 0.5f;
+    static constexpr float kHazeOpacity = 0.6f;
+    static constexpr float kEndTextDelay = 4.0f;
+    static constexpr float kHandOverDelay = 0.02f;
+    static constexpr float kCreditsFade = 0.5f;
 
-  CCutPlayer(const std::string& name, Core::XmlNode* xml);
-  ~CCutPlayer() override;
+    CCutPlayer(const std::string& name, Core::XmlNode* xml);
+    ~CCutPlayer() override;
 
-  void InitFromXml(const std::shared_ptr<CCutPlayer>& self, Core::XmlNode* xml);
+    void InitFromXml(const std::shared_ptr<CCutPlayer>& self, Core::XmlNode* xml);
 
-  void Render() override;
-  void Update(float dt) override;
-  // Always true; a skip when clicks are allowed and the current frame is neither done nor
-  // finished.
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  bool MouseMove(const glm::ivec2& position) override { return true; }
-  void ReceiveMessage(const Message& message) override;
+    void Render() override;
+    void Update(float dt) override;
+    // Always true; a skip when clicks are allowed and the current frame is neither done nor
+    // finished.
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    bool MouseMove(const glm::ivec2& position) override { return true; }
+    void ReceiveMessage(const Message& message) override;
 
-  void LoadCutScene(const std::string& name);
-  void EndCutScene();
+    void LoadCutScene(const std::string& name);
+    void EndCutScene();
 
-  // ---- inspection ----
-  const std::vector<std::shared_ptr<CCutFrame>>& GetFrames() const { return frames_; }
-  int GetCurrent() const { return current_; }
-  int GetPrevious() const { return previous_; }
-  const std::string& GetSceneName() const { return sceneName_; }
-  bool AreClicksAllowed() const { return clicksAllowed_; }
-  const std::shared_ptr<Core::CNode>& GetOverlay() const { return overlay_; }
-  const std::shared_ptr<CMinigameComponent>& GetHaze() const { return haze_; }
-  const std::shared_ptr<Core::CText>& GetEndText() const { return endText_; }
-  bool IsEnding() const { return ending_; }
+    // ---- inspection ----
+    const std::vector<std::shared_ptr<CCutFrame>>& GetFrames() const { return frames_; }
+    int GetCurrent() const { return current_; }
+    int GetPrevious() const { return previous_; }
+    const std::string& GetSceneName() const { return sceneName_; }
+    bool AreClicksAllowed() const { return clicksAllowed_; }
+    const std::shared_ptr<Core::CNode>& GetOverlay() const { return overlay_; }
+    const std::shared_ptr<CMinigameComponent>& GetHaze() const { return haze_; }
+    const std::shared_ptr<Core::CText>& GetEndText() const { return endText_; }
+    bool IsEnding() const { return ending_; }
 
- private:
-  void BuildOverlays();
-  void Reset();
-  void StartNextFrame();
-  void FadeInFrame();
-  void AdvanceFrame();
-  void HandOver();
-  void Fade(const std::shared_ptr<Core::CNode>& node, float seconds, float to);
-  void After(float seconds, std::function<void()> step);
+private:
+    void BuildOverlays();
+    void Reset();
+    void StartNextFrame();
+    void FadeInFrame();
+    void AdvanceFrame();
+    void HandOver();
+    void Fade(const std::shared_ptr<Core::CNode>& node, float seconds, float to);
+    void After(float seconds, std::function<void()> step);
 
-  std::vector<std::shared_ptr<CCutFrame>> frames_;
-  int current_ = -1;
-  int previous_ = -1;
-  std::string sceneName_;
-  std::shared_ptr<Core::CNode> overlay_;
-  std::shared_ptr<CMinigameComponent> haze_;
-  bool clicksAllowed_ = false;
-  std::shared_ptr<Core::CText> endText_;
-  // Set by EndCutScene, cleared by the next scene: the hand-over runs once.
-  bool ending_ = false;
-  bool reportedNoCredits_ = false;
+    std::vector<std::shared_ptr<CCutFrame>> frames_;
+    int current_ = -1;
+    int previous_ = -1;
+    std::string sceneName_;
+    std::shared_ptr<Core::CNode> overlay_;
+    std::shared_ptr<CMinigameComponent> haze_;
+    bool clicksAllowed_ = false;
+    std::shared_ptr<Core::CText> endText_;
+    // Set by EndCutScene, cleared by the next scene: the hand-over runs once.
+    bool ending_ = false;
+    bool reportedNoCredits_ = false;
 };

@@ -10,28 +10,28 @@
 #include "core/MinigameComponent.h"
 
 class CCharacter : public CMinigameComponent {
- public:
-  CCharacter();
-  ~CCharacter() override;
+public:
+    CCharacter();
+    ~CCharacter() override;
 
-  // Names the portrait after the key and adds the pose "Main", fully opaque.
-  void Init(const std::string& speakerKey);
-  // A new transparent pose from the surface "DLG_<node name>_<pose>", its point (255, 670)
-  // on the portrait's origin, attached as a child named after the pose.
-  void AddPose(const std::string& pose);
-  // The first pose of that name; empty when none has it.
-  std::shared_ptr<CMinigameComponent> FindPose(const std::string& pose) const;
-  std::shared_ptr<CMinigameComponent> FindPose(const std::wstring& pose) const;
-  // The first pose that is not wholly transparent; the first pose when all are (a portrait
-  // made through Init always has one).
-  std::shared_ptr<CMinigameComponent> GetVisiblePose() const;
-  // Negates every pose's horizontal scale: twice gives the former orientation back.
-  void Mirror();
+    // Names the portrait after the key and adds the pose "Main", fully opaque.
+    void Init(const std::string& speakerKey);
+    // A new transparent pose from the surface "DLG_<node name>_<pose>", its point (255, 670)
+    // on the portrait's origin, attached as a child named after the pose.
+    void AddPose(const std::string& pose);
+    // The first pose of that name; empty when none has it.
+    std::shared_ptr<CMinigameComponent> FindPose(const std::string& pose) const;
+    std::shared_ptr<CMinigameComponent> FindPose(const std::wstring& pose) const;
+    // The first pose that is not wholly transparent; the first pose when all are (a portrait
+    // made through Init always has one).
+    std::shared_ptr<CMinigameComponent> GetVisiblePose() const;
+    // Negates every pose's horizontal scale: twice gives the former orientation back.
+    void Mirror();
 
-  const std::vector<std::shared_ptr<CMinigameComponent>>& GetPoses() const { return poses_; }
+    const std::vector<std::shared_ptr<CMinigameComponent>>& GetPoses() const { return poses_; }
 
- private:
-  std::vector<std::shared_ptr<CMinigameComponent>> poses_;
+private:
+    std::vector<std::shared_ptr<CMinigameComponent>> poses_;
 };
 
 // The pivot of every pose picture, in picture pixels from its top-left corner.

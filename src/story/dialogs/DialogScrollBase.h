@@ -15,29 +15,29 @@ class CText;
 }
 
 class CDialogScrollBase : public CMinigameComponent {
- public:
-  CDialogScrollBase();
-  ~CDialogScrollBase() override;
+public:
+    CDialogScrollBase();
+    ~CDialogScrollBase() override;
 
-  // Makes the dots (surface "DLG_tripleDots", transparent, at (550, 40)) and the label
-  // (font "BmRoman40", at (530, 0), wrapped in a 1300 by 200 box, centred, top-aligned),
-  // both attached as children.
-  void Build();
+    // Makes the dots (surface "DLG_tripleDots", transparent, at (550, 40)) and the label
+    // (font "BmRoman40", at (530, 0), wrapped in a 1300 by 200 box, centred, top-aligned),
+    // both attached as children.
+    void Build();
 
-  void SetSpeakerName(const std::wstring& name) { speakerName_ = name; }
-  std::wstring GetSpeakerName() const { return speakerName_; }
+    void SetSpeakerName(const std::wstring& name) { speakerName_ = name; }
+    std::wstring GetSpeakerName() const { return speakerName_; }
 
-  // Updates the label (not the component's own text).
-  void Update(float dt) override;
+    // Updates the label (not the component's own text).
+    void Update(float dt) override;
 
-  std::shared_ptr<Core::CNode> GetComponentContent() const override;
-  std::shared_ptr<Core::CNode> GetComponentSecondContent() const override;
+    std::shared_ptr<Core::CNode> GetComponentContent() const override;
+    std::shared_ptr<Core::CNode> GetComponentSecondContent() const override;
 
-  const std::shared_ptr<CMinigameComponent>& GetDots() const { return dots_; }
-  const std::shared_ptr<Core::CText>& GetLabel() const { return label_; }
+    const std::shared_ptr<CMinigameComponent>& GetDots() const { return dots_; }
+    const std::shared_ptr<Core::CText>& GetLabel() const { return label_; }
 
- private:
-  std::shared_ptr<CMinigameComponent> dots_;
-  std::shared_ptr<Core::CText> label_;
-  std::wstring speakerName_;
+private:
+    std::shared_ptr<CMinigameComponent> dots_;
+    std::shared_ptr<Core::CText> label_;
+    std::wstring speakerName_;
 };

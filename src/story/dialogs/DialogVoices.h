@@ -8,9 +8,9 @@
 #include <vector>
 
 struct DialogVoiceLine {
-  std::wstring name;     // after "VO/DIALOGS.": "IntroDialogue", "IntroDialogue_3", "Woof"
-  std::wstring speaker;  // speaker key
-  std::wstring text;     // the page spoken
+    std::wstring name;     // after "VO/DIALOGS.": "IntroDialogue", "IntroDialogue_3", "Woof"
+    std::wstring speaker;  // speaker key
+    std::wstring text;     // the page spoken
 };
 
 // In the order they are spoken; empty for an id that is not in the dialog table. Wordless

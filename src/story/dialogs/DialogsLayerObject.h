@@ -37,79 +37,79 @@ class CButton;
 }
 
 struct DialogQueueEntry {
-  std::string id;
-  int priority = 0;
+    std::string id;
+    int priority = 0;
 };
 
 // 2 for ids that begin with "Side" (1 when they also end with "After"), else 0.
 int DialogPriority(const std::string& id);
 
 class DialogsLayerObject : public Core::CControl, public CActionWorker {
- public:
-  DialogsLayerObject(const std::string& name, Core::XmlNode* xml);
-  ~DialogsLayerObject() override;
+public:
+    DialogsLayerObject(const std::string& name, Core::XmlNode* xml);
+    ~DialogsLayerObject() override;
 
-  // Reads "CharsDxDy" and "BalloonDxDy": from the first "DXDY" child on, every following
-  // element with "name", "x" and "y" (one without them is reported and skipped).
-  void InitFromXml(const std::shared_ptr<DialogsLayerObject>& self, Core::XmlNode* xml);
+    // Reads "CharsDxDy" and "BalloonDxDy": from the first "DXDY" child on, every following
+    // element with "name", "x" and "y" (one without them is reported and skipped).
+    void InitFromXml(const std::shared_ptr<DialogsLayerObject>& self, Core::XmlNode* xml);
 
-  // Only the viewer, unless closed.
-  void Render() override;
-  // The own runner always; while not closed the viewer, its advance request and the
-  // delayed commands.
-  void Update(float dt) override;
-  // Always true: no press reaches the layers below.
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  bool MouseMove(const glm::ivec2& position) override;
-  void ReceiveMessage(const Message& message) override;
+    // Only the viewer, unless closed.
+    void Render() override;
+    // The own runner always; while not closed the viewer, its advance request and the
+    // delayed commands.
+    void Update(float dt) override;
+    // Always true: no press reaches the layers below.
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    bool MouseMove(const glm::ivec2& position) override;
+    void ReceiveMessage(const Message& message) override;
 
-  virtual void Skip();
-  virtual void OnClick();
-  virtual void RunDelayedCommands(float dt);
+    virtual void Skip();
+    virtual void OnClick();
+    virtual void RunDelayedCommands(float dt);
 
-  bool ShowDialog(const std::wstring& id);
-  void AddDialog(const std::string& id);
-  void ShowNextQueued();
-  void PreloadSounds();
+    bool ShowDialog(const std::wstring& id);
+    void AddDialog(const std::string& id);
+    void ShowNextQueued();
+    void PreloadSounds();
 
-  // ---- inspection ----
-  const std::vector<DialogQueueEntry>& GetQueue() const { return queue_; }
-  const std::shared_ptr<CDialogsViewer>& GetViewer() const { return viewer_; }
-  const std::wstring& GetCurrentDialog() const { return current_; }
-  const std::string& GetParentGroup() const { return parentGroup_; }
-  const DialogOffsets& GetCharacterOffsets() const { return characterOffsets_; }
-  const DialogOffsets& GetBalloonOffsets() const { return balloonOffsets_; }
-  bool IsClosed() const { return closed_; }
-  bool IsBusy() const { return busy_; }
-  bool IsArmed() const { return armed_; }
-  bool IsOver() const { return over_; }
-  const std::vector<DelayedFunctionPtr>& GetDelayedCommands() const { return delayed_; }
+    // ---- inspection ----
+    const std::vector<DialogQueueEntry>& GetQueue() const { return queue_; }
+    const std::shared_ptr<CDialogsViewer>& GetViewer() const { return viewer_; }
+    const std::wstring& GetCurrentDialog() const { return current_; }
+    const std::string& GetParentGroup() const { return parentGroup_; }
+    const DialogOffsets& GetCharacterOffsets() const { return characterOffsets_; }
+    const DialogOffsets& GetBalloonOffsets() const { return balloonOffsets_; }
+    bool IsClosed() const { return closed_; }
+    bool IsBusy() const { return busy_; }
+    bool IsArmed() const { return armed_; }
+    bool IsOver() const { return over_; }
+    const std::vector<DelayedFunctionPtr>& GetDelayedCommands() const { return delayed_; }
 
- private:
-  void PrepareViewer();
-  void DropViewer();
-  bool Advance(bool first, bool skip);
-  void FadeOutViewer();
-  void OnDialogComplete();
-  void Close();
-  void Stage(const std::string& id, const char* sound, float seconds);
-  // The skip button of "dialogs_layer", looked up again; a missing one is reported once.
-  void FindSkipButton();
-  void SetSkipVisible(bool visible);
-  void ReadOffsets(Core::XmlNode* list, DialogOffsets& into);
+private:
+    void PrepareViewer();
+    void DropViewer();
+    bool Advance(bool first, bool skip);
+    void FadeOutViewer();
+    void OnDialogComplete();
+    void Close();
+    void Stage(const std::string& id, const char* sound, float seconds);
+    // The skip button of "dialogs_layer", looked up again; a missing one is reported once.
+    void FindSkipButton();
+    void SetSkipVisible(bool visible);
+    void ReadOffsets(Core::XmlNode* list, DialogOffsets& into);
 
-  std::vector<DialogQueueEntry> queue_;
-  std::shared_ptr<CDialogsViewer> viewer_;
-  bool closed_ = false;
-  std::shared_ptr<Core::CButton> skipButton_;
-  bool armed_ = false;
-  std::wstring current_;
-  std::vector<DelayedFunctionPtr> delayed_;
-  std::string parentGroup_;
-  DialogOffsets characterOffsets_;
-  DialogOffsets balloonOffsets_;
-  bool busy_ = true;
-  // The shown dialog has run out: clicks and the skip button wait for the next dialog.
-  bool over_ = false;
-  bool skipMissingReported_ = false;
+    std::vector<DialogQueueEntry> queue_;
+    std::shared_ptr<CDialogsViewer> viewer_;
+    bool closed_ = false;
+    std::shared_ptr<Core::CButton> skipButton_;
+    bool armed_ = false;
+    std::wstring current_;
+    std::vector<DelayedFunctionPtr> delayed_;
+    std::string parentGroup_;
+    DialogOffsets characterOffsets_;
+    DialogOffsets balloonOffsets_;
+    bool busy_ = true;
+    // The shown dialog has run out: clicks and the skip button wait for the next dialog.
+    bool over_ = false;
+    bool skipMissingReported_ = false;
 };

@@ -19,28 +19,28 @@ class CText;
 }
 
 class CDialogsOnScreen : public Core::CControl {
- public:
-  CDialogsOnScreen(const std::string& name, Core::XmlNode* xml);
-  ~CDialogsOnScreen() override;
+public:
+    CDialogsOnScreen(const std::string& name, Core::XmlNode* xml);
+    ~CDialogsOnScreen() override;
 
-  void ReceiveMessage(const Message& message) override;
-  bool MouseDown(const glm::ivec2& position, int button) override { return false; }
-  void Update(float dt) override;
+    void ReceiveMessage(const Message& message) override;
+    bool MouseDown(const glm::ivec2& position, int button) override { return false; }
+    void Update(float dt) override;
 
-  // Queues the next dialog of the table; returns its id (empty when the table is empty).
-  std::wstring NextDialog();
-  void Hide();
+    // Queues the next dialog of the table; returns its id (empty when the table is empty).
+    std::wstring NextDialog();
+    void Hide();
 
-  const std::wstring& GetHeader() const { return header_; }
-  const std::vector<std::wstring>& GetDialogIds() const { return ids_; }
+    const std::wstring& GetHeader() const { return header_; }
+    const std::vector<std::wstring>& GetDialogIds() const { return ids_; }
 
- private:
-  void Build();
-  std::shared_ptr<DialogsLayerObject> FindDialogsObject() const;
+private:
+    void Build();
+    std::shared_ptr<DialogsLayerObject> FindDialogsObject() const;
 
-  std::vector<std::wstring> ids_;
-  size_t next_ = 0;
-  bool built_ = false;
-  std::shared_ptr<Core::CText> headerLabel_;
-  std::wstring header_;
+    std::vector<std::wstring> ids_;
+    size_t next_ = 0;
+    bool built_ = false;
+    std::shared_ptr<Core::CText> headerLabel_;
+    std::wstring header_;
 };

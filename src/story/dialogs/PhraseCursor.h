@@ -16,90 +16,90 @@ struct DialogLine;
 
 // One place in one dialog: the phrase, the pages of its text, its tags.
 class PhrasePosition {
- public:
-  PhrasePosition();
+public:
+    PhrasePosition();
 
-  // Looks `id` up unchanged. Found: the position is reset and points at the dialog (not
-  // finished, before its first phrase). Not found: false, nothing changes.
-  bool OpenDialog(const std::wstring& id);
-  // No dialog, no pages, no tags, finished, before the first phrase.
-  void Reset();
+    // Looks `id` up unchanged. Found: the position is reset and points at the dialog (not
+    // finished, before its first phrase). Not found: false, nothing changes.
+    bool OpenDialog(const std::wstring& id);
+    // No dialog, no pages, no tags, finished, before the first phrase.
+    void Reset();
 
-  std::wstring GetDialogId() const;  // empty when no dialog is open
-  std::wstring GetSpeaker() const;   // speaker key of the current phrase; empty before one
-  std::wstring GetText() const;      // the stored text ("{0}" not replaced)
-  std::wstring GetCurrentPage() const;  // empty once the pages are used up
+    std::wstring GetDialogId() const;     // empty when no dialog is open
+    std::wstring GetSpeaker() const;      // speaker key of the current phrase; empty before one
+    std::wstring GetText() const;         // the stored text ("{0}" not replaced)
+    std::wstring GetCurrentPage() const;  // empty once the pages are used up
 
-  // The first tag that begins with `prefix` (case ignored); empty when none does.
-  std::wstring FindTag(const std::wstring& prefix) const;
-  // The value after "key:" of the first tag that begins with `key` (case ignored). No
-  // such tag, or one without ":": empty, except for the key "show", which answers "left".
-  std::wstring GetTagValue(const std::wstring& key) const;
-  // A tag equal to `word`, case kept.
-  bool HasFlag(const std::wstring& word) const;
-  // "delay:<ms>" and "pause:<ms>" in seconds; 0 without the tag or with any other form
-  // than exactly one ":" ("delay:1:2" and "delay" give 0).
-  float GetDelay() const;
-  float GetPause() const;
-  // False only for "skip:off".
-  bool IsSkipAllowed() const;
+    // The first tag that begins with `prefix` (case ignored); empty when none does.
+    std::wstring FindTag(const std::wstring& prefix) const;
+    // The value after "key:" of the first tag that begins with `key` (case ignored). No
+    // such tag, or one without ":": empty, except for the key "show", which answers "left".
+    std::wstring GetTagValue(const std::wstring& key) const;
+    // A tag equal to `word`, case kept.
+    bool HasFlag(const std::wstring& word) const;
+    // "delay:<ms>" and "pause:<ms>" in seconds; 0 without the tag or with any other form
+    // than exactly one ":" ("delay:1:2" and "delay" give 0).
+    float GetDelay() const;
+    float GetPause() const;
+    // False only for "skip:off".
+    bool IsSkipAllowed() const;
 
-  bool IsFinished() const { return finished_; }
-  int GetPhraseIndex() const { return phraseIndex_; }
-  bool PagesUsedUp() const { return currentPage_ >= pages_.size(); }
-  size_t GetPageIndex() const { return currentPage_; }
-  size_t GetPageCount() const { return pages_.size(); }
-  const std::vector<std::wstring>& GetTags() const { return tags_; }
-  const DialogEntry* GetDialog() const { return dialog_; }
+    bool IsFinished() const { return finished_; }
+    int GetPhraseIndex() const { return phraseIndex_; }
+    bool PagesUsedUp() const { return currentPage_ >= pages_.size(); }
+    size_t GetPageIndex() const { return currentPage_; }
+    size_t GetPageCount() const { return pages_.size(); }
+    const std::vector<std::wstring>& GetTags() const { return tags_; }
+    const DialogEntry* GetDialog() const { return dialog_; }
 
- private:
-  friend class PhraseCursor;
-  const DialogLine* CurrentLine() const;
-  // Makes `dialog` current from its first phrase on.
-  void Point(const DialogEntry* dialog);
-  // Steps 3 to 6 of an advance without the hand-back: the next phrase becomes current.
-  // False when the dialog ran out (recorded as seen, finished).
-  bool NextPhrase();
+private:
+    friend class PhraseCursor;
+    const DialogLine* CurrentLine() const;
+    // Makes `dialog` current from its first phrase on.
+    void Point(const DialogEntry* dialog);
+    // Steps 3 to 6 of an advance without the hand-back: the next phrase becomes current.
+    // False when the dialog ran out (recorded as seen, finished).
+    bool NextPhrase();
 
-  const DialogEntry* dialog_ = nullptr;
-  int phraseIndex_ = -1;
-  std::vector<std::wstring> pages_;
-  size_t currentPage_ = 0;
-  std::vector<std::wstring> tags_;
-  int pageLimit_ = 1000;
-  bool finished_ = true;
+    const DialogEntry* dialog_ = nullptr;
+    int phraseIndex_ = -1;
+    std::vector<std::wstring> pages_;
+    size_t currentPage_ = 0;
+    std::vector<std::wstring> tags_;
+    int pageLimit_ = 1000;
+    bool finished_ = true;
 };
 
 class PhraseCursor {
- public:
-  // Both positions reset; the main position is active.
-  PhraseCursor();
+public:
+    // Both positions reset; the main position is active.
+    PhraseCursor();
 
-  PhrasePosition& Main() { return main_; }
-  PhrasePosition& Inserted() { return inserted_; }
-  PhrasePosition& Active() { return *active_; }
-  bool IsInsertedActive() const { return active_ == &inserted_; }
+    PhrasePosition& Main() { return main_; }
+    PhrasePosition& Inserted() { return inserted_; }
+    PhrasePosition& Active() { return *active_; }
+    bool IsInsertedActive() const { return active_ == &inserted_; }
 
-  // Next page of the current phrase; when the pages are used up, the "nextid" jump (with
-  // followNextId), then the next phrase. An inserted dialog that runs out hands back to the
-  // main dialog, which goes on with its next phrase without following its own "nextid"
-  // again. Returns the active position afterwards.
-  PhrasePosition& Advance(bool followNextId);
-  // Jumps to the active phrase's "nextid" target when it has one.
-  void FollowNextId();
-  // Enters the dialog `id` (blanks removed, upper-cased, then looked up exactly) on the
-  // inserted position. Refused (false, logged) when that is the main dialog or a dialog
-  // already entered since the main dialog last moved on: such a jump would loop for ever.
-  bool JumpTo(const std::wstring& id);
-  // "VO/DIALOGS.<id>_<k>" for k = 0 .. phrases - 2 of the main dialog.
-  std::vector<std::string> GetVoiceOverNames() const;
+    // Next page of the current phrase; when the pages are used up, the "nextid" jump (with
+    // followNextId), then the next phrase. An inserted dialog that runs out hands back to the
+    // main dialog, which goes on with its next phrase without following its own "nextid"
+    // again. Returns the active position afterwards.
+    PhrasePosition& Advance(bool followNextId);
+    // Jumps to the active phrase's "nextid" target when it has one.
+    void FollowNextId();
+    // Enters the dialog `id` (blanks removed, upper-cased, then looked up exactly) on the
+    // inserted position. Refused (false, logged) when that is the main dialog or a dialog
+    // already entered since the main dialog last moved on: such a jump would loop for ever.
+    bool JumpTo(const std::wstring& id);
+    // "VO/DIALOGS.<id>_<k>" for k = 0 .. phrases - 2 of the main dialog.
+    std::vector<std::string> GetVoiceOverNames() const;
 
- private:
-  PhrasePosition main_;
-  PhrasePosition inserted_;
-  PhrasePosition* active_;
-  // Dialogs entered by jumps since the main position last took a new phrase.
-  std::vector<std::wstring> entered_;
+private:
+    PhrasePosition main_;
+    PhrasePosition inserted_;
+    PhrasePosition* active_;
+    // Dialogs entered by jumps since the main position last took a new phrase.
+    std::vector<std::wstring> entered_;
 };
 
 // The page limit of both positions.

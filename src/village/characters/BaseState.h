@@ -7,26 +7,26 @@ namespace GF {
 
 template <typename Owner>
 class CBaseState {
- public:
-  explicit CBaseState(int id) : id_(id) {}
-  virtual ~CBaseState() = default;
-  CBaseState(const CBaseState&) = delete;
-  CBaseState& operator=(const CBaseState&) = delete;
+public:
+    explicit CBaseState(int id) : id_(id) {}
+    virtual ~CBaseState() = default;
+    CBaseState(const CBaseState&) = delete;
+    CBaseState& operator=(const CBaseState&) = delete;
 
-  // Stores the owner; true keeps the state.
-  virtual bool Enter(Owner* owner) {
-    owner_ = owner;
-    return true;
-  }
-  // True while the state stays; false once it has handed over (or, for a state that ends
-  // in place, when it has nothing more to do).
-  virtual bool Update(float dt) = 0;
+    // Stores the owner; true keeps the state.
+    virtual bool Enter(Owner* owner) {
+        owner_ = owner;
+        return true;
+    }
+    // True while the state stays; false once it has handed over (or, for a state that ends
+    // in place, when it has nothing more to do).
+    virtual bool Update(float dt) = 0;
 
-  int GetId() const { return id_; }
+    int GetId() const { return id_; }
 
- protected:
-  int id_ = 0;
-  Owner* owner_ = nullptr;  // the owner holds the state, so this link does not own
+protected:
+    int id_ = 0;
+    Owner* owner_ = nullptr;  // the owner holds the state, so this link does not own
 };
 
 }  // namespace GF

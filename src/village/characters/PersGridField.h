@@ -23,52 +23,52 @@ class CNode;
 }
 
 class CPersGridField {
- public:
-  CPersGridField();
-  ~CPersGridField();
-  CPersGridField(const CPersGridField&) = delete;
-  CPersGridField& operator=(const CPersGridField&) = delete;
+public:
+    CPersGridField();
+    ~CPersGridField();
+    CPersGridField(const CPersGridField&) = delete;
+    CPersGridField& operator=(const CPersGridField&) = delete;
 
-  // LoadGrid, then AddMissingPers.
-  void Load(const std::string& mapPath);
-  // Builds the TiledGrid and the CGrid from the map ("data/persGrid/persgrid.tmx").
-  void LoadGrid(const std::string& mapPath);
-  // Uses a grid built elsewhere (it must outlive the field's villagers' use of it).
-  void UseGrid(const std::shared_ptr<CGrid>& grid);
+    // LoadGrid, then AddMissingPers.
+    void Load(const std::string& mapPath);
+    // Builds the TiledGrid and the CGrid from the map ("data/persGrid/persgrid.tmx").
+    void LoadGrid(const std::string& mapPath);
+    // Uses a grid built elsewhere (it must outlive the field's villagers' use of it).
+    void UseGrid(const std::shared_ptr<CGrid>& grid);
 
-  // Creates the villager (number 3), appends it and places it.
-  void AddPers(const std::string& name);
-  // Erases the first villager of that exact name; nothing when none has it.
-  void RemovePers(const std::string& name);
-  // Adds every name of the name list that no villager has, in list order.
-  void AddMissingPers();
-  // Places a new villager: "d" at level 1 on a free cell of the nearest ring around (9, 23)
-  // (nothing else is tried); every other on a free exit cell, else on open ground. Then it
-  // starts wandering and takes a first update of 1 s.
-  void PlacePers(CPers& pers);
-  // dt times the time scale, then every villager in list order.
-  void Update(float dt);
-  // The three messages above; true when the command was one of them.
-  bool ReceiveMessage(const Message& message);
+    // Creates the villager (number 3), appends it and places it.
+    void AddPers(const std::string& name);
+    // Erases the first villager of that exact name; nothing when none has it.
+    void RemovePers(const std::string& name);
+    // Adds every name of the name list that no villager has, in list order.
+    void AddMissingPers();
+    // Places a new villager: "d" at level 1 on a free cell of the nearest ring around (9, 23)
+    // (nothing else is tried); every other on a free exit cell, else on open ground. Then it
+    // starts wandering and takes a first update of 1 s.
+    void PlacePers(CPers& pers);
+    // dt times the time scale, then every villager in list order.
+    void Update(float dt);
+    // The three messages above; true when the command was one of them.
+    bool ReceiveMessage(const Message& message);
 
-  // New and existing villagers draw under this node (see CPers::AttachTo).
-  void SetSceneNode(const std::shared_ptr<Core::CNode>& holder);
+    // New and existing villagers draw under this node (see CPers::AttachTo).
+    void SetSceneNode(const std::shared_ptr<Core::CNode>& holder);
 
-  const std::vector<std::shared_ptr<CPers>>& GetCharacters() const { return characters_; }
-  std::shared_ptr<CPers> FindPers(const std::string& name) const;
-  const std::shared_ptr<CGrid>& GetGrid() const { return grid_; }
-  std::vector<std::string>& GetNames() { return names_; }
-  void SetTimeScale(float scale) { timeScale_ = scale; }
-  float GetTimeScale() const { return timeScale_; }
+    const std::vector<std::shared_ptr<CPers>>& GetCharacters() const { return characters_; }
+    std::shared_ptr<CPers> FindPers(const std::string& name) const;
+    const std::shared_ptr<CGrid>& GetGrid() const { return grid_; }
+    std::vector<std::string>& GetNames() { return names_; }
+    void SetTimeScale(float scale) { timeScale_ = scale; }
+    float GetTimeScale() const { return timeScale_; }
 
-  static constexpr int kPersNumber = 3;
+    static constexpr int kPersNumber = 3;
 
- private:
-  std::shared_ptr<TiledGrid> tiled_;
-  std::shared_ptr<CGrid> grid_;
-  std::vector<std::shared_ptr<CPers>> characters_;
-  float timeScale_ = 1.0f;
-  std::vector<std::string> names_;
-  std::set<std::string> reported_;  // names without a record, reported once
-  std::shared_ptr<Core::CNode> holder_;
+private:
+    std::shared_ptr<TiledGrid> tiled_;
+    std::shared_ptr<CGrid> grid_;
+    std::vector<std::shared_ptr<CPers>> characters_;
+    float timeScale_ = 1.0f;
+    std::vector<std::string> names_;
+    std::set<std::string> reported_;  // names without a record, reported once
+    std::shared_ptr<Core::CNode> holder_;
 };

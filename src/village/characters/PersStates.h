@@ -27,83 +27,83 @@ class CPers;
 using CPersState = GF::CBaseState<CPers>;
 
 class CPersIdleState : public CPersState {
- public:
-  static constexpr int kId = 1;
-  CPersIdleState() : CPersState(kId) {}
-  bool Enter(CPers* owner) override;
-  bool Update(float dt) override;
-  int GetRepeats() const { return repeats_; }
-  float GetTimer() const { return timer_; }
+public:
+    static constexpr int kId = 1;
+    CPersIdleState() : CPersState(kId) {}
+    bool Enter(CPers* owner) override;
+    bool Update(float dt) override;
+    int GetRepeats() const { return repeats_; }
+    float GetTimer() const { return timer_; }
 
- private:
-  int repeats_ = 0;
-  float timer_ = 0.0f;
+private:
+    int repeats_ = 0;
+    float timer_ = 0.0f;
 };
 
 class CPersYardState : public CPersState {
- public:
-  static constexpr int kId = 2;
-  CPersYardState() : CPersState(kId) {}
-  bool Enter(CPers* owner) override;
-  bool Update(float dt) override;
+public:
+    static constexpr int kId = 2;
+    CPersYardState() : CPersState(kId) {}
+    bool Enter(CPers* owner) override;
+    bool Update(float dt) override;
 };
 
 class CPersExitState : public CPersState {
- public:
-  static constexpr int kId = 3;
-  static constexpr float kSpeedFactor = 1.4f;
-  CPersExitState() : CPersState(kId) {}
-  bool Enter(CPers* owner) override;
-  bool Update(float dt) override;
+public:
+    static constexpr int kId = 3;
+    static constexpr float kSpeedFactor = 1.4f;
+    CPersExitState() : CPersState(kId) {}
+    bool Enter(CPers* owner) override;
+    bool Update(float dt) override;
 };
 
 class CPersBroneMoveState : public CPersState {
- public:
-  static constexpr int kId = 4;
-  CPersBroneMoveState() : CPersState(kId) {}
-  bool Enter(CPers* owner) override;
-  bool Update(float dt) override;
+public:
+    static constexpr int kId = 4;
+    CPersBroneMoveState() : CPersState(kId) {}
+    bool Enter(CPers* owner) override;
+    bool Update(float dt) override;
 };
 
 class CPersBenchState : public CPersState {
- public:
-  static constexpr int kId = 5;
-  CPersBenchState() : CPersState(kId) {}
-  bool Enter(CPers* owner) override;
-  bool Update(float dt) override;
-  int GetPhase() const { return phase_; }  // 0 walking to the seat, 1 seated, 2 standing up
-  float GetTimer() const { return timer_; }
-  const std::string& GetLetter() const { return letter_; }
-  int GetMirror() const { return mirror_; }
-  const glm::ivec2& GetSeat() const { return seat_; }
+public:
+    static constexpr int kId = 5;
+    CPersBenchState() : CPersState(kId) {}
+    bool Enter(CPers* owner) override;
+    bool Update(float dt) override;
+    int GetPhase() const { return phase_; }  // 0 walking to the seat, 1 seated, 2 standing up
+    float GetTimer() const { return timer_; }
+    const std::string& GetLetter() const { return letter_; }
+    int GetMirror() const { return mirror_; }
+    const glm::ivec2& GetSeat() const { return seat_; }
 
- private:
-  int phase_ = 0;
-  float timer_ = 0.0f;
-  std::string letter_;
-  int mirror_ = 1;
-  glm::ivec2 seat_{0, 0};
-  bool approached_ = false;  // the last cells to the seat have been walked straight
+private:
+    int phase_ = 0;
+    float timer_ = 0.0f;
+    std::string letter_;
+    int mirror_ = 1;
+    glm::ivec2 seat_{0, 0};
+    bool approached_ = false;  // the last cells to the seat have been walked straight
 };
 
 class CPersGroundState : public CPersState {
- public:
-  static constexpr int kId = 7;
-  CPersGroundState() : CPersState(kId) {}
-  bool Enter(CPers* owner) override;
-  bool Update(float dt) override;
-  float GetTimer() const { return timer_; }
-  bool IsFinished() const { return finished_; }
+public:
+    static constexpr int kId = 7;
+    CPersGroundState() : CPersState(kId) {}
+    bool Enter(CPers* owner) override;
+    bool Update(float dt) override;
+    float GetTimer() const { return timer_; }
+    bool IsFinished() const { return finished_; }
 
- private:
-  float timer_ = 0.0f;
-  bool finished_ = false;
+private:
+    float timer_ = 0.0f;
+    bool finished_ = false;
 };
 
 class CPersRandomState : public CPersState {
- public:
-  static constexpr int kId = 8;
-  CPersRandomState() : CPersState(kId) {}
-  bool Enter(CPers* owner) override;
-  bool Update(float dt) override;
+public:
+    static constexpr int kId = 8;
+    CPersRandomState() : CPersState(kId) {}
+    bool Enter(CPers* owner) override;
+    bool Update(float dt) override;
 };

@@ -31,61 +31,61 @@ class CText;
 }
 
 class CWalkGridView : public Core::CControl {
- public:
-  CWalkGridView(const std::string& name, Core::XmlNode* xml);
-  ~CWalkGridView() override;
+public:
+    CWalkGridView(const std::string& name, Core::XmlNode* xml);
+    ~CWalkGridView() override;
 
-  void ReceiveMessage(const Message& message) override;
-  // Only while shown: the press picks a cell (and is taken).
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  // While shown: the villagers' frame.
-  void Update(float dt) override;
+    void ReceiveMessage(const Message& message) override;
+    // Only while shown: the press picks a cell (and is taken).
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    // While shown: the villagers' frame.
+    void Update(float dt) override;
 
-  // Shows the view over the map at `path` (read on first show).
-  void Show();
-  void Hide();
+    // Shows the view over the map at `path` (read on first show).
+    void Show();
+    void Hide();
 
-  // The cell under a layout point (nearest cell centre; may lie outside the grid).
-  glm::ivec2 CellAt(const glm::ivec2& position) const;
-  // The layout point where a cell's diamond is centred.
-  glm::vec2 CellCentre(const glm::ivec2& cell) const;
-  // Picks a cell: the start, then the target (and plans), then the start again.
-  void Pick(const glm::ivec2& cell);
+    // The cell under a layout point (nearest cell centre; may lie outside the grid).
+    glm::ivec2 CellAt(const glm::ivec2& position) const;
+    // The layout point where a cell's diamond is centred.
+    glm::vec2 CellCentre(const glm::ivec2& cell) const;
+    // Picks a cell: the start, then the target (and plans), then the start again.
+    void Pick(const glm::ivec2& cell);
 
-  const CGrid* GetGrid() const { return grid_.get(); }
-  const std::vector<int>& GetRoute() const { return route_; }
-  bool RouteFound() const { return found_; }
-  std::wstring GetStatus() const;
+    const CGrid* GetGrid() const { return grid_.get(); }
+    const std::vector<int>& GetRoute() const { return route_; }
+    bool RouteFound() const { return found_; }
+    std::wstring GetStatus() const;
 
-  CPersGridField* GetField() const { return field_.get(); }
-  // The villager whose drawn position lies nearest the layout point; null when none.
-  std::shared_ptr<CPers> PersNearest(const glm::vec2& position) const;
-  // The layout point where a villager stands.
-  glm::vec2 PersPosition(const CPers& pers) const;
-  // "Villagers: d wandering, p sitting on a bench, ..." (empty without villagers).
-  std::wstring GetVillagerStatus() const;
+    CPersGridField* GetField() const { return field_.get(); }
+    // The villager whose drawn position lies nearest the layout point; null when none.
+    std::shared_ptr<CPers> PersNearest(const glm::vec2& position) const;
+    // The layout point where a villager stands.
+    glm::vec2 PersPosition(const CPers& pers) const;
+    // "Villagers: d wandering, p sitting on a bench, ..." (empty without villagers).
+    std::wstring GetVillagerStatus() const;
 
-  static constexpr int kFootprint = 2;
-  static constexpr const char* kMapPath = "data/persGrid/persgrid.tmx";
+    static constexpr int kFootprint = 2;
+    static constexpr const char* kMapPath = "data/persGrid/persgrid.tmx";
 
- private:
-  void Build();
-  void BuildCells();
-  void BuildRoute();
+private:
+    void Build();
+    void BuildCells();
+    void BuildRoute();
 
-  std::shared_ptr<CPersGridField> field_;
-  std::shared_ptr<CGrid> grid_;
-  std::shared_ptr<Core::CNode> villagers_;  // draws the villagers over the cells
-  std::shared_ptr<Core::CNode> map_;    // scaled scene space: the cells
-  std::shared_ptr<Core::CNode> route_node_;
-  std::shared_ptr<Core::CText> label_;
-  std::shared_ptr<Core::CText> villager_label_;
-  std::wstring villager_status_;
-  float scale_ = 0.6f;
-  glm::vec2 offset_{0.0f, 0.0f};
-  int picks_ = 0;
-  glm::ivec2 start_{0, 0};
-  glm::ivec2 target_{0, 0};
-  std::vector<int> route_;
-  bool found_ = false;
+    std::shared_ptr<CPersGridField> field_;
+    std::shared_ptr<CGrid> grid_;
+    std::shared_ptr<Core::CNode> villagers_;  // draws the villagers over the cells
+    std::shared_ptr<Core::CNode> map_;        // scaled scene space: the cells
+    std::shared_ptr<Core::CNode> route_node_;
+    std::shared_ptr<Core::CText> label_;
+    std::shared_ptr<Core::CText> villager_label_;
+    std::wstring villager_status_;
+    float scale_ = 0.6f;
+    glm::vec2 offset_{0.0f, 0.0f};
+    int picks_ = 0;
+    glm::ivec2 start_{0, 0};
+    glm::ivec2 target_{0, 0};
+    std::vector<int> route_;
+    bool found_ = false;
 };

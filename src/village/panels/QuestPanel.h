@@ -28,42 +28,42 @@
 #include "ui/ShiftPanel.h"
 
 class CQuestPanel : public Core::CShiftPanel {
- public:
-  CQuestPanel(const std::string& name, Core::XmlNode* xml);
-  ~CQuestPanel() override;
+public:
+    CQuestPanel(const std::string& name, Core::XmlNode* xml);
+    ~CQuestPanel() override;
 
-  bool MouseMove(const glm::ivec2& position) override;
-  void ReceiveMessage(const Message& message) override;
-  bool IsInside(const glm::ivec2& point) override;
-  bool ToggleByPoint(const glm::ivec2& point) override;
-  void Open() override;
-  void OnOpened() override;
+    bool MouseMove(const glm::ivec2& position) override;
+    void ReceiveMessage(const Message& message) override;
+    bool IsInside(const glm::ivec2& point) override;
+    bool ToggleByPoint(const glm::ivec2& point) override;
+    void Open() override;
+    void OnOpened() override;
 
-  int GetQuestId() const { return questId_; }
-  bool IsComplete() const;
-  // "RP_wood": the wood count; else the inventory count of the id's item names. Nothing else.
-  static int GetHeldCount(const std::string& itemId);
+    int GetQuestId() const { return questId_; }
+    bool IsComplete() const;
+    // "RP_wood": the wood count; else the inventory count of the id's item names. Nothing else.
+    static int GetHeldCount(const std::string& itemId);
 
-  void SetQuest(const std::string& text);
-  void UpdateInfo();
-  void SetQuestGiver(const std::string& giverId);
-  void UseSecondTabImage();
-  void StartCompletion();
-  void GrantReward();
-  void NotifyCompleted();
-  void CheatCompleteQuest();
+    void SetQuest(const std::string& text);
+    void UpdateInfo();
+    void SetQuestGiver(const std::string& giverId);
+    void UseSecondTabImage();
+    void StartCompletion();
+    void GrantReward();
+    void NotifyCompleted();
+    void CheatCompleteQuest();
 
-  const std::vector<std::shared_ptr<Core::CControl>>& GetRows() const { return rows_; }
-  bool IsHovered() const { return hovered_; }
+    const std::vector<std::shared_ptr<Core::CControl>>& GetRows() const { return rows_; }
+    bool IsHovered() const { return hovered_; }
 
-  static constexpr float kShift = 390.0f;
-  static constexpr float kRowStep = 24.0f;
+    static constexpr float kShift = 390.0f;
+    static constexpr float kRowStep = 24.0f;
 
- private:
-  int questId_ = 0;
-  std::vector<std::shared_ptr<Core::CControl>> rows_;
-  glm::vec2 hoverOffset_{5.0f, 0.0f};
-  bool hovered_ = false;
+private:
+    int questId_ = 0;
+    std::vector<std::shared_ptr<Core::CControl>> rows_;
+    glm::vec2 hoverOffset_{5.0f, 0.0f};
+    bool hovered_ = false;
 };
 
 // Script "void AttachQuestPanel(Control)" and "void DetachPanel(Control)": the control joins or

@@ -24,34 +24,34 @@
 #include "ui/Control.h"
 
 class CTributePopup : public Core::CControl {
- public:
-  CTributePopup(const std::string& name, Core::XmlNode* xml);
-  ~CTributePopup() override;
+public:
+    CTributePopup(const std::string& name, Core::XmlNode* xml);
+    ~CTributePopup() override;
 
-  void InitFromXml(const std::shared_ptr<CTributePopup>& self, Core::XmlNode* xml);
+    void InitFromXml(const std::shared_ptr<CTributePopup>& self, Core::XmlNode* xml);
 
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  void ReceiveMessage(const Message& message) override;
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    void ReceiveMessage(const Message& message) override;
 
-  void SetTribute(int index);
-  void UpdateSendButton();
-  void SendTribute();
-  void TakeTributeItems();
-  void AdvanceTribute();
-  void CheckNewUpgrade();
-  static void ShowUpgradeUnlocked(int tribute);
-  static void PointToNewUpgrade(int tribute);
-  static void UnlockPanel();
-  void Close();
+    void SetTribute(int index);
+    void UpdateSendButton();
+    void SendTribute();
+    void TakeTributeItems();
+    void AdvanceTribute();
+    void CheckNewUpgrade();
+    static void ShowUpgradeUnlocked(int tribute);
+    static void PointToNewUpgrade(int tribute);
+    static void UnlockPanel();
+    void Close();
 
-  const std::vector<std::shared_ptr<Core::CControl>>& GetRows() const { return rows_; }
-  int GetShownIndex() const { return shownIndex_; }
+    const std::vector<std::shared_ptr<Core::CControl>>& GetRows() const { return rows_; }
+    int GetShownIndex() const { return shownIndex_; }
 
-  // The last tribute of the game database's list: the one that ends the game.
-  static int FinalTribute();
-  static constexpr float kRowStep = 27.0f;
+    // The last tribute of the game database's list: the one that ends the game.
+    static int FinalTribute();
+    static constexpr float kRowStep = 27.0f;
 
- private:
-  std::vector<std::shared_ptr<Core::CControl>> rows_;
-  int shownIndex_ = -1;
+private:
+    std::vector<std::shared_ptr<Core::CControl>> rows_;
+    int shownIndex_ = -1;
 };

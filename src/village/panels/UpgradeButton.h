@@ -27,38 +27,38 @@ class CButton;
 }
 
 class CUpgradeButton : public Core::CControl {
- public:
-  CUpgradeButton(const std::string& name, Core::XmlNode* xml);
-  ~CUpgradeButton() override;
+public:
+    CUpgradeButton(const std::string& name, Core::XmlNode* xml);
+    ~CUpgradeButton() override;
 
-  void InitFromXml(const std::shared_ptr<CUpgradeButton>& self, Core::XmlNode* xml);
-  void ReceiveMessage(const Message& message) override;
+    void InitFromXml(const std::shared_ptr<CUpgradeButton>& self, Core::XmlNode* xml);
+    void ReceiveMessage(const Message& message) override;
 
-  void SetUpgrade(const std::string& name);
-  // 1 bought, 0 available, -1 locked; any other value changes nothing.
-  void SetBuyState(int state);
-  // True without a record; else when every cost is covered by the profile.
-  bool CanAfford() const;
-  // {"AddUpgradeMsg", index} straight to the strip's own handler. Static: the purchase's
-  // chain sends it after the button may be gone.
-  static void SendAddUpgradeMsg(int index);
-  // The centres of the scene's "Upgrade_<name>*" nodes, in scene order.
-  std::vector<glm::vec2> GetUpgradeObjectCentres() const;
-  void PlayPurchase();
+    void SetUpgrade(const std::string& name);
+    // 1 bought, 0 available, -1 locked; any other value changes nothing.
+    void SetBuyState(int state);
+    // True without a record; else when every cost is covered by the profile.
+    bool CanAfford() const;
+    // {"AddUpgradeMsg", index} straight to the strip's own handler. Static: the purchase's
+    // chain sends it after the button may be gone.
+    static void SendAddUpgradeMsg(int index);
+    // The centres of the scene's "Upgrade_<name>*" nodes, in scene order.
+    std::vector<glm::vec2> GetUpgradeObjectCentres() const;
+    void PlayPurchase();
 
-  const std::string& GetUpgradeName() const { return upgradeName_; }
-  const std::shared_ptr<CUpgradePopup>& GetToolTip() const { return tooltip_; }
-  const std::shared_ptr<Core::CButton>& GetBuyButton() const { return buyButton_; }
+    const std::string& GetUpgradeName() const { return upgradeName_; }
+    const std::shared_ptr<CUpgradePopup>& GetToolTip() const { return tooltip_; }
+    const std::shared_ptr<Core::CButton>& GetBuyButton() const { return buyButton_; }
 
-  static constexpr float kTrailTime = 1.3f;
-  static constexpr float kTrailLife = 2.6f;
-  static constexpr float kTipFade = 0.325f;
-  static constexpr float kMessageDelay = 0.91f;
+    static constexpr float kTrailTime = 1.3f;
+    static constexpr float kTrailLife = 2.6f;
+    static constexpr float kTipFade = 0.325f;
+    static constexpr float kMessageDelay = 0.91f;
 
- private:
-  void Purchase();
+private:
+    void Purchase();
 
-  std::shared_ptr<CUpgradePopup> tooltip_;
-  std::string upgradeName_;
-  std::shared_ptr<Core::CButton> buyButton_;
+    std::shared_ptr<CUpgradePopup> tooltip_;
+    std::string upgradeName_;
+    std::shared_ptr<Core::CButton> buyButton_;
 };

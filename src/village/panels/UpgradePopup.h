@@ -23,30 +23,30 @@ class CNode;
 }
 
 class CUpgradePopup : public Core::CToolTip {
- public:
-  CUpgradePopup(const std::string& name, Core::XmlNode* xml);
-  ~CUpgradePopup() override;
+public:
+    CUpgradePopup(const std::string& name, Core::XmlNode* xml);
+    ~CUpgradePopup() override;
 
-  void Update(float dt) override;
-  void SetToolTipPos(const glm::vec2& position, bool silent) override;
+    void Update(float dt) override;
+    void SetToolTipPos(const glm::vec2& position, bool silent) override;
 
-  void SetUpgrade(const std::string& name);
-  void SetPurchased();
-  // Nothing once purchased or without a record; zero-cost labels get white text but stay hidden.
-  void UpdateCostLabels();
-  // Where SetToolTipPos puts a pointer at x (y is always 985).
-  float PlacedX(float x) const;
+    void SetUpgrade(const std::string& name);
+    void SetPurchased();
+    // Nothing once purchased or without a record; zero-cost labels get white text but stay hidden.
+    void UpdateCostLabels();
+    // Where SetToolTipPos puts a pointer at x (y is always 985).
+    float PlacedX(float x) const;
 
-  const std::string& GetUpgradeName() const { return upgradeName_; }
-  bool IsPurchased() const { return purchased_; }
+    const std::string& GetUpgradeName() const { return upgradeName_; }
+    bool IsPurchased() const { return purchased_; }
 
-  static constexpr float kTipY = 985.0f;
-  static constexpr float kPlaceClearance = 250.0f;
-  static constexpr float kRightLimit = 1900.0f;
+    static constexpr float kTipY = 985.0f;
+    static constexpr float kPlaceClearance = 250.0f;
+    static constexpr float kRightLimit = 1900.0f;
 
- private:
-  std::string upgradeName_;
-  bool purchased_ = false;
+private:
+    std::string upgradeName_;
+    bool purchased_ = false;
 };
 
 inline constexpr const char* kUpgradeIconsAtlas = kUpgradeIconsAtlasPath;

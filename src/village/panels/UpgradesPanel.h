@@ -24,33 +24,33 @@ class CLayout1D;
 }
 
 class CUpgradesPanel : public Core::CShiftPanel {
- public:
-  CUpgradesPanel(const std::string& name, Core::XmlNode* xml);
-  ~CUpgradesPanel() override;
+public:
+    CUpgradesPanel(const std::string& name, Core::XmlNode* xml);
+    ~CUpgradesPanel() override;
 
-  void InitFromXml(const std::shared_ptr<CUpgradesPanel>& self, Core::XmlNode* xml);
+    void InitFromXml(const std::shared_ptr<CUpgradesPanel>& self, Core::XmlNode* xml);
 
-  // Only the children: a click does not toggle the strip.
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  // The children, then ToggleByPoint; never consumed.
-  bool MouseMove(const glm::ivec2& position) override;
-  void ReceiveMessage(const Message& message) override;
-  bool IsInside(const glm::ivec2& point) override;
+    // Only the children: a click does not toggle the strip.
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    // The children, then ToggleByPoint; never consumed.
+    bool MouseMove(const glm::ivec2& position) override;
+    void ReceiveMessage(const Message& message) override;
+    bool IsInside(const glm::ivec2& point) override;
 
-  void FillUpgradeList(const std::shared_ptr<Core::CLayout1D>& list);
-  void ShowNewUpgradeMessage(int index);
+    void FillUpgradeList(const std::shared_ptr<Core::CLayout1D>& list);
+    void ShowNewUpgradeMessage(int index);
 
-  // Front: newest; back: oldest.
-  const std::vector<int>& GetQueue() const { return queue_; }
-  bool IsShowing() const { return showing_; }
+    // Front: newest; back: oldest.
+    const std::vector<int>& GetQueue() const { return queue_; }
+    bool IsShowing() const { return showing_; }
 
-  static constexpr float kRise = 120.0f;
+    static constexpr float kRise = 120.0f;
 
- private:
-  void ShowOldest();
+private:
+    void ShowOldest();
 
-  std::vector<int> queue_;
-  bool showing_ = false;
+    std::vector<int> queue_;
+    bool showing_ = false;
 };
 
 // Makes a locked upgrade available (state 0) and lays its button out at the end of the strip's

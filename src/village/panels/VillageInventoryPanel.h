@@ -22,39 +22,39 @@
 #include "ui/Control.h"
 
 class CVillageInventoryPanel : public Core::CControl {
- public:
-  CVillageInventoryPanel(const std::string& name, Core::XmlNode* xml);
-  ~CVillageInventoryPanel() override;
+public:
+    CVillageInventoryPanel(const std::string& name, Core::XmlNode* xml);
+    ~CVillageInventoryPanel() override;
 
-  void InitFromXml(const std::shared_ptr<CVillageInventoryPanel>& self, Core::XmlNode* xml);
+    void InitFromXml(const std::shared_ptr<CVillageInventoryPanel>& self, Core::XmlNode* xml);
 
-  bool MouseDown(const glm::ivec2& position, int button) override;
-  void ReceiveMessage(const Message& message) override;
+    bool MouseDown(const glm::ivec2& position, int button) override;
+    void ReceiveMessage(const Message& message) override;
 
-  void BuildCellPositions();
-  void RebuildGrid();
-  void ShowPage(int first);
-  void UpdatePageButtons();
-  void UpdateRunesCount();
-  void CloseInventory();
-  void ShowJournal();
-  std::shared_ptr<Core::CControl> MakeItemIcon(int number) const;
+    void BuildCellPositions();
+    void RebuildGrid();
+    void ShowPage(int first);
+    void UpdatePageButtons();
+    void UpdateRunesCount();
+    void CloseInventory();
+    void ShowJournal();
+    std::shared_ptr<Core::CControl> MakeItemIcon(int number) const;
 
-  int GetFirstColumn() const { return firstColumn_; }
-  const std::vector<std::vector<std::shared_ptr<Core::CControl>>>& GetCellRows() const { return cellRows_; }
-  const std::vector<std::vector<glm::vec2>>& GetCellPositions() const { return cellPositions_; }
-  glm::ivec2 GetGridSize() const { return gridSize_; }
+    int GetFirstColumn() const { return firstColumn_; }
+    const std::vector<std::vector<std::shared_ptr<Core::CControl>>>& GetCellRows() const { return cellRows_; }
+    const std::vector<std::vector<glm::vec2>>& GetCellPositions() const { return cellPositions_; }
+    glm::ivec2 GetGridSize() const { return gridSize_; }
 
-  static constexpr int kJournalItem = 41;
+    static constexpr int kJournalItem = 41;
 
- private:
-  std::vector<std::vector<glm::vec2>> cellPositions_;
-  std::vector<std::vector<std::shared_ptr<Core::CControl>>> cellRows_;
-  glm::ivec2 firstCellPos_{0, 0};
-  glm::ivec2 cellOffset_{0, 0};
-  glm::ivec2 cellSize_{0, 0};
-  glm::ivec2 gridSize_{0, 0};
-  int firstColumn_ = 0;
+private:
+    std::vector<std::vector<glm::vec2>> cellPositions_;
+    std::vector<std::vector<std::shared_ptr<Core::CControl>>> cellRows_;
+    glm::ivec2 firstCellPos_{0, 0};
+    glm::ivec2 cellOffset_{0, 0};
+    glm::ivec2 cellSize_{0, 0};
+    glm::ivec2 gridSize_{0, 0};
+    int firstColumn_ = 0;
 };
 
 // (0, 0) for a missing element; x and y read with atof (0 when absent).

@@ -39,123 +39,123 @@ const UpgradeRecord* FindUpgradeRecord(const std::string& name);
 
 // The extra record of a board command (two numbers nobody reads yet).
 struct UpgradeCommandExtra {
-  int first = 0;
-  int second = 0;
+    int first = 0;
+    int second = 0;
 };
 
 class CUpgradesBoard;
 
 class UCBoardStrategy {
- public:
-  virtual ~UCBoardStrategy() = default;
-  virtual void Update(CUpgradesBoard& board, const float& dt) = 0;
-  virtual bool Init(CUpgradesBoard& board) = 0;
-  virtual void Command(int code, int value, float amount, std::string text, const UpgradeCommandExtra* extra) = 0;
+public:
+    virtual ~UCBoardStrategy() = default;
+    virtual void Update(CUpgradesBoard& board, const float& dt) = 0;
+    virtual bool Init(CUpgradesBoard& board) = 0;
+    virtual void Command(int code, int value, float amount, std::string text, const UpgradeCommandExtra* extra) = 0;
 };
 
 class CUpgradesBoard {
- public:
-  void AddStrategy(const std::shared_ptr<UCBoardStrategy>& strategy) { strategies_.push_back(strategy); }
-  void Init();
-  void Command(int code, int value, float amount, const std::string& text, const UpgradeCommandExtra* extra);
-  void Update(float dt);
+public:
+    void AddStrategy(const std::shared_ptr<UCBoardStrategy>& strategy) { strategies_.push_back(strategy); }
+    void Init();
+    void Command(int code, int value, float amount, const std::string& text, const UpgradeCommandExtra* extra);
+    void Update(float dt);
 
-  CActionWorker& GetWorker() { return worker_; }
-  const std::vector<std::shared_ptr<UCBoardStrategy>>& GetStrategies() const { return strategies_; }
+    CActionWorker& GetWorker() { return worker_; }
+    const std::vector<std::shared_ptr<UCBoardStrategy>>& GetStrategies() const { return strategies_; }
 
- private:
-  CActionWorker worker_;
-  std::vector<std::shared_ptr<UCBoardStrategy>> strategies_;
+private:
+    CActionWorker worker_;
+    std::vector<std::shared_ptr<UCBoardStrategy>> strategies_;
 };
 
 class CUpgradeObject {
- public:
-  explicit CUpgradeObject(const std::shared_ptr<Core::CNode>& node);
+public:
+    explicit CUpgradeObject(const std::shared_ptr<Core::CNode>& node);
 
-  void Update(float dt);
-  void SetPulse(bool on);
-  const UpgradeRecord* GetRecord() const { return FindUpgradeRecord(upgradeName_); }
+    void Update(float dt);
+    void SetPulse(bool on);
+    const UpgradeRecord* GetRecord() const { return FindUpgradeRecord(upgradeName_); }
 
-  // "Default_X#n" / "Upgrade_X#n" -> X; any other name -> its first piece up to "#".
-  static std::string UpgradeNameOf(const std::string& nodeName);
+    // "Default_X#n" / "Upgrade_X#n" -> X; any other name -> its first piece up to "#".
+    static std::string UpgradeNameOf(const std::string& nodeName);
 
-  const std::shared_ptr<Core::CNode>& GetNode() const { return node_; }
-  const std::string& GetUpgradeName() const { return upgradeName_; }
-  float GetTime() const { return time_; }
-  float GetLegLength() const { return legLength_; }
-  bool IsAnimated() const { return animated_; }
-  bool IsBackward() const { return backward_; }
-  bool IsPulsing() const { return pulsing_; }
-  float GetGlow() const { return glow_; }
+    const std::shared_ptr<Core::CNode>& GetNode() const { return node_; }
+    const std::string& GetUpgradeName() const { return upgradeName_; }
+    float GetTime() const { return time_; }
+    float GetLegLength() const { return legLength_; }
+    bool IsAnimated() const { return animated_; }
+    bool IsBackward() const { return backward_; }
+    bool IsPulsing() const { return pulsing_; }
+    float GetGlow() const { return glow_; }
 
-  static constexpr float kGlowTop = 1.5f;
-  static constexpr float kGlowBottom = 0.8f;
+    static constexpr float kGlowTop = 1.5f;
+    static constexpr float kGlowBottom = 0.8f;
 
- private:
-  float NewLegLength();
+private:
+    float NewLegLength();
 
-  std::shared_ptr<Core::CNode> node_;
-  std::string upgradeName_;
-  float time_ = 0.0f;
-  float legLength_ = 5.0f;
-  Core::MeshAnimation mesh_;
-  bool animated_ = false;
-  bool backward_ = false;
-  bool uvRotated_ = false;
-  float width_ = 0.0f;
-  float height_ = 0.0f;
-  glm::vec2 uvMin_{0.0f, 0.0f};
-  glm::vec2 uvMax_{1.0f, 1.0f};
-  float glow_ = 0.0f;
-  float glowTop_ = kGlowTop;
-  bool pulsing_ = false;
-  int glowDirection_ = 1;
+    std::shared_ptr<Core::CNode> node_;
+    std::string upgradeName_;
+    float time_ = 0.0f;
+    float legLength_ = 5.0f;
+    Core::MeshAnimation mesh_;
+    bool animated_ = false;
+    bool backward_ = false;
+    bool uvRotated_ = false;
+    float width_ = 0.0f;
+    float height_ = 0.0f;
+    glm::vec2 uvMin_{0.0f, 0.0f};
+    glm::vec2 uvMax_{1.0f, 1.0f};
+    float glow_ = 0.0f;
+    float glowTop_ = kGlowTop;
+    bool pulsing_ = false;
+    int glowDirection_ = 1;
 };
 
 class CUpgradeObjectControll {
- public:
-  void SetState(int state);
-  void ShowPreview();
-  void HidePreview();
-  void Buy();
-  // The record of the first upgrade look; null without one.
-  const UpgradeRecord* GetRecord() const;
+public:
+    void SetState(int state);
+    void ShowPreview();
+    void HidePreview();
+    void Buy();
+    // The record of the first upgrade look; null without one.
+    const UpgradeRecord* GetRecord() const;
 
-  int GetState() const { return state_; }
-  CActionWorker& GetWorker() { return worker_; }
-  std::vector<std::shared_ptr<CUpgradeObject>>& UpgradeLooks() { return upgradeLooks_; }
-  std::vector<std::shared_ptr<CUpgradeObject>>& DefaultLooks() { return defaultLooks_; }
+    int GetState() const { return state_; }
+    CActionWorker& GetWorker() { return worker_; }
+    std::vector<std::shared_ptr<CUpgradeObject>>& UpgradeLooks() { return upgradeLooks_; }
+    std::vector<std::shared_ptr<CUpgradeObject>>& DefaultLooks() { return defaultLooks_; }
 
-  static constexpr float kEffectLinger = 5.5f;
-  static constexpr int kOutlineThreshold = 60;
+    static constexpr float kEffectLinger = 5.5f;
+    static constexpr int kOutlineThreshold = 60;
 
- private:
-  CActionWorker worker_;
-  std::vector<std::shared_ptr<CUpgradeObject>> upgradeLooks_;
-  std::vector<std::shared_ptr<CUpgradeObject>> defaultLooks_;
-  int state_ = -1;
+private:
+    CActionWorker worker_;
+    std::vector<std::shared_ptr<CUpgradeObject>> upgradeLooks_;
+    std::vector<std::shared_ptr<CUpgradeObject>> defaultLooks_;
+    int state_ = -1;
 };
 
 class UpgradesControlStrategy : public UCBoardStrategy {
- public:
-  void Update(CUpgradesBoard& board, const float& dt) override;
-  bool Init(CUpgradesBoard& board) override;
-  void Command(int code, int value, float amount, std::string text, const UpgradeCommandExtra* extra) override;
+public:
+    void Update(CUpgradesBoard& board, const float& dt) override;
+    bool Init(CUpgradesBoard& board) override;
+    void Command(int code, int value, float amount, std::string text, const UpgradeCommandExtra* extra) override;
 
-  static bool IsUpgradeNode(const std::string& nodeName);
-  void RefreshAll();
-  void FreeSceneTextures(int widthLimit);
-  void RefreshSceneTextures();
+    static bool IsUpgradeNode(const std::string& nodeName);
+    void RefreshAll();
+    void FreeSceneTextures(int widthLimit);
+    void RefreshSceneTextures();
 
-  const std::vector<std::shared_ptr<CUpgradeObject>>& GetObjects() const { return objects_; }
-  std::shared_ptr<CUpgradeObjectControll> FindController(const std::string& name) const;
-  const std::unordered_map<std::string, std::shared_ptr<CUpgradeObjectControll>>& GetControllers() const {
-    return controllers_;
-  }
+    const std::vector<std::shared_ptr<CUpgradeObject>>& GetObjects() const { return objects_; }
+    std::shared_ptr<CUpgradeObjectControll> FindController(const std::string& name) const;
+    const std::unordered_map<std::string, std::shared_ptr<CUpgradeObjectControll>>& GetControllers() const {
+        return controllers_;
+    }
 
- private:
-  std::vector<std::shared_ptr<CUpgradeObject>> objects_;
-  std::unordered_map<std::string, std::shared_ptr<CUpgradeObjectControll>> controllers_;
+private:
+    std::vector<std::shared_ptr<CUpgradeObject>> objects_;
+    std::unordered_map<std::string, std::shared_ptr<CUpgradeObjectControll>> controllers_;
 };
 
 std::shared_ptr<UpgradesControlStrategy> MakeUpgradesControlStrategy();

@@ -41,66 +41,66 @@ class CFramedAnim;
 
 // The scene's root: the nodes of the scene file in file order.
 class CSceneNode : public Core::CNode {
- public:
-  CSceneNode() = default;
+public:
+    CSceneNode() = default;
 
-  // Draws the own geometry, then every child in stored order; after child i, the villagers
-  // whose drawing layer n (1 ... LayerIndexes.size()) names child LayerIndexes[size - n],
-  // each time the one with the smallest cell x + y next (on a tie the later in the list).
-  // Villagers of no layer are not drawn.
-  void RenderWithCharacters(const std::vector<std::shared_ptr<CPers>>& characters);
-  // The villagers that belong after child i, in list order.
-  std::vector<std::shared_ptr<CPers>> CollectLayerCharacters(const std::vector<std::shared_ptr<CPers>>& characters,
-                                                             int child) const;
+    // Draws the own geometry, then every child in stored order; after child i, the villagers
+    // whose drawing layer n (1 ... LayerIndexes.size()) names child LayerIndexes[size - n],
+    // each time the one with the smallest cell x + y next (on a tie the later in the list).
+    // Villagers of no layer are not drawn.
+    void RenderWithCharacters(const std::vector<std::shared_ptr<CPers>>& characters);
+    // The villagers that belong after child i, in list order.
+    std::vector<std::shared_ptr<CPers>> CollectLayerCharacters(const std::vector<std::shared_ptr<CPers>>& characters,
+                                                               int child) const;
 
-  std::vector<int> LayerIndexes;
-  std::vector<std::shared_ptr<Core::CFramedAnim>> Wheels;
-  std::map<std::string, std::string> ImagePaths;
+    std::vector<int> LayerIndexes;
+    std::vector<std::shared_ptr<Core::CFramedAnim>> Wheels;
+    std::map<std::string, std::string> ImagePaths;
 };
 
 struct VillageScene {
-  std::string name;
-  std::shared_ptr<CSceneNode> scene;
-  bool loaded = false;
-  std::shared_ptr<CPersGridField> field;
+    std::string name;
+    std::shared_ptr<CSceneNode> scene;
+    bool loaded = false;
+    std::shared_ptr<CPersGridField> field;
 
-  // Reads "art/N/N.xml" into a new scene node and loads the walk grid. A file that cannot
-  // be read or parsed, or has no "scene" element, is reported and changes nothing else.
-  void LoadSceneFile(const std::string& sceneName);
-  void LoadWalkGrid();
-  // Drops the scene node and clears the loaded flag; the walk grid stays.
-  void Release();
+    // Reads "art/N/N.xml" into a new scene node and loads the walk grid. A file that cannot
+    // be read or parsed, or has no "scene" element, is reported and changes nothing else.
+    void LoadSceneFile(const std::string& sceneName);
+    void LoadWalkGrid();
+    // Drops the scene node and clears the loaded flag; the walk grid stays.
+    void Release();
 };
 
 class UpgradeLayerObject : public Core::CControl {
- public:
-  UpgradeLayerObject(const std::string& name, Core::XmlNode* xml);
-  // Releases the current layer's scene and clears CurrentVillageLayer when it is this one.
-  ~UpgradeLayerObject() override;
+public:
+    UpgradeLayerObject(const std::string& name, Core::XmlNode* xml);
+    // Releases the current layer's scene and clears CurrentVillageLayer when it is this one.
+    ~UpgradeLayerObject() override;
 
-  void Render() override;
-  void Update(float dt) override;
-  void ReceiveMessage(const Message& message) override;
-  bool ReturnsTrue(int32_t) { return true; }
+    void Render() override;
+    void Update(float dt) override;
+    void ReceiveMessage(const Message& message) override;
+    bool ReturnsTrue(int32_t) { return true; }
 
-  // The cached entry point of the scene module, looked up on a miss; null when none.
-  asIScriptFunction* FindScriptFunction(const std::string& name);
+    // The cached entry point of the scene module, looked up on a miss; null when none.
+    asIScriptFunction* FindScriptFunction(const std::string& name);
 
-  VillageScene& GetScene() { return scene_; }
-  const std::shared_ptr<CUpgradesBoard>& GetBoard() const { return board_; }
-  const std::shared_ptr<CActionWorker>& GetWorker() const { return worker_; }
-  // Where villagers hang (hidden; the scene draws them itself).
-  const std::shared_ptr<Core::CNode>& GetCharacterHolder() const { return holder_; }
-  size_t CachedFunctionCount() const { return functions_.Size(); }
+    VillageScene& GetScene() { return scene_; }
+    const std::shared_ptr<CUpgradesBoard>& GetBoard() const { return board_; }
+    const std::shared_ptr<CActionWorker>& GetWorker() const { return worker_; }
+    // Where villagers hang (hidden; the scene draws them itself).
+    const std::shared_ptr<Core::CNode>& GetCharacterHolder() const { return holder_; }
+    size_t CachedFunctionCount() const { return functions_.Size(); }
 
- private:
-  friend void LoadVillageScene(const std::string& sceneName);
+private:
+    friend void LoadVillageScene(const std::string& sceneName);
 
-  VillageScene scene_;
-  std::shared_ptr<CUpgradesBoard> board_;
-  Core::ScriptFunctionCache functions_;
-  std::shared_ptr<CActionWorker> worker_;
-  std::shared_ptr<Core::CNode> holder_;
+    VillageScene scene_;
+    std::shared_ptr<CUpgradesBoard> board_;
+    Core::ScriptFunctionCache functions_;
+    std::shared_ptr<CActionWorker> worker_;
+    std::shared_ptr<Core::CNode> holder_;
 };
 
 // The village layer object that received the last message (null before any, and after it

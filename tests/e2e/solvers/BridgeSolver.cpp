@@ -40,7 +40,8 @@ std::optional<BridgeMove> ChooseBridgeMove(const CBridgeRule& board) {
                     const BridgeMove move{{c0, r0}, {c1, r1}};
                     if (!board.Accepts(move)) continue;
                     int restored = 0;
-                    for (const glm::ivec2& cell : CBridgeRule::BlockCells(move)) restored += board.IsMissing(cell) ? 1 : 0;
+                    for (const glm::ivec2& cell : CBridgeRule::BlockCells(move))
+                        restored += board.IsMissing(cell) ? 1 : 0;
                     int distance = kColumns;
                     for (int c = 0; c < kColumns; ++c)
                         for (int r = 0; r < kRows; ++r)

@@ -8,9 +8,9 @@
 #include <glm/geometric.hpp>
 
 #include "e2e/solvers/OpenPuzzle.h"
+#include "minigames/lightcave/LightBeam.h"
 #include "minigames/lightcave/LightCaveCore.h"
 #include "minigames/lightcave/LightCaveData.h"
-#include "minigames/lightcave/LightBeam.h"
 #include "minigames/lightcave/LightPuzzleMirror.h"
 
 namespace solvers {

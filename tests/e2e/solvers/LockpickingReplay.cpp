@@ -24,7 +24,8 @@ bool ReplayLockpicking(E2E::GameSession& game, int maxPairs) {
         }
         const LockMove& move = plan.front();
         // A selection left from elsewhere would turn the first click into a new selection.
-        if (core->GetFirstSlot()) ClickInPuzzle(game, core->CellCentre(core->GetFirstSlot()->column, core->GetFirstSlot()->row));
+        if (core->GetFirstSlot())
+            ClickInPuzzle(game, core->CellCentre(core->GetFirstSlot()->column, core->GetFirstSlot()->row));
         ClickInPuzzle(game, core->CellCentre(move.first.x, move.first.y));
         ClickInPuzzle(game, core->CellCentre(move.second.x, move.second.y));
         if (!core->GetSecondSlot() && !core->IsFinished()) return false;  // the pair was not taken

@@ -33,7 +33,8 @@ bool PlayOpenPuzzle(E2E::GameSession& game) {
     }
     if (const auto glyphs = OpenPuzzleCore<CGlyphsCore>())
         return ReplayGlyphs(game, SolveGlyphs(GlyphsPuzzleOf(*glyphs->GetLevelData())));
-    if (const auto castle = OpenPuzzleCore<CCastleCore>()) return ReplayCastle(game, SolveCastle(*castle->GetLevelData()));
+    if (const auto castle = OpenPuzzleCore<CCastleCore>())
+        return ReplayCastle(game, SolveCastle(*castle->GetLevelData()));
     if (const auto cave = OpenPuzzleCore<CLightCaveCore>())
         return ReplayLightCave(game, SolveLightCave(*cave->GetLevelData()));
     return false;

@@ -21,7 +21,6 @@
 
 namespace solvers {
 
-
 inline std::shared_ptr<MiniGameLayerObject> OpenPuzzleHost() {
     auto layer = Core::GetLayer("minigame_layer");
     return layer ? layer->GetChildAs<MiniGameLayerObject>("minigame") : nullptr;
@@ -60,8 +59,8 @@ inline bool ClosePuzzleInstructions(E2E::GameSession& game) {
 // its game has ended; false when the loop ended or `seconds` passed first.
 template <typename Core>
 bool WaitForPuzzleTurn(E2E::GameSession& game, const Core& core, float seconds = 5.0f) {
-    return game.RunUntil(
-        [&] { return !core.IsFinished() || core.GetOutcomeState() != CMiniGameCore::Running; }, seconds, 50);
+    return game.RunUntil([&] { return !core.IsFinished() || core.GetOutcomeState() != CMiniGameCore::Running; },
+                         seconds, 50);
 }
 
 // Whether the core's game has ended in a win: declared (Won), or taken up by the host as a win.
@@ -87,7 +86,6 @@ inline void DragInPuzzle(E2E::GameSession& game, glm::vec2 from, glm::vec2 to, i
 }
 
 inline void ClickInPuzzle(E2E::GameSession& game, glm::vec2 point) { game.Click(PuzzleToScreen(point)); }
-
 
 // Whether the host has taken up a win (its caption shows from then on).
 inline bool HostWon() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "core/Random.h"
 #include "e2e/solvers/BridgeSolver.h"
 #include "e2e/solvers/CastleSolver.h"
@@ -33,7 +34,6 @@
 #include "minigames/lightcave/LightBeam.h"
 #include "minigames/lightcave/LightCaveData.h"
 #include "minigames/lightcave/LightPuzzleMirror.h"
-#include "TempFolder.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "match3/board/BoardValueType.h"
+#include "match3/board/MatchScriptInterface.h"
 #include "match3/panels/ResourcesTestSupport.h"
 #include "match3/strategies/RibbonMesh.h"
 #include "platform/GpuFixture.h"
-#include "match3/board/MatchScriptInterface.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptInterface.h"
@@ -172,7 +172,8 @@ TEST_F(ResourcesPanelTest, KindFourReachesEveryChargeableButtonAndNeverABusyOrFu
         EXPECT_EQ(int(ribbon.color[1]), 228);
         ribbon.Update(0.999f);
         const glm::vec2 end = (glm::vec2(ribbon.Point(10, 0).x, ribbon.Point(10, 0).y) +
-                               glm::vec2(ribbon.Point(10, 1).x, ribbon.Point(10, 1).y)) * 0.5f;
+                               glm::vec2(ribbon.Point(10, 1).x, ribbon.Point(10, 1).y)) *
+                              0.5f;
         EXPECT_NEAR(end.y, 900.0f, 2.0f);
         ends.insert(std::round(end.x / 10.0f) * 10.0f);
     }
@@ -274,14 +275,16 @@ private:
 
 TEST_F(ResourcesScriptTest, InitCountersRefreshesThroughTheHandleAndAnEmptyHandleRaises) {
     g_Setting().User().Resources = {1, 2, 3};
-    EXPECT_TRUE(Eval("ResourcesPanel p = ResourcesPanel(get_layer(\"match3_ui\").get_control(\"Resources\"));"
-                     " p.initCounters(); Control c = p; c.set_visible(false); return true;"));
+    EXPECT_TRUE(
+        Eval("ResourcesPanel p = ResourcesPanel(get_layer(\"match3_ui\").get_control(\"Resources\"));"
+             " p.initCounters(); Control c = p; c.set_visible(false); return true;"));
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_EQ(Counter(*panel, "RT_Gold"), L"1");
     EXPECT_EQ(Counter(*panel, "RT_Rock"), L"3");
     // "TopEffectsNode" is no resources panel: the cast gives an empty handle.
-    EXPECT_FALSE(Eval("ResourcesPanel p = ResourcesPanel(get_layer(\"match3_ui\").get_control(\"TopEffectsNode\"));"
-                      " p.initCounters(); return true;"));
+    EXPECT_FALSE(
+        Eval("ResourcesPanel p = ResourcesPanel(get_layer(\"match3_ui\").get_control(\"TopEffectsNode\"));"
+             " p.initCounters(); return true;"));
     EXPECT_TRUE(scriptLog.Contains("[fault] Desc: Attempting to call member function of a null pointer"));
 }
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "match3/BoardTestSupport.h"
-#include "match3/PanelTestSupport.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
 #include "core/ObjectTemplates.h"
 #include "core/Random.h"
 #include "core/Spline.h"
+#include "match3/BoardTestSupport.h"
 #include "match3/MatchFactories.h"
+#include "match3/PanelTestSupport.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/ResourcesPanel.h"
 #include "match3/panels/SequencesPanel.h"
@@ -181,8 +181,10 @@ protected:
         object = std::make_shared<RecordingMatchObject>("match3_object", xml.root());
         Core::GetLayer("match3_layer")->AttachNode(object);
         const std::string path = tiledtest::WriteMap(
-            "res.tmx", tiledtest::Map(6, 6, tiledtest::Tileset(1) +
-                                                tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(36, 1)))));
+            "res.tmx",
+            tiledtest::Map(6, 6,
+                           tiledtest::Tileset(1) +
+                               tiledtest::Layer("Main-0", tiledtest::Zlib(std::vector<std::uint32_t>(36, 1)))));
         testing::internal::CaptureStdout();
         object->ReceiveMessage(Message("init_map", path));
         testing::internal::GetCapturedStdout();

@@ -40,10 +40,13 @@ protected:
     }
     std::vector<bool> LitLeds() {
         std::vector<bool> lit;
-        for (const auto& led : sequences->GetControl("Leds")->GetChildren()) lit.push_back(led->GetChild("On")->IsVisible());
+        for (const auto& led : sequences->GetControl("Leds")->GetChildren())
+            lit.push_back(led->GetChild("On")->IsVisible());
         return lit;
     }
-    float Glow(int slot) { return sequences->GetSlots()[static_cast<std::size_t>(slot)]->GetChild("BackGlow")->GetOpacity(); }
+    float Glow(int slot) {
+        return sequences->GetSlots()[static_cast<std::size_t>(slot)]->GetChild("BackGlow")->GetOpacity();
+    }
     std::size_t Count(int type) const { return Heard(type).size(); }
 
     Match::CMatchBoard* b = nullptr;
@@ -51,7 +54,8 @@ protected:
 
 TEST_F(SequencesPanelTest, FiveSlotsWaitAboveAndSlideInOneAfterAnother) {
     // A panel as the layer file builds it, before any level.
-    uitest::Xml xml(R"(<Sequences name="Sequences"><Objects><EmptyNode name="Slots"/><EmptyNode name="Leds"/></Objects></Sequences>)");
+    uitest::Xml xml(
+        R"(<Sequences name="Sequences"><Objects><EmptyNode name="Slots"/><EmptyNode name="Leds"/></Objects></Sequences>)");
     sequences = std::dynamic_pointer_cast<CSequencesPanel>(Core::CreateControl("Sequences", xml.root()));
     ASSERT_NE(sequences, nullptr);
     const auto& slots = sequences->GetSlots();
@@ -217,8 +221,9 @@ TEST_F(SequencesPanelTest, TheRewardPopsAPackWithItsLabelPaysAfterASecondAndFlie
     Run(0.1f);  // 0.85 s: the reward
     ASSERT_EQ(top->GetChildren().size(), 1u);
     auto pack = top->GetChildren().front();
-    const ResourceInfo* kind = FindResourceInfoByName(
-        pack->GetName() == "RP_gold" ? "RT_Gold" : pack->GetName() == "RP_wood" ? "RT_Wood" : "RT_Rock");
+    const ResourceInfo* kind = FindResourceInfoByName(pack->GetName() == "RP_gold"   ? "RT_Gold"
+                                                      : pack->GetName() == "RP_wood" ? "RT_Wood"
+                                                                                     : "RT_Rock");
     ASSERT_NE(kind, nullptr) << pack->GetName();
     // Beside the row: the panel's position plus its width and 0.7 of its height.
     const Core::BoundsRect bounds = sequences->GetBounds();

@@ -47,9 +47,7 @@ protected:
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(board->GetCell(x, y)->hiddenItem, GetItemNumber(itemName));
     }
-    std::shared_ptr<Core::CNode> OnBoard(const std::string& name) const {
-        return board->GetTopNode()->GetChild(name);
-    }
+    std::shared_ptr<Core::CNode> OnBoard(const std::string& name) const { return board->GetTopNode()->GetChild(name); }
     std::shared_ptr<Core::CNode> OnTop(const std::string& name) const { return top->GetChild(name); }
     int Count(int type) const {
         return static_cast<int>(std::count_if(recorder->values.begin(), recorder->values.end(),
@@ -370,13 +368,23 @@ TEST_F(LevelDesignCheckTest, ReportsMissingObstacleItemsAndKeys) {
     } cases[] = {
         {"all there", {{"Item", "OB_Axe"}}, {0}, {"OB_Axe", "Key"}, L""},
         {"nothing asked", {}, {}, {}, L""},
-        {"two obstacles need two copies", {{"Item", "OB_Axe"}, {"Item+Resource", "OB_Axe"}}, {}, {"OB_Axe"},
+        {"two obstacles need two copies",
+         {{"Item", "OB_Axe"}, {"Item+Resource", "OB_Axe"}},
+         {},
+         {"OB_Axe"},
          L"Obstacle items missed in level:\nOB_Axe\n"},
         {"resources and minigames need no item", {{"Resource", "OB_Axe"}, {"Minigame", "OB_Axe"}}, {}, {}, L""},
-        {"a key an obstacle takes is no chest key", {{"Item", "Key"}}, {0}, {"Key"},
+        {"a key an obstacle takes is no chest key",
+         {{"Item", "Key"}},
+         {0},
+         {"Key"},
          L"Not enough treasure chest keys:\nNeed 1 more keys.\n"},
         {"two key chests, one key", {}, {0, 0, 1}, {"Key"}, L"Not enough treasure chest keys:\nNeed 1 more keys.\n"},
-        {"both", {{"Item", "OB_Axe"}}, {0, 0}, {}, L"Obstacle items missed in level:\nOB_Axe\nNot enough treasure chest keys:\nNeed 2 more keys.\n"},
+        {"both",
+         {{"Item", "OB_Axe"}},
+         {0, 0},
+         {},
+         L"Obstacle items missed in level:\nOB_Axe\nNot enough treasure chest keys:\nNeed 2 more keys.\n"},
         {"puzzle chests need no key", {}, {1, 1}, {}, L""},
     };
     for (const Case& c : cases) {

@@ -58,8 +58,8 @@ TEST_F(BoardItemsPlacementTest, OnlyGroundWithAGemAndNoItemNearbyHoldsAnItem) {
     struct Case {
         int tile;
         bool holds;
-    } tiles[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4, true}, {5, false}, {6, true}, {9, true},
-                 {10, false}, {11, false}};
+    } tiles[] = {{0, false}, {1, false}, {2, true}, {3, true},   {4, true},
+                 {5, false}, {6, true},  {9, true}, {10, false}, {11, false}};
     for (const Case& c : tiles) {
         cell->tileType = c.tile;
         EXPECT_EQ(CBoardItemsStrategy::CanHoldItem(cell), c.holds) << "tile " << c.tile;
@@ -86,11 +86,11 @@ TEST_F(BoardItemsPlacementTest, CountsFollowTheFreeGroundAndShowInTheReadOut) {
         int w, h, level;
         int total, packs, wanted, random;
     } cases[] = {
-        {19, 1, 3, 0, 0, 0, 0},   // 0.95 rounds down
+        {19, 1, 3, 0, 0, 0, 0},                            // 0.95 rounds down
         {20, 1, 3, 1, 0, 0, 1},   {30, 2, 3, 3, 0, 0, 3},  // no charge below a total of 4
-        {20, 4, 3, 4, 1, 0, 2},   {30, 10, 3, 15, 4, 0, 7},  {20, 20, 3, 20, 6, 0, 8},
-        {40, 30, 3, 20, 6, 0, 8},  // the cap
-        {20, 20, 2, 0, 0, 0, 0},   // levels 1 and 2 get none
+        {20, 4, 3, 4, 1, 0, 2},   {30, 10, 3, 15, 4, 0, 7},
+        {20, 20, 3, 20, 6, 0, 8}, {40, 30, 3, 20, 6, 0, 8},  // the cap
+        {20, 20, 2, 0, 0, 0, 0},                             // levels 1 and 2 get none
         {20, 20, 1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -200,7 +200,7 @@ TEST_F(BoardItemsPlacementTest, StartCellsTakeTheFirstItemsOutsideTheCountAndKee
     board->GetCell(5, 5)->addTileAttr(Match::CA_TC_Start);
     board->GetCell(20, 20)->addTileAttr(Match::CA_TC_Start);
     board->GetCell(30, 3)->addTileAttr(Match::CA_TC_Start);
-    board->GetCell(30, 3)->chipType = 0;  // a start cell takes an item whether or not it could hold one
+    board->GetCell(30, 3)->chipType = 0;      // a start cell takes an item whether or not it could hold one
     board->GetCell(20, 20)->hiddenItem = 13;  // an occupied start cell keeps its item
     Place();
     EXPECT_GE(board->GetCell(5, 5)->hiddenItem, 0);
@@ -222,7 +222,10 @@ TEST_F(BoardItemsPlacementTest, MapLayersPlaceTheirItemsInTheirAreaKeptApart) {
     Ground(10, 0, 10, 10, 2);
     Ground(20, 0, 10, 10, -2);
     auto map = MapWith({
-        ItemLayer("Main", {{"PutItem", "Sage"}, {"PutItem_1", "Mint"}, {"PutItemX", "Amber"}, {"putitem", "Sage"},
+        ItemLayer("Main", {{"PutItem", "Sage"},
+                           {"PutItem_1", "Mint"},
+                           {"PutItemX", "Amber"},
+                           {"putitem", "Sage"},
                            {"XPutItem", "Sage"}}),
         ItemLayer("New", {{"LayerSubIndex", "2"}, {"PutItem_3", "Sage"}, {"PutItem_4", "NoSuchItem"}}),
         ItemLayer("HiddenArea", {{"PutItem", "Mint"}}),
@@ -248,8 +251,8 @@ TEST_F(BoardItemsPlacementTest, MapLayersPlaceTheirItemsInTheirAreaKeptApart) {
 
 TEST_F(BoardItemsPlacementTest, RemovingNeighboursTakesTheFirstCellAtEachPlace) {
     Ground(0, 0, 5, 5);
-    std::vector<Cell*> cells = {board->GetCell(1, 1), board->GetCell(2, 2), board->GetCell(1, 1),
-                                board->GetCell(3, 3), board->GetCell(0, 2)};
+    std::vector<Cell*> cells = {board->GetCell(1, 1), board->GetCell(2, 2), board->GetCell(1, 1), board->GetCell(3, 3),
+                                board->GetCell(0, 2)};
     CBoardItemsStrategy::RemoveNeighbourCells(cells, board->GetCell(1, 1));
     EXPECT_EQ(cells, (std::vector<Cell*>{board->GetCell(1, 1), board->GetCell(3, 3)}));
 }

@@ -32,7 +32,7 @@ inline constexpr const char* kTemplates = R"(<Objects>
   <EmptyNode name="HiddenItemName"><position x="-100" y="0"/><Objects><Label name="Text"/></Objects></EmptyNode>
 </Objects>)";
 
-inline const std::vector<std::string> kInfoLines = {"TotalTiles", "TotalItems", "RPItems",    "Insta",
+inline const std::vector<std::string> kInfoLines = {"TotalTiles",  "TotalItems",  "RPItems",    "Insta",
                                                     "NeededItems", "RandomItems", "TiledItems", "Journals"};
 
 class InventoryDouble : public Core::CControl, public IMatchInventoryPanel {
@@ -96,10 +96,10 @@ protected:
         itemsInfo = info;
         Core::GetLayer("debug_layer")->AttachNode(info);
         auto& db = g_GameDatabase();
-        db.Items = {{"RP_gold", "resource", 7},   {"RP_wood", "resource", 8}, {"RP_stone", "resource", 9},
-                    {"Sage", "herb", 10},         {"Mint", "herb", 11},       {"Amber", "gem", 13},
-                    {"Feather", "craft", 23},     {"journal", "journal", 41}, {"Key", "key", 64},
-                    {"OB_Axe", "obstacle", 67},   {"Insta_Charge", "x", 77},  {"map", "map", 84},
+        db.Items = {{"RP_gold", "resource", 7}, {"RP_wood", "resource", 8}, {"RP_stone", "resource", 9},
+                    {"Sage", "herb", 10},       {"Mint", "herb", 11},       {"Amber", "gem", 13},
+                    {"Feather", "craft", 23},   {"journal", "journal", 41}, {"Key", "key", 64},
+                    {"OB_Axe", "obstacle", 67}, {"Insta_Charge", "x", 77},  {"map", "map", 84},
                     {"CR-1", "rune", 90}};
         UserSetting& user = g_Setting().User();
         user.CurrentLevel = 3;

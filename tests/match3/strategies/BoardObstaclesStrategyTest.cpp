@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include "match3/BoardTestSupport.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -25,6 +24,7 @@
 #include "core/LayersController.h"
 #include "core/Node.h"
 #include "core/TextureRegistry.h"
+#include "match3/BoardTestSupport.h"
 #include "match3/board/MatchScriptInterface.h"
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/board/powerups/Zoom.h"
@@ -137,15 +137,14 @@ constexpr int kW = 14, kH = 8;
 // The usual level: area 0 left (columns 0-6), area 1 right (7-13); a forest (obstacle 1, 4 by
 // 3) in between at columns 4-7, rows 2-4; a cave (obstacle 2, 3 by 3) in area 1 at 10-12, 2-4.
 std::vector<std::string> MainRows() { return std::vector<std::string>(kH, ".......-------"); }
-std::vector<std::string> AreaOneRows() { return std::vector<std::string>(kH, "-------.......");
-}
+std::vector<std::string> AreaOneRows() { return std::vector<std::string>(kH, "-------......."); }
 std::vector<std::string> ForestRows() {
-    return {"--------------", "--------------", "----FFFF------", "----FFFF------", "----FFFF------",
-            "--------------", "--------------", "--------------"};
+    return {"--------------", "--------------", "----FFFF------", "----FFFF------",
+            "----FFFF------", "--------------", "--------------", "--------------"};
 }
 std::vector<std::string> CaveRows() {
-    return {"--------------", "--------------", "----------CCC-", "----------CCC-", "----------CCC-",
-            "--------------", "--------------", "--------------"};
+    return {"--------------", "--------------", "----------CCC-", "----------CCC-",
+            "----------CCC-", "--------------", "--------------", "--------------"};
 }
 
 class ObstaclesTest : public BoardFixture {
@@ -634,7 +633,7 @@ TEST_F(ObstaclesTest, TheTimelineFollowsTheKindsAnimationLength) {
         bool icon;
         float length;  // the animation's part of the wait
     };
-    const std::vector<Case> cases = {{"forest", true, 1.2f}, {"lians", true, 1.8f}, {"cave", true, 1.0f},
+    const std::vector<Case> cases = {{"forest", true, 1.2f},   {"lians", true, 1.8f}, {"cave", true, 1.0f},
                                      {"rockpile", true, 1.2f}, {"gate", true, 1.2f},  {"lians", false, 1.2f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type + (c.icon ? " with icon" : " without icon"));
@@ -856,9 +855,9 @@ TEST_F(ObstaclesTest, ASeenObstacleGetsOneMarkerAndItsPlaceholderTheOpenedOneLos
     board->SetBoardValue(Match::BVT_UnlockObstacle, 1, 0.0f, {0, 0});
     Step(3.0f);
     // The opened forest's marker goes; the cave, shown now in the opened area, is known.
-    EXPECT_EQ(miniMap->log, (std::vector<std::string>{"add " + std::to_string(key) + " at 6,4 locked",
-                                                      "remove " + std::to_string(key),
-                                                      "add " + std::to_string(Match::CellKey(10, 2)) + " at 12,4 locked"}));
+    EXPECT_EQ(miniMap->log, (std::vector<std::string>{
+                                "add " + std::to_string(key) + " at 6,4 locked", "remove " + std::to_string(key),
+                                "add " + std::to_string(Match::CellKey(10, 2)) + " at 12,4 locked"}));
     EXPECT_EQ(inventory->log, (std::vector<std::string>{"placeholder OB_Axe forest", "placeholder OB_Torch cave"}));
 }
 
@@ -866,8 +865,9 @@ TEST_F(ObstaclesTest, ARevealedMapMarksEveryObstacleAndExploresTheVisibleGems) {
     BuildUsual();
     board->SetBoardValue(Match::BVT_MapRevealed, 0, 0.0f, {0, 0});
     EXPECT_TRUE(strategy->IsMapRevealed());
-    EXPECT_EQ(miniMap->log, (std::vector<std::string>{"add " + std::to_string(Match::CellKey(5, 3)) + " at 6,4 locked",
-                                                      "add " + std::to_string(Match::CellKey(11, 3)) + " at 12,4 locked"}));
+    EXPECT_EQ(miniMap->log,
+              (std::vector<std::string>{"add " + std::to_string(Match::CellKey(5, 3)) + " at 6,4 locked",
+                                        "add " + std::to_string(Match::CellKey(11, 3)) + " at 12,4 locked"}));
     EXPECT_TRUE(board->GetCell(1, 1)->explored);
     EXPECT_FALSE(board->GetCell(9, 1)->explored);  // hidden behind the forest
     board->SetBoardValue(Match::BVT_UnlockObstacle, 1, 0.0f, {0, 0});

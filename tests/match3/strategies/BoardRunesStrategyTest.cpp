@@ -25,8 +25,8 @@
 
 namespace {
 
-using Match::Cell;
 using Match::CBoardRunesStrategy;
+using Match::Cell;
 
 // A mini-map that records its markers.
 class MarkerMap : public Core::CControl, public IMiniMap {
@@ -174,8 +174,16 @@ TEST_F(RunesTest, TheRingSealsTheStoneWithItsTileTypesAndArcPieces) {
         int x, y, tileType;
         std::size_t pieces;
     };
-    for (const Case& c : std::vector<Case>{{4, 4, 11, 1}, {5, 4, 12, 2}, {6, 4, 13, 1}, {4, 5, 14, 1}, {5, 5, 15, 1},
-                                           {6, 5, 16, 1}, {4, 6, 17, 1}, {5, 6, 18, 1}, {6, 6, 4, 0}, {7, 5, 4, 0}}) {
+    for (const Case& c : std::vector<Case>{{4, 4, 11, 1},
+                                           {5, 4, 12, 2},
+                                           {6, 4, 13, 1},
+                                           {4, 5, 14, 1},
+                                           {5, 5, 15, 1},
+                                           {6, 5, 16, 1},
+                                           {4, 6, 17, 1},
+                                           {5, 6, 18, 1},
+                                           {6, 6, 4, 0},
+                                           {7, 5, 4, 0}}) {
         const Cell* cell = board->GetCell(c.x, c.y);
         EXPECT_EQ(cell->tileType, c.tileType) << c.x << "," << c.y;
         EXPECT_EQ(cell->overlayGeometries.size(), c.pieces) << c.x << "," << c.y;
@@ -211,7 +219,8 @@ TEST_F(RunesTest, StonesTakeTheNumbersOneToTenShuffledAndRepeatPastTen) {
     std::vector<int> first(numbers.begin(), numbers.begin() + 10);
     std::sort(first.begin(), first.end());
     EXPECT_EQ(first, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_NE(std::vector<int>(numbers.begin(), numbers.begin() + 10), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_NE(std::vector<int>(numbers.begin(), numbers.begin() + 10),
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(numbers[10], numbers[0]);
     EXPECT_NE(board->levelDesignErrorText.find(L"More than ten rune stones"), std::wstring::npos);
 }
@@ -298,8 +307,8 @@ TEST_F(RunesTest, StonesFreedTogetherOrWithinTwoSecondsEndTheLevelOnce) {
     Stone(10, 3);
     Init();
     // One tile frees the first two at once; the third is not touched.
-    for (const glm::ivec2& at : {glm::ivec2(2, 2), {3, 2}, {2, 3}, {2, 4}, {3, 4}, {5, 2}, {6, 2}, {6, 3}, {5, 4}, {6, 4},
-                                {4, 2}, {4, 3}})
+    for (const glm::ivec2& at :
+         {glm::ivec2(2, 2), {3, 2}, {2, 3}, {2, 4}, {3, 4}, {5, 2}, {6, 2}, {6, 3}, {5, 4}, {6, 4}, {4, 2}, {4, 3}})
         Break(at.x, at.y);
     EXPECT_EQ(Heard(Match::BVT_ItemGet).size(), 0u);
     Break(4, 4);
@@ -349,7 +358,8 @@ TEST_F(RunesTest, TheCompassAngleGrowsClockwiseFromUp) {
                                            {{0, 100}, 270.0f},
                                            {{0, 0}, 315.0f},
                                            {{100, 100}, 0.0f}})
-        EXPECT_NEAR(CBoardRunesStrategy::CompassAngle(c, k.target), k.degrees, 1e-3f) << k.target.x << "," << k.target.y;
+        EXPECT_NEAR(CBoardRunesStrategy::CompassAngle(c, k.target), k.degrees, 1e-3f)
+            << k.target.x << "," << k.target.y;
 }
 
 TEST_F(RunesTest, TheCompassPointsAtTheNearestStoneAndSpinsWhileOneIsInView) {

@@ -40,8 +40,8 @@ std::string PopupXml() {
     std::string holders;
     for (int a = 0; a < 4; ++a)
         for (int b = 0; b < 3; ++b)
-            holders += "<EmptyNode name=\"ItemIcon_" + std::to_string(a) + "_" + std::to_string(b) + "\"/><Label name=\"ItemText_" +
-                       std::to_string(a) + "_" + std::to_string(b) + "\"/>";
+            holders += "<EmptyNode name=\"ItemIcon_" + std::to_string(a) + "_" + std::to_string(b) +
+                       "\"/><Label name=\"ItemText_" + std::to_string(a) + "_" + std::to_string(b) + "\"/>";
     return R"(<Layer name="LevelSatisticPopup" group="LevelSatisticPopup"><Objects>
       <EmptyNode name="LevelStatisticOkBtn"/>
       <Label name="RT_Gold"/><Label name="RT_Wood"/><Label name="RT_Rock"/>
@@ -86,9 +86,10 @@ protected:
         resources = std::make_shared<ResourcesDouble>();
         Core::GetLayer("match3_ui")->AttachNode(resources);
         oldDatabase_ = g_GameDatabase();
-        g_GameDatabase().ResourceInfos = {{"RT_Gold", 0, "RP_gold"}, {"RT_Wood", 1, "RP_wood"}, {"RT_Rock", 2, "RP_stone"}};
+        g_GameDatabase().ResourceInfos = {
+            {"RT_Gold", 0, "RP_gold"}, {"RT_Wood", 1, "RP_wood"}, {"RT_Rock", 2, "RP_stone"}};
         g_GameDatabase().Items = {{"RP_gold", "resource", 7}, {"Sage", "herb", 10}, {"Feather", "craft", 23},
-                                  {"Key", "key", 64},         {"Ore", "ore", 66},     {"OB_Axe", "obstacle", 67}};
+                                  {"Key", "key", 64},         {"Ore", "ore", 66},   {"OB_Axe", "obstacle", 67}};
         oldUser_ = g_Setting().User();
         g_Setting().User().Resources = {10, 20, 30};
         g_Setting().User().Lists[IdList::LevelItems].clear();
@@ -143,13 +144,15 @@ protected:
         }
         return nullptr;
     }
-    bool OkEnabled() { return std::dynamic_pointer_cast<Core::CControl>(Find(popup, "LevelStatisticOkBtn"))->GetEnable(); }
+    bool OkEnabled() {
+        return std::dynamic_pointer_cast<Core::CControl>(Find(popup, "LevelStatisticOkBtn"))->GetEnable();
+    }
     bool Shown(const std::string& name) { return Find(popup, name)->IsVisible(); }
     void Step(float seconds, float dt = 0.01f) {
         for (float t = 0.0f; t < seconds - 1e-4f; t += dt) stats->Update(*board, dt);
     }
     std::vector<std::wstring> Lines() {
-        return {Text("RT_Gold"), Text("RT_Wood"), Text("RT_Rock"), Text("statTreasure"),
+        return {Text("RT_Gold"),   Text("RT_Wood"),   Text("RT_Rock"), Text("statTreasure"),
                 Text("statTiles"), Text("statItems"), Text("statMap")};
     }
 
@@ -239,7 +242,8 @@ TEST_F(SummaryTest, WithoutABonusGoalTheLineHidesAndCountingLastsUntilAClick) {
     // Nothing gained: only the map counts, after the wait.
     Step(0.8f);
     const L lines = Lines();
-    EXPECT_EQ(L(lines.begin(), lines.begin() + 6), (L{L"0", L"0", L"0", L"Chests 0 of 2", L"Ground 0 of 10", L"Items 0 of 5"}));
+    EXPECT_EQ(L(lines.begin(), lines.begin() + 6),
+              (L{L"0", L"0", L"0", L"Chests 0 of 2", L"Ground 0 of 10", L"Items 0 of 5"}));
     EXPECT_NE(lines[6], L"Map 0%");
     EXPECT_NE(lines[6], L"Map 60%");
     Step(5.0f);
@@ -268,11 +272,14 @@ TEST_F(SummaryTest, TheTrayFillsItsLastColumnsAndSlidesByThem) {
         int filled = 0;
         for (int a = 0; a < 4; ++a)
             for (int b = 0; b < 3; ++b) {
-                const bool icon = panel->GetChild("ItemIcon_" + std::to_string(a) + "_" + std::to_string(b))->GetChild("icon") != nullptr;
+                const bool icon =
+                    panel->GetChild("ItemIcon_" + std::to_string(a) + "_" + std::to_string(b))->GetChild("icon") !=
+                    nullptr;
                 const int index = (a - (4 - c.lines)) * 3 + b;  // place in list order
                 EXPECT_EQ(icon, a >= 4 - c.lines && index < c.items) << a << "," << b;
                 filled += icon;
-                auto text = std::dynamic_pointer_cast<Core::CText>(panel->GetChild("ItemText_" + std::to_string(a) + "_" + std::to_string(b)));
+                auto text = std::dynamic_pointer_cast<Core::CText>(
+                    panel->GetChild("ItemText_" + std::to_string(a) + "_" + std::to_string(b)));
                 EXPECT_EQ(text->IsVisible(), icon);
                 if (icon) {
                     EXPECT_EQ(text->GetText(), L"Sage leaf");
@@ -321,7 +328,7 @@ TEST(SetNumberAction, CountsToTheEndAndShowsItWhenCutShort) {
 // What the level gathered, whatever it paid: 12 wood gathered and 30 paid for an obstacle
 // count 12, and gold spent on a continue takes nothing off the gold gathered.
 TEST_F(SummaryTest, TheResourcesLineCountsWhatTheLevelGatheredNotWhatWasLeft) {
-    const std::vector<std::pair<int, float>> changes = {{1, 0.0f}, {1, 6.0f}, {0, 20.0f}, {1, -30.0f},
+    const std::vector<std::pair<int, float>> changes = {{1, 0.0f}, {1, 6.0f},    {0, 20.0f}, {1, -30.0f},
                                                         {1, 6.0f}, {0, -200.0f}, {2, 9.0f}};
     for (const auto& [kind, amount] : changes) {
         g_Setting().User().Resources[static_cast<std::size_t>(kind)] += static_cast<int>(amount);

@@ -183,7 +183,9 @@ TEST_F(ChestsTest, NoPopupOpensWhenThePlayCannotTakeIt) {
     const std::vector<Case> cases = {
         {"the board is not in normal play", [this] { board->SetState(Match::GBS_Win); }},
         {"the lockpicking puzzle is open",
-         [this] { board->SetBoardValue(Match::BVT_SetLockPickerActive, 1, 0.0f, {0, 0}); }},
+         [this] {
+             board->SetBoardValue(Match::BVT_SetLockPickerActive, 1, 0.0f, {0, 0});
+         }},
         {"the popup's layer is already shown", [] { push_layer("TreasureChestPopup"); }},
         {"the cell holds a gem", [this] { board->GetCell(9, 8)->chipType = 2; }},
         {"the chest is open", [this] { Chest().opened = true; }},
@@ -303,7 +305,8 @@ TEST_F(ChestsTest, OpeningAChestFadesItOpenSwapsItsMarkerAndReleasesItsTreasureO
     // Faded to the open sheet for good.
     for (const Cell* cell : Chest().cells) {
         EXPECT_FALSE(cell->geometryTransition);
-        EXPECT_EQ(cell->ownLayer->geometry->texture(), Core::GetTextureByPath("art/match3/board/openchests_sheet.png", false));
+        EXPECT_EQ(cell->ownLayer->geometry->texture(),
+                  Core::GetTextureByPath("art/match3/board/openchests_sheet.png", false));
     }
     EXPECT_TRUE(chests->GetOpeningChests().empty());
     // The pointer waited on the other chest: its popup opens once the fade is over. That

@@ -50,7 +50,8 @@ public:  // the cases' functions take the fixture
                R"(<Text ID="BonusGoal.Cascade5" Text="Cascade"/>)"
                R"(</texts></TextDocument>)";
         Core::LoadTextList(dir_.string() + "/");
-        paneltest::MakeAtlas(dir_, "art/match3/ui/match3_ui_atlas.xml", R"(<sprite n="CheckMark.png" x="0" y="0" w="40" h="40"/>
+        paneltest::MakeAtlas(dir_, "art/match3/ui/match3_ui_atlas.xml",
+                             R"(<sprite n="CheckMark.png" x="0" y="0" w="40" h="40"/>
 )");
         Core::LoadObjectTemplates(Write("anims.xml", R"(<Objects>
   <EmptyNode name="HiddenAreaFound"/><EmptyNode name="BonusGoalComplete"/>
@@ -86,7 +87,9 @@ public:  // the cases' functions take the fixture
     void Step(float seconds, float dt = 0.05f) {
         for (float t = 0.0f; t < seconds - 1e-4f; t += dt) goal->Update(*board, dt);
     }
-    void Send(int type, int id = 0, float value = 0.0f, glm::ivec2 pos = {0, 0}) { board->SetBoardValue(type, id, value, pos); }
+    void Send(int type, int id = 0, float value = 0.0f, glm::ivec2 pos = {0, 0}) {
+        board->SetBoardValue(type, id, value, pos);
+    }
     bool Completed() const { return Match::GetGameField().bonusGoalCompleted; }
     // Completes exactly after the delay: not 0.1 s before, yes 0.1 s after.
     void ExpectCompletionAfter(float delay) {
@@ -190,8 +193,17 @@ TEST_F(BonusGoalTest, EachGoalIsReachedByItsValuesAndCompletesAfterItsDelay) {
     };
     using T = BonusGoalTest;
     const std::vector<Case> cases = {
-        {"ClearSand", [](T& t) { for (int i = 0; i < 3; ++i) t.Send(Match::BVT_TileGet, 1, 4.0f); }, 1.0f},
-        {"Jump_2", [](T& t) { t.Send(Match::BVT_FlyStart); t.Send(Match::BVT_FlyStart); }, 2.0f},
+        {"ClearSand",
+         [](T& t) {
+             for (int i = 0; i < 3; ++i) t.Send(Match::BVT_TileGet, 1, 4.0f);
+         },
+         1.0f},
+        {"Jump_2",
+         [](T& t) {
+             t.Send(Match::BVT_FlyStart);
+             t.Send(Match::BVT_FlyStart);
+         },
+         2.0f},
         {"ExploreMap", [](T& t) { t.Send(Match::BVT_WholeMapSeen); }, 0.5f},
         {"FindAllHiddenItems", [](T& t) { t.Send(Match::BVT_AllItemsFound); }, 5.0f},
         {"Sequences_2",

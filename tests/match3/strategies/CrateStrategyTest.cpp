@@ -87,7 +87,8 @@ TEST_F(CrateStrategyTest, AMatchBreaksTheOrthogonalCratesOnlyWhateverItsKind) {
 TEST_F(CrateStrategyTest, ACrateBesideTwoCellsOfOneMatchGetsTwoHarmlessTileActions) {
     UseSounds({"crate_destroy"});
     // An L: the crate at (3, 2) touches (2, 2) on its left and (3, 3) below.
-    for (const glm::ivec2& p : std::vector<glm::ivec2>{{0, 2}, {1, 2}, {2, 2}, {3, 3}, {3, 4}, {3, 5}}) Gem(p.x, p.y, 2);
+    for (const glm::ivec2& p : std::vector<glm::ivec2>{{0, 2}, {1, 2}, {2, 2}, {3, 3}, {3, 4}, {3, 5}})
+        Gem(p.x, p.y, 2);
     Cell* crate = Crate(3, 2);
     crates->OnMatch(*board, Match::RF_Swap, {2, 2}, Cells({{0, 2}, {1, 2}, {2, 2}, {3, 3}, {3, 4}, {3, 5}}));
     EXPECT_EQ(board->GetActionCount(), 2u);

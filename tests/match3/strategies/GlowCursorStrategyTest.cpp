@@ -102,14 +102,14 @@ TEST_F(GlowCursorTest, TheOpacityFollowsTheDistanceToTheNearestVisibleItem) {
         float opacity;
     };
     const std::vector<Case> cases = {
-        {{20, 15}, 1.0f},  {{17, 15}, 1.0f},  // within 3 cells: full
-        {{22, 13}, 1.0f},                     // 2.8 cells
-        {{16, 15}, 0.8f},  {{17, 11}, 0.6f},  // 4 cells; 5 cells (3, 4)
-        {{20, 21}, 0.4f},  {{20, 22}, 0.2f},  // 6 and 7 cells
-        {{20, 23}, 0.0f},  {{12, 15}, 0.0f},  // 8 cells
-        {{20, 24}, 0.0f},                     // 9 cells
-        {{14, 9}, 0.0f},                      // (6, 6): inside the box, 8.5 cells away
-        {{26, 15}, 0.8f},                     // 6 from one, 4 from the other: the nearest counts
+        {{20, 15}, 1.0f}, {{17, 15}, 1.0f},  // within 3 cells: full
+        {{22, 13}, 1.0f},                    // 2.8 cells
+        {{16, 15}, 0.8f}, {{17, 11}, 0.6f},  // 4 cells; 5 cells (3, 4)
+        {{20, 21}, 0.4f}, {{20, 22}, 0.2f},  // 6 and 7 cells
+        {{20, 23}, 0.0f}, {{12, 15}, 0.0f},  // 8 cells
+        {{20, 24}, 0.0f},                    // 9 cells
+        {{14, 9}, 0.0f},                     // (6, 6): inside the box, 8.5 cells away
+        {{26, 15}, 0.8f},                    // 6 from one, 4 from the other: the nearest counts
     };
     for (const Case& c : cases) {
         Hover(c.hovered.x, c.hovered.y);

@@ -159,7 +159,8 @@ TEST(DeformLoftTest, AStillCurveGivesAStripOfZeroWidth) {
     CDeformLoft ribbon;
     ribbon.Init(20, 1.0f, "", {0.0f, 0.0f}, {1.0f, 1.0f});
     // A chip that flies to where it already is.
-    ribbon.SetPathStrategy(MakeFlyPathStrategy({50.0f, 60.0f}, {50.0f, 60.0f}, {{0.0f, 0.0f}, {0.5f, 0.3f}, {1.0f, 0.0f}}));
+    ribbon.SetPathStrategy(
+        MakeFlyPathStrategy({50.0f, 60.0f}, {50.0f, 60.0f}, {{0.0f, 0.0f}, {0.5f, 0.3f}, {1.0f, 0.0f}}));
     for (float elapsed : {0.0f, 0.5f, 0.999f}) {
         ribbon.Update(elapsed - ribbon.GetElapsed());
         for (int j = 0; j < 20; ++j)

@@ -41,13 +41,13 @@ constexpr std::uint32_t kFlipH = 0x80000000u;
 
 // Tile ids (gids) of the test tileset.
 enum Gid : std::uint32_t {
-    kOpen = 1,         // an open cell with gem 1
-    kChestBody = 3,    // kind "chest"
-    kChestItem = 4,    // kind "chest", "ChestType" "Item"
-    kChestPuzzle = 5,  // kind "chest", "ChestType" "Puzzle"
-    kChestLower = 6,   // kind "chest", "ChestType" "item"
-    kGoldCorner = 9,   // kind "vein", "VeinType" "RT_Gold"; exhausted: 15
-    kVeinBody = 10,    // kind "vein"; exhausted: 16
+    kOpen = 1,            // an open cell with gem 1
+    kChestBody = 3,       // kind "chest"
+    kChestItem = 4,       // kind "chest", "ChestType" "Item"
+    kChestPuzzle = 5,     // kind "chest", "ChestType" "Puzzle"
+    kChestLower = 6,      // kind "chest", "ChestType" "item"
+    kGoldCorner = 9,      // kind "vein", "VeinType" "RT_Gold"; exhausted: 15
+    kVeinBody = 10,       // kind "vein"; exhausted: 16
     kUnknownCorner = 11,  // kind "vein", "VeinType" "RT_Nothing"
     kWoodCorner = 12,     // kind "vein", "VeinType" "RT_Wood"
     kBareCorner = 13,     // "VeinType" "RT_Gold" without a kind: the cell gets no picture
@@ -64,15 +64,14 @@ inline std::string TestTileset() {
     auto tile = [](int gid, const std::vector<std::pair<std::string, std::string>>& p) {
         return "  <tile id=\"" + std::to_string(gid - 1) + "\">\n" + tiledtest::Properties(p) + "  </tile>\n";
     };
-    std::string tiles = tile(kOpen, {{"kind", "play"}, {"chip_type", "1"}}) + tile(kChestBody, {{"kind", "chest"}}) +
-                        tile(kChestItem, {{"kind", "chest"}, {"ChestType", "Item"}}) +
-                        tile(kChestPuzzle, {{"kind", "chest"}, {"ChestType", "Puzzle"}}) +
-                        tile(kChestLower, {{"kind", "chest"}, {"ChestType", "item"}}) +
-                        tile(kGoldCorner, {{"kind", "vein"}, {"VeinType", "RT_Gold"}}) +
-                        tile(kVeinBody, {{"kind", "vein"}}) +
-                        tile(kUnknownCorner, {{"kind", "vein"}, {"VeinType", "RT_Nothing"}}) +
-                        tile(kWoodCorner, {{"kind", "vein"}, {"VeinType", "RT_Wood"}}) +
-                        tile(kBareCorner, {{"VeinType", "RT_Gold"}});
+    std::string tiles =
+        tile(kOpen, {{"kind", "play"}, {"chip_type", "1"}}) + tile(kChestBody, {{"kind", "chest"}}) +
+        tile(kChestItem, {{"kind", "chest"}, {"ChestType", "Item"}}) +
+        tile(kChestPuzzle, {{"kind", "chest"}, {"ChestType", "Puzzle"}}) +
+        tile(kChestLower, {{"kind", "chest"}, {"ChestType", "item"}}) +
+        tile(kGoldCorner, {{"kind", "vein"}, {"VeinType", "RT_Gold"}}) + tile(kVeinBody, {{"kind", "vein"}}) +
+        tile(kUnknownCorner, {{"kind", "vein"}, {"VeinType", "RT_Nothing"}}) +
+        tile(kWoodCorner, {{"kind", "vein"}, {"VeinType", "RT_Wood"}}) + tile(kBareCorner, {{"VeinType", "RT_Gold"}});
     for (int gid = 15; gid <= 19; ++gid) tiles += tile(gid, {{"kind", "vein"}});
     return tiledtest::Tileset(1, "tiles.png", tiles);
 }
@@ -105,7 +104,8 @@ struct Grid {
     }
     std::string Layer(const std::string& name,
                       const std::vector<std::pair<std::string, std::string>>& properties = {}) const {
-        return tiledtest::Layer(name, tiledtest::Zlib(ids), properties.empty() ? "" : tiledtest::Properties(properties));
+        return tiledtest::Layer(name, tiledtest::Zlib(ids),
+                                properties.empty() ? "" : tiledtest::Properties(properties));
     }
     int width, height;
     std::vector<std::uint32_t> ids;
@@ -159,7 +159,8 @@ protected:
         Core::LoadObjectTemplates(Write("anims.xml", kTemplates));
 
         savedResources_ = g_GameDatabase().ResourceInfos;
-        g_GameDatabase().ResourceInfos = {{"RT_Gold", 0, "RP_gold"}, {"RT_Wood", 1, "RP_wood"}, {"RT_Rock", 2, "RP_stone"}};
+        g_GameDatabase().ResourceInfos = {
+            {"RT_Gold", 0, "RP_gold"}, {"RT_Wood", 1, "RP_wood"}, {"RT_Rock", 2, "RP_stone"}};
         UserSetting& user = g_Setting().User();
         savedLockPicking_ = user.GetLockPickingLevel();
         savedUpgrade7_ = g_Setting().IsUpgradeBought(7);
@@ -185,7 +186,8 @@ protected:
 
     // Builds the level: the veins strategy, the chest strategy, then a recorder.
     void Build(const std::string& layers, int width, int height) {
-        const std::string path = tiledtest::WriteMap("level.tmx", tiledtest::Map(width, height, TestTileset() + layers));
+        const std::string path =
+            tiledtest::WriteMap("level.tmx", tiledtest::Map(width, height, TestTileset() + layers));
         testing::internal::CaptureStdout();
         map = std::make_shared<TiledMap>(path);
         board->SetMapSize(width, height);

@@ -17,10 +17,10 @@
 namespace {
 
 constexpr float kBoltRebuildTime = 0.05f;
-constexpr float kBoltTopSlant = 0.2f;      // the upper edge runs this share of w to the right
+constexpr float kBoltTopSlant = 0.2f;  // the upper edge runs this share of w to the right
 constexpr float kFirstJoint = 0.1f;
 constexpr float kJointStep = 0.060714286f;
-constexpr int kMaxJitter = 12;              // pixels either side
+constexpr int kMaxJitter = 12;  // pixels either side
 
 }  // namespace
 

@@ -44,7 +44,7 @@ private:
     glm::vec2 m_Start;
     glm::vec2 m_End;
     glm::vec2 m_Direction;
-    float m_Width = 0.0f;   // the picture's full size
+    float m_Width = 0.0f;  // the picture's full size
     float m_Height = 0.0f;
     float m_Elapsed = 0.0f;
 };

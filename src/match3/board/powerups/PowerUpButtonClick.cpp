@@ -21,7 +21,9 @@ namespace {
 constexpr int kPowerUpButtonClickMorningStar = 7;
 constexpr float kCursorZOrder = -1.0f;
 
-bool BlockedByMorningStar(int armed, int type) { return armed == kPowerUpButtonClickMorningStar && (type == 1 || type == 3 || type == 6); }
+bool BlockedByMorningStar(int armed, int type) {
+    return armed == kPowerUpButtonClickMorningStar && (type == 1 || type == 3 || type == 6);
+}
 
 // A second wind or zoom while one of its kind runs.
 bool AlreadyRunning(int type) { return (type == 4 && Match::CWind::Active) || (type == 5 && Match::CZoom::Active); }
@@ -42,7 +44,9 @@ bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
     if (info->Flag1) {
         auto cursor = Core::CreateNode();
         cursor->SetName("powerup");
-        SetAtlasFrame(kMatch3UiAtlasPath, info->IconName + (powerUpType == kPowerUpButtonClickMorningStar ? "Cursor.png" : ".png"), *cursor);
+        SetAtlasFrame(kMatch3UiAtlasPath,
+                      info->IconName + (powerUpType == kPowerUpButtonClickMorningStar ? "Cursor.png" : ".png"),
+                      *cursor);
         cursor->SetZOrder(kCursorZOrder);
         GetCursorRoot()->attach_node(cursor);
         board->SetActivePowerUp(powerUpType);

@@ -31,14 +31,22 @@ constexpr int kLastType = 7;
 // The power-up of a type in 1..7.
 std::shared_ptr<CPowerUpsBase> MakeOfType(int type) {
     switch (type) {
-        case 1: return std::make_shared<CBomb>();
-        case 2: return std::make_shared<CJump>();
-        case 3: return std::make_shared<CLightning>();
-        case 4: return std::make_shared<CWind>();
-        case 5: return std::make_shared<CZoom>();
-        case 6: return std::make_shared<CTornado>();
-        case 7: return std::make_shared<CMorningStar>();
-        default: return nullptr;
+        case 1:
+            return std::make_shared<CBomb>();
+        case 2:
+            return std::make_shared<CJump>();
+        case 3:
+            return std::make_shared<CLightning>();
+        case 4:
+            return std::make_shared<CWind>();
+        case 5:
+            return std::make_shared<CZoom>();
+        case 6:
+            return std::make_shared<CTornado>();
+        case 7:
+            return std::make_shared<CMorningStar>();
+        default:
+            return nullptr;
     }
 }
 
@@ -66,7 +74,8 @@ std::shared_ptr<CPowerUpsBase> CPowerUpsBase::Create(int type, int x, int y, CMa
         if (!board || !powerUp->CanUse() || board->GetPause() != BPT_None) return nullptr;
         if (powerUp->IsListed()) LivingPowerUps().push_back(powerUp.get());
     }
-    if (auto layer = Core::GetLayer(kTutorialsLayerName)) layer->PostMessage(Message("PowerUpUsed", std::to_string(type)));
+    if (auto layer = Core::GetLayer(kTutorialsLayerName))
+        layer->PostMessage(Message("PowerUpUsed", std::to_string(type)));
     return powerUp;
 }
 

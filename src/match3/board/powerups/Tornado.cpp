@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kAreaCells = 2.5f;
 constexpr float kSmogOpacity = 0.7f;
-constexpr float kTurn = 0.2f;           // radians per update, at full weight
+constexpr float kTurn = 0.2f;            // radians per update, at full weight
 constexpr float kLiftPerUpdate = 22.0f;  // pixels, times k^3 and the pull's progress
 constexpr float kRingFlightRise = 100.0f;
 constexpr float kRingFlightTurn = 687.5493f;  // degrees (12 radians)
@@ -43,7 +43,8 @@ CellList GetTornadoCells(const CMatchBoard& board, int x, int y) {
     for (int dx = -2; dx <= 2; ++dx) {
         for (int dy = -2; dy <= 2; ++dy) {
             Cell* cell = board.GetCell(x + dx, y + dy);
-            if (!cell || !IsPullable(cell) || !IsPointInWindow(glm::vec2(cell->boardPos), board.GetViewWindow())) continue;
+            if (!cell || !IsPullable(cell) || !IsPointInWindow(glm::vec2(cell->boardPos), board.GetViewWindow()))
+                continue;
             if (GetDistance(cell->GetPixelPosition(), c) <= reach) cells.push_back(cell);
         }
     }

@@ -51,7 +51,7 @@ TEST_F(JumpTest, IsRefusedOnlyWhileTheMeterIsFullUpToItsCap) {
         bool usable;
     };
     const Case cases[] = {
-        {100.0f, false, false}, {99.9f, false, true}, {0.0f, false, true},  {100.0f, true, true},
+        {100.0f, false, false}, {99.9f, false, true}, {0.0f, false, true},   {100.0f, true, true},
         {150.0f, true, true},   {199.9f, true, true}, {200.0f, true, false},
     };
     for (const Case& c : cases) {

@@ -91,7 +91,8 @@ TEST_F(MorningStarBlowTest, GemsOneToThreeYieldOneUnitOfTheirResourceAndTheOther
     }
     Step(0.15f);
     EXPECT_EQ(resources->gains, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}}));
-    EXPECT_EQ(StrikePositions(Values(Match::BVT_CellStrike)), std::vector<glm::ivec2>(std::begin(cells), std::end(cells)));
+    EXPECT_EQ(StrikePositions(Values(Match::BVT_CellStrike)),
+              std::vector<glm::ivec2>(std::begin(cells), std::end(cells)));
     for (glm::ivec2 at : cells) EXPECT_FALSE(Match::GetGridCell(at.x, at.y)->HasChip());
 }
 

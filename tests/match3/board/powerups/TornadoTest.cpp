@@ -69,7 +69,8 @@ TEST_F(TornadoTest, TheAreaIsTheFiveByFiveBlockWithoutCornersOfFreeChipsAndCrate
     board->SetViewWindow(0, 0, 7, 14);  // column 8 is off screen
     std::vector<glm::ivec2> expected;
     for (glm::ivec2 p : block)
-        if (p != glm::ivec2{7, 6} && p != glm::ivec2{6, 5} && p != glm::ivec2{6, 7} && p != glm::ivec2{4, 4} && p.x != 8)
+        if (p != glm::ivec2{7, 6} && p != glm::ivec2{6, 5} && p != glm::ivec2{6, 7} && p != glm::ivec2{4, 4} &&
+            p.x != 8)
             expected.push_back(p);
     EXPECT_EQ(Positions(Match::GetTornadoCells(*board, 6, 6)), expected);
     // At the map's corner only the cells that exist.
@@ -87,7 +88,8 @@ TEST_F(TornadoTest, AtItsStartTheAreasFreeCellsAreHeldUnderSmogAndAFunnelAndAnEm
     EXPECT_EQ(Matches(), std::vector<std::string>{"s match 0 0"});
     EXPECT_EQ(tornado->GetPulledCells().size(), 20u);
     for (Cell* cell : tornado->GetPulledCells()) EXPECT_TRUE(cell->locked);
-    EXPECT_EQ(std::count(tornado->GetPulledCells().begin(), tornado->GetPulledCells().end(), Match::GetGridCell(6, 4)), 0);
+    EXPECT_EQ(std::count(tornado->GetPulledCells().begin(), tornado->GetPulledCells().end(), Match::GetGridCell(6, 4)),
+              0);
     // The smog on the clicked cell, the rings rising 20 pixels apart and widening upward.
     const glm::vec2 centre(456.0f, 456.0f);
     ASSERT_NE(tornado->GetSmog(), nullptr);
