@@ -11,10 +11,10 @@ BUILD=build/test
 # shuffled (label "whole"), so that no test leans on state another left or on a test that
 # ran before it; the end-to-end scenarios and the auto-player's plays run each in a process
 # of their own (label "each"). The game and the tests compile in batches of sources (a fresh
-# build takes far less time; a developer's own build keeps the option off). The formatting
-# check (test "FormatCheck", scripts/check_format.sh) runs when STONEROW_FORMAT_CHECK=ON.
+# build takes far less time; a developer's own build keeps the option off). The test
+# "FormatCheck" (scripts/check_format.sh) fails on any source not formatted as .clang-format says.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTONEROW_SANITIZE=ON -DSTONEROW_WHOLE_TESTS=ON \
-  -DSTONEROW_UNITY_BUILD=ON -DSTONEROW_FORMAT_CHECK="${STONEROW_FORMAT_CHECK:-OFF}"
+  -DSTONEROW_UNITY_BUILD=ON -DSTONEROW_FORMAT_CHECK=ON
 cmake --build "$BUILD"
 
 export SDL_AUDIODRIVER=dummy

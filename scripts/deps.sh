@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache clang
+  build-essential cmake ninja-build pkg-config ccache clang clang-format-14
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   angelscript-dev angelscript-doc
   zlib1g-dev libstb-dev librapidxml-dev libglm-dev
