@@ -378,11 +378,12 @@ TEST_F(SoundTest, PauseStopsAndResumesEveryChannelAndTheMusic) {
 }
 
 TEST_F(SoundTest, WithoutAnAudioDeviceTheGameRunsSilent) {
-    // The disk driver cannot open its output file here, so the device fails to open.
+    // The disk driver cannot open its output file (its folder is missing), so the device fails
+    // to open.
     const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = oldDriver ? oldDriver : "";
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/out.raw", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir_ / "missing-folder" / "out.raw").c_str(), 1);
     MakeSound("clap", 0.2f);
     CaptureStdout();
     {

@@ -182,11 +182,13 @@ TEST_F(FontBakeTest, ChosenRangesOnlyAndIdenticalBytesOnEveryRun) {
 TEST_F(FontBakeTest, BadDescriptionsFailWithAMessage) {
     struct Case {
         std::string description;
-        const char* message;
+        std::string message;
     };
+    // A font file that is not there: a name inside the test's own scratch folder.
+    const std::string missingFont = scratch.Path("no-such-font.ttf");
     for (const Case& c : {Case{"name x\nsize 20\n", "needs name, ttf"},
                           Case{std::string("name x\nttf ") + kSans + "\nsize 2\n", "size from 4"},
-                          Case{"name x\nttf /no/such/font.ttf\nsize 20\n", "cannot open /no/such/font.ttf"},
+                          Case{"name x\nttf " + missingFont + "\nsize 20\n", "cannot open " + missingFont},
                           Case{std::string("name x\nttf ") + kSans + "\nsize 20\nchars 90-80\n", ":4: bad range"},
                           Case{std::string("name x\nttf ") + kSans + "\nsize 20\ncolour red\n", ":4: unknown key"}}) {
         SCOPED_TRACE(c.description);
