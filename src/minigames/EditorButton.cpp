@@ -2,8 +2,10 @@
 
 #include "app/Globals.h"
 #include "core/Geometry.h"
+#include "core/Log.h"
 #include "core/Node.h"
 #include "core/TextureRegistry.h"
+#include "platform/os/Path.h"
 
 namespace {
 
@@ -33,4 +35,26 @@ void ShowSaveResult(const std::shared_ptr<Core::CNode>& button, bool ok) {
 
 bool ShowsSaveFailure(const std::shared_ptr<Core::CNode>& button) {
     return button && button->GetGeometry() && button->GetGeometry()->GetColor() == kSaveFailedTint;
+}
+
+bool KeepsRefusedLevelFile(const std::shared_ptr<Core::CNode>& button, const char* editor, const std::string& path,
+                           bool fellBack) {
+    if (!fellBack || !Os::PathExists(path)) return false;
+    Core::LogPrint("%s: %s could not be read; the editor shows the built-in level and keeps the file as it is\n",
+                   editor, path.c_str());
+    ShowSaveResult(button, false);
+    return true;
+}
+
+bool SaveEditorLevel(const std::shared_ptr<Core::CNode>& button, const char* editor, const std::string& path,
+                     bool keepFile, const std::string& fault, const std::function<bool()>& write) {
+    const std::string why = keepFile ? "the file could not be read when the editor opened, and is kept" : fault;
+    if (!why.empty()) {
+        Core::LogPrint("%s: %s is not saved: %s\n", editor, path.c_str(), why.c_str());
+        ShowSaveResult(button, false);
+        return false;
+    }
+    const bool ok = write();
+    ShowSaveResult(button, ok);
+    return ok;
 }

@@ -193,7 +193,7 @@ void TheOtherEditorsSaveWhatResetShows() {
         ASSERT_TRUE(game.Run(0.1f));
         Shot(game, "editor_movewater.png");
         game.Click(Centre(water->GetSaveButton()));
-        const CMoveWaterData savedWater(9, 0);
+        const CMoveWaterData savedWater(9);
         EXPECT_EQ(savedWater.items.size(), 25u);
         EXPECT_EQ(savedWater.items[6]->m[1], 1);
         Reset(game);

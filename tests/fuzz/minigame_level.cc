@@ -61,9 +61,8 @@ void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
     if (row < 0 || row >= kLockpickingRows) __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/MoveWater_1", data, size)) return;
   const CMoveWaterData water(1);
-  if (water.w < kMoveWaterMinSize || water.w > kMoveWaterMaxSize || water.h < kMoveWaterMinSize ||
-      water.h > kMoveWaterMaxSize || water.items.size() < size_t(kMoveWaterInnerCells) ||
-      water.items.size() > size_t(kMoveWaterMaxItems))
+  if (water.w != kMoveWaterBoardSize || water.h != kMoveWaterBoardSize ||
+      water.items.size() < size_t(kMoveWaterInnerCells) || water.items.size() > size_t(kMoveWaterMaxItems))
     __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/RaftBuilder_1", data, size)) return;
   const CWireData raft(1);

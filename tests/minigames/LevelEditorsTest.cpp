@@ -2,7 +2,8 @@
 // the glyphs share, as one table: the host makes them in editor mode; a shipped level opened
 // and saved reads back as the same level, and saving again writes the same file; in a copy
 // of the game folder a write that fails is reported, keeps the old file whole and draws the
-// save button tinted red until a save works again.
+// save button tinted red until a save works again; a file the reader refuses is shown red
+// at opening and never written over, while a level without a file is made by its first save.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@
 namespace {
 
 // One editor kind: how to read its level back as plain numbers (in an order the editor
-// keeps), and its save operation and button.
+// keeps), its save operation and button, and how a shipped level's text is spoilt one step
+// past what its reader takes.
 struct Kind {
     const char* name;
     int type;
@@ -50,7 +52,20 @@ struct Kind {
     std::function<std::vector<std::vector<int>>(int level)> read;
     std::function<bool(CMiniGameCore&)> save;
     std::function<std::shared_ptr<Core::CNode>(CMiniGameCore&)> saveButton;
+    std::function<std::string(std::string)> spoil;
 };
+
+std::string Repeat(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+// The text with `what` (which must be there) replaced by `with`.
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+    const size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return at == std::string::npos ? text : text.replace(at, what.size(), with);
+}
 
 template <typename Editor>
 std::function<bool(CMiniGameCore&)> SaveOf() {
@@ -83,7 +98,7 @@ std::vector<std::vector<int>> ReadLightCave(int level) {
 }
 
 std::vector<std::vector<int>> ReadMoveWater(int level) {
-    const CMoveWaterData data(level, 0);
+    const CMoveWaterData data(level);
     std::vector<std::vector<int>> rows = {{data.w, data.h}};
     // One item per inner cell is what the board shows.
     for (size_t k = 0; k < size_t((data.w - 2) * (data.h - 2)); ++k) {
@@ -113,14 +128,30 @@ std::vector<std::vector<int>> ReadGlyphs(int level) {
 }
 
 const Kind kKinds[] = {
-    {"castle", MGT_Castle, kCastleLevelPrefix, ReadCastle, SaveOf<CCastleEditor>(), ButtonOf<CCastleEditor>()},
+    {"castle", MGT_Castle, kCastleLevelPrefix, ReadCastle, SaveOf<CCastleEditor>(), ButtonOf<CCastleEditor>(),
+     // 13 cards and more: the cards beside the castle hold 12.
+     [](std::string text) {
+         return Replace(
+             text, "</Rules>",
+             Repeat("<Rule tAB=\"4\" tBC=\"0\" iA=\"9\" iB=\"8\" iC=\"-1\" x=\"1200\" y=\"300\"/>", 12) + "</Rules>");
+     }},
     {"light cave", MGT_LightCave, kLightCaveLevelPrefix, ReadLightCave, SaveOf<CLightCaveEditor>(),
-     ButtonOf<CLightCaveEditor>()},
+     ButtonOf<CLightCaveEditor>(),
+     // 201 mirrors and more: the cave has 200 places.
+     [](std::string text) {
+         return Replace(text, "</Level>", Repeat("<Item posX=\"400\" posY=\"400\"/>", 201) + "</Level>");
+     }},
     {"move water", MGT_MoveWater, kMoveWaterLevelPrefix, ReadMoveWater, SaveOf<CMoveWaterEditor>(),
-     ButtonOf<CMoveWaterEditor>()},
+     ButtonOf<CMoveWaterEditor>(),
+     // A board of 8 x 8: the puzzle plays 7 x 7.
+     [](std::string text) { return Replace(text, "w=\"7\" h=\"7\"", "w=\"8\" h=\"8\""); }},
     {"raft", MGT_RaftBuilder, kRaftBuilderLevelPrefix, ReadRaft, SaveOf<CRaftBuilderEditor>(),
-     ButtonOf<CRaftBuilderEditor>()},
-    {"glyphs", MGT_Glyphs, kGlyphsLevelPrefix, ReadGlyphs, SaveOf<CGlyphsCore>(), ButtonOf<CGlyphsCore>()},
+     ButtonOf<CRaftBuilderEditor>(),
+     // A knot numbered 30: the ids run 0 to 29.
+     [](std::string text) { return Replace(text, "<Item id=\"0\" type=\"1\"", "<Item id=\"30\" type=\"1\""); }},
+    {"glyphs", MGT_Glyphs, kGlyphsLevelPrefix, ReadGlyphs, SaveOf<CGlyphsCore>(), ButtonOf<CGlyphsCore>(),
+     // 21 columns: the play area shows 20.
+     [](std::string text) { return Replace(text, "width=\"10\"", "width=\"21\""); }},
 };
 
 // A node drawn alone on the 64 x 64 test window, centred there: the place is taken from a
@@ -306,6 +337,56 @@ TEST_F(LevelEditors, AFailedSaveIsReportedShownAndKeepsTheOldFile) {
         const glm::vec3 again = button.MeanColour();
         EXPECT_NEAR(again.g, plain.g, 1.0f) << "the tint stayed after a save that worked";
         EXPECT_NEAR(again.b, plain.b, 1.0f);
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(LevelEditors, AFileTheReaderRefusesIsShownRedAndNeverWrittenOverWhileANewLevelIsMade) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = GetMinigameLevelPath(kind.prefix, 1);
+        CopyShipped(path);
+        const std::string spoilt = kind.spoil(Text(path));
+        std::ofstream(path) << spoilt;
+
+        Core::SeedRand(5);
+        MiniGameCorePtr editor = CreateMinigameCore(kind.type, 1, true);
+        ASSERT_NE(editor, nullptr);
+        editor->SetEditorMode();
+        testing::internal::CaptureStdout();
+        editor->Init();
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(path + " could not be read; the editor shows the built-in level and keeps the file"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(ShowsSaveFailure(kind.saveButton(*editor))) << "the refusal is not shown at opening";
+        const glm::vec3 refusedColour = DrawnNode(kind.saveButton(*editor)).MeanColour();
+
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(kind.save(*editor));
+        log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(path + " is not saved: the file could not be read when the editor opened"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(ShowsSaveFailure(kind.saveButton(*editor)));
+        EXPECT_EQ(Text(path), spoilt) << "the designer's file was written over";
+
+        // Without a file the level is new: the editor shows the built-in level and its first
+        // save makes the file, which reads back as that level.
+        std::filesystem::remove(path);
+        editor = OpenEditor(kind, 1);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(ShowsSaveFailure(kind.saveButton(*editor)));
+        // Drawn, the refused file's save button was red: green and blue well under the plain one's.
+        const glm::vec3 plainColour = DrawnNode(kind.saveButton(*editor)).MeanColour();
+        EXPECT_NEAR(refusedColour.r, plainColour.r, 3.0f);
+        EXPECT_LT(refusedColour.g, plainColour.g * 0.6f) << "the refusal is not drawn";
+        const auto builtIn = kind.read(1);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(kind.save(*editor));
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(kind.read(1), builtIn);
         std::filesystem::remove(path);
     }
 }

@@ -49,15 +49,16 @@ int Count(const Strings& sounds, const std::string& name) {
 
 }  // namespace
 
-TEST_F(MoveWater, TheBoardStandsOnSevenBySevenCellsWhateverTheFileSays) {
-    // A 9 x 9 file: the puzzle still maps the first 25 items with five rows per column.
-    std::vector<ItemLine> items(49, ItemLine{1, kClosed});
+TEST_F(MoveWater, TheBoardStandsOnSevenBySevenCellsAndTakesTheFirst25Items) {
+    // As many items as the file may list: the puzzle maps the first 25 with five rows per
+    // column and leaves the others unused.
+    std::vector<ItemLine> items(size_t(kMoveWaterMaxItems), ItemLine{1, kClosed});
     items[0] = {-1, kClosed};                 // cell (1, 1): no cell
     items[7] = {1, {2, -1, -1, -1, -1, -1}};  // cell (2, 3)
-    WriteLevel(4, items, 9, 9);
+    WriteLevel(4, items);
     auto core = Open(4);
     EXPECT_EQ(core->GetType(), MGT_MoveWater);
-    EXPECT_EQ(core->GetLevelData()->w, 9);
+    EXPECT_FALSE(core->GetLevelData()->builtIn);
     ASSERT_NE(core->GetSlot(6, 6), nullptr);
     EXPECT_EQ(core->GetSlot(7, 0), nullptr);
     EXPECT_EQ(At(*core, 0, 0), glm::vec2(175.0f, 91.0f));

@@ -1,13 +1,16 @@
 // The move-water level editor with fixed steps: the board as stored (every inner cell a
 // pipe, a cell of no type hidden but pressable), the side picked near each end of a pipe,
 // painting a side closed and as an outlet, bars that follow the paint live, the type cycle
-// and the press before any selection, saving 25 items from a 36-item file, a board other
-// than 7 x 7, and every value and type on the largest board saved, read back and played.
+// and the press before any selection, saving 25 items from a 36-item file, every value and
+// type on the 7 x 7 board saved, read back and played, and a board one past it refused by
+// the editor as by the puzzle and left as it was.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,75 +134,65 @@ TEST_F(MoveWaterEditor, TheTypeCyclesOnTheSelectedCellOnly) {
     EXPECT_TRUE(slot->GetPipe()->IsVisible());
 }
 
-TEST_F(MoveWaterEditor, TheSaveWritesOneItemPerInnerCellOfTheLevelsOwnSize) {
-    struct Case {
-        int w, h;
-        size_t fileItems;
-        size_t savedItems;
-    };
-    for (const Case& c : {Case{7, 7, 36, 25}, Case{5, 6, 12, 12}}) {
-        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-        std::vector<ItemLine> items(c.fileItems, ItemLine{0, kClosed});
-        items[1] = {1, {2, -1, -1, 4, -1, -1}};
-        WriteLevel(2, items, c.w, c.h);
-        auto editor = OpenEditor(2);
-        EXPECT_EQ(editor->GetWidth(), c.w);
-        EXPECT_EQ(editor->GetPipes().size(), size_t((c.w - 2) * (c.h - 2)));
-        ASSERT_TRUE(editor->SaveLevel());
-        const CMoveWaterData saved(2, 0);
-        EXPECT_EQ(saved.w, c.w);
-        EXPECT_EQ(saved.h, c.h);
-        ASSERT_EQ(saved.items.size(), c.savedItems);
-        EXPECT_EQ(saved.items[1]->t, 1);
-        EXPECT_EQ(std::vector<int>(saved.items[1]->m, saved.items[1]->m + 6), (std::vector<int>{2, -1, -1, 4, -1, -1}));
-    }
+TEST_F(MoveWaterEditor, TheSaveWritesOneItemPerInnerCell) {
+    std::vector<ItemLine> items(36, ItemLine{0, kClosed});
+    items[1] = {1, {2, -1, -1, 4, -1, -1}};
+    WriteLevel(2, items);
+    auto editor = OpenEditor(2);
+    EXPECT_EQ(editor->GetWidth(), 7);
+    EXPECT_EQ(editor->GetPipes().size(), 25u);
+    ASSERT_TRUE(editor->SaveLevel());
+    const CMoveWaterData saved(2);
+    EXPECT_EQ(saved.w, 7);
+    EXPECT_EQ(saved.h, 7);
+    ASSERT_EQ(saved.items.size(), 25u);
+    EXPECT_EQ(saved.items[1]->t, 1);
+    EXPECT_EQ(std::vector<int>(saved.items[1]->m, saved.items[1]->m + 6), (std::vector<int>{2, -1, -1, 4, -1, -1}));
 }
 
-TEST_F(MoveWaterEditor, EveryValueAndTypeOnTheLargestBoardIsSavedAndReadBackAndTheSevenBySevenPlaysAsSaved) {
+TEST_F(MoveWaterEditor, EveryValueAndTypeOnTheBoardIsSavedReadBackAndPlayedAndABoardOnePastIsNotWrittenOver) {
     // What the editor can make is within the reader's limits by its construction: the board
-    // keeps the size the reader gave (3 to 15 each way), a side takes only the paint values -1
-    // to 4, a cell only the types -1 to 1, and the largest board's 169 items lie under the
-    // reader's 225 items and 64 KiB. So the round trip goes to those limits, with nothing past.
+    // is the puzzle's 7 x 7 (the only size the reader takes), a side takes only the paint
+    // values -1 to 4, a cell only the types -1 to 1, and its 25 items lie under the reader's
+    // 49 items and 64 KiB. So the round trip goes to those limits; one past them is a file
+    // of another size, which the editor does not open and does not write over.
     const glm::vec2 kSideOffsets[6] = {{20.0f, -34.0f}, {40.0f, 0.0f},  {20.0f, 34.0f},
                                        {-20.0f, 34.0f}, {-40.0f, 0.0f}, {-20.0f, -34.0f}};
     auto valueOf = [](int x, int y, int side) { return (x * 7 + y * 3 + side) % 6 - 1; };
     auto typeOf = [](int x, int y) { return (x + 2 * y) % 3 - 1; };
-    for (const int size : {kMoveWaterMaxSize, kMoveWaterBoardSize}) {
-        SCOPED_TRACE(std::to_string(size) + " x " + std::to_string(size));
-        const int inner = size - 2;
-        WriteLevel(3, std::vector<ItemLine>(size_t(inner * inner), ItemLine{0, kClosed}), size, size);
-        auto editor = OpenEditor(3);
-        ASSERT_EQ(editor->GetWidth(), size);
-        for (int x = 1; x <= inner; ++x)
-            for (int y = 1; y <= inner; ++y) {
-                const MoveWaterPipePtr pipe = editor->GetSlot(x, y)->GetPipe();
-                for (int side = 0; side < 6; ++side) {
-                    editor->SelectColour(valueOf(x, y, side));
-                    editor->MouseDown(pipe->GetPosition() + kSideOffsets[side]);
-                    ASSERT_EQ(editor->GetSelectedCell(), glm::ivec2(x, y));
-                    ASSERT_EQ(editor->GetSelectedSide(), side);
-                }
-                // The type cycles 0, 1, -1 on the cell pressed last.
-                for (int presses = (typeOf(x, y) + 3) % 3; presses > 0; --presses) editor->NextSlotType();
-                ASSERT_EQ(editor->GetSlot(x, y)->GetType(), typeOf(x, y));
+    const int inner = kMoveWaterBoardSize - 2;
+    WriteLevel(3, std::vector<ItemLine>(size_t(inner * inner), ItemLine{0, kClosed}));
+    auto editor = OpenEditor(3);
+    ASSERT_EQ(editor->GetWidth(), kMoveWaterBoardSize);
+    for (int x = 1; x <= inner; ++x)
+        for (int y = 1; y <= inner; ++y) {
+            const MoveWaterPipePtr pipe = editor->GetSlot(x, y)->GetPipe();
+            for (int side = 0; side < 6; ++side) {
+                editor->SelectColour(valueOf(x, y, side));
+                editor->MouseDown(pipe->GetPosition() + kSideOffsets[side]);
+                ASSERT_EQ(editor->GetSelectedCell(), glm::ivec2(x, y));
+                ASSERT_EQ(editor->GetSelectedSide(), side);
             }
-        ASSERT_TRUE(editor->SaveLevel());
+            // The type cycles 0, 1, -1 on the cell pressed last.
+            for (int presses = (typeOf(x, y) + 3) % 3; presses > 0; --presses) editor->NextSlotType();
+            ASSERT_EQ(editor->GetSlot(x, y)->GetType(), typeOf(x, y));
+        }
+    ASSERT_TRUE(editor->SaveLevel());
 
-        testing::internal::CaptureStdout();
-        const CMoveWaterData saved(3, 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader takes what the editor wrote";
-        EXPECT_FALSE(saved.builtIn);
-        EXPECT_EQ(saved.w, size);
-        EXPECT_EQ(saved.h, size);
-        ASSERT_EQ(saved.items.size(), size_t(inner * inner));
-        for (int x = 1; x <= inner; ++x)
-            for (int y = 1; y <= inner; ++y) {
-                const CMoveWaterItemData& item = *saved.items[size_t((x - 1) * inner + (y - 1))];
-                EXPECT_EQ(item.t, typeOf(x, y)) << x << ", " << y;
-                for (int side = 0; side < 6; ++side)
-                    EXPECT_EQ(item.m[side], valueOf(x, y, side)) << x << ", " << y << " side " << side;
-            }
-    }
+    testing::internal::CaptureStdout();
+    const CMoveWaterData saved(3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader takes what the editor wrote";
+    EXPECT_FALSE(saved.builtIn);
+    EXPECT_EQ(saved.w, kMoveWaterBoardSize);
+    EXPECT_EQ(saved.h, kMoveWaterBoardSize);
+    ASSERT_EQ(saved.items.size(), size_t(inner * inner));
+    for (int x = 1; x <= inner; ++x)
+        for (int y = 1; y <= inner; ++y) {
+            const CMoveWaterItemData& item = *saved.items[size_t((x - 1) * inner + (y - 1))];
+            EXPECT_EQ(item.t, typeOf(x, y)) << x << ", " << y;
+            for (int side = 0; side < 6; ++side)
+                EXPECT_EQ(item.m[side], valueOf(x, y, side)) << x << ", " << y << " side " << side;
+        }
 
     // The 7 x 7 level just saved, in play: the puzzle takes the file, leaves the cells of no
     // type empty, keeps each fixed pipe where it was drawn, and deals the movable ones, each
@@ -229,4 +222,25 @@ TEST_F(MoveWaterEditor, EveryValueAndTypeOnTheLargestBoardIsSavedAndReadBackAndT
             }
         }
     EXPECT_EQ(movableDealt, movableDrawn);
+
+    // One past: a board of 8 x 8 with an item per inner cell, as the editor once kept. The
+    // puzzle refuses it, and so does the editor: it shows the built-in board and its saves
+    // leave the file as it is.
+    WriteLevel(4, std::vector<ItemLine>(36, ItemLine{1, {0, 1, 2, 3, 4, -1}}), 8, 8);
+    auto readFile = [] {
+        std::ifstream in("Data/MinigameLevels/MoveWater_4");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string before = readFile();
+    EXPECT_TRUE(Open(4)->GetLevelData()->builtIn);
+    auto past = OpenEditor(4);
+    EXPECT_TRUE(past->GetLevelData()->builtIn);
+    EXPECT_EQ(past->GetWidth(), kMoveWaterBoardSize);
+    EXPECT_EQ(past->GetSlot(1, 1)->GetPipe()->GetSideValue(0), -1) << "the built-in board stands";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(past->SaveLevel());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile(), before);
 }

@@ -73,9 +73,9 @@ TEST_F(OversizedPuzzleFile, IsRefusedNamingTheFileAndTheBuiltInLevelIsUsed) {
          [] { return CLockpickingData(1).rows == std::vector<int>{6}; }, "Lockpicking_1 names 8 tumblers"},
         {"a lock file of 70 KB", "Lockpicking_2", "<Level><2/>" + padding + "</Level>",
          [] { return CLockpickingData(2).rows == std::vector<int>{6}; }, "Lockpicking_2 : larger than"},
-        {"a water board with 300 items", "MoveWater_1", WaterItems(300),
+        {"a water board with an item more than its 49 cells", "MoveWater_1", WaterItems(kMoveWaterMaxItems + 1),
          [] { return CMoveWaterData(1).items.size() == 36u && CMoveWaterData(1).items[0]->m[0] == -1; },
-         "MoveWater_1 has 300 items"},
+         "MoveWater_1 has 50 items"},
         {"150 knots each tied to all others", "RaftBuilder_1", TiedKnots(150),
          [] { return CWireData(1).items.empty(); }, "RaftBuilder_1 : larger than"},
         {"61 points", "RaftBuilder_2",
@@ -112,7 +112,8 @@ TEST_F(OversizedPuzzleFile, FilesAtTheBoundsStillLoad) {
     EXPECT_EQ(CBridgeBuilderData(4).columns.size(), 17u);
     std::ofstream("Data/MinigameLevels/Lockpicking_4") << "<Level><0/><1/><2/><3/><4/><5/><6/></Level>";
     EXPECT_EQ(CLockpickingData(4).rows.size(), 7u);
-    std::ofstream("Data/MinigameLevels/MoveWater_4") << WaterItems(36);
+    std::ofstream("Data/MinigameLevels/MoveWater_4") << WaterItems(kMoveWaterMaxItems);
+    EXPECT_EQ(CMoveWaterData(4).items.size(), size_t(kMoveWaterMaxItems));
     EXPECT_EQ(CMoveWaterData(4).items[0]->m[0], 1);
     std::ofstream("Data/MinigameLevels/RaftBuilder_4") << TiedKnots(30, true);
     EXPECT_EQ(CWireData(4).items.size(), 30u);

@@ -157,6 +157,7 @@ std::string CCastleData::CheckFitsBoard() const {
 }
 
 void CCastleData::UseDefault() {
+    builtIn = true;
     width = kCastleMinWidth;
     height = kCastleMinHeight;
     items.clear();

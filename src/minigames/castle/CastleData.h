@@ -94,6 +94,8 @@ public:
     int height = 5;
     std::vector<CastleItemDataPtr> items;
     std::vector<CastleRuleDataPtr> clues;
+    // Whether the built-in level stands in place of the file (none, or one refused).
+    bool builtIn = false;
 
 private:
     bool Read();

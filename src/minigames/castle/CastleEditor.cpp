@@ -16,6 +16,8 @@
 
 namespace {
 
+// How the editor names itself in its save lines.
+constexpr const char* kCastleEditorName = "Castle editor";
 constexpr const char* kLabelFont = "Arial14";
 constexpr const char* kCastleEditorCheckWinCondition = "CheckWinCondition";
 constexpr float kCastleEditorSwapSeconds = 0.2f;
@@ -86,6 +88,7 @@ void CCastleEditor::Init() {
     m_ruleLabel->Update(kCastleEditorLabelLayoutSeconds);
 
     m_data = CCastleCore::SetUpLevel(m_level, m_restScale, *this, m_width, m_height, m_slots, m_items, m_rules);
+    m_keepFile = KeepsRefusedLevelFile(m_saveButton, kCastleEditorName, m_data->GetPath(), m_data->builtIn);
     CheckWinCondition();
 
     m_newA = m_newB = m_newC = -1;
@@ -282,14 +285,8 @@ bool CCastleEditor::SaveLevel() {
     // built-in level at the next save) is not written.
     std::string fault = m_data->CheckFitsBoard();
     if (fault.empty()) fault = m_data->CheckValues();
-    if (!fault.empty()) {
-        Core::LogPrint("Castle editor: %s is not saved: %s\n", m_data->GetPath().c_str(), fault.c_str());
-        ShowSaveResult(m_saveButton, false);
-        return false;
-    }
-    const bool ok = m_data->Save();
-    ShowSaveResult(m_saveButton, ok);
-    return ok;
+    return SaveEditorLevel(m_saveButton, kCastleEditorName, m_data->GetPath(), m_keepFile, fault,
+                           [this] { return m_data->Save(); });
 }
 
 // ---- board ---------------------------------------------------------------------------------

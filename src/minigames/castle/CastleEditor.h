@@ -61,8 +61,9 @@ public:
     void DeleteSelectedRule();
     // Relation button i while making a card: relation AB in step 1, BC in step 3.
     void SelectRelation(int index);
-    // Writes the board and the cards to the level file; false (the save button tinted red)
-    // when the file could not be written.
+    // Writes the board and the cards to the level file through SaveEditorLevel; false (the
+    // save button tinted red) when the reader would refuse the level, the file was refused at
+    // opening or could not be written.
     bool SaveLevel();
     // Clears the pick, evaluates every card and clears the finished flag; never wins.
     void CheckWinCondition();
@@ -126,4 +127,6 @@ private:
     int m_selectedRule = -1;
     bool m_dragging = false;
     int m_step = 0;
+    // Whether the level's file was refused at opening: no save writes over it.
+    bool m_keepFile = false;
 };

@@ -49,6 +49,8 @@ void CGlyphsCore::Init() {
     }
 
     m_data = std::make_shared<CGlyphsData>(m_level);
+    if (m_editorMode)
+        m_keepFile = KeepsRefusedLevelFile(m_saveButton, "Glyphs editor", m_data->GetPath(), m_data->builtIn);
     m_width = m_data->width;
     m_height = m_data->height;
 
@@ -346,8 +348,7 @@ bool CGlyphsCore::SaveLevel() {
     m_data->width = m_width;
     m_data->height = m_height;
     for (const GlyphsSlotPtr& cell : m_cells) m_data->cells.push_back(cell->GetState() == CGlyphsSlot::Filled ? 1 : 0);
-    const bool ok = m_data->Save();
     // A failed save tints the save button, so the designer sees it in the editor.
-    ShowSaveResult(m_saveButton, ok);
-    return ok;
+    return SaveEditorLevel(m_saveButton, "Glyphs editor", m_data->GetPath(), m_keepFile, {},
+                           [this] { return m_data->Save(); });
 }

@@ -45,7 +45,8 @@ public:
     // The reverse of FillCell; nothing for an empty cell.
     void EmptyCell(const GlyphsSlotPtr& cell);
     // Writes the grid size and the fills (1 filled, 0 empty, cell order) through the level
-    // record. False when the file could not be written.
+    // record and SaveEditorLevel. False when the file was refused at opening or could not be
+    // written.
     bool SaveLevel();
 
     // ---- inspection ----
@@ -106,4 +107,6 @@ private:
     bool m_dragFill = true;
     bool m_buttonHeld = false;
     std::shared_ptr<Core::CNode> m_saveButton;
+    // Whether the level's file was refused at opening: no save writes over it.
+    bool m_keepFile = false;
 };

@@ -42,6 +42,7 @@ CGlyphsData::CGlyphsData(int level) : level(level) {
 }
 
 void CGlyphsData::UseDefault() {
+    builtIn = true;
     width = kDefaultSize;
     height = kDefaultSize;
     cells.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);

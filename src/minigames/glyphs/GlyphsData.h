@@ -35,6 +35,8 @@ public:
     std::vector<int> cells;
     int width = kDefaultSize;
     int height = kDefaultSize;
+    // Whether the default level stands in place of the file (none, or one refused).
+    bool builtIn = false;
 
 private:
     void UseDefault();

@@ -66,6 +66,7 @@ bool CLightCaveData::Read() {
 }
 
 void CLightCaveData::UseDefault() {
+    builtIn = true;
     startPoint = {150.0f, 150.0f};
     startDirection = {1.0f, 0.0f};
     endPoint = {300.0f, 400.0f};

@@ -49,6 +49,8 @@ public:
     glm::vec2 startDirection{0.0f, 0.0f};
     glm::vec2 endPoint{0.0f, 0.0f};
     float endDirection = 0.0f;
+    // Whether the built-in level stands in place of the file (none, or one refused).
+    bool builtIn = false;
 
 private:
     bool Read();

@@ -17,6 +17,8 @@
 
 namespace {
 
+// How the editor names itself in its save lines.
+constexpr const char* kLightCaveEditorName = "LightCave editor";
 constexpr float kLoadTurnSeconds = 0.4f;
 constexpr float kPressTurnSeconds = 0.4f;
 constexpr float kAddTurnSeconds = 0.2f;
@@ -65,6 +67,8 @@ void CLightCaveEditor::Init() {
     }
 
     m_levelData = std::make_shared<CLightCaveData>(m_level);
+    m_keepFile =
+        KeepsRefusedLevelFile(m_saveButton, kLightCaveEditorName, m_levelData->GetPath(), m_levelData->builtIn);
 
     m_background = CLightCaveCore::MakeBackdrop();
     attach_node(m_background);
@@ -228,15 +232,12 @@ bool CLightCaveEditor::SaveLevel() {
     }
     // The file must read back as saved: the reader refuses more mirrors than the cave has
     // places (mirrors can stand doubled on a cell), so such a level is not written.
-    if (m_levelData->items.size() > size_t(CLightCaveData::kMaxMirrors)) {
-        Core::LogPrint("LightCave editor: %s is not saved: %zu mirrors, more than the cave's %d places\n",
-                       m_levelData->GetPath().c_str(), m_levelData->items.size(), CLightCaveData::kMaxMirrors);
-        ShowSaveResult(m_saveButton, false);
-        return false;
-    }
-    const bool ok = m_levelData->Save();
-    ShowSaveResult(m_saveButton, ok);
-    return ok;
+    std::string fault;
+    if (m_levelData->items.size() > size_t(CLightCaveData::kMaxMirrors))
+        fault = std::to_string(m_levelData->items.size()) + " mirrors, more than the cave's " +
+                std::to_string(CLightCaveData::kMaxMirrors) + " places";
+    return SaveEditorLevel(m_saveButton, kLightCaveEditorName, m_levelData->GetPath(), m_keepFile, fault,
+                           [this] { return m_levelData->Save(); });
 }
 
 // ---- beam ----------------------------------------------------------------------------------

@@ -66,8 +66,9 @@ public:
     void DeleteSelectedMirror();
     // Start symbol: the start direction a quarter further. End crystal: 90 degrees more.
     void RotateSelectedSymbol();
-    // Writes start, end, directions and mirror centres (no turns); false (save button tinted
-    // red) when the file could not be written.
+    // Writes start, end, directions and mirror centres (no turns) through SaveEditorLevel;
+    // false (save button tinted red) when the level holds more mirrors than the reader takes,
+    // the file was refused at opening or could not be written.
     bool SaveLevel();
     void TraceRay();
     // The grid cell a press in editor space falls in; (-1, -1) outside.
@@ -115,4 +116,6 @@ private:
     LightBeamTrace m_trace;
     std::vector<LightMirrorShape> m_shapes;
     int m_traceCount = 0;
+    // Whether the level's file was refused at opening: no save writes over it.
+    bool m_keepFile = false;
 };

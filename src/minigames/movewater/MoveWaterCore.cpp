@@ -85,7 +85,7 @@ void CMoveWaterCore::Init() {
     std::copy(std::begin(kHexFacingSides), std::end(kHexFacingSides), m_facingSides);
     m_hex = std::make_shared<CHexManager>(kHexSpacing, 0);
     m_boardOffset = kBoardOffset;
-    // The puzzle plays 7 x 7 whatever the file's w and h say.
+    // The board every level gives (the reader refuses any other).
     m_width = float(kMoveWaterBoardSize);
     m_height = float(kMoveWaterBoardSize);
     m_originCell = {0, 0};

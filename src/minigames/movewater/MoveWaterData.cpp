@@ -1,7 +1,5 @@
 #include "minigames/movewater/MoveWaterData.h"
 
-#include <algorithm>
-
 #include "core/Log.h"
 #include "minigames/MinigameLevelFile.h"
 
@@ -26,30 +24,27 @@ void CMoveWaterItemData::Save(CMinigameLevelFile& file) const {
     for (int side = 0; side < 6; ++side) element.SetAttribute(kSideKeys[side], m[side]);
 }
 
-CMoveWaterData::CMoveWaterData(int level, int neededItems) : level(level) { Load(neededItems); }
+CMoveWaterData::CMoveWaterData(int level) : level(level) { Load(); }
 
-CMoveWaterData::CMoveWaterData(const std::string& path, int neededItems) : level(-1), m_path(path) {
-    Load(neededItems);
-}
+CMoveWaterData::CMoveWaterData(const std::string& path) : level(-1), m_path(path) { Load(); }
 
-void CMoveWaterData::Load(int neededItems) {
+void CMoveWaterData::Load() {
     if (!Read()) {
         UseDefault();
         return;
     }
-    // The board is built from one item per inner cell; a size out of range would leave the
-    // screen (or, huge, allocate without bound) and a short list would leave cells without
-    // values.
-    if (w < kMoveWaterMinSize || w > kMoveWaterMaxSize || h < kMoveWaterMinSize || h > kMoveWaterMaxSize) {
-        Core::LogFault("Move-water level %s has a board of %d x %d (3 to 15 each); the built-in level is used\n",
-                       GetPath().c_str(), w, h);
+    // The puzzle lays out its own 7 x 7 board and maps the items onto it five to a column: a
+    // level of another size would be played as some other level, and a short list would
+    // leave cells without values.
+    if (w != kMoveWaterBoardSize || h != kMoveWaterBoardSize) {
+        Core::LogFault("Move-water level %s has a board of %d x %d, not %d x %d; the built-in level is used\n",
+                       GetPath().c_str(), w, h, kMoveWaterBoardSize, kMoveWaterBoardSize);
         UseDefault();
         return;
     }
-    const int needed = std::max(neededItems, (w - 2) * (h - 2));
-    if (int(items.size()) < needed) {
+    if (int(items.size()) < kMoveWaterInnerCells) {
         Core::LogFault("Move-water level %s has %d items for %d cells; the built-in level is used\n", GetPath().c_str(),
-                       int(items.size()), needed);
+                       int(items.size()), kMoveWaterInnerCells);
         UseDefault();
     }
 }
@@ -64,8 +59,7 @@ bool CMoveWaterData::Read() {
     if (!file.GetInt(file.GetRoot(), "w", w) || !file.GetInt(file.GetRoot(), "h", h)) return false;
     if (file.GetChildren().size() > size_t(kMoveWaterMaxItems)) {
         Core::LogFault(
-            "Move-water level %s has %zu items, more than the %d cells of the largest board; the built-in level is "
-            "used\n",
+            "Move-water level %s has %zu items, more than the %d cells of the board; the built-in level is used\n",
             GetPath().c_str(), file.GetChildren().size(), kMoveWaterMaxItems);
         return false;
     }

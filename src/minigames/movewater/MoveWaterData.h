@@ -8,8 +8,8 @@
 //   <Level w="7" h="7">
 //       <Item t="0" m0="-1" m1="2" m2="-1" m3="-1" m4="2" m5="-1"/>   one per inner cell
 //   </Level>
-// Item k is inner cell (1 + k div (h - 2), 1 + k mod (h - 2)). Every child of "Level" is
-// read as an item whatever its name; the writer names them "Item".
+// Item k is inner cell (1 + k div 5, 1 + k mod 5). Every child of "Level" is read as an item
+// whatever its name; the writer names them "Item".
 //
 // Cell types: -1 no cell, 0 movable pipe, 1 fixed pipe. Side values: -1 closed, 0 to 3 a
 // water colour, 4 an outlet. Other values are kept as read.
@@ -22,15 +22,14 @@
 class CMinigameLevelFile;
 struct MinigameLevelElement;
 
-// Board sizes a level may give (border ring included): a larger board leaves the screen.
-inline constexpr int kMoveWaterMinSize = 3;
-inline constexpr int kMoveWaterMaxSize = 15;
-// At most one item per cell of the largest board; a level file is a few kilobytes.
-inline constexpr int kMoveWaterMaxItems = kMoveWaterMaxSize * kMoveWaterMaxSize;
-inline constexpr std::size_t kMoveWaterMaxFileBytes = 64 * 1024;
-// The puzzle always plays 7 x 7: 25 inner cells.
+// What a level holds, for the reader, the puzzle and the editor alike. The board is 7 by 7
+// cells (border ring included), the one the puzzle lays out under its six falls and the
+// editor edits: a level gives w = h = 7 and one item per inner cell (25). A level file lists
+// at most one item per cell of the board and is a few kilobytes.
 inline constexpr int kMoveWaterBoardSize = 7;
 inline constexpr int kMoveWaterInnerCells = (kMoveWaterBoardSize - 2) * (kMoveWaterBoardSize - 2);
+inline constexpr int kMoveWaterMaxItems = kMoveWaterBoardSize * kMoveWaterBoardSize;
+inline constexpr std::size_t kMoveWaterMaxFileBytes = 64 * 1024;
 
 class CMoveWaterItemData {
 public:
@@ -51,17 +50,18 @@ using MoveWaterItemDataPtr = std::shared_ptr<CMoveWaterItemData>;
 class CMoveWaterData {
 public:
     // Reads the level's file. A file that cannot be read, is larger than
-    // kMoveWaterMaxFileBytes, is not well-formed, lacks "Level" or an attribute, gives w or h
-    // outside 3..15, holds fewer items than max(neededItems, (w - 2) x (h - 2)) or more than
-    // kMoveWaterMaxItems is reported with its path and the built-in level is used: 7 x 7 with
-    // 36 movable pipes whose sides are all closed.
-    explicit CMoveWaterData(int level, int neededItems = kMoveWaterInnerCells);
+    // kMoveWaterMaxFileBytes, is not well-formed, lacks "Level" or an attribute, gives a w or
+    // h other than kMoveWaterBoardSize, holds fewer than kMoveWaterInnerCells items or more
+    // than kMoveWaterMaxItems is reported with its path and the built-in level is used: 7 x 7
+    // with 36 movable pipes whose sides are all closed.
+    explicit CMoveWaterData(int level);
     // The same from a file of any name (a level a tool or test looks at); the level number is
     // -1 and Save writes back to that file.
-    explicit CMoveWaterData(const std::string& path, int neededItems = kMoveWaterInnerCells);
+    explicit CMoveWaterData(const std::string& path);
 
-    // Writes w, h and the items as the file above. False (reported) when it could not be
-    // written; the old file then stays as it was.
+    // Writes w, h and the items as the file above (the editor writes one item per inner cell
+    // of its 7 x 7 board). False (reported) when it could not be written; the old file then
+    // stays as it was.
     bool Save() const;
     std::string GetPath() const;
 
@@ -73,7 +73,7 @@ public:
     bool builtIn = false;
 
 private:
-    void Load(int neededItems);
+    void Load();
     bool Read();
     void UseDefault();
 

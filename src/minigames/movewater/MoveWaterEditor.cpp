@@ -11,6 +11,8 @@
 
 namespace {
 
+// How the editor names itself in its save lines.
+constexpr const char* kMoveWaterEditorName = "MoveWater editor";
 constexpr const char* kMoveWaterEditorBackground = "art/minigames/MoveWaterBack.jpg";
 constexpr const char* kMoveWaterEditorStream = "MW_woter.png";
 constexpr float kMoveWaterEditorHexSpacing = 110.0f;
@@ -71,8 +73,8 @@ void CMoveWaterEditor::CreateButtons() {
 
 void CMoveWaterEditor::Init() {
     CreateButtons();
-    // Any size the reader takes: the editor keeps the level's own.
-    m_data = std::make_shared<CMoveWaterData>(m_level, 0);
+    m_data = std::make_shared<CMoveWaterData>(m_level);
+    m_keepFile = KeepsRefusedLevelFile(m_saveButton, kMoveWaterEditorName, m_data->GetPath(), m_data->builtIn);
     m_hex = std::make_shared<CHexManager>(kMoveWaterEditorHexSpacing, 0);
     m_boardOffset = kMoveWaterEditorBoardOffset;
     m_width = float(m_data->w);
@@ -226,9 +228,8 @@ bool CMoveWaterEditor::SaveLevel() {
             m_data->items.push_back(item);
         }
     }
-    const bool ok = m_data->Save();
-    ShowSaveResult(m_saveButton, ok);
-    return ok;
+    return SaveEditorLevel(m_saveButton, kMoveWaterEditorName, m_data->GetPath(), m_keepFile, {},
+                           [this] { return m_data->Save(); });
 }
 
 // ---- drawing -------------------------------------------------------------------------------

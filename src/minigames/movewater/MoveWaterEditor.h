@@ -4,7 +4,7 @@
 // shuffle, every inner cell with a pipe, also a cell of no type, whose pipe is hidden but
 // still takes presses) and lets the designer paint the side of a pipe nearest a press with
 // the chosen value, cycle the pressed cell's type (-1 no cell, 0 movable, 1 fixed) and save
-// the level with its own size. The link bars show live which sides already match. It never
+// the level. The link bars show live which sides already match. It never
 // wins or loses.
 //
 // Buttons (layout positions): the paint values none (100, 50), colours 0 to 3 (230, 360,
@@ -31,7 +31,7 @@ public:
     explicit CMoveWaterEditor(int level);
     ~CMoveWaterEditor() override;
 
-    // Buttons, level (any size from 3 to 15), backdrop and board, the six falls; paint
+    // Buttons, level (the puzzle's 7 x 7 board), backdrop and board, the six falls; paint
     // value 0.
     void Init() override;
     // Paints the pressed pipe's nearest side, or presses a button. Always false.
@@ -55,8 +55,8 @@ public:
     // The selected cell's type one further (-1, 0, 1, -1 ...); nothing before any pipe was
     // pressed.
     void NextSlotType();
-    // One item per inner cell in column order; false (save button tinted red) when the file
-    // could not be written.
+    // One item per inner cell in column order, through SaveEditorLevel; false (save button
+    // tinted red) when the file was refused at opening or could not be written.
     bool SaveLevel();
 
     // ---- inspection ----
@@ -95,4 +95,6 @@ private:
     std::shared_ptr<CMinigameComponent> m_selectionBox;
     int m_paintValue = 0;
     std::vector<std::shared_ptr<CMinigameComponent>> m_streams;
+    // Whether the level's file was refused at opening: no save writes over it.
+    bool m_keepFile = false;
 };

@@ -12,8 +12,8 @@ CMoveWaterRule::CMoveWaterRule(int width, int height)
       m_pipe(size_t(width) * size_t(height), -1) {}
 
 CMoveWaterRule CMoveWaterRule::FromLevel(const CMoveWaterData& data) {
-    // The puzzle plays 7 x 7 whatever the file's w and h say; the level record holds an item
-    // for each of its inner cells.
+    // Every level is 7 x 7 (the record refuses any other size) with an item for each of its
+    // inner cells.
     CMoveWaterRule rule(kMoveWaterBoardSize, kMoveWaterBoardSize);
     size_t k = 0;
     for (int x = 1; x < rule.m_width - 1; ++x) {

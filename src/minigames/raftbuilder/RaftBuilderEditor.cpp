@@ -13,6 +13,8 @@
 
 namespace {
 
+// How the editor names itself in its save lines.
+constexpr const char* kRaftEditorName = "Raft editor";
 constexpr const char* kRaftBuilderEditorBackground = "art/minigames/RaftBuilderBack.jpg";
 constexpr glm::ivec2 kCorners[4] = {{260, 40}, {1136, 40}, {1136, 708}, {260, 708}};
 
@@ -57,6 +59,8 @@ void CRaftBuilderEditor::Init() {
     m_addButton = MakeEditorButton("MT_ButtonAdd.png", "m_AddButton", {0, 0}, {100, 150});
     m_deleteButton = MakeEditorButton("MT_ButtonDelete.png", "MT_ButtonDelete", {0, 0}, {100, 200});
     m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {0, 0}, {100, 250});
+
+    m_keepFile = KeepsRefusedLevelFile(m_saveButton, kRaftEditorName, m_levelData->GetPath(), m_levelData->refused);
 
     CRaftBuilderCore::CreatePoints(*m_levelData, *this, m_targets, m_knots);
     CRaftBuilderCore::CreateLines(m_knots, *this, m_lines, m_levelData->GetPath());
@@ -263,14 +267,8 @@ bool CRaftBuilderEditor::SaveLevel() {
     for (const WirePointPtr& knot : m_knots) m_levelData->items.push_back(ToItemData(*knot));
     for (const WirePointPtr& target : m_targets) m_levelData->items.push_back(ToItemData(*target));
     // The file must read back as saved: a level the reader would refuse is not written.
-    if (const std::string fault = m_levelData->CheckLimits(); !fault.empty()) {
-        Core::LogPrint("Raft editor: %s is not saved: %s\n", m_levelData->GetPath().c_str(), fault.c_str());
-        ShowSaveResult(m_saveButton, false);
-        return false;
-    }
-    const bool ok = m_levelData->Save();
-    ShowSaveResult(m_saveButton, ok);
-    return ok;
+    return SaveEditorLevel(m_saveButton, kRaftEditorName, m_levelData->GetPath(), m_keepFile,
+                           m_levelData->CheckLimits(), [this] { return m_levelData->Save(); });
 }
 
 // ---- coverage and drawing ------------------------------------------------------------------

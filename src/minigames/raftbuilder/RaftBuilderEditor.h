@@ -52,7 +52,9 @@ public:
     void RemoveTarget();
     void AddKnotOrTie();
     void DeleteKnotOrTie();
-    // False (save button tinted red) when the file could not be written.
+    // Writes the knots, then the targets, through SaveEditorLevel; false (save button tinted
+    // red) when the level breaks the reader's limits, the file was refused at opening or could
+    // not be written.
     bool SaveLevel();
     // The first knot, else the first target, that takes the point.
     WirePointPtr PointAt(float x, float y) const;
@@ -105,4 +107,6 @@ private:
     bool m_linkMode = false;
     WirePointPtr m_linkFirst;
     WirePointPtr m_linkSecond;
+    // Whether the level's file was refused at opening: no save writes over it.
+    bool m_keepFile = false;
 };
