@@ -415,18 +415,35 @@ void OpenPuzzleFromBoard(E2E::GameSession& game, const PuzzleFromBoard& kind, gl
     ASSERT_EQ(E2E::PuzzleHost()->GetInstructionsState(), MiniGameLayerObject::Hidden);
 }
 
-void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
-    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
-    glm::ivec2 button;
-    OpenPuzzleFromBoard(*game, kind, button);
+// The kind's puzzle opened from the board in a game of its own, as the scenarios below begin:
+// the game, where the card's button lay, the puzzle as it opened and its first picture (saved
+// as "<shot>_fresh.png", `shot` being the kind's name up to its first comma).
+struct OpenedPuzzle {
+    std::unique_ptr<E2E::GameSession> game;
+    glm::ivec2 button{0, 0};
+    MiniGameCorePtr core;
+    E2E::Frame fresh;
+    std::string shot;
+};
+
+void OpenPuzzleInAGameOfItsOwn(const PuzzleFromBoard& kind, OpenedPuzzle& opened) {
+    opened.game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    OpenPuzzleFromBoard(*opened.game, kind, opened.button);
     if (::testing::Test::HasFatalFailure()) return;
-    const auto core = E2E::PuzzleHost()->GetCore();
-    ASSERT_NE(core, nullptr);
-    const E2E::Frame fresh = game->ReadFrame();
+    opened.core = E2E::PuzzleHost()->GetCore();
+    ASSERT_NE(opened.core, nullptr);
+    opened.shot = std::string(kind.name).substr(0, std::string(kind.name).find(','));
+    opened.fresh = opened.game->ReadFrame();
+    Shot(opened.fresh, opened.shot + "_fresh.png");
+}
+
+void EveryPressOnThePuzzleIsKept(const PuzzleFromBoard& kind) {
+    OpenedPuzzle opened;
+    OpenPuzzleInAGameOfItsOwn(kind, opened);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto& [game, button, core, fresh, shot] = opened;
     const std::vector<glm::ivec2> cells = kind.cells();
     ASSERT_FALSE(cells.empty());
-    const std::string shot = std::string(kind.name).substr(0, std::string(kind.name).find(','));
-    Shot(fresh, shot + "_fresh.png");
     for (const glm::ivec2& cell : cells) {
         PressAtPace(*game, cell);
         RestAt(*game, button, 2);
@@ -475,15 +492,10 @@ constexpr int kCaption[] = {800, 470, 350, 120};
 // card's button lay before and after it, and each shows on screen where the hand was; after
 // the last the puzzle is won and says so on screen.
 void EveryGestureIsKeptToTheWin(const PuzzleFromBoard& kind) {
-    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
-    glm::ivec2 button;
-    OpenPuzzleFromBoard(*game, kind, button);
+    OpenedPuzzle opened;
+    OpenPuzzleInAGameOfItsOwn(kind, opened);
     if (::testing::Test::HasFatalFailure()) return;
-    const auto core = E2E::PuzzleHost()->GetCore();
-    ASSERT_NE(core, nullptr);
-    const std::string shot = std::string(kind.name).substr(0, std::string(kind.name).find(','));
-    const E2E::Frame fresh = game->ReadFrame();
-    Shot(fresh, shot + "_fresh.png");
+    const auto& [game, button, core, fresh, shot] = opened;
     int made = 0;
     while (made < 120 && !solvers::PuzzleWon(*core)) {
         ASSERT_TRUE(game->RunUntil(kind.ready, 5.0f, kRest))
