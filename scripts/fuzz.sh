@@ -17,6 +17,9 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 cmake --build "$BUILD" --target $(printf 'fuzz_%s ' "${targets[@]}")
 export ASAN_OPTIONS="detect_leaks=1"
+# The harnesses write their inputs to files in a scratch folder under $TMPDIR (the level
+# reader syncs each write): a memory-backed folder, where there is one, keeps the runs quick.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # Targets whose corpus also starts from the game's own content files.
 declare -A CONTENT_CORPUS=([effect_reader]=content/effects)

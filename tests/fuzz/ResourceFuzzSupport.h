@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "../TempFolder.h"
 #include "ui/ControlFactory.h"
@@ -28,10 +29,19 @@ inline std::shared_ptr<Core::CControl> MakePlainControl(Core::XmlNode* xml) {
 
 inline void QuietStdout() { std::freopen("/dev/null", "w", stdout); }
 
+inline const std::string& ScratchDir();
+
+// Removes the scratch folder with what it holds.
+inline void RemoveScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchDir(), ignored);
+}
+
 // A scratch folder of this process, made by the tests' temporary folder helper: its part
 // without GoogleTest (these programs are built without it), under the system's temporary
-// folder and unique to the process. A folder that cannot be made stops the run: every input
-// would be tried against nothing.
+// folder ($TMPDIR) and unique to the process; removed with what it holds when the process
+// exits. A folder that cannot be made stops the run: every input would be tried against
+// nothing.
 inline const std::string& ScratchDir() {
     static const std::string dir = [] {
         std::string error;
@@ -43,6 +53,8 @@ inline const std::string& ScratchDir() {
         }
         return made.string();
     }();
+    static const int removal = std::atexit(RemoveScratchDir);
+    (void)removal;
     return dir;
 }
 

@@ -2,7 +2,8 @@
 // was read is written back and read again, and must come back the same. The glyphs record
 // reads the same bytes and always ends with a grid the play area holds; the castle record
 // always ends with a 3 by 5 level that fills the board's places, has no more clues than
-// its cards' column holds and no value outside the castle's ranges; the light-cave record never holds more mirrors than its places.
+// its cards' column holds and no value outside the castle's ranges; the light-cave record
+// never holds more mirrors than its places.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,20 +23,6 @@
 #include "minigames/lightcave/LightCaveData.h"
 
 namespace {
-
-std::string g_dir;
-
-void RemoveScratch() {
-  for (const char* name : {"BridgeBuilder_1", "Lockpicking_1", "MoveWater_1", "RaftBuilder_1"})
-    ::unlink((g_dir + "/Data/MinigameLevels/" + name).c_str());
-  ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_1").c_str());
-  ::unlink((g_dir + "/Data/MinigameLevels/Glyphs_2").c_str());
-  ::unlink((g_dir + "/Data/MinigameLevels/Castle_1").c_str());
-  ::unlink((g_dir + "/Data/MinigameLevels/LightCave_1").c_str());
-  ::rmdir((g_dir + "/Data/MinigameLevels").c_str());
-  ::rmdir((g_dir + "/Data").c_str());
-  ::rmdir(g_dir.c_str());
-}
 
 bool SameElement(const MinigameLevelElement& a, const MinigameLevelElement& b) {
   if (!(a.name == b.name || (a.name.empty() && b.name == "0")) || a.attributes != b.attributes) return false;
@@ -80,16 +67,12 @@ void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietStdout();
-  // Level paths are relative to the working folder; writes go through a synced temporary
-  // file, so a memory-backed folder keeps the runs quick where there is one. The tests'
-  // temporary folder helper makes its folders under the system's temporary folder, which is
-  // seldom memory-backed, so it serves only when there is none (ScratchDir).
-  g_dir = "/dev/shm/stonerow-fuzz-levels-" + std::to_string(::getpid());
-  if (::mkdir(g_dir.c_str(), 0700) != 0) g_dir = fuzz::ScratchDir();
-  if (::chdir(g_dir.c_str()) != 0) return 0;
+  // Level paths are relative to the working folder: the scratch folder, which goes with the
+  // process. Writes go through a synced temporary file, so a memory-backed temporary folder
+  // ($TMPDIR, as scripts/fuzz.sh sets it where there is one) keeps the runs quick.
+  if (::chdir(fuzz::ScratchDir().c_str()) != 0) return 1;
   ::mkdir("Data", 0700);
   ::mkdir("Data/MinigameLevels", 0700);
-  std::atexit(RemoveScratch);
   return 0;
 }
 

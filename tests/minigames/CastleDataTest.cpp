@@ -67,6 +67,15 @@ protected:
                data.clues[0]->relationAB == 4 && data.clues[0]->a == 9 && data.clues[0]->b == 8 &&
                data.clues[0]->c == -1 && data.clues[0]->x == 1200 && data.clues[0]->y == 300;
     }
+    // Level 3 written as `text` reads as the built-in level, with a report that names the
+    // file and holds `words`.
+    static void ExpectRefused(const std::string& text, const std::string& words) {
+        Put(3, text);
+        std::string log;
+        EXPECT_TRUE(IsDefault(Read(3, log)));
+        EXPECT_NE(log.find("Data//MinigameLevels//Castle_3"), std::string::npos) << log;
+        EXPECT_NE(log.find(words), std::string::npos) << log;
+    }
     std::filesystem::path dir_, old_;
 };
 
@@ -170,12 +179,7 @@ TEST_F(CastleLevelFile, ALevelThatDoesNotFitTheBoardIsReportedAndTheBuiltInOneUs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Put(3, c.text);
-        std::string log;
-        const CCastleData data = Read(3, log);
-        EXPECT_TRUE(IsDefault(data));
-        EXPECT_NE(log.find("Data//MinigameLevels//Castle_3"), std::string::npos) << log;
-        EXPECT_NE(log.find(c.report), std::string::npos) << log;
+        ExpectRefused(c.text, c.report);
     }
     // As many clues as the cards' column holds are fine.
     Put(4, "<Level w=\"3\" h=\"5\">" + full + ManyRules(CCastleData::kMaxClues) + "</Level>");
@@ -220,11 +224,7 @@ TEST_F(CastleLevelFile, AValueThePuzzleCannotShowOrPlayIsRefusedNamingTheField) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Put(3, c.text);
-        std::string log;
-        const CCastleData data = Read(3, log);
-        EXPECT_TRUE(IsDefault(data));
-        EXPECT_NE(log.find("Data//MinigameLevels//Castle_3 : " + std::string(c.report)), std::string::npos) << log;
+        ExpectRefused(c.text, "Castle_3 : " + std::string(c.report));
     }
     // The limits themselves are fine: relation 8, item 11, a three-item clue.
     Put(4, withClue("tAB=\"0\" tBC=\"0\" iA=\"1\" iB=\"2\" iC=\"-1\"",

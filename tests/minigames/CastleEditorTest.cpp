@@ -1,7 +1,8 @@
 // The castle level editor with fixed steps: making a card step by step (the end button in
 // the wrong steps, an item clicked twice, relations in the wrong step, the shifted relation
 // buttons), a new card evaluated at once, selecting, dragging and deleting a card (detached,
-// its hover left), the save's order whatever the loaded order, and no win.
+// its hover left), the save's order whatever the loaded order, no win, and the puzzle's
+// pick-and-swap: the same clicks leave the editor's board as they leave the puzzle's.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,46 @@ protected:
 constexpr int kItemAt01 = 1;  // (0, 1)
 constexpr int kItemAt11 = 2;  // (1, 1)
 constexpr int kItemAt21 = 3;  // (2, 1)
+
+// What a player sees of a castle board: each place's item number (-1 without one), where
+// each item's picture stands and how opaque it is, in drawing order, the picked place (-1,
+// -1 for none) and whether the pointer rests.
+struct BoardView {
+    std::vector<int> numbers;
+    std::vector<int> drawingOrder;
+    std::vector<glm::vec2> positions;
+    std::vector<float> opacities;
+    glm::ivec2 picked{-1, -1};
+    bool resting = false;
+    bool operator==(const BoardView&) const = default;
+};
+
+template <class Board>
+BoardView ViewOf(const Board& board) {
+    BoardView view;
+    for (const CastleSlotPlace& place : kCastleSlotPlaces) {
+        const CastleSlotPtr slot = board.GetSlot(place.column, place.row);
+        view.numbers.push_back(slot && slot->item ? slot->item->number : -1);
+    }
+    for (const CastleItemPtr& item : board.GetItems()) {
+        view.drawingOrder.push_back(item->number);
+        view.positions.push_back(item->GetPosition());
+        view.opacities.push_back(item->GetPicture()->GetOpacity());
+    }
+    if (const CastleSlotPtr& slot = board.GetPickedSlot()) view.picked = {slot->column, slot->row};
+    view.resting = board.IsFinished();
+    return view;
+}
+
+std::ostream& operator<<(std::ostream& out, const BoardView& view) {
+    out << "places";
+    for (const int n : view.numbers) out << ' ' << n;
+    out << ", drawn";
+    for (size_t i = 0; i < view.drawingOrder.size(); ++i)
+        out << ' ' << view.drawingOrder[i] << '@' << view.positions[i].x << ',' << view.positions[i].y << '/'
+            << view.opacities[i];
+    return out << ", picked (" << view.picked.x << ", " << view.picked.y << ")" << (view.resting ? ", resting" : "");
+}
 
 }  // namespace
 
@@ -272,4 +314,63 @@ TEST_F(CastleEditor, TwelveCardsAreSavedAndReadBackAThirteenthIsRefusedAndNothin
     EXPECT_NE(log.find("Castle_3 is not saved: 13 clues"), std::string::npos) << log;
     std::ifstream after(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);
+}
+
+TEST_F(CastleEditor, ThePuzzleAndTheEditorArrangeTheBoardAlikeUnderTheSameClicks) {
+    // (1, 0) takes characters only (item 0), (0, 1) objects only (item 8), the rest both. The
+    // one card (10 directly below 11) holds at no point, so the puzzle is not won on the way
+    // (the editor never is).
+    WriteLevel(1,
+               {{1, 0, 1, 0},
+                {0, 8, 0, 1},
+                {2, 9, 1, 1},
+                {2, 1, 2, 1},
+                {2, 2, 0, 2},
+                {2, 3, 1, 2},
+                {2, 4, 2, 2},
+                {2, 5, 0, 3},
+                {2, 6, 1, 3},
+                {2, 7, 2, 3},
+                {2, 10, 1, 4},
+                {2, 11, 2, 4}},
+               {{4, 0, 11, 10, -1, 1100, 100}});
+    auto puzzle = Open(1);
+    auto editor = OpenEditor(1);
+    ASSERT_EQ(ViewOf(*editor), ViewOf(*puzzle)) << "opened alike";
+    constexpr glm::ivec2 kBackdrop{-1, -1};
+    struct Case {
+        const char* what;
+        glm::ivec2 cell;  // the press, on that cell's item or on the backdrop
+        float seconds;    // then this long of frames
+    };
+    const Case cases[] = {
+        {"the backdrop with nothing picked", kBackdrop, 0.0f},
+        {"object 8 picked", {0, 1}, 0.0f},
+        {"the backdrop keeps the pick", kBackdrop, 0.0f},
+        {"character 1 refused by the objects' place", {2, 1}, 0.0f},
+        {"object 9 swapped with 8", {1, 1}, 0.1f},
+        {"a press while the items glide", {1, 0}, 0.15f},
+        {"character 0 picked", {1, 0}, 0.0f},
+        {"and put down", {1, 0}, 0.0f},
+        {"character 1 picked", {2, 1}, 0.0f},
+        {"character 0 swapped with it", {1, 0}, 0.25f},
+        {"object 11 picked", {2, 4}, 0.0f},
+        {"character 1 refuses to leave the characters' place for it", {1, 0}, 0.0f},
+        {"object 10 swapped with 11", {1, 4}, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const glm::vec2 point = c.cell == kBackdrop ? glm::vec2(60.0f, 720.0f) : At(*puzzle, c.cell.x, c.cell.y);
+        ASSERT_EQ(point, c.cell == kBackdrop ? point : Cell(*editor, c.cell.x, c.cell.y));
+        puzzle->MouseDown(point);
+        editor->MouseDown(point);
+        EXPECT_EQ(ViewOf(*editor), ViewOf(*puzzle));
+        Run(*puzzle, c.seconds);
+        Step(*editor, c.seconds);
+        EXPECT_EQ(ViewOf(*editor), ViewOf(*puzzle));
+    }
+    // The clicks did move the items: object 10 and character 0 left their places.
+    EXPECT_EQ(CCastleCore::FindItemCell(puzzle->GetSlots(), 10), glm::ivec2(2, 4));
+    EXPECT_EQ(CCastleCore::FindItemCell(puzzle->GetSlots(), 0), glm::ivec2(2, 1));
+    EXPECT_EQ(puzzle->GetOutcomeState(), CMiniGameCore::Running);
 }

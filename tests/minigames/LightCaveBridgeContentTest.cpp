@@ -1,7 +1,8 @@
 // The shipped light-cave and bridge levels: every light-cave level reads cleanly, holds two
 // to seven mirrors, has its start and its crystal on different sides and is won by some of
 // its turns (all 4^n tried through the puzzle's trace) but not by all; a greedy player wins
-// every bridge level on seeded deals by drags through the real core.
+// every bridge level on seeded deals by drags through the real core, choosing among the
+// blocks the puzzle's rule accepts on the deck as the core shows it.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "app/Globals.h"
 #include "core/Random.h"
 #include "minigames/bridgebuilder/BridgeBuilderCore.h"
+#include "minigames/bridgebuilder/BridgeRule.h"
 #include "minigames/lightcave/LightBeam.h"
 #include "minigames/lightcave/LightCaveData.h"
 #include "minigames/lightcave/LightPuzzleMirror.h"
@@ -81,21 +83,20 @@ TEST_F(ShippedPuzzleLevels, AGreedyPlayerWinsEveryBridgeLevel) {
             ASSERT_EQ(core->GetOutcomeState(), CMiniGameCore::Running);
             int moves = 0;
             while (core->GetOutcomeState() == CMiniGameCore::Running && moves < 60) {
-                // The block with four equal corners that covers the most missing tiles (the
-                // smallest of those), else the smallest block anywhere.
-                auto type = [&](int c, int r) { return core->FindSlotByCell(c, r)->GetPlankType(); };
+                // The block the puzzle's rule accepts that covers the most missing tiles (the
+                // smallest of those), else the smallest accepted block anywhere.
+                const CBridgeRule deck = core->BoardRule();
                 int best = -1, bestArea = 0;
                 glm::ivec2 from, to;
-                for (int a = 0; a < 5; ++a)
-                    for (int b = a + 1; b < 5; ++b)
-                        for (int i = 0; i < 17; ++i)
-                            for (int j = i + 1; j < 17; ++j) {
-                                if (type(i, a) != type(j, b) || type(i, a) != type(i, b) || type(i, a) != type(j, a))
-                                    continue;
+                for (int a = 0; a < CBridgeRule::kRows; ++a)
+                    for (int b = a + 1; b < CBridgeRule::kRows; ++b)
+                        for (int i = 0; i < CBridgeRule::kColumns; ++i)
+                            for (int j = i + 1; j < CBridgeRule::kColumns; ++j) {
+                                const CBridgeRule::Move move{{i, a}, {j, b}};
+                                if (!deck.Accepts(move)) continue;
                                 int missing = 0;
-                                for (int c = i; c <= j; ++c)
-                                    for (int r = a; r <= b; ++r)
-                                        missing += core->GetDeckTile(c, r)->GetOpacity() < 0.95f;
+                                for (const glm::ivec2& cell : CBridgeRule::BlockCells(move))
+                                    missing += deck.IsMissing(cell);
                                 const int area = (j - i + 1) * (b - a + 1);
                                 if (missing > best || (missing == best && area < bestArea)) {
                                     best = missing;
@@ -104,7 +105,7 @@ TEST_F(ShippedPuzzleLevels, AGreedyPlayerWinsEveryBridgeLevel) {
                                     to = {j, b};
                                 }
                             }
-                ASSERT_GE(best, 0) << "no block with equal corners";
+                ASSERT_GE(best, 0) << "the rule accepts no block";
                 const glm::vec2 start = core->FindSlotByCell(from.x, from.y)->GetPosition();
                 const glm::vec2 end = core->FindSlotByCell(to.x, to.y)->GetPosition();
                 core->MouseDown(start);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "minigames/GameFolder.h"
@@ -31,6 +32,17 @@ protected:
 
     minigametest::GameFolder folder_;
 };
+
+// The level file written as `text`, then `read` run (it reads the file's record and tells
+// whether the record holds what it should) with the reader's messages caught: its answer and
+// the messages.
+std::pair<bool, std::string> WriteThenRead(const std::string& file, const std::string& text,
+                                           const std::function<bool()>& read) {
+    std::ofstream("Data/MinigameLevels/" + file) << text;
+    testing::internal::CaptureStdout();
+    const bool held = read();
+    return {held, testing::internal::GetCapturedStdout()};
+}
 
 std::string Repeat(const std::string& text, int count) {
     std::string out;
@@ -96,11 +108,8 @@ TEST_F(OversizedPuzzleFile, IsRefusedNamingTheFileAndTheBuiltInLevelIsUsed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ofstream("Data/MinigameLevels/" + c.file) << c.text;
-        testing::internal::CaptureStdout();
-        const bool fellBack = c.fellBack();
-        const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(fellBack);
+        const auto [fellBack, log] = WriteThenRead(c.file, c.text, c.fellBack);
+        EXPECT_TRUE(fellBack) << log;
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
     }
 }
@@ -163,10 +172,7 @@ TEST_F(OversizedPuzzleFile, ANumberThatIsNoWholeNumberIsRefusedNamingFileAndFiel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ofstream("Data/MinigameLevels/" + c.file) << c.text;
-        testing::internal::CaptureStdout();
-        const bool fellBack = c.fellBack();
-        const std::string log = testing::internal::GetCapturedStdout();
+        const auto [fellBack, log] = WriteThenRead(c.file, c.text, c.fellBack);
         EXPECT_TRUE(fellBack) << log;
         EXPECT_NE(log.find(std::string("attribute ") + c.field + ", not a whole number"), std::string::npos) << log;
         EXPECT_NE(log.find("Could not read Data//MinigameLevels//" + c.file), std::string::npos) << log;
@@ -218,10 +224,7 @@ TEST_F(OversizedPuzzleFile, AListEntryThatIsNoWholeNumberIsRefusedNamingFileAndE
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ofstream("Data/MinigameLevels/" + c.file) << c.text;
-        testing::internal::CaptureStdout();
-        const bool read = c.read();
-        const std::string log = testing::internal::GetCapturedStdout();
+        const auto [read, log] = WriteThenRead(c.file, c.text, c.read);
         EXPECT_TRUE(read) << log;
         EXPECT_NE(log.find(std::string(c.entry) + ", not a whole number"), std::string::npos) << log;
         EXPECT_NE(log.find("Could not read Data//MinigameLevels//" + c.file), std::string::npos) << log;

@@ -107,7 +107,7 @@ void CHelpAnimation_5::Play() {
         m_Slots[i]->SetPosition(m_StartPositions[i]);
     }
 
-    auto call = [this](std::function<void()> f) { return DoExecute(std::move(f)); };
+    auto call = [](std::function<void()> f) { return DoExecute(std::move(f)); };
     m_Worker.AddParallelAction(MakeWaitAction(0.5f))
         ->AddNext(call([this] { LightSlot(0); }))
         ->AddNext(MakeWaitAction(1.0f))

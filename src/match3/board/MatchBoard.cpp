@@ -181,7 +181,8 @@ void CMatchBoard::Update(const float& dt) {
         if (m_MatchRule) m_MatchRule->Update(*this, dt);
         for (std::size_t i = 0; i < m_Strategies.size(); ++i) {
             auto strategy = m_Strategies[i];
-            Core::FrameProfile::Span span("strategy", typeid(*strategy).name());
+            const auto& strategyObject = *strategy;
+            Core::FrameProfile::Span span("strategy", typeid(strategyObject).name());
             strategy->Update(*this, dt);
         }
         Core::FrameProfile::Span span("cell pass");

@@ -121,7 +121,6 @@ private:
     float m_columnCount = float(kColumns);
     float m_rowCount = float(kRows);
     glm::vec2 m_slotOrigin{50.0f, 150.0f};
-    int m_plankTypeCount = CBridgeBuilderSlot::kTypeCount;
     std::vector<BridgeBuilderSlotPtr> m_slots;
     std::vector<BridgeBuilderSlotPtr> m_matchedSlots;
     std::vector<glm::vec2> m_matchedPositions;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kCastleCoreBackground = "art/minigames/CastleBack.jpg";
 constexpr const char* kSentenceFont = "BmRoman34";
-constexpr const char* kCheckWinCondition = "CheckWinCondition";
 constexpr float kSwapSeconds = 0.2f;
 constexpr float kPickedAlpha = 0.7f;
 constexpr float kOtherItemsAlpha = 0.5f;
@@ -192,32 +191,46 @@ void CCastleCore::Draw() {
 bool CCastleCore::MouseDown(const glm::vec2& point) {
     m_pointer = point;
     if (m_finished) return false;
-    if (!m_picked) {
-        m_picked = SlotAt(m_slots, point);
-        if (m_picked) {
+    switch (PressBoard(m_slots, m_picked, m_target, point)) {
+        case BoardPress::PickedUp:
             PlayEffect("move_water_pickup");
-            m_picked->item->SetAlpha(kPickedAlpha);
-        }
-        return false;
+            break;
+        case BoardPress::PutDown:
+        case BoardPress::Refused:
+            PlayEffect("move_water_putdown");
+            break;
+        case BoardPress::Swap:
+            PlayEffect("move_water_putdown");
+            SwapItems(m_picked, m_target);
+            break;
+        case BoardPress::Nothing:
+            break;
     }
-    const CastleSlotPtr hit = SlotAt(m_slots, point);
-    if (hit == m_picked) {
-        m_picked->item->SetAlpha(1.0f);
-        m_picked.reset();
-        PlayEffect("move_water_putdown");
-        return false;
-    }
-    m_target = hit;
-    // The background: the item stays picked.
-    if (!m_target) return false;
-    PlayEffect("move_water_putdown");
-    // Both items must be welcome in the other's slot; a refused swap keeps the pick.
-    if (!CastleSlotTakes(m_target->kind, m_picked->item->number) ||
-        !CastleSlotTakes(m_picked->kind, m_target->item->number))
-        return false;
-    m_picked->item->SetAlpha(1.0f);
-    SwapItems(m_picked, m_target);
     return false;
+}
+
+CCastleCore::BoardPress CCastleCore::PressBoard(const CastleSlotGrid& grid, CastleSlotPtr& picked,
+                                                CastleSlotPtr& target, const glm::vec2& point) {
+    const CastleSlotPtr hit = SlotAt(grid, point);
+    if (!picked) {
+        if (!hit) return BoardPress::Nothing;
+        picked = hit;
+        picked->item->SetAlpha(kPickedAlpha);
+        return BoardPress::PickedUp;
+    }
+    if (hit == picked) {
+        picked->item->SetAlpha(1.0f);
+        picked.reset();
+        return BoardPress::PutDown;
+    }
+    // The background: the item stays picked.
+    if (!hit) return BoardPress::Nothing;
+    target = hit;
+    // Both items must be welcome in the other's slot; a refused swap keeps the pick.
+    if (!CastleSlotTakes(target->kind, picked->item->number) || !CastleSlotTakes(picked->kind, target->item->number))
+        return BoardPress::Refused;
+    picked->item->SetAlpha(1.0f);
+    return BoardPress::Swap;
 }
 
 bool CCastleCore::MouseUp(const glm::vec2& point) {
@@ -234,22 +247,27 @@ bool CCastleCore::MouseMove(const glm::vec2& point) {
 }
 
 void CCastleCore::SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& target) {
-    // The pointer rests until the evaluation below has run.
+    // The pointer rests until the evaluation has run.
     m_finished = true;
     PlayEffect("swipe");
+    SwapOnBoard(*this, m_items, picked, target);
+}
+
+void CCastleCore::SwapOnBoard(CMiniGameCore& owner, std::vector<CastleItemPtr>& items, const CastleSlotPtr& picked,
+                              const CastleSlotPtr& target) {
     const CastleItemPtr pickedItem = picked->item;
     const CastleItemPtr targetItem = target->item;
     // The clicked item ends on top.
-    BringItemToFront(m_items, pickedItem);
-    BringItemToFront(m_items, targetItem);
+    BringItemToFront(items, pickedItem);
+    BringItemToFront(items, targetItem);
     const glm::vec2 pickedFrom = pickedItem->GetPosition();
     const glm::vec2 targetFrom = targetItem->GetPosition();
     // The cells change at once (the clues read them); the pictures glide over.
     picked->SetItem(targetItem);
     target->SetItem(pickedItem);
-    AddParallelAction(MakeMoveAction(pickedItem, kSwapSeconds, pickedFrom, target->position));
-    AddParallelAction(MakeMoveAction(targetItem, kSwapSeconds, targetFrom, picked->position));
-    AddDelayedFunction(MakeDelayedFunction(kSwapSeconds, kCheckWinCondition));
+    owner.AddParallelAction(MakeMoveAction(pickedItem, kSwapSeconds, pickedFrom, target->position));
+    owner.AddParallelAction(MakeMoveAction(targetItem, kSwapSeconds, targetFrom, picked->position));
+    owner.AddDelayedFunction(MakeDelayedFunction(kSwapSeconds, kCheckWinCondition));
 }
 
 // ---- clues ---------------------------------------------------------------------------------

@@ -11,9 +11,10 @@
 // steps it through Update, draws it through Draw and passes the pointer to the vec2
 // MouseDown, MouseUp and MouseMove (points in the host's layer, which the pieces hit-test).
 //
-// The level editor shares the set-up (MakeBackdrop, SetUpLevel) and the board helpers
-// (FindItemCell, SlotAt, UpdateItemHover, BringItemToFront, ClueHolds, the card hover): they
-// are static and take the state they work on.
+// The level editor shares the set-up (MakeBackdrop, SetUpLevel), the pick-and-swap
+// (PressBoard, SwapOnBoard) and the board helpers (FindItemCell, SlotAt, UpdateItemHover,
+// BringItemToFront, ClueHolds, the card hover): they are static and take the state they work
+// on.
 
 #include <memory>
 #include <string>
@@ -60,7 +61,7 @@ public:
     void SetFinished() { m_finished = true; }
     int GetType() const;
 
-    // Swaps the items of two slots (see the .cpp for the order of the steps).
+    // Rests the pointer, sounds the swap and swaps the items of two slots (SwapOnBoard).
     void SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& target);
     // Clears the pick, evaluates every clue in order, clears the finished flag, and wins when
     // every clue holds (also when there is none).
@@ -71,6 +72,23 @@ public:
     void UpdateRuleHover(const glm::vec2& point);
 
     // ---- shared with the editor ----
+    // The step a swap schedules on its owner's countdowns: the clues' evaluation.
+    static constexpr const char* kCheckWinCondition = "CheckWinCondition";
+    // What one press did to the pick (PressBoard).
+    enum class BoardPress { Nothing, PickedUp, PutDown, Refused, Swap };
+    // One press of the pick-and-swap at the point. With nothing picked, the item under the
+    // point is picked up (its picture at 0.7 opacity): PickedUp, or Nothing on no item. With
+    // an item picked: on that item it is put down (whole again, no pick): PutDown; on no item
+    // the pick stays: Nothing; on another item that item is the target, and when each of the
+    // two slots takes the other's item the pick is shown whole again and the caller swaps the
+    // two (SwapOnBoard): Swap; else the pick stays: Refused.
+    static BoardPress PressBoard(const CastleSlotGrid& grid, CastleSlotPtr& picked, CastleSlotPtr& target,
+                                 const glm::vec2& point);
+    // Swaps the items of two slots on the owner's runner: both drawn last (the target's item
+    // on top), the cells changed at once (the clues read them), the pictures gliding over for
+    // 0.2 s, then kCheckWinCondition due on the owner's countdowns.
+    static void SwapOnBoard(CMiniGameCore& owner, std::vector<CastleItemPtr>& items, const CastleSlotPtr& picked,
+                            const CastleSlotPtr& target);
     // The backdrop, taking the pointer.
     static std::shared_ptr<CMinigameComponent> MakeBackdrop();
     // The level's set-up: its record read, the record's size into width and height, its board

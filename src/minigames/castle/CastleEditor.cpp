@@ -1,14 +1,11 @@
 #include "minigames/castle/CastleEditor.h"
 
-#include <algorithm>
-
 #include "app/Globals.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/Node.h"
 #include "core/StringUtils.h"
-#include "core/Tween.h"
 #include "media/GameSound.h"
 #include "minigames/EditorButton.h"
 #include "minigames/MinigameType.h"
@@ -19,9 +16,6 @@ namespace {
 // How the editor names itself in its save lines.
 constexpr const char* kCastleEditorName = "Castle editor";
 constexpr const char* kLabelFont = "Arial14";
-constexpr const char* kCastleEditorCheckWinCondition = "CheckWinCondition";
-constexpr float kCastleEditorSwapSeconds = 0.2f;
-constexpr float kCastleEditorPickedAlpha = 0.7f;
 constexpr float kCastleEditorLabelLayoutSeconds = 0.1f;
 // Where a new card stands, in the editor's space.
 constexpr glm::vec2 kNewCardPosition{100.0f, 100.0f};
@@ -113,7 +107,7 @@ void CCastleEditor::Update(float dt) {
 
 void CCastleEditor::RunDelayedFunctions(float dt) {
     TickDelayedFunctions(m_delayedFunctions, dt, [this](CDelayedFunction& function) {
-        if (function.name == kCastleEditorCheckWinCondition) CheckWinCondition();
+        if (function.name == CCastleCore::kCheckWinCondition) CheckWinCondition();
     });
 }
 
@@ -144,21 +138,8 @@ bool CCastleEditor::MouseDown(const glm::vec2& point) {
             }
         }
         // The puzzle's pick, put-down and swap, without sounds.
-        const CastleSlotPtr hit = CCastleCore::SlotAt(m_slots, point);
-        if (!m_picked) {
-            m_picked = hit;
-            if (m_picked) m_picked->item->SetAlpha(kCastleEditorPickedAlpha);
-        } else if (hit == m_picked) {
-            m_picked->item->SetAlpha(1.0f);
-            m_picked.reset();
-        } else if (hit) {
-            m_target = hit;
-            if (CastleSlotTakes(m_target->kind, m_picked->item->number) &&
-                CastleSlotTakes(m_picked->kind, m_target->item->number)) {
-                m_picked->item->SetAlpha(1.0f);
-                SwapItems(m_picked, m_target);
-            }
-        }
+        if (CCastleCore::PressBoard(m_slots, m_picked, m_target, point) == CCastleCore::BoardPress::Swap)
+            SwapItems(m_picked, m_target);
     } else if (m_step == 0 || m_step == 2 || m_step == 4) {
         if (const CastleSlotPtr slot = CCastleCore::SlotAt(m_slots, point)) {
             const int number = slot->item->number;
@@ -292,19 +273,9 @@ bool CCastleEditor::SaveLevel() {
 // ---- board ---------------------------------------------------------------------------------
 
 void CCastleEditor::SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& target) {
-    // The pointer rests until the evaluation below has run.
+    // The pointer rests until the evaluation has run.
     m_finished = true;
-    const CastleItemPtr pickedItem = picked->item;
-    const CastleItemPtr targetItem = target->item;
-    CCastleCore::BringItemToFront(m_items, pickedItem);
-    CCastleCore::BringItemToFront(m_items, targetItem);
-    const glm::vec2 pickedFrom = pickedItem->GetPosition();
-    const glm::vec2 targetFrom = targetItem->GetPosition();
-    picked->SetItem(targetItem);
-    target->SetItem(pickedItem);
-    AddParallelAction(MakeMoveAction(pickedItem, kCastleEditorSwapSeconds, pickedFrom, target->position));
-    AddParallelAction(MakeMoveAction(targetItem, kCastleEditorSwapSeconds, targetFrom, picked->position));
-    AddDelayedFunction(MakeDelayedFunction(kCastleEditorSwapSeconds, kCastleEditorCheckWinCondition));
+    CCastleCore::SwapOnBoard(*this, m_items, picked, target);
 }
 
 void CCastleEditor::CheckWinCondition() {

@@ -67,6 +67,7 @@ public:
     bool SaveLevel();
     // Clears the pick, evaluates every card and clears the finished flag; never wins.
     void CheckWinCondition();
+    // Rests the pointer and swaps the items of two slots, silently (CCastleCore::SwapOnBoard).
     void SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& target);
     void EvaluateRule(CCastleRule& clue);
 
@@ -84,6 +85,8 @@ public:
     const CastleRulePtr& GetHoveredRule() const { return m_hoveredRule; }
     CastleSlotPtr GetSlot(int column, int row) const;
     const CastleSlotPtr& GetPickedSlot() const { return m_picked; }
+    // The items in drawing order.
+    const std::vector<CastleItemPtr>& GetItems() const { return m_items; }
     const CastleDataPtr& GetLevelData() const { return m_data; }
     const std::shared_ptr<Core::CNode>& GetBeginButton() const { return m_beginButton; }
     const std::shared_ptr<Core::CNode>& GetEndButton() const { return m_endButton; }
