@@ -315,7 +315,10 @@ void Setting::SetUpgradeBought(int32_t upgrade, bool bought) {
     if (bought) {
         if (it != list.end()) return;
         list.push_back(value);
-        if (upgrade >= 13 && upgrade <= 19) User().SetListEntry(IdList::PowerUpCharges, upgrade - 12, -2);
+        // A shrine unlocks its power-up; one a level has unlocked already stays as it is, so
+        // the next level does not show it locked and unlock it again.
+        if (upgrade >= 13 && upgrade <= 19 && User().ListEntry(IdList::PowerUpCharges, upgrade - 12, 0) == -1)
+            User().SetListEntry(IdList::PowerUpCharges, upgrade - 12, -2);
     } else if (it != list.end()) {
         list.erase(it);
     }

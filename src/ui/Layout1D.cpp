@@ -149,7 +149,10 @@ void CLayout1D::Update(float dt) {
             node->SetOpacity(1.0f - t);
             if (hideFaded_ && 1.0f - t == 0.0f) node->SetVisible(false);
         }
-        for (const auto& node : fadingIn_) node->SetOpacity(t);
+        // An element the window hides keeps its opacity 0: faded in at full opacity while
+        // hidden, it would never be shown when a later scroll brings it into the window.
+        for (const auto& node : fadingIn_)
+            if (node->IsVisible()) node->SetOpacity(t);
         if (!scrolling_) {
             fadingOut_.clear();
             fadingIn_.clear();

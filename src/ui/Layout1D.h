@@ -73,8 +73,9 @@ public:
     void ApplyVisibility();
 
     // The children's update; then a running scroll advances (it ends at 99 % of its time,
-    // at once for a scroll time of 0 or less) and drives the fades; without a scroll the
-    // elements are updated.
+    // at once for a scroll time of 0 or less) and drives the fades (an element the window
+    // hides stays at opacity 0, so a later scroll shows it); without a scroll the elements
+    // are updated.
     void Update(float dt) override;
     // False while scrolling, else the base walk.
     bool MouseDown(const glm::ivec2& position, int button) override;

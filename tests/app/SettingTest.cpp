@@ -99,6 +99,13 @@ TEST_F(SettingTest, UpgradesAreBoughtOnce) {
     s.SetUpgradeBought(15, false);
     EXPECT_TRUE(s.User().Lists.at(2).empty());
     EXPECT_EQ(s.User().Lists.at(6)[3], -2);
+    // A shrine whose power-up a level has unlocked already leaves its charge as it is.
+    s.User().Lists.at(6)[1] = 0;
+    s.User().Lists.at(6)[2] = 400;
+    s.SetUpgradeBought(13, true);
+    s.SetUpgradeBought(14, true);
+    EXPECT_EQ(s.User().Lists.at(6)[1], 0);
+    EXPECT_EQ(s.User().Lists.at(6)[2], 400);
     // A profile without power-up charges: the index is checked, not written past the list.
     s.Profiles[L"Bare"];
     s.CurrentUserName = L"Bare";

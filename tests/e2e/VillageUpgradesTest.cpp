@@ -2,11 +2,16 @@
 // pointer and shows a card's tooltip, a purchase drops the counters, flies its trail, shows
 // the building and announces its bonus; a sent tribute takes its items and after a won level
 // the next visit unlocks an upgrade with its banner; a complete quest pays its gold and the
-// next quest slides in. The debug keys Insert and Delete provide the means.
+// next quest slides in; a card unlocked beyond the strip's window shows and builds once the
+// strip is scrolled to it. The debug keys Insert and Delete provide the means.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "TempFolder.h"
 #include "app/GameDatabase.h"
 #include "app/Items.h"
 #include "app/Setting.h"
@@ -33,6 +38,7 @@ constexpr glm::ivec2 kTributeSign{1276, 878};    // the sign over the cart
 constexpr glm::ivec2 kSendButton{960, 715};      // the tribute popup's "Send"
 constexpr glm::ivec2 kMessageOk{960, 692};       // the new-upgrade message's "Continue"
 constexpr glm::ivec2 kContinueButton{960, 810};  // the level summary's "Continue"
+constexpr int kStripShown = 8;                   // the cards the strip shows at once
 
 class VillageUpgrades : public ::testing::Test {
 protected:
@@ -167,6 +173,86 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
     game.Shutdown();
 }
 
+// A player who saves instead of building has nine cards on the strip, none built, and sends
+// the Garden's tribute: after the next level the tenth card is unlocked wholly beyond the
+// strip's window (eight cards and a part of the ninth show). Brought into the window (by the
+// celebration, or else by the strip's right arrow), the card is drawn and its "Build" builds it.
+// The save of such a player: the tributes 4 to 8 sent and their upgrades (Well, Forge, Bridge,
+// SparkShrine, HammerShrine) unlocked beside the four of the start, nothing built.
+void AThriftyPlayersSave(const std::string& saveDir) {
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ToMainMenu());
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("StoryDialogue-2");
+    UserSetting& user = g_Setting().User();
+    for (int upgrade : {0, 7, 3, 13, 14}) user.Lists[IdList::Upgrades][static_cast<size_t>(upgrade)] = 0;
+    user.TributesCount = 9;
+    ASSERT_TRUE(g_Setting().Save());
+    game.Shutdown();
+}
+
+void ACardUnlockedBeyondTheStripsWindowShowsAndBuilds(const std::string& saveDir) {
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ToMainMenu());
+    UserSetting& user = g_Setting().User();
+    ASSERT_EQ(user.TributesCount, 9);
+    constexpr int kGarden = 1;  // tribute 9's upgrade
+    ASSERT_TRUE(E2E::EnterVillage(game));
+    auto list = Strip()->GetChildAs<Core::CLayout1D>("upgradesPanelList");
+    ASSERT_EQ(list->GetElementCount(), 9);
+    game.PressKey(SDLK_INSERT);  // the means for the building
+    ASSERT_TRUE(game.Step());
+    game.PressKey(SDLK_DELETE);  // the tribute's rune and rock
+    ASSERT_TRUE(game.Step());
+    game.Click(kTributeSign);
+    ASSERT_TRUE(game.RunUntil([] { return InGroup("village_dialogs_tribute"); }, 3.0f));
+    game.Click(kSendButton);
+    ASSERT_TRUE(game.RunUntil(InVillage, 3.0f));
+    ASSERT_EQ(user.TributesCount, 10);
+
+    E2E::VillageToQuarry(game);
+    ASSERT_TRUE(game.RunUntil([] { return InGroup("match3"); }, 4.0f));
+    ASSERT_TRUE(game.Run(3.0f));
+    game.PressKey(SDLK_F2);
+    ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "LevelSatisticPopup"; }, 4.0f));
+    game.Click(kContinueButton);
+    ASSERT_TRUE(game.Run(0.2f));
+    game.Click(kContinueButton);
+    ASSERT_TRUE(game.RunUntil(InVillage, 4.0f));
+    ASSERT_TRUE(game.RunUntil([] { return !Strip()->IsLocked(); }, 8.0f));
+    ASSERT_EQ(user.Lists[IdList::Upgrades][kGarden], 0);
+    ASSERT_EQ(list->GetElementCount(), 10);
+    auto card = Card("Garden");
+    EXPECT_EQ(list->GetElements().back().node, card);
+
+    // The strip risen, its right arrow pressed until the card stands in its window.
+    game.MoveTo(kStripBack);
+    ASSERT_TRUE(game.Run(0.8f));
+    const int index = 9;
+    auto inWindow = [&] {
+        return list->GetFirstElementId() <= index && index < list->GetFirstElementId() + kStripShown;
+    };
+    for (int i = 0; i < 8 && !inWindow(); ++i) {
+        auto arrow = Strip()->GetChild("StripRight");
+        ASSERT_TRUE(arrow->IsVisible()) << "no arrow leads to the card";
+        game.Click(CentreOf(*arrow));
+        ASSERT_TRUE(game.Run(0.6f));
+    }
+    ASSERT_TRUE(inWindow()) << "the strip shows from card " << list->GetFirstElementId();
+    EXPECT_TRUE(card->IsVisible());
+    EXPECT_TRUE(card->GetEnable());
+    EXPECT_GT(card->GetOpacity(), 0.99f);
+    game.MoveTo(CentreOf(*card->GetChild("Garden")));
+    ASSERT_TRUE(game.Run(0.5f));
+    game.Click(CentreOf(*card->GetBuyButton()));
+    ASSERT_TRUE(game.Step());
+    EXPECT_EQ(user.Lists[IdList::Upgrades][kGarden], 1);
+    EXPECT_TRUE(g_Setting().IsUpgradeBought(kGarden));
+    game.Shutdown();
+}
+
 void ACompleteQuestPaysAndTheNextSlidesIn() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(game.Start());
@@ -201,6 +287,19 @@ TEST_F(VillageUpgrades, APurchaseFromTheStrip) { E2E_RUN_ISOLATED(APurchaseFromT
 
 TEST_F(VillageUpgrades, ATributeSentUnlocksAnUpgradeAfterALevel) {
     E2E_RUN_ISOLATED(ATributeSentUnlocksAnUpgradeAfterALevel);
+}
+
+TEST_F(VillageUpgrades, ACardUnlockedBeyondTheStripsWindowShowsAndBuilds) {
+    // One save folder for both runs: the scenarios run in fresh copies of this program, which
+    // find it in the environment the first made.
+    const char* given = std::getenv("STONEROW_STRIP_TEST_SAVES");
+    const std::filesystem::path saveDir = given ? std::filesystem::path(given) : TestPaths::MakeTempFolder("e2e_strip");
+    ASSERT_FALSE(saveDir.empty());
+    if (!given) setenv("STONEROW_STRIP_TEST_SAVES", saveDir.c_str(), 1);
+    E2E_RUN_ISOLATED([&] { AThriftyPlayersSave(saveDir.string()); });
+    E2E_RUN_ISOLATED([&] { ACardUnlockedBeyondTheStripsWindowShowsAndBuilds(saveDir.string()); });
+    std::filesystem::remove_all(saveDir);
+    unsetenv("STONEROW_STRIP_TEST_SAVES");
 }
 
 TEST_F(VillageUpgrades, ACompleteQuestPaysAndTheNextSlidesIn) {

@@ -203,6 +203,41 @@ TEST_F(Layout1DTest, AddedElementsFadeInAndRemovedOnesFadeOutAndHide) {
     EXPECT_TRUE(node->IsVisible());
 }
 
+// An element added with a fade beyond the window (the upgrades strip scrolled away from its
+// end when a card is unlocked) waits hidden, and a scroll that brings it in shows it whole
+// and lets it take clicks; one added inside the window fades in as before.
+TEST_F(Layout1DTest, AnElementFadingInBeyondTheWindowShowsWhenAScrollBringsItIn) {
+    CLayout1D list;
+    list.SetSpace(10);
+    list.SetMaxSize(210);  // two elements of 100
+    list.SetScrollTime(0.2f);
+    auto items = Fill(list, 3);
+    Settle(list);
+    auto late = std::make_shared<Item>("late", 100, 100);
+    list.AddElement(late, false);
+    Settle(list);
+    EXPECT_FALSE(late->IsVisible());
+    EXPECT_FALSE(late->GetEnable());
+    EXPECT_EQ(late->GetOpacity(), 0.0f);
+
+    list.SetFirstElementId(2);
+    Settle(list);
+    EXPECT_EQ(Positions(list), (std::vector<float>{-170, -60, 50, 160}));
+    EXPECT_TRUE(late->IsVisible());
+    EXPECT_TRUE(late->GetEnable());
+    EXPECT_EQ(late->GetOpacity(), 1.0f);
+    EXPECT_FALSE(items[1]->IsVisible());
+
+    auto inside = std::make_shared<Item>("inside", 100, 100);
+    list.RemoveElement(items[0], true);
+    list.SetFirstElementId(2);
+    Settle(list);
+    list.AddElement(inside, false);
+    list.Update(0.1f);
+    EXPECT_TRUE(inside->IsVisible());
+    EXPECT_FLOAT_EQ(inside->GetOpacity(), 0.5f);
+}
+
 TEST_F(Layout1DTest, InsertingInFrontAndRemovingKeepTheWindowConsistent) {
     CLayout1D list;
     list.SetSpace(10);
