@@ -27,6 +27,7 @@
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
 #include "frontend/SplashLayerObject.h"
+#include "platform/gpu/Gpu.h"
 #include "ui/Button.h"
 #include "ui/Layout1D.h"
 #include "village/panels/QuestPanel.h"
@@ -375,6 +376,10 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
             ASSERT_FALSE(g_Setting().User().FullScreen) << "the fullscreen box did not take the click";
         }
 
+        // On the plain drawing path, at fixed moments (the title here, the village as each
+        // visit leaves it), the screen shows what the software path draws of it.
+        ASSERT_TRUE(player.SameOnBothPaths("title")) << player.Failure();
+
         // "Play": the intro cut scene runs to its end, its dialog is clicked through.
         player.SetStep("Play");
         player.Click(E2E::kTitlePlayButton);
@@ -400,6 +405,8 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
             const bool done = VillageChores(player, log);
             // With a shots folder: the village as the visit leaves it, what was built standing.
             if (done && number <= kLastLevel) player.Shoot("village_visit_" + std::to_string(number) + ".png");
+            if (done && number <= kLastLevel && !player.SameOnBothPaths("village_visit_" + std::to_string(number)))
+                return false;
             log.Leave();
             visits.push_back(log.visit);
             std::ofstream(out + "/visits.txt", std::ios::app) << road::Format(log.visit) << "\n";
@@ -450,6 +457,10 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup != "credits_group"; }, 300.0f, "the credits' end"))
             << player.Failure();
         EXPECT_TRUE(player.MissingFileLines().empty());
+        // The title and every village visit before a level.
+        if (Gpu::GetDrawPath() == Gpu::DrawPath::Plain) {
+            EXPECT_EQ(player.PathsCompared(), 1 + kLastLevel);
+        }
         game.Shutdown();
     }
 }

@@ -947,6 +947,43 @@ void AutoPlayer::Shoot(const std::string& name) {
     if (!shotsDir_.empty()) WriteShot(name, DrawnFrame());
 }
 
+bool AutoPlayer::SameOnBothPaths(const std::string& moment) {
+    if (Gpu::GetDrawPath() != Gpu::DrawPath::Plain) return true;
+    SetStep(moment + " on both drawing paths");
+    if (!game_.DrawAgain()) return Fail("the loop ended");
+    const Frame plain = game_.ReadFrame();
+    // The software path's retained pictures and window copies are made as they are first
+    // drawn, and the title's foreground is trimmed at its second frame there: a few frames
+    // drawn before the one read.
+    Gpu::SwitchDrawPathForTests(Gpu::DrawPath::Software);
+    bool drawn = true;
+    for (int frame = 0; frame < 3 && drawn; ++frame) drawn = game_.DrawAgain();
+    const Frame software = game_.ReadFrame();
+    Gpu::SwitchDrawPathForTests(Gpu::DrawPath::Plain);
+    if (!drawn || !game_.DrawAgain()) return Fail("the loop ended");
+    ++pathsCompared_;
+    if (plain.width <= 0 || plain.width != software.width || plain.height != software.height ||
+        plain.rgba.size() != software.rgba.size())
+        return Fail(moment + ": the frame is " + std::to_string(plain.width) + " x " + std::to_string(plain.height) +
+                    " on the plain path, " + std::to_string(software.width) + " x " + std::to_string(software.height) +
+                    " on the software path");
+    std::size_t i = 0;
+    while (i < plain.rgba.size() && std::abs(int(plain.rgba[i]) - int(software.rgba[i])) <= kPathTolerance) ++i;
+    if (i == plain.rgba.size()) return true;
+    for (const auto& [path, frame] : {std::pair{"plain", &plain}, std::pair{"software", &software}}) {
+        const std::string file = outDir_ + "/both_paths_" + moment + "_" + path + ".png";
+        stbi_write_png(file.c_str(), frame->width, frame->height, 4, frame->rgba.data(), frame->width * 4);
+    }
+    const std::size_t p = i / 4 * 4;
+    std::ostringstream what;
+    what << moment << " on the plain path differs from the software path's at window pixel ("
+         << (i / 4) % std::size_t(plain.width) << ", " << (i / 4) / std::size_t(plain.width)
+         << "): " << int(plain.rgba[p]) << "," << int(plain.rgba[p + 1]) << "," << int(plain.rgba[p + 2]) << " against "
+         << int(software.rgba[p]) << "," << int(software.rgba[p + 1]) << "," << int(software.rgba[p + 2])
+         << " (both_paths_" << moment << "_plain.png and _software.png)";
+    return Fail(what.str());
+}
+
 void AutoPlayer::WatchSplash(CMatchBoard& board) {
     for (const auto& strategy : board.GetStrategies()) {
         auto bonus = std::dynamic_pointer_cast<Match::CBonusUpgradesStrategy>(strategy);

@@ -49,6 +49,11 @@ struct LevelFigures {
     double buildMs = 0.0;  // the pass that built the level (every-frame runs only)
 };
 
+// The largest difference of a colour channel the two drawing paths may show at one pixel: the
+// software path's retained pictures hold their colours premultiplied by their alpha, which
+// rounds a translucent pixel's 8-bit colour once more than drawing it straight.
+constexpr int kPathTolerance = 2;
+
 // A frame a player feels as a hitch: over two frames of a 60 Hz display.
 constexpr double kLongFrameMs = 33.0;
 // Every-frame runs: a driver call of this much processor time or more is named in the frame's
@@ -124,6 +129,14 @@ public:
     // With a shots folder (STONEROW_AUTOPLAY_SHOTS), the screen as it stands now, drawn, as
     // PNG under that name in lower case; nothing without one.
     void Shoot(const std::string& name);
+    // On the plain drawing path (a graphics card's): the screen as it stands, drawn on that
+    // path and drawn again, no time passing, on the software rasteriser's path, shows the same
+    // pixels, within kPathTolerance a channel. Otherwise it fails (Fail) naming the first pixel
+    // that differs, both frames in the output folder ("both_paths_<moment>_plain.png" and
+    // "..._software.png"). True at once on the software path.
+    bool SameOnBothPaths(const std::string& moment);
+    // The moments compared so far.
+    int PathsCompared() const { return pathsCompared_; }
     bool Shooting() const { return !shotsDir_.empty(); }
     // Log lines seen so far that report a fault (a missing file, a failed load, a script error).
     std::vector<std::string> MissingFileLines() const;
@@ -217,6 +230,7 @@ private:
     std::set<std::string> shotKinds_;
     std::set<std::string> wonKinds_;
     bool boardShot_ = false;  // this level's board_level_<n>.png is written
+    int pathsCompared_ = 0;
     bool refillShot_ = false;
     bool splashShot_ = false;
     bool splashPending_ = false;  // a cleared glowing gem is to come back at the next settle

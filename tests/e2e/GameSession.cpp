@@ -392,6 +392,13 @@ Frame GameSession::ReadFrame() {
     return frame;
 }
 
+bool GameSession::DrawAgain() {
+    if (!started_ || ended_) return false;
+    app_->Draw();
+    shown_ = true;
+    return true;
+}
+
 std::string GameSession::TopLayer() const {
     for (auto it = g_LayerStack.rbegin(); it != g_LayerStack.rend(); ++it) {
         if (*it && (*it)->GetGroup() != "debug_group") return (*it)->GetName();

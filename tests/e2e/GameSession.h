@@ -114,6 +114,9 @@ public:
     // The frame showing the game as it stands: the one the last pass drew, or, when that pass
     // drew nothing, a frame drawn now (no time passes, nothing updates).
     Frame ReadFrame();
+    // The game as it stands drawn again now (no time passes, nothing updates); false once the
+    // loop ended.
+    bool DrawAgain();
     // Name of the topmost layer on the stack below the debug layers (group "debug_group",
     // which lie over every screen), empty when there is none.
     std::string TopLayer() const;

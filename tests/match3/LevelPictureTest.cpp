@@ -194,19 +194,23 @@ TEST_F(LevelPictureTest, ItMovesOnWholePixels) {
     }
 }
 
+// Without a kept frame, at rest, it is drawn itself on the whole pixel its copy would stand on
+// (6.3, 9.2 shows at 6, 9).
 TEST_F(LevelPictureTest, ScaledFadedOrWithoutAKeptFrameItIsDrawnItself) {
     struct Case {
         const char* what;
         glm::vec2 parentScale;
         float opacity;
         bool kept;
+        glm::vec2 shown;  // where a plain node shows the same pixels
     };
-    for (const Case& c : {Case{"scaled", {1.25f, 1.25f}, 1.0f, true}, Case{"faded", {1.0f, 1.0f}, 0.5f, true},
-                          Case{"frame not kept", {1.0f, 1.0f}, 1.0f, false}}) {
+    for (const Case& c : {Case{"scaled", {1.25f, 1.25f}, 1.0f, true, {6.3f, 9.2f}},
+                          Case{"faded", {1.0f, 1.0f}, 0.5f, true, {6.3f, 9.2f}},
+                          Case{"frame not kept", {1.0f, 1.0f}, 1.0f, false, {6.0f, 9.0f}}}) {
         Core::SetPartialRedraw(c.kept);
         std::shared_ptr<Match::CLevelPicture> picture;
         auto root = Picture<Match::CLevelPicture>(AtPixel({6.3f, 9.2f}, scale_), &picture);
-        auto plain = Picture<Core::CNode>(AtPixel({6.3f, 9.2f}, scale_));
+        auto plain = Picture<Core::CNode>(AtPixel(c.shown, scale_));
         for (const auto& r : {root, plain}) {
             r->SetScale(c.parentScale);
             r->SetOpacity(c.opacity);

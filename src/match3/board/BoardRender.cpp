@@ -138,7 +138,12 @@ Core::Geometry* CMatchBoard::GetChronicleRuneSprite(int number) const {
 void CMatchBoard::Render() {
     m_BackNode->Render();
     if (!RenderThroughPicture()) {
-        const glm::vec2 offset = GetZoomedOffset();
+        // On whole window pixels, as the board's picture puts it (RenderThroughPicture): the
+        // board shows the same pixels whether it is drawn straight or through its picture.
+        const glm::vec2 pixels = Core::GetWindowPixels().scale;
+        glm::vec2 offset = GetZoomedOffset();
+        for (int axis = 0; axis < 2; ++axis)
+            if (pixels[axis] > 0.0f) offset[axis] = std::floor(offset[axis] * pixels[axis] + 0.5f) / pixels[axis];
         glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(offset, 0.0f));
         view = glm::scale(view, glm::vec3(m_Scale, 1.0f));
         Core::SetViewTransform(view);
@@ -221,7 +226,7 @@ bool CMatchBoard::RenderThroughPicture() {
     // lies at window pixel `at` - anchor, rounded to whole pixels.
     const glm::vec2 scale = window.scale * m_Scale;
     const glm::vec2 at = window.scale * GetZoomedOffset() + window.origin;
-    auto cornerFor = [&](glm::vec2 anchor) { return glm::round(at - anchor); };
+    auto cornerFor = [&](glm::vec2 anchor) { return glm::floor(at - anchor + 0.5f); };
     auto inView = [&](glm::vec2 corner) {
         return corner.x <= float(port[0]) && corner.y <= float(port[1]) &&
                corner.x + float(size.x) >= float(port[0] + port[2]) &&

@@ -18,7 +18,39 @@ CLevelPicture::~CLevelPicture() { ReleaseCopy(); }
 
 void CLevelPicture::Render() {
     m_DrewCopy = visible_ && DrawCopy();
-    if (!m_DrewCopy) CNode::Render();
+    if (m_DrewCopy) return;
+    glm::ivec2 at;
+    if (!visible_ || !RestingPixel(at)) {
+        CNode::Render();
+        return;
+    }
+    // At rest without its copy: drawn itself, moved to where the copy would stand (its corner
+    // on the edge before window pixel `at`), so that the picture lands on the same pixels
+    // whichever way it is drawn.
+    const Core::WindowPixels window = Core::GetWindowPixels();
+    const glm::mat4 view = Core::GetViewTransform();
+    const glm::mat4 place = view * GetWorldMatrix();
+    const glm::vec2 shown = window.scale * glm::vec2(place[3][0], place[3][1]) + window.origin;
+    const glm::vec2 by = (glm::vec2(at) - 0.5f - shown) / window.scale;
+    Core::SetViewTransform(glm::translate(glm::mat4(1.0f), glm::vec3(by, 0.0f)) * view);
+    CNode::Render();
+    Core::SetViewTransform(view);
+}
+
+bool CLevelPicture::RestingPixel(glm::ivec2& at) {
+    Core::Geometry* geometry = GetGeometry();
+    const Core::WindowPixels window = Core::GetWindowPixels();
+    if (!geometry || !(window.scale.x > 0.0f) || !(window.scale.y > 0.0f)) return false;
+    if (GetInheritedOpacity() * opacity_ < 1.0f || geometry->GetColor() != 0xffffffffu ||
+        !geometry->GetQuadColors().empty())
+        return false;
+    const glm::mat4 place = Core::GetViewTransform() * GetWorldMatrix();
+    // Only moved: the ancestors and the view neither scale nor turn it.
+    if (place[0][0] != scale_.x || place[1][1] != scale_.y || place[0][1] != 0.0f || place[1][0] != 0.0f) return false;
+    // Texel (0, 0) on the whole pixel nearest to where its centre lies, half a pixel in from
+    // the corner where the node puts it.
+    at = glm::ivec2(glm::round(window.scale * glm::vec2(place[3][0], place[3][1]) + window.origin + 0.5f));
+    return true;
 }
 
 void CLevelPicture::DrawPlaced(glm::ivec2 at) {
@@ -70,17 +102,9 @@ bool CLevelPicture::DrawCopy() {
     // Made with the level (MakeCopyAhead); again at the first frame that draws the node when
     // the window's scale or the picture changed since.
     if (!MakeCopyFor(*geometry, source, window.scale)) return false;
-    if (GetInheritedOpacity() * opacity_ < 1.0f || geometry->GetColor() != 0xffffffffu ||
-        !geometry->GetQuadColors().empty())
-        return false;
-    const glm::mat4 view = Core::GetViewTransform();
-    const glm::mat4 place = view * GetWorldMatrix();
-    // Only moved: the ancestors and the view neither scale nor turn it.
-    if (place[0][0] != scale_.x || place[1][1] != scale_.y || place[0][1] != 0.0f || place[1][0] != 0.0f) return false;
-    // Texel (0, 0) on the whole pixel nearest to where its centre lies, half a pixel in from
-    // the corner where the node puts it.
-    const glm::vec2 corner = glm::round(window.scale * glm::vec2(place[3][0], place[3][1]) + window.origin + 0.5f);
-    DrawPlaced(glm::ivec2(corner));
+    glm::ivec2 at;
+    if (!RestingPixel(at)) return false;
+    DrawPlaced(at);
     return true;
 }
 

@@ -9,7 +9,9 @@
 // unfiltered read instead of a scaled, filtered one, and the picture moves on whole pixels.
 // The copy is made with the level (MakeCopyAhead), again at the first frame that draws the
 // node (at rest or not) after the window's scale or the picture changed, and freed with the node (or when frames are no
-// longer kept). Anywhere else the node draws its geometry as any node does.
+// longer kept). Drawn itself at rest (on a display whose frames are not kept), the picture is
+// moved to the same whole pixel, so that it shows the same pixels either way; anywhere else
+// the node draws its geometry as any node does.
 
 #include <cstdint>
 
@@ -45,6 +47,9 @@ public:
 private:
     // Draws the copy texel for pixel, its texel (0, 0) on window pixel `at` (rows from the top).
     void DrawPlaced(glm::ivec2 at);
+    // At rest (the node and its ancestors only moved, at full opacity, white): the window
+    // pixel (rows from the top) where texel (0, 0) of its copy goes, in `at`.
+    bool RestingPixel(glm::ivec2& at);
     void ReleaseCopy();
     bool HasCopyFor(const Texture* source, glm::vec2 scale) const;
     bool DrawCopy();

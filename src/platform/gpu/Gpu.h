@@ -111,6 +111,11 @@ enum class DrawPath { Plain, Software };
 // The path of the open device (Plain without one).
 DrawPath GetDrawPath();
 bool IsSoftwarePath();
+// Tests only: the open device takes `path` from the next draw on, as Open would have set it
+// up, so that one state of the game can be drawn on both paths and compared. The frame kept
+// for the partial redraw is forgotten (the next one is shown whole); what the game keeps for
+// the software path (retained pictures, window copies) it makes or lets go as it draws.
+void SwitchDrawPathForTests(DrawPath path);
 
 // Sets the window attributes (OpenGL 3.3 core, double buffer) before the window is created.
 void PrepareWindowAttributes();

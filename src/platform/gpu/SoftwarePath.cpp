@@ -68,6 +68,20 @@ void Software::ChooseDrawPath(SDL_Window* window) {
 
 DrawPath GetDrawPath() { return g_State.context ? g_State.path : DrawPath::Plain; }
 
+void SwitchDrawPathForTests(DrawPath path) {
+    State& s = g_State;
+    if (!s.context || path == s.path) return;
+    DrawFrameNow();
+    s.path = path;
+    const bool software = path == DrawPath::Software;
+    // The partial copy is looked for on the software path only (as at Open).
+    s.copySubBuffer = nullptr;
+    if (software) FindCopySubBuffer(SDL_GL_GetCurrentWindow());
+    s.quadRuns = software && RendererName().find("llvmpipe") != std::string::npos;
+    s.shortcuts = software;
+    SetPartialRedraw(s.partialAllowed);
+}
+
 bool IsSoftwarePath() { return GetDrawPath() == DrawPath::Software; }
 
 void SetSamplingShortcuts(bool on) { g_State.shortcuts = on && g_State.path == DrawPath::Software; }
