@@ -445,9 +445,8 @@ void ABoardScrollingSwappingAndCascading() {
 }
 
 // On the software path only: the board and the level's picture land on the same whole pixels
-// on both paths, but the board's retained picture still shows a few pixels the board drawn
-// straight does not (one level over the tolerance along some cells' edges, and a glow's
-// bubble over a button's edge).
+// on both paths, but the spark that runs round the power-up panel's buttons stands a few
+// pixels apart on the two.
 TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) { E2E_RUN_ISOLATED(ABoardScrollingSwappingAndCascading); }
 
 // ---- the puzzles, dragged over with the custom pointer -------------------------------------

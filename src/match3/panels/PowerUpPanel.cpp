@@ -35,8 +35,6 @@ constexpr const char* kFillerFrame = "PowerUpSlotFiller.png";
 constexpr const char* kLockedFrame = "PowerUpSlotLocked.png";
 constexpr const char* kFillerMesh = "data/anim/powerUpFiller.bin";
 constexpr const char* kToolTipName = "toolTip";
-// Below this opacity a node draws nothing (as CNode::Render).
-constexpr float kMinGlowOpacity = 0.01f;
 constexpr const char* kFlyPath = "RuneCollect";
 constexpr int kFull = 1000;
 constexpr int16_t kPowerUpPanelLockedCharge = -1;
@@ -416,35 +414,6 @@ void CPowerUpPanel::FlyItemToButton(const std::shared_ptr<Core::CNode>& item) {
 void CPowerUpPanel::Update(float dt) {
     Core::CControl::Update(dt);
     UpdateActions(dt);
-}
-
-void CPowerUpPanel::Render() {
-    if (!IsVisible()) return;
-    // A glow spills over the next button's edge. Added light under a half-transparent edge
-    // saturates first where the edge is drawn over it, on the window, but not in the
-    // interface's retained picture, which holds the edge and the light apart until it goes
-    // on the window: the glows come after every button, so that both show the same pixels.
-    struct Held {
-        std::shared_ptr<Core::CNode> node;
-        bool visible;
-        bool drawn;  // its parents drew
-    };
-    const auto drawn = [](const Core::CNode& node) {
-        return node.IsVisible() && node.GetInheritedOpacity() * node.GetOpacity() >= kMinGlowOpacity;
-    };
-    std::vector<Held> held;
-    for (const auto& button : m_Buttons)
-        if (const auto& glow = button->GetGlow())
-            held.push_back(
-                {glow, glow->IsVisible(), drawn(*button) && button->GetFiller() && drawn(*button->GetFiller())});
-    for (const auto& button : m_Buttons)
-        if (const auto& tip = button->GetToolTip()) held.push_back({tip, tip->IsVisible(), drawn(*button)});
-    for (const Held& h : held) h.node->SetVisible(false);
-    Core::CControl::Render();
-    for (const Held& h : held) {
-        h.node->SetVisible(h.visible);
-        if (h.drawn) h.node->Render();
-    }
 }
 
 bool CPowerUpPanel::MouseMove(const glm::ivec2& position) {

@@ -184,9 +184,6 @@ public:
     void FlyItemToButton(const std::shared_ptr<Core::CNode>& item) override;
 
     void Update(float dt) override;
-    // The column as its children draw it, but the buttons' glows over every button (the
-    // light they add is not drawn under another button's edge) and their tips over the glows.
-    void Render() override;
     // The children's hovering; taken only while enabled and over "Shadow".
     bool MouseMove(const glm::ivec2& position) override;
     void MouseWheel(float dx, float dy) override {}
