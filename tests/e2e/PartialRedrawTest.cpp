@@ -445,8 +445,9 @@ void ABoardScrollingSwappingAndCascading() {
 }
 
 // On the software path only: the board and the level's picture land on the same whole pixels
-// on both paths, but the spark that runs round the power-up panel's buttons stands a few
-// pixels apart on the two.
+// on both paths, but the power-up buttons' glow is added light that the window clips under the
+// next button's edge while the interface's retained picture does not (13-41 levels), and rows
+// at the cells' edges differ by 3 levels in blue.
 TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) { E2E_RUN_ISOLATED(ABoardScrollingSwappingAndCascading); }
 
 // ---- the puzzles, dragged over with the custom pointer -------------------------------------
