@@ -27,6 +27,7 @@
 #include "village/panels/VillageInventoryPanel.h"
 #include "village/scene/VillageScene.h"
 
+namespace village {
 namespace {
 
 constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
@@ -195,3 +196,5 @@ TEST_F(Village, AWonLevelReturnsToTheVillageWithItsItems) {
 }
 
 }  // namespace
+
+}  // namespace village
