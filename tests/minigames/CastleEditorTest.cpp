@@ -18,6 +18,7 @@
 #include "minigames/castle/CastleEditor.h"
 #include "ui/Text.h"
 
+namespace castleeditor {
 namespace {
 
 using castletest::ItemLine;
@@ -273,3 +274,5 @@ TEST_F(CastleEditor, TwelveCardsAreSavedAndReadBackAThirteenthIsRefusedAndNothin
     std::ifstream after(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);
 }
+
+}  // namespace castleeditor
