@@ -28,10 +28,6 @@ std::atomic<CGameSound*> g_HookedSound{nullptr};
 
 int Milliseconds(float seconds) { return static_cast<int>(seconds * 1000.0f); }
 
-bool GameSoundEndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // Decodes a sound file for the open mixer: on any thread while the mixer is open.
 Mix_Chunk* DecodeFile(const std::string& path) {
     // Only regular files: a device named as a sound would be read forever.
@@ -174,7 +170,7 @@ std::string CGameSound::GetChannelName(int channel) {
 }
 
 std::string CGameSound::MakeSoundPath(const std::string& name) const {
-    std::string path = GameSoundEndsWith(name, ".ogg") ? name : name + ".ogg";
+    std::string path = name.ends_with(".ogg") ? name : name + ".ogg";
     if (!m_SoundDirectory.empty()) path = m_SoundDirectory + "/" + path;
     return path;
 }

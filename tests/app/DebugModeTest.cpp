@@ -15,6 +15,7 @@
 #include "core/TextureRegistry.h"
 #include "ui/Text.h"
 
+namespace debugmode {
 namespace {
 
 void Type(DebugMode& mode, const std::string& keys) {
@@ -162,3 +163,5 @@ TEST_F(DebugModeLayers, TheOverlayGoesOnWithoutItsLayer) {
 }
 
 }  // namespace
+
+}  // namespace debugmode

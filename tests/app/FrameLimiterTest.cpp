@@ -11,6 +11,7 @@
 #include "app/FrameClock.h"
 #include "app/FrameLimiter.h"
 
+namespace framelimiter {
 namespace {
 
 constexpr std::uint64_t kMs = 1000000;  // nanoseconds
@@ -140,3 +141,5 @@ TEST(FrameLimiter, TheFramesElapsedTimeIncludesTheSleep) {
 }
 
 }  // namespace
+
+}  // namespace framelimiter

@@ -2,6 +2,7 @@
 
 #include "LayerTestSupport.h"
 
+namespace layer {
 namespace {
 
 using layertest::LayerFixture;
@@ -110,3 +111,5 @@ TEST_F(LayerTest, WithoutScriptInputGoesToControlsOnly) {
 }
 
 }  // namespace
+
+}  // namespace layer

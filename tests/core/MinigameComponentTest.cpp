@@ -16,6 +16,7 @@
 #include "core/Node.h"
 #include "ui/Text.h"
 
+namespace minigamecomponent {
 namespace {
 
 // A 10 x 10 square child that hits by geometry.
@@ -141,3 +142,5 @@ TEST(MinigameComponent, SetTextAttachesANewLabelEachCall) {
     EXPECT_NE(component->GetText(), first);
     EXPECT_EQ(component->GetChildren().size(), 2u) << "the earlier label stays a child";
 }
+
+}  // namespace minigamecomponent

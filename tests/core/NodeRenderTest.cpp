@@ -20,6 +20,7 @@
 #include "core/Texture.h"
 #include "platform/GpuFixture.h"
 
+namespace noderender {
 namespace {
 
 using Core::CNode;
@@ -185,3 +186,5 @@ TEST_F(NodeRenderTest, TextureAlphaReadStaysInsideThePicture) {
 }
 
 }  // namespace
+
+}  // namespace noderender

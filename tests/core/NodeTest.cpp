@@ -11,6 +11,7 @@
 #include "core/Node.h"
 #include "core/RenderDevice.h"
 
+namespace node {
 namespace {
 
 using Core::CNode;
@@ -294,3 +295,5 @@ TEST(NodeBounds, PositionCenterPutsTopLeftOnSnappedPoint) {
 }
 
 }  // namespace
+
+}  // namespace node

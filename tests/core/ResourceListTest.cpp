@@ -17,6 +17,7 @@
 #include "media/TextDatabase.h"
 #include "ui/ControlFactory.h"
 
+namespace resourcelist {
 namespace {
 
 using ResourceFiles = ResourceFilesTest;
@@ -310,3 +311,5 @@ TEST_F(ResourceFiles, ObjectTemplatesLastMatchWins) {
 }
 
 }  // namespace
+
+}  // namespace resourcelist

@@ -27,6 +27,7 @@
 #include "match3/board/MatchLayerObject.h"
 #include "match3/panels/PowerUpPanel.h"
 
+namespace cratesglow {
 namespace {
 
 class CratesGlow : public ::testing::Test {
@@ -153,3 +154,5 @@ TEST_F(CratesGlow, ALineBreaksTheCratesBesideItOnLevelTwo) { E2E_RUN_ISOLATED(Cr
 TEST_F(CratesGlow, AFiredBombFillsAgainWithUpgradeEleven) { E2E_RUN_ISOLATED(AFiredBombRefillsWithUpgradeEleven); }
 
 }  // namespace
+
+}  // namespace cratesglow

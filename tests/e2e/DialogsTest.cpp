@@ -27,6 +27,7 @@
 #include "story/dialogs/PhraseCursor.h"
 #include "ui/Text.h"
 
+namespace dialogs {
 namespace {
 
 class Dialogs : public ::testing::Test {
@@ -179,3 +180,5 @@ TEST_F(Dialogs, ASeenDialogDoesNotComeAgainAfterARestart) {
         std::filesystem::remove_all(dir, ignored);
     }
 }
+
+}  // namespace dialogs

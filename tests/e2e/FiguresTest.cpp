@@ -12,6 +12,7 @@
 #include "e2e/GameSession.h"
 #include "ui/FramedAnim.h"
 
+namespace figures {
 namespace {
 
 constexpr glm::ivec2 kHowToButton{960, 505};
@@ -76,3 +77,5 @@ TEST_F(Figures, TheHowToScreenShowsTheWalkerAndItsMirror) {
 }
 
 }  // namespace
+
+}  // namespace figures

@@ -30,6 +30,7 @@
 #include "media/GameSound.h"
 #include "ui/Text.h"
 
+namespace firstscreens {
 namespace {
 
 // Button centres on the 1920 x 1080 layout (data/layers/menu.xml).
@@ -491,3 +492,5 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenContent, ::testing::ValuesIn(kBrokenFiles)
                          [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace firstscreens

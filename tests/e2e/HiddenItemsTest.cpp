@@ -20,6 +20,7 @@
 #include "media/TextDatabase.h"
 #include "ui/Text.h"
 
+namespace hiddenitems {
 namespace {
 
 class HiddenItems : public ::testing::Test {
@@ -80,3 +81,5 @@ TEST_F(HiddenItems, LevelOnesItemRisesAndReachesTheDrawer) { E2E_RUN_ISOLATED(Le
 TEST_F(HiddenItems, LevelSevensJournalPageOpensTheJournal) { E2E_RUN_ISOLATED(JournalOpensAtTheLevelsPage); }
 
 }  // namespace
+
+}  // namespace hiddenitems

@@ -28,6 +28,7 @@
 #include "match3/panels/ObstaclePopup.h"
 #include "ui/Text.h"
 
+namespace jumpmap {
 namespace {
 
 class JumpMap : public ::testing::Test {
@@ -205,3 +206,5 @@ void JumpOnLevelTwo() {
 TEST_F(JumpMap, TheMapZoomsOffersTheLensAndJumpsAndTheCardShowsEachObstacle) { E2E_RUN_ISOLATED(JumpOnLevelTwo); }
 
 }  // namespace
+
+}  // namespace jumpmap

@@ -28,6 +28,7 @@
 #include "minigames/movewater/MoveWaterEditor.h"
 #include "minigames/raftbuilder/RaftBuilderEditor.h"
 
+namespace leveleditors {
 namespace {
 
 // Layout points (data/layers/minigames.xml; the host's layer stands at (277, 156)): the
@@ -266,3 +267,5 @@ TEST_F(LevelEditorsInGame, TheCastleEditorSavesACardThatResetAndPlayShow) {
 TEST_F(LevelEditorsInGame, MoveWaterLightCaveAndRaftEditorsSaveWhatResetShows) {
     E2E_RUN_ISOLATED(TheOtherEditorsSaveWhatResetShows);
 }
+
+}  // namespace leveleditors

@@ -45,6 +45,7 @@
 #include "story/dialogs/PhraseCursor.h"
 #include "ui/Text.h"
 
+namespace levelend {
 namespace {
 
 // Layout points (data/layers/menu.xml, match3.xml, dialogs.xml).
@@ -424,3 +425,5 @@ TEST_F(LevelEnd, LevelOneOpensTheFirstStoryOnceAndReturnsToTheBoard) {
 }
 
 }  // namespace
+
+}  // namespace levelend

@@ -28,6 +28,7 @@
 #include "platform/gpu/Gpu.h"
 #include "ui/Text.h"
 
+namespace levelflow {
 namespace {
 
 class LevelFlow : public ::testing::Test {
@@ -316,3 +317,5 @@ TEST_F(LevelFlow, LevelThreeOpensWithTheModeSelector) { E2E_RUN_ISOLATED(LevelTh
 TEST_F(LevelFlow, LevelFiveEndsInTheGlowCursorTutorial) { E2E_RUN_ISOLATED(LevelFiveEndsInTheGlowCursorTutorial); }
 
 }  // namespace
+
+}  // namespace levelflow

@@ -22,6 +22,7 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 
+namespace level {
 namespace {
 
 // Layout points (data/layers/menu.xml, match3.xml). Level 1 starts with its cell (7, 5) at the
@@ -196,3 +197,5 @@ TEST_F(Level, ANewPlayerPlaysFromTheTitleAndReturns) { E2E_RUN_ISOLATED(PlayFrom
 TEST_F(Level, ANewPlayerSwapsGemsByClicksAndByADragAndTheLinesClear) { E2E_RUN_ISOLATED(SwapsByClicksAndByDrag); }
 
 }  // namespace
+
+}  // namespace level

@@ -17,6 +17,7 @@
 #include "minigames/lightcave/LightCaveCore.h"
 #include "ui/Text.h"
 
+namespace lightcavebridge {
 namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
@@ -135,3 +136,5 @@ TEST_F(LightCaveAndBridge, ANewPlayerLightsTheCrystalOfLevelZeroByClicks) {
 }
 
 TEST_F(LightCaveAndBridge, ANewPlayerMendsBridgeLevelZeroByDrags) { E2E_RUN_ISOLATED(ANewPlayerMendsTheBridge); }
+
+}  // namespace lightcavebridge

@@ -19,6 +19,7 @@
 #include "minigames/raftbuilder/RaftBuilderCore.h"
 #include "ui/Text.h"
 
+namespace lockraft {
 namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
@@ -146,3 +147,5 @@ TEST_F(LockAndRaft, ANewPlayerOpensTheLockByClicks) { E2E_RUN_ISOLATED(TheLockOp
 TEST_F(LockAndRaft, AFailedAttemptShowsItsCaptionAndStartsAgain) { E2E_RUN_ISOLATED(TheAttemptFailsAndStartsAgain); }
 
 TEST_F(LockAndRaft, ANewPlayerTiesTheRaftByDragging) { E2E_RUN_ISOLATED(TheRaftIsTied); }
+
+}  // namespace lockraft

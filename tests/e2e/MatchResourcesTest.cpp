@@ -25,6 +25,7 @@
 #include "media/Emitter.h"
 #include "platform/particles/ParticleEmitter.h"
 
+namespace matchresources {
 namespace {
 
 class MatchResources : public ::testing::Test {
@@ -121,3 +122,5 @@ TEST_F(MatchResources, LevelOnePaysItsLinesBurstsItsGlowingGemAndItsPictureFollo
 }
 
 }  // namespace
+
+}  // namespace matchresources

@@ -37,6 +37,7 @@
 #include "ui/ChangeUserButton.h"
 #include "ui/Text.h"
 
+namespace menuhelpcredits {
 namespace {
 
 // Layout points (data/layers/menu.xml, help.xml, options.xml).
@@ -582,3 +583,5 @@ TEST_F(MenuHelpCredits, TheCreditsRollAndAClickReturnsToTheOptions) {
 }
 
 }  // namespace
+
+}  // namespace menuhelpcredits

@@ -35,6 +35,7 @@
 #include "platform/gpu/Gpu.h"
 #include "ui/Text.h"
 
+namespace minigame {
 namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
@@ -347,3 +348,5 @@ TEST_F(Minigames, ResetHelpCloseAndSkipThroughTheQuestion) { E2E_RUN_ISOLATED(Re
 TEST_F(Minigames, TheEditorSavesInTheGameFolder) { E2E_RUN_ISOLATED(TheEditorSavesALevelThatPlayReads); }
 
 TEST_F(Minigames, TheOpeningAndTheWinOnlyDrawAndWhatTheyMadeGoesWithThem) { E2E_RUN_ISOLATED(OpeningAndWinOnlyDraw); }
+
+}  // namespace minigame

@@ -20,6 +20,7 @@
 #include "match3/board/MatchLayerObject.h"
 #include "media/Emitter.h"
 
+namespace movesearch {
 namespace {
 
 class MoveSearch : public ::testing::Test {
@@ -123,3 +124,5 @@ void TheHintAndNoMoreMovesCountOnlyGems() {
 TEST_F(MoveSearch, TheHintAndNoMoreMovesCountOnlyGems) { E2E_RUN_ISOLATED(TheHintAndNoMoreMovesCountOnlyGems); }
 
 }  // namespace
+
+}  // namespace movesearch

@@ -20,6 +20,7 @@
 #include "minigames/movewater/MoveWaterCore.h"
 #include "ui/Text.h"
 
+namespace movewater {
 namespace {
 
 // Layout points (data/layers/menu.xml and minigames.xml; the host's layer stands at
@@ -173,3 +174,5 @@ void NewPlayerLetsTheWaterRun() {
 }  // namespace
 
 TEST_F(MoveWaterPuzzle, ANewPlayerLetsTheWaterRunByDragsAndClicks) { E2E_RUN_ISOLATED(NewPlayerLetsTheWaterRun); }
+
+}  // namespace movewater

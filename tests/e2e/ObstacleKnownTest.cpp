@@ -26,6 +26,7 @@
 #include "ui/Text.h"
 #include "ui/ToolTip.h"
 
+namespace obstacleknown {
 namespace {
 
 class ObstacleKnown : public ::testing::Test {
@@ -135,3 +136,5 @@ TEST_F(ObstacleKnown, TheForestIsKnownOpenedByItsAxeAndWatchedWithTheEye) {
 }
 
 }  // namespace
+
+}  // namespace obstacleknown

@@ -17,6 +17,7 @@
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
 
+namespace obstacles {
 namespace {
 
 class Obstacles : public ::testing::Test {
@@ -144,3 +145,5 @@ TEST_F(Obstacles, TheRockPileOfLevelThreeOpensOnItsRuneStone) {
 }
 
 }  // namespace
+
+}  // namespace obstacles

@@ -24,6 +24,7 @@
 #include "ui/RadioGroup.h"
 #include "ui/Slider.h"
 
+namespace optionsscreen {
 namespace {
 
 // Layout points (data/layers/menu.xml, data/layers/options.xml).
@@ -240,3 +241,5 @@ void DontAskAgainClearsTheQuestion() {
 TEST_F(OptionsScreen, DontAskAgainClearsTheQuestion) { E2E_RUN_ISOLATED(DontAskAgainClearsTheQuestion); }
 
 }  // namespace
+
+}  // namespace optionsscreen

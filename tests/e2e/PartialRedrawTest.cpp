@@ -50,6 +50,7 @@
 #include "match3/strategies/BoardBackStrategy.h"
 #include "platform/gpu/Gpu.h"
 
+namespace partialredraw {
 namespace {
 
 class PartialRedraw : public ::testing::Test {
@@ -570,3 +571,5 @@ void TheCredits() {
 TEST_F(PartialRedraw, TheCredits) { OnBothPaths("credits", TheCredits); }
 
 }  // namespace
+
+}  // namespace partialredraw

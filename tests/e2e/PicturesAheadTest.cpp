@@ -77,11 +77,6 @@ void ACardOverTheBoard() {
     game.Shutdown();
 }
 
-std::shared_ptr<DialogsLayerObject> DialogsObject() {
-    auto layer = Core::GetLayer("dialogs_layer");
-    return layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
-}
-
 // A new player's first visit to the village: the intro cut scene, ended with Escape, opens the
 // intro dialog over the village; clicked through phrase by phrase, it enters the tool shed's
 // dialog, whose first phrase brings the shed's picture over the scene.
@@ -94,11 +89,8 @@ void TheIntroDialogInTheVillage() {
     // Clicks alone drive the dialog: when a voice ends depends on the sound device's clock.
     g_Setting().User().AutoAdvanceDialogues = false;
     game.Click(E2E::kTitlePlayButton);
-    ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
-    game.PressKey(SDLK_ESCAPE);
-    auto dialogs = DialogsObject();
-    ASSERT_NE(dialogs, nullptr);
-    ASSERT_TRUE(game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f));
+    const auto dialogs = E2E::ReachTheIntroDialog(game);
+    ASSERT_NE(dialogs, nullptr) << "the intro cut scene did not lead to the intro dialog";
     ASSERT_TRUE(game.Run(1.0f));
     const int dialogShown = Core::MainThreadDecodes();
     auto inShed = [&] {

@@ -27,6 +27,7 @@
 #include "ui/ProgressBar.h"
 #include "ui/ToolTip.h"
 
+namespace powerupbuttons {
 namespace {
 
 class PowerUpButtons : public ::testing::Test {
@@ -156,3 +157,5 @@ void ButtonsAndTimerOnLevelOne() {
 TEST_F(PowerUpButtons, ALevelUnlocksFillsArmsFiresAndRunsOutOfTime) { E2E_RUN_ISOLATED(ButtonsAndTimerOnLevelOne); }
 
 }  // namespace
+
+}  // namespace powerupbuttons

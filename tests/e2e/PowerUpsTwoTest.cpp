@@ -31,6 +31,7 @@
 
 #include <stb/stb_image_write.h>
 
+namespace powerupstwo {
 namespace {
 
 class PowerUpsTwo : public ::testing::Test {
@@ -191,3 +192,5 @@ TEST_F(PowerUpsTwo, TheWindZoomTornadoAndMorningStarWorkFromTheirButtons) {
 }
 
 }  // namespace
+
+}  // namespace powerupstwo

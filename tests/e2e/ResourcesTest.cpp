@@ -32,6 +32,7 @@
 
 #include <stb/stb_image_write.h>
 
+namespace resources {
 namespace {
 
 class Resources : public ::testing::Test {
@@ -184,3 +185,5 @@ void CountersRowAndRibbonsOnLevelOne() {
 TEST_F(Resources, CountersTheSequenceRowAndRibbonsShowOnLevelOne) { E2E_RUN_ISOLATED(CountersRowAndRibbonsOnLevelOne); }
 
 }  // namespace
+
+}  // namespace resources

@@ -20,6 +20,7 @@
 #include "ui/ToolTip.h"
 #include "ui/TutorialTip.h"
 
+namespace tips {
 namespace {
 
 // Layout points (data/layers/menu.xml, data/layers/options.xml).
@@ -186,3 +187,5 @@ TEST_F(Tips, TheBubbleShowsOnTheFirstVisitAndHidesWhenClicked) {
 }
 
 }  // namespace
+
+}  // namespace tips

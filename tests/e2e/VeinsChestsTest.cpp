@@ -31,6 +31,7 @@
 #include "minigames/lockpicking/LockpickingCore.h"
 #include "ui/Text.h"
 
+namespace veinschests {
 namespace {
 
 class VeinsChests : public ::testing::Test {
@@ -249,3 +250,5 @@ TEST_F(VeinsChests, ThePuzzleChestsLockIsSeenOverTheBoardPickedByClicksAndOpensT
 }
 
 }  // namespace
+
+}  // namespace veinschests

@@ -26,16 +26,24 @@ inline constexpr glm::ivec2 kDialogSkipButton{420, 46};   // data/layers/dialogs
 
 inline bool GroupSettled(const char* group) { return g_CurrentGroup == group && g_Transitions.empty(); }
 
-// The intro cut scene on screen: Escape ends it, and the intro dialog it opens over the
-// village is skipped phrase by phrase until the village is back. False when a step did not
-// come.
-inline bool PassTheIntro(GameSession& game) {
-    if (!game.RunUntil([] { return GroupSettled("cut_group"); }, 5.0f)) return false;
+// The intro cut scene coming after a new player's "Play": once it is on screen, Escape ends
+// it and the intro dialog it opens over the village comes. The dialogs' object showing that
+// dialog; null when a step did not come.
+inline std::shared_ptr<DialogsLayerObject> ReachTheIntroDialog(GameSession& game) {
+    if (!game.RunUntil([] { return GroupSettled("cut_group"); }, 5.0f)) return nullptr;
     game.PressKey(SDLK_ESCAPE);
     auto layer = Core::GetLayer("dialogs_layer");
     auto dialogs = layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
+    if (!dialogs) return nullptr;
+    if (!game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f)) return nullptr;
+    return dialogs;
+}
+
+// The intro cut scene and the intro dialog it opens over the village, the dialog skipped
+// phrase by phrase until the village is back. False when a step did not come.
+inline bool PassTheIntro(GameSession& game) {
+    auto dialogs = ReachTheIntroDialog(game);
     if (!dialogs) return false;
-    if (!game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f)) return false;
     return game.RunUntil(
         [&] {
             if (dialogs->GetCurrentDialog().empty()) return true;

@@ -27,6 +27,7 @@
 #include "village/panels/VillageInventoryPanel.h"
 #include "village/scene/VillageScene.h"
 
+namespace village {
 namespace {
 
 constexpr glm::ivec2 kContinueButton{960, 810};  // the summary's "Continue"
@@ -35,11 +36,6 @@ class Village : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
-
-std::shared_ptr<DialogsLayerObject> DialogsObject() {
-    auto layer = Core::GetLayer("dialogs_layer");
-    return layer ? layer->GetChildAs<DialogsLayerObject>("dialogs_object") : nullptr;
-}
 
 bool ButtonShown(const char* name) {
     auto layer = Core::GetLayer("village_ui");
@@ -65,11 +61,8 @@ void ANewPlayerArrivesInTheVillage() {
     const E2E::Frame title = game.ReadFrame();
     game.Click(E2E::kTitlePlayButton);
     // The intro cut scene comes first; Escape ends it.
-    ASSERT_TRUE(game.RunUntil([] { return E2E::GroupSettled("cut_group"); }, 5.0f));
-    game.PressKey(SDLK_ESCAPE);
-    auto dialogs = DialogsObject();
-    ASSERT_NE(dialogs, nullptr);
-    ASSERT_TRUE(game.RunUntil([&] { return dialogs->GetCurrentDialog() == L"IntroDialogue"; }, 5.0f));
+    const auto dialogs = E2E::ReachTheIntroDialog(game);
+    ASSERT_NE(dialogs, nullptr) << "the intro cut scene did not lead to the intro dialog";
     EXPECT_EQ(g_Setting().User().GetIntroState(), 1);
     EXPECT_FALSE(ButtonShown("ToQuarryBtn"));
     EXPECT_FALSE(ButtonShown("InventoryBtn"));
@@ -195,3 +188,5 @@ TEST_F(Village, AWonLevelReturnsToTheVillageWithItsItems) {
 }
 
 }  // namespace
+
+}  // namespace village

@@ -31,6 +31,7 @@
 #include "village/panels/UpgradePopup.h"
 #include "village/panels/UpgradesPanel.h"
 
+namespace villageupgrades {
 namespace {
 
 constexpr glm::ivec2 kStripBack{900, 1060};      // data/layers/village.xml: the strip's back
@@ -307,3 +308,5 @@ TEST_F(VillageUpgrades, ACompleteQuestPaysAndTheNextSlidesIn) {
 }
 
 }  // namespace
+
+}  // namespace villageupgrades

@@ -39,6 +39,7 @@
 #include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
 
+namespace helpdemos {
 namespace {
 
 constexpr float kStep = 1.0f / 1024.0f;
@@ -804,3 +805,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.type); });
 
 }  // namespace
+
+}  // namespace helpdemos

@@ -26,6 +26,7 @@
 #include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
 
+namespace helplayerobject {
 namespace {
 
 constexpr float kStep = 1.0f / 32.0f;
@@ -448,3 +449,5 @@ TEST_F(HelpTest, ADemonstrationWithoutANameIsNotBuilt) {
 }
 
 }  // namespace
+
+}  // namespace helplayerobject

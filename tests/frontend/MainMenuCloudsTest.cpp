@@ -24,6 +24,7 @@
 #include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
 
+namespace mainmenuclouds {
 namespace {
 
 constexpr float kStep = 0.25f;
@@ -525,3 +526,5 @@ TEST_P(MainMenuCloudsStillBack, OnlyExactlyTrueScrolls) {
 INSTANTIATE_TEST_SUITE_P(Values, MainMenuCloudsStillBack, ::testing::Values("True", "TRUE", "1", "yes", " true", ""));
 
 }  // namespace
+
+}  // namespace mainmenuclouds

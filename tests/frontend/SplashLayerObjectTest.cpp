@@ -24,6 +24,7 @@
 #include "ui/Text.h"
 #include "ui/UiTestSupport.h"
 
+namespace splashlayerobject {
 namespace {
 
 constexpr float kStep = 1.0f / 64.0f;
@@ -268,3 +269,5 @@ TEST_F(SplashTest, LabelsAreReadFromTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace splashlayerobject

@@ -27,6 +27,7 @@
 #include "match3/board/MatchBoard.h"
 #include "platform/GpuFixture.h"
 
+namespace boardrender {
 namespace {
 
 struct Part {
@@ -311,3 +312,5 @@ TEST_F(BoardRenderTest, ABlinkPulsesTheOldPictureBetween80And100Percent) {
 }
 
 }  // namespace
+
+}  // namespace boardrender

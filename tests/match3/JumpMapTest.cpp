@@ -33,6 +33,7 @@
 #include "ui/ProgressBar.h"
 #include "ui/Text.h"
 
+namespace jumpmap {
 namespace {
 
 constexpr const char* kUiAtlas = "art/match3/ui/match3_ui_atlas.xml";
@@ -838,3 +839,5 @@ TEST_F(ObstaclePopupTest, ThePointerOverTheFrameBelongsToTheCard) {
 }
 
 }  // namespace
+
+}  // namespace jumpmap

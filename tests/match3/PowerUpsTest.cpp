@@ -32,6 +32,7 @@
 #include "ui/Text.h"
 #include "ui/UiTestSupport.h"
 
+namespace powerups {
 namespace {
 
 using Match::Cell;
@@ -687,3 +688,5 @@ TEST_F(PowerUpMouseTest, TheButtonClickArmsByCursorAndIsIgnoredUnderTheMorningSt
 }
 
 }  // namespace
+
+}  // namespace powerups

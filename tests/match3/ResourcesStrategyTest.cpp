@@ -18,6 +18,7 @@
 #include "match3/PowerUpTestSupport.h"
 #include "match3/strategies/ResourcesStrategy.h"
 
+namespace resourcesstrategy {
 namespace {
 
 using Match::CResourcesStrategy;
@@ -285,3 +286,5 @@ TEST_F(ResourcesStrategyTest, InitStartsTheTimerShownUnlessRelaxedAndShowsTheThr
 }
 
 }  // namespace
+
+}  // namespace resourcesstrategy

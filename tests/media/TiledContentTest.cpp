@@ -26,6 +26,8 @@
 #include "ui/ControlFactory.h"
 #include "ui/UiTestSupport.h"
 
+namespace tiledcontent {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -231,3 +233,5 @@ TEST(TiledContent, TheEditorRendersEveryStagedMapAsTheLoaderReadsIt) {
 }
 
 }  // namespace
+
+}  // namespace tiledcontent

@@ -17,6 +17,7 @@
 #include "minigames/MinigameType.h"
 #include "ui/Text.h"
 
+namespace castlecore {
 namespace {
 
 using castletest::ItemLine;
@@ -376,3 +377,5 @@ TEST_F(Castle, ACardIsBuiltFromHalfSizeItemsWithoutFlags) {
         EXPECT_FLOAT_EQ(rule.GetItemB()->GetPicture()->GetOpacity(), 0.5f);
     }
 }
+
+}  // namespace castlecore

@@ -20,6 +20,7 @@
 #include "minigames/castle/CastleEditor.h"
 #include "ui/Text.h"
 
+namespace castleeditor {
 namespace {
 
 using castletest::ItemLine;
@@ -374,3 +375,4 @@ TEST_F(CastleEditor, ThePuzzleAndTheEditorArrangeTheBoardAlikeUnderTheSameClicks
     EXPECT_EQ(CCastleCore::FindItemCell(puzzle->GetSlots(), 0), glm::ivec2(2, 1));
     EXPECT_EQ(puzzle->GetOutcomeState(), CMiniGameCore::Running);
 }
+}  // namespace castleeditor

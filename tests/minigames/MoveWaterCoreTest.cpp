@@ -15,6 +15,7 @@
 #include "MoveWaterTestSupport.h"
 #include "minigames/MinigameType.h"
 
+namespace movewatercore {
 namespace {
 
 using movewatertest::Board;
@@ -421,3 +422,5 @@ TEST_F(MoveWater, EachLevelNumberShowsItsFalls) {
         EXPECT_EQ(stream.GetScale(), glm::vec2(1.15f, 1.0f));
     }
 }
+
+}  // namespace movewatercore

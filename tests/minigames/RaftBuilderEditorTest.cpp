@@ -17,6 +17,7 @@
 #include "minigames/EditorButton.h"
 #include "minigames/raftbuilder/RaftBuilderEditor.h"
 
+namespace raftbuildereditor {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -286,3 +287,5 @@ TEST_F(RaftEditor, AFullFieldIsSavedAndReadBackOnePastALimitIsRefusedAndNothingW
     EXPECT_NE(refusal.find("is not saved: item 0 is tied 30 times"), std::string::npos) << refusal;
     EXPECT_TRUE(unchanged());
 }
+
+}  // namespace raftbuildereditor

@@ -22,6 +22,7 @@
 #include "script/ScriptInterface.h"
 #include "ui/Control.h"
 
+namespace scriptbinding {
 namespace {
 
 using scripttest::ScriptFixture;
@@ -297,3 +298,5 @@ TEST_F(ScriptBindingTest, QuitOperationsPushTheirEvents) {
 }
 
 }  // namespace
+
+}  // namespace scriptbinding

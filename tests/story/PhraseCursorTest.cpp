@@ -11,6 +11,7 @@
 #include "app/UserSetting.h"
 #include "story/dialogs/PhraseCursor.h"
 
+namespace phrasecursor {
 namespace {
 
 struct Phrase {
@@ -238,3 +239,5 @@ TEST_F(PhraseCursorTest, VoiceOverNamesSkipTheFirstPhrase) {
     RecordDialogSeen(L"One");
     EXPECT_EQ(g_Setting().User().ShownIds.count("One"), 1u);
 }
+
+}  // namespace phrasecursor

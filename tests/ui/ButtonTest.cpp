@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/ControlFactory.h"
 
+namespace button {
 namespace {
 
 using Core::CButton;
@@ -257,3 +258,5 @@ TEST_F(ButtonTest, TheFactoryBuildsButtonsAndTheirChildren) {
 }
 
 }  // namespace
+
+}  // namespace button

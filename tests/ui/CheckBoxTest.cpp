@@ -10,6 +10,7 @@
 #include "ui/ControlFactory.h"
 #include "ui/RadioGroup.h"
 
+namespace checkbox {
 namespace {
 
 using Core::CCheckBox;
@@ -239,3 +240,5 @@ TEST_F(CheckBoxTest, ADisabledRadioGroupIgnoresInputAndDimsItsBoxes) {
 }
 
 }  // namespace
+
+}  // namespace checkbox

@@ -12,6 +12,8 @@
 #include "ui/FramedAnim.h"
 #include "village/characters/PersStates.h"
 
+namespace persstates {
+
 using perstest::GridMap;
 using perstest::H;
 using perstest::PlayingPart;
@@ -276,3 +278,5 @@ TEST_F(PersStatesTest, AnExitThatCannotBeReachedReturnsToIdlingAndNoStateMeansId
     fresh->Update(0.01f);
     EXPECT_EQ(fresh->GetStateId(), CPersIdleState::kId);
 }
+
+}  // namespace persstates

@@ -14,6 +14,8 @@
 #include "village/characters/PersGridField.h"
 #include "village/characters/PersStates.h"
 
+namespace pers {
+
 using perstest::CellsOffTheMap;
 using perstest::GridMap;
 using perstest::H;
@@ -335,3 +337,5 @@ TEST_F(PersTest, AVillagerWithoutItsFirstRecordIsNotCreatedAndSaysSoOnce) {
     EXPECT_NE(log.find("Villager p has no record p_1: not created\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Villager p"), log.rfind("Villager p"));
 }
+
+}  // namespace pers

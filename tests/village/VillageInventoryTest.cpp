@@ -21,6 +21,7 @@
 #include "village/VillageFactories.h"
 #include "village/panels/VillageInventoryPanel.h"
 
+namespace villageinventory {
 namespace {
 
 // 4 columns by 3 rows; the page buttons are added by the test.
@@ -217,3 +218,5 @@ TEST_F(VillageInventory, ItemsOfTheLastLevelJoinTheInventory) {
     EXPECT_TRUE(user.Lists[IdList::LevelItems].empty());
     EXPECT_TRUE(user.Lists[IdList::LevelRunes].empty());
 }
+
+}  // namespace villageinventory

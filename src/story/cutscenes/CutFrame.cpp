@@ -32,11 +32,6 @@ float CutFrameFloatAttr(Core::XmlNode* e, const char* name, float fallback) {
     return static_cast<float>(std::atof(Core::XmlAttr(e, name).c_str()));
 }
 
-bool CutFrameEndsWith(const std::string& s, const char* suffix) {
-    const std::string end(suffix);
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 // Reports, with the scene file, every attribute of `names` that the element lacks; true when
 // it has them all.
 bool HasRequired(Core::XmlNode* e, std::initializer_list<const char*> names, const char* what,
@@ -113,7 +108,7 @@ void CCutFrame::ReadImages(Core::XmlNode* list, const std::string& path) {
         auto node = Core::CreateNode();
         if (!node->GetGeometry()) node->SetGeometry(new Core::Geometry());
         Core::TextureSlot* slot = nullptr;
-        if (CutFrameEndsWith(name, ".png") || CutFrameEndsWith(name, ".jpg")) {
+        if (name.ends_with(".png") || name.ends_with(".jpg")) {
             slot = Core::GetTextureByPath(name, true);
         } else {
             slot = Core::GetSurface(name).texture;

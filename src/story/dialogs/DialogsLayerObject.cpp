@@ -29,9 +29,6 @@ constexpr float kDuckTime = 1.0f;
 bool DialogsLayerObjectStartsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
-bool DialogsLayerObjectEndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 void SendToLayer(const std::string& layer, const Message& message) {
     if (auto l = Core::GetLayer(layer)) l->PostMessage(message);
@@ -41,7 +38,7 @@ void SendToLayer(const std::string& layer, const Message& message) {
 
 int DialogPriority(const std::string& id) {
     if (!DialogsLayerObjectStartsWith(id, "Side")) return 0;
-    return DialogsLayerObjectEndsWith(id, "After") ? 1 : 2;
+    return id.ends_with("After") ? 1 : 2;
 }
 
 DialogsLayerObject::DialogsLayerObject(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {}

@@ -91,9 +91,9 @@ private:
     bool found_ = false;
 };
 
-class Search {
+class GlyphsSearch {
 public:
-    explicit Search(const GlyphsPuzzle& puzzle) : p_(puzzle) {}
+    explicit GlyphsSearch(const GlyphsPuzzle& puzzle) : p_(puzzle) {}
 
     GlyphsSolution Solve() {
         std::vector<int> grid(std::size_t(p_.width) * std::size_t(p_.height), kUnknown);
@@ -185,7 +185,7 @@ GlyphsPuzzle GlyphsPuzzleOf(const CGlyphsData& level) {
     return puzzle;
 }
 
-GlyphsSolution SolveGlyphs(const GlyphsPuzzle& puzzle) { return Search(puzzle).Solve(); }
+GlyphsSolution SolveGlyphs(const GlyphsPuzzle& puzzle) { return GlyphsSearch(puzzle).Solve(); }
 
 bool GlyphsWon(const GlyphsPuzzle& puzzle, const std::vector<std::uint8_t>& fills) {
     if (fills.size() != std::size_t(puzzle.width) * std::size_t(puzzle.height)) return false;

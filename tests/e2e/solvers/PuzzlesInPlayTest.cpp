@@ -43,6 +43,7 @@
 #include "minigames/raftbuilder/RaftBuilderCore.h"
 #include "ui/Text.h"
 
+namespace puzzlesinplay {
 namespace {
 
 // Layout points of the puzzles screen (data/layers/minigames.xml) and where the caption
@@ -317,3 +318,5 @@ TEST_F(PuzzlesBySolvers, TheBridgeSolverMendsTheBridgeByDrags) { E2E_RUN_ISOLATE
 TEST_F(PuzzlesBySolvers, TheLockpickingSolverPicksTheLockByClicks) { E2E_RUN_ISOLATED(TheLockIsPicked); }
 TEST_F(PuzzlesBySolvers, TheMoveWaterSolverLetsTheWaterFlowByDrags) { E2E_RUN_ISOLATED(TheWaterFlows); }
 TEST_F(PuzzlesBySolvers, TheRaftSolverTiesTheRaftByDrags) { E2E_RUN_ISOLATED(TheRaftIsTied); }
+
+}  // namespace puzzlesinplay

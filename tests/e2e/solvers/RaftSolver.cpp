@@ -35,9 +35,9 @@ float Shortfall(glm::vec2 target, glm::vec2 a, glm::vec2 b) {
            std::max(0.0f, u - (1.0f - kAimEnd)) * length;
 }
 
-class Search {
+class RaftSearch {
 public:
-    explicit Search(const CRaftRule& level) : level_(level), random_(20261215u) {
+    explicit RaftSearch(const CRaftRule& level) : level_(level), random_(20261215u) {
         for (size_t k = 0; k < level.Knots().size(); ++k)
             if (level.IsMovable(k)) movable_.push_back(int(k));
         const auto border = CRaftRule::FieldBorder();
@@ -170,7 +170,7 @@ std::optional<CRaftRule> ReadRaftLevel(const std::string& path, std::string& err
 }
 
 std::optional<std::vector<RaftMove>> SolveRaft(const CRaftRule& level) {
-    const std::optional<std::vector<glm::vec2>> places = Search(level).Run();
+    const std::optional<std::vector<glm::vec2>> places = RaftSearch(level).Run();
     if (!places) return std::nullopt;
     std::vector<RaftMove> moves;
     for (size_t k = 0; k < level.Knots().size(); ++k)

@@ -15,6 +15,7 @@
 #include "match3/strategies/ChestMiniMapBlinker.h"
 #include "match3/strategies/VeinsChestsTestSupport.h"
 
+namespace boardtreasurecheststrategy {
 namespace {
 
 using namespace veinstest;
@@ -450,3 +451,5 @@ TEST_F(ChestsTest, ABlinkerPausesWholeSecondsThenFadesInAndOutWhileTurningHalfAR
 }
 
 }  // namespace
+
+}  // namespace boardtreasurecheststrategy

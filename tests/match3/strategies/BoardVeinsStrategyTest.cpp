@@ -14,6 +14,7 @@
 #include "match3/strategies/VeinsChestsTestSupport.h"
 #include "ui/Text.h"
 
+namespace boardveinsstrategy {
 namespace {
 
 using namespace veinstest;
@@ -291,3 +292,5 @@ TEST_F(VeinsTest, AnExhaustedVeinLeavesCellsThatTakeGems) {
 }
 
 }  // namespace
+
+}  // namespace boardveinsstrategy

@@ -20,6 +20,7 @@
 #include "match3/strategies/RibbonMesh.h"
 #include "platform/GpuFixture.h"
 
+namespace ribbonmesh {
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -298,3 +299,5 @@ TEST_F(RibbonDrawTest, TheRibbonIsDrawnAdditivelyScaledByItsAlpha) {
 }
 
 }  // namespace
+
+}  // namespace ribbonmesh

@@ -22,6 +22,7 @@
 #include "match3/board/powerups/Tornado.h"
 #include "media/Emitter.h"
 
+namespace morningstar {
 namespace {
 
 using Match::Cell;
@@ -266,3 +267,5 @@ TEST_F(MorningStarTest, ThePreviewsAreTheTornadosRoundAreaAndTheMorningStarsOneC
 }
 
 }  // namespace
+
+}  // namespace morningstar

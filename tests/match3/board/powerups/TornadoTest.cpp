@@ -17,6 +17,7 @@
 #include "match3/board/powerups/Tornado.h"
 #include "media/Emitter.h"
 
+namespace tornado {
 namespace {
 
 using Match::Cell;
@@ -203,3 +204,5 @@ TEST_F(TornadoTest, AtFourSecondsEveryPulledCellIsReportedAndTakenAndASecondLate
 }
 
 }  // namespace
+
+}  // namespace tornado
