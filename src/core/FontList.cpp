@@ -1,6 +1,7 @@
 #include "core/FontList.h"
 
 #include <exception>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -75,6 +76,12 @@ const FontListEntry* GetFontListEntry(const std::string& name) {
     auto& fonts = Fonts();
     auto it = fonts.find(name);
     return it == fonts.end() ? nullptr : &it->second.entry;
+}
+
+void ForEachLoadedFont(const std::function<void(Font&)>& visit) {
+    const FontBackend& backend = Backend();
+    for (auto& [name, registered] : Fonts())
+        if (registered.font && (!backend.isLoaded || backend.isLoaded(*registered.font))) visit(*registered.font);
 }
 
 }  // namespace Core

@@ -47,6 +47,10 @@ void ClearFontRegistry();
 // The list entry behind a registered font name; null when the name is not registered.
 const FontListEntry* GetFontListEntry(const std::string& name);
 
+// Calls `visit` with every registered font that is loaded (the preloaded ones, and those
+// get_font loaded since).
+void ForEachLoadedFont(const std::function<void(Font&)>& visit);
+
 }  // namespace Core
 
 // Empties the font registry, then reads the font list at `path`. Bitmap fonts with

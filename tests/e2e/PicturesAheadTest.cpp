@@ -10,13 +10,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Setting.h"
 #include "app/UserSetting.h"
+#include "core/Font.h"
+#include "core/FontList.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
 #include "match3/board/GameField.h"
@@ -62,6 +66,17 @@ void ACardOverTheBoard() {
     ASSERT_NE(pile, nullptr);
     const glm::ivec2 onPile(board->GetZoomedOffset() +
                             board->GetScale() * glm::vec2(pile->centreX * 76 + 38, pile->centreY * 76 + 38));
+    // What else opens over the board has its pictures on their way since the level's build:
+    // the summary's tray, and the page of every loaded font (a dialog's text over the board,
+    // a puzzle's labels, the summary's figures).
+    std::vector<std::string> notAhead;
+    const auto ahead = [&](Core::TextureSlot* slot, const std::string& what) {
+        if (slot && slot->texture && !Core::IsTextureMade(slot->texture) && !Core::IsTextureBeingMade(slot->texture))
+            notAhead.push_back(what);
+    };
+    ahead(Core::GetTextureByPath("art/ui/level_items_tray.png", false), "the summary's tray");
+    Core::ForEachLoadedFont([&](Core::Font& font) { ahead(font.GetTexture(), "the page of font " + font.GetName()); });
+    EXPECT_TRUE(notAhead.empty()) << "not made ahead: " << ::testing::PrintToString(notAhead);
     const int inPlay = Core::MainThreadDecodes();
     const E2E::Frame before = game.ReadFrame();
     game.MoveTo(onPile);

@@ -10,6 +10,8 @@
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
+#include "core/Font.h"
+#include "core/FontList.h"
 #include "core/FrameProfile.h"
 #include "core/Geometry.h"
 #include "core/Layer.h"
@@ -48,8 +50,10 @@ namespace Match {
 namespace {
 
 constexpr const char* kMatchGroup = "match3";
-// The board's own layers and those it opens over itself (an obstacle's card, a chest's popup).
-constexpr const char* kBoardOverlayGroups[] = {kMatchGroup, "ObstaclePopupLayer", "TreasureChestPopup"};
+// The board's own layers and those it opens over itself (an obstacle's card, a chest's popup,
+// the level's summary, the out-of-time popup).
+constexpr const char* kBoardOverlayGroups[] = {kMatchGroup, "ObstaclePopupLayer", "TreasureChestPopup",
+                                               "LevelSatisticPopup", "OutOfTimePopup"};
 
 // Starts making every picture of a subtree on workers, those of hidden nodes too.
 void MakeSubtreePicturesAhead(const Core::CNode& node) {
@@ -269,6 +273,12 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
             // here, so the frame that first shows one only draws it.
             for (const char* group : kBoardOverlayGroups)
                 for (const auto& layer : Core::GetLayersByGroup(group)) MakeSubtreePicturesAhead(*layer);
+            // The font pages of what opens over the board (a dialog's text, a puzzle's
+            // labels, the summary's figures): each loaded font's page, made once.
+            Core::ForEachLoadedFont([](Core::Font& font) {
+                if (Core::TextureSlot* page = font.GetTexture(); page && page->texture)
+                    Core::MakeTextureAhead(page->texture);
+            });
         }
         MadeWithTheBuild(const MadeWithTheBuild&) = delete;
         MadeWithTheBuild& operator=(const MadeWithTheBuild&) = delete;
