@@ -91,15 +91,9 @@ void RegisterScriptConversions(asIScriptEngine* engine) {
     RegisterGenericFunction<&ConvertIntToString>(engine, "string convert_int_to_string(int num)");
 }
 
-bool ScriptStringStartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0 && text.size() >= prefix.size();
-}
+bool ScriptStringStartsWith(const std::string& text, const std::string& prefix) { return text.starts_with(prefix); }
 
-bool ScriptStringEndsWith(const std::string& text, const std::string& suffix) {
-    // The tail is compared: a text made of the suffix twice does end with it.
-    if (text.size() < suffix.size()) return false;
-    return text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+bool ScriptStringEndsWith(const std::string& text, const std::string& suffix) { return text.ends_with(suffix); }
 
 void RegisterScriptStringTests(asIScriptEngine* engine) {
     RegisterGenericFunction<&StrStartWith>(engine, "bool str_startWith(const string &in, const string &in)");

@@ -26,10 +26,6 @@ constexpr float kViewerFadeTime = 0.2f;
 constexpr float kDuckLevel = 5.0f;
 constexpr float kDuckTime = 1.0f;
 
-bool DialogsLayerObjectStartsWith(const std::string& s, const std::string& prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
 void SendToLayer(const std::string& layer, const Message& message) {
     if (auto l = Core::GetLayer(layer)) l->PostMessage(message);
 }
@@ -37,7 +33,7 @@ void SendToLayer(const std::string& layer, const Message& message) {
 }  // namespace
 
 int DialogPriority(const std::string& id) {
-    if (!DialogsLayerObjectStartsWith(id, "Side")) return 0;
+    if (!id.starts_with("Side")) return 0;
     return id.ends_with("After") ? 1 : 2;
 }
 
@@ -261,15 +257,14 @@ void DialogsLayerObject::OnDialogComplete() {
     ShowNextQueued();
 
     post_message(Message("OnHideDialogue", id));
-    if (DialogsLayerObjectStartsWith(id, "Story") || id == "Side-quest-1")
-        post_message(Message("CompleteStory", "dname"));
+    if (id.starts_with("Story") || id == "Side-quest-1") post_message(Message("CompleteStory", "dname"));
     if (id == "IntroDialogue")
         SendToLayer(kVillageUiLayerName, Message("ShowUI", ""));
     else if (id == "StoryDialogue-2")
         SendToLayer("village_tribute", Message("ShowTributeAfterDialog", ""));
     if (id == "Side-quest-1-2") {
         post_message(Message("OnHideSideDialog", "0"));
-    } else if (DialogsLayerObjectStartsWith(id, "Side") && id != "Side-quest-1") {
+    } else if (id.starts_with("Side") && id != "Side-quest-1") {
         const std::vector<std::string> pieces = Core::SplitString(id, "-", -1);
         if (pieces.back() == "After") {
             const std::string& number = pieces.size() >= 2 ? pieces[pieces.size() - 2] : pieces.back();
