@@ -14,6 +14,9 @@
 
 namespace {
 
+// How the editor names itself in its save lines.
+constexpr const char* kGlyphsEditorName = "Glyphs editor";
+
 constexpr const char* kGlyphsAtlas = "art/minigames/glyphs_atlas.xml";
 constexpr const char* kGlyphsCoreBackground = "art/minigames/GlyphsBack.jpg";
 
@@ -50,7 +53,7 @@ void CGlyphsCore::Init() {
 
     m_data = std::make_shared<CGlyphsData>(m_level);
     if (m_editorMode)
-        m_keepFile = KeepsRefusedLevelFile(m_saveButton, "Glyphs editor", m_data->GetPath(), m_data->builtIn);
+        m_keepFile = KeepsRefusedLevelFile(m_saveButton, kGlyphsEditorName, m_data->GetPath(), m_data->builtIn);
     m_width = m_data->width;
     m_height = m_data->height;
 
@@ -349,6 +352,6 @@ bool CGlyphsCore::SaveLevel() {
     m_data->height = m_height;
     for (const GlyphsSlotPtr& cell : m_cells) m_data->cells.push_back(cell->GetState() == CGlyphsSlot::Filled ? 1 : 0);
     // A failed save tints the save button, so the designer sees it in the editor.
-    return SaveEditorLevel(m_saveButton, "Glyphs editor", m_data->GetPath(), m_keepFile, {},
+    return SaveEditorLevel(m_saveButton, kGlyphsEditorName, m_data->GetPath(), m_keepFile, {},
                            [this] { return m_data->Save(); });
 }

@@ -42,6 +42,17 @@ bool FindCopySubBuffer(SDL_Window* window) {
     return true;
 }
 
+// What the chosen path turns on: the partial copy (looked for on the software path only), the
+// quad runs (on llvmpipe) and the sampling shortcuts.
+void SetUpDrawPath(SDL_Window* window) {
+    State& s = g_State;
+    const bool software = s.path == DrawPath::Software;
+    s.copySubBuffer = nullptr;
+    if (software) FindCopySubBuffer(window);
+    s.quadRuns = software && RendererName().find("llvmpipe") != std::string::npos;
+    s.shortcuts = software;
+}
+
 }  // namespace
 
 void Software::ChooseDrawPath(SDL_Window* window) {
@@ -59,11 +70,8 @@ void Software::ChooseDrawPath(SDL_Window* window) {
         // path does not hang on it).
         s.path = s.swapSynchronised ? DrawPath::Plain : DrawPath::Software;
     }
-    const bool software = s.path == DrawPath::Software;
-    if (software) FindCopySubBuffer(window);
-    s.partialRedraw = software && s.copySubBuffer && s.partialAllowed;
-    s.quadRuns = software && RendererName().find("llvmpipe") != std::string::npos;
-    s.shortcuts = software;
+    SetUpDrawPath(window);
+    s.partialRedraw = s.copySubBuffer && s.partialAllowed;
 }
 
 DrawPath GetDrawPath() { return g_State.context ? g_State.path : DrawPath::Plain; }
@@ -73,12 +81,7 @@ void SwitchDrawPathForTests(DrawPath path) {
     if (!s.context || path == s.path) return;
     DrawFrameNow();
     s.path = path;
-    const bool software = path == DrawPath::Software;
-    // The partial copy is looked for on the software path only (as at Open).
-    s.copySubBuffer = nullptr;
-    if (software) FindCopySubBuffer(SDL_GL_GetCurrentWindow());
-    s.quadRuns = software && RendererName().find("llvmpipe") != std::string::npos;
-    s.shortcuts = software;
+    SetUpDrawPath(SDL_GL_GetCurrentWindow());
     SetPartialRedraw(s.partialAllowed);
 }
 
