@@ -82,6 +82,7 @@ constexpr int kChestTries = 3;          // rests on a chest whose popup does not
 
 // Power-ups the player aims at a cell (bomb, lightning, tornado, morning star).
 bool AimedPowerUp(int type) { return type == 1 || type == 3 || type == 6 || type == 7; }
+constexpr int kMorningStar = 7;
 
 bool IsRuneBorder(const Cell* c) { return c && c->tileType >= 11 && c->tileType <= 19; }
 bool IsGround(const Cell* c) { return c && c->tileType >= Match::TT_Ground && c->tileType <= Match::TT_Sand; }
@@ -1205,6 +1206,13 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
                 swaps_ + 1, pair.x, pair.y, pair.z, pair.w, swap.score, target.x, target.y, inView ? " in view" : "",
                 aim.x, aim.y);
     const glm::ivec2 second = swap.b->boardPos;
+    if (board.GetActivePowerUp() == kMorningStar) {
+        // The morning star rides the pointer: a click strikes the gem under it, no swap.
+        SetStep("morning star strike (" + std::to_string(swap.a->boardPos.x) + "," +
+                std::to_string(swap.a->boardPos.y) + ")");
+        Click(CellOnScreen(board, swap.a->boardPos));
+        return Step(300);
+    }
     Click(CellOnScreen(board, swap.a->boardPos));
     // The first click may have changed the screen (the board gone with it).
     if (CurrentBoard().get() != &board) return true;
