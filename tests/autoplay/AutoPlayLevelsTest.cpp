@@ -1,7 +1,8 @@
 // The auto-player wins each level of the game from the state the road reaches before it: a
 // player past the intro whose current level is that one, entering it from the village with
 // "To the quarry". One test per level, so that they run side by side; each one plays with a
-// fixed seed and writes its figures to build/.../autoplay/<test>/figures.txt.
+// fixed seed and writes its figures to build/.../autoplay/<test>/figures.txt. The power-up the
+// level unlocks fills and is fired in it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,6 +44,14 @@ void WinLevel(int level) {
     const bool won = player.PlayLevel(level, E2E::SwapBudget(level));
     EXPECT_TRUE(won) << player.Failure();
     EXPECT_EQ(g_Setting().User().CurrentLevel, level + 1) << "the summary's Continue did not advance the profile";
+    // The level's own power-up, unlocked as it starts, filled and was fired in it.
+    if (won) {
+        ASSERT_EQ(player.Figures().size(), 1u);
+        const std::vector<E2E::UnlockedPowerUp>& unlocked = player.Figures().front().unlocked;
+        EXPECT_TRUE(unlocked.size() == 1 && unlocked.front().type == level)
+            << "level " << level << " did not unlock its own power-up alone";
+        for (const std::string& unused : player.UnusedUnlockedPowerUps()) ADD_FAILURE() << unused;
+    }
     game.Shutdown();
 }
 

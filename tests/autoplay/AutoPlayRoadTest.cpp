@@ -423,7 +423,21 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
             player.SetStep("To the quarry");
             player.Click(E2E::kToQuarryButton);
             ASSERT_TRUE(player.PlayLevel(level, E2E::SwapBudget(level))) << player.Failure();
+            // The first full button shows the power-up column's tip in level 1 (the bomb's
+            // instant charge fills it).
+            if (level == 1) {
+                EXPECT_TRUE(g_Setting().IsTutorialShowed("Tutorial_26")) << "no power-up filled in level 1";
+            }
         }
+        // Each power-up filled and was fired in the level where it was first usable: level 1's
+        // bomb, and every later one in its own level or the one after its shrine was built.
+        ASSERT_FALSE(player.Figures().empty());
+        const std::vector<E2E::UnlockedPowerUp>& first = player.Figures().front().unlocked;
+        EXPECT_TRUE(first.size() == 1 && first.front().type == 1) << "level 1 did not unlock the bomb alone";
+        int unlocked = 0;
+        for (const E2E::LevelFigures& f : player.Figures()) unlocked += int(f.unlocked.size());
+        EXPECT_EQ(unlocked, 7) << "the road did not unlock the seven power-ups";
+        for (const std::string& unused : player.UnusedUnlockedPowerUps()) ADD_FAILURE() << unused;
         // Every kind of puzzle stood in the way somewhere on the road and was solved there.
         const std::map<std::string, int>& solved = player.PuzzlesSolved();
         for (const char* kind : {"MGT_Glyphs", "MGT_Lockpicking", "MGT_Castle", "MGT_LightCave", "MGT_MoveWater",

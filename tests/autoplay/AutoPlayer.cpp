@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include "app/GameDatabase.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
 #include "core/FrameProfile.h"
@@ -42,6 +43,7 @@
 #include "e2e/solvers/RaftReplay.h"
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
+#include "match3/board/Match3Lookups.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/MatchLayerObject.h"
 #include "match3/board/ObstacleUnlockingData.h"
@@ -80,6 +82,7 @@ constexpr int kChestTries = 3;          // rests on a chest whose popup does not
 
 // Power-ups the player aims at a cell (bomb, lightning, tornado, morning star).
 bool AimedPowerUp(int type) { return type == 1 || type == 3 || type == 6 || type == 7; }
+constexpr int kMorningStar = 7;
 
 bool IsRuneBorder(const Cell* c) { return c && c->tileType >= 11 && c->tileType <= 19; }
 bool IsGround(const Cell* c) { return c && c->tileType >= Match::TT_Ground && c->tileType <= Match::TT_Sand; }
@@ -327,6 +330,7 @@ bool AutoPlayer::DrawnStep(std::uint32_t ms) {
 
 void AutoPlayer::OnPass(std::uint32_t ms, bool drawn, double wallMs, double threadMs) {
     passSeconds_ += double(ms) / 1000.0;
+    if (inLevel_) WatchPowerUps();
     // The pass's texture work, whether it is written or not.
     const Gpu::TextureWork textures = Gpu::TakeTextureWork();
     if (everyFrame_) {
@@ -563,13 +567,24 @@ bool AutoPlayer::BoardSettled(const CMatchBoard& board) const {
 
 void AutoPlayer::WriteFigures(const std::string& fileName) const {
     std::ofstream out(outDir_ + "/" + fileName);
-    out << "# level swaps power-ups game-seconds frames frame-ms-median frame-ms-p95 frame-ms-p99 frame-ms-worst "
-           "frames-over-33ms build-ms\n";
+    out << "# level swaps power-ups at-goal as-filled filled unlocked game-seconds frames frame-ms-median "
+           "frame-ms-p95 frame-ms-p99 frame-ms-worst frames-over-33ms build-ms\n";
     for (const LevelFigures& f : figures_) {
-        char line[200];
-        std::snprintf(line, sizeof line, "%d %d %d %.1f %d %.2f %.2f %.2f %.2f %d %.1f\n", f.level, f.swaps, f.powerUps,
-                      f.gameSeconds, f.frames, f.frameMedianMs, f.frameP95Ms, f.frameP99Ms, f.frameWorstMs,
-                      f.longFrames, f.buildMs);
+        // The power-ups first usable in the level: name:filled/fired, or "-".
+        std::string unlocked;
+        for (const UnlockedPowerUp& p : f.unlocked) {
+            const PowerUpInfo* info = ::FindPowerUpInfo(p.type);
+            std::string name = info ? info->Name : std::to_string(p.type);
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            unlocked +=
+                (unlocked.empty() ? "" : ",") + name + ":" + std::to_string(p.filled) + "/" + std::to_string(p.fired);
+        }
+        char line[320];
+        std::snprintf(line, sizeof line, "%d %d %d %d %d %d %s %.1f %d %.2f %.2f %.2f %.2f %d %.1f\n", f.level, f.swaps,
+                      f.powerUps, f.powerUpsAtGoal, f.powerUpsAsFilled, f.powerUpsFilled,
+                      unlocked.empty() ? "-" : unlocked.c_str(), f.gameSeconds, f.frames, f.frameMedianMs, f.frameP95Ms,
+                      f.frameP99Ms, f.frameWorstMs, f.longFrames, f.buildMs);
         out << line;
     }
 }
@@ -758,59 +773,167 @@ AutoPlayer::Swap AutoPlayer::ChooseSwap(CMatchBoard& board, glm::ivec2 target, b
     return best;
 }
 
+namespace {
+
+std::shared_ptr<CPowerUpPanel> PowerUpColumn() {
+    auto ui = Core::GetLayer("match3_ui");
+    return ui ? ui->GetChildAs<CPowerUpPanel>("PowerUpPanel") : nullptr;
+}
+
+}  // namespace
+
+AutoPlayer::Shot AutoPlayer::FirePowerUp(CMatchBoard& board, CPowerUpBtn& button, glm::ivec2 aim) {
+    const int type = button.GetType();
+    const auto refuse = [&] {
+        powerUpRefusedUntil_[type] = swaps_ + 5;
+        return Shot::Refused;
+    };
+    const Core::BoundsRect b = button.GetBounds();
+    if (b.maxX < b.minX) return Shot::Refused;
+    SetStep("power-up " + std::to_string(type));
+    Click({int((b.minX + b.maxX) / 2.0f), int((b.minY + b.maxY) / 2.0f)});
+    if (!Step(100)) return Shot::Stopped;
+    if (AimedPowerUp(type)) {
+        // The click did not arm it (the power-up cannot be used here now): not tried again
+        // for a few swaps, or the player would press it for ever.
+        if (board.GetActivePowerUp() != type) return refuse();
+        const glm::ivec2 at = CellOnScreen(board, aim);
+        MoveTo(at);
+        if (!Step(50)) return Shot::Stopped;
+        Click(at);
+        if (!Step(300)) return Shot::Stopped;
+        // The morning star drains its button at the first click and then rides the pointer
+        // for its ten seconds: still active, yet fired.
+        const bool drained = button.GetState() == PowerUpBtnState::Charging;
+        if (!drained && CurrentBoard().get() == &board && board.GetActivePowerUp() == type) {
+            // The aim did not take: the power-up is put down (a press on the counters).
+            SetStep("putting the power-up down");
+            Click({1300, 30});
+            Step(100);
+            return refuse();
+        }
+    } else if (!Step(200)) {
+        return Shot::Stopped;
+    }
+    // Nothing went off (the button is still full).
+    if (button.GetState() == PowerUpBtnState::Ready) return refuse();
+    if (type == 5 && !Step(800)) return Shot::Stopped;  // the zoom's shrink, before the next click
+    if (!shotsDir_.empty() && !refillShot_) {
+        // The village's refill fills a fired button again half a second later, now and then.
+        for (int i = 0; i < 8 && button.GetState() != PowerUpBtnState::Ready; ++i)
+            if (!Step(100)) return Shot::Stopped;
+        if (button.GetState() == PowerUpBtnState::Ready) {
+            refillShot_ = true;
+            WriteShot("refill.png", DrawnFrame());
+        }
+    }
+    return Shot::Fired;
+}
+
 bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
-    if (target.x < 0 || swaps_ < powerUpsRefusedUntil_) return false;
+    if (target.x < 0) return false;
     Cell* aim = board.GetCell(target.x, target.y);
     if (!aim || !board.IsCellInOpenView(aim, 0) || !aim->HasChip()) return false;
-    auto ui = Core::GetLayer("match3_ui");
-    auto panel = ui ? ui->GetChildAs<CPowerUpPanel>("PowerUpPanel") : nullptr;
+    const auto panel = PowerUpColumn();
     if (!panel) return false;
     for (const auto& button : panel->GetButtons()) {
         if (!button || button->GetState() != PowerUpBtnState::Ready || !AimedPowerUp(button->GetType())) continue;
-        const Core::BoundsRect b = button->GetBounds();
-        if (b.maxX < b.minX) continue;
-        SetStep("power-up " + std::to_string(button->GetType()));
-        Click({int((b.minX + b.maxX) / 2.0f), int((b.minY + b.maxY) / 2.0f)});
-        if (!Step(100)) return false;
-        if (board.GetActivePowerUp() != button->GetType()) {
-            // The click did not arm it (the power-up cannot be used here now): not tried again
-            // for a few swaps, or the player would press it for ever.
-            powerUpsRefusedUntil_ = swaps_ + 5;
-            continue;
+        if (swaps_ < powerUpRefusedUntil_[button->GetType()]) continue;
+        switch (FirePowerUp(board, *button, target)) {
+            case Shot::Fired:
+                ++powerUpsAtGoal_;
+                return true;
+            case Shot::Refused:
+                continue;
+            case Shot::Stopped:
+                return false;
         }
-        const glm::ivec2 at = CellOnScreen(board, target);
-        MoveTo(at);
-        if (!Step(50)) return false;
-        Click(at);
-        if (!Step(300)) return false;
-        if (CurrentBoard().get() == &board && board.GetActivePowerUp() == button->GetType()) {
-            // The aim did not take: the power-up is put down (a press on the counters) and
-            // not tried again for a few swaps.
-            SetStep("putting the power-up down");
-            Click({1300, 30});
-            powerUpsRefusedUntil_ = swaps_ + 5;
-            Step(100);
-            return false;
-        }
-        if (button->GetState() == PowerUpBtnState::Ready) {
-            // The aim was taken but nothing went off (the button is still full): not tried
-            // again for a few swaps.
-            powerUpsRefusedUntil_ = swaps_ + 5;
-            return false;
-        }
-        ++powerUps_;
-        if (!shotsDir_.empty() && !refillShot_) {
-            // The village's refill fills a fired button again half a second later, now and then.
-            for (int i = 0; i < 8 && button->GetState() != PowerUpBtnState::Ready; ++i)
-                if (!Step(100)) return false;
-            if (button->GetState() == PowerUpBtnState::Ready) {
-                refillShot_ = true;
-                WriteShot("refill.png", DrawnFrame());
-            }
-        }
-        return true;
     }
     return false;
+}
+
+bool AutoPlayer::TryPowerUpAsFilled(CMatchBoard& board) {
+    const auto panel = PowerUpColumn();
+    if (!panel) return false;
+    for (const auto& button : panel->GetButtons()) {
+        if (!button || button->GetState() != PowerUpBtnState::Ready) continue;
+        const int type = button->GetType();
+        if (swaps_ < powerUpRefusedUntil_[type]) continue;
+        glm::ivec2 aim{-1, -1};
+        if (AimedPowerUp(type)) {
+            // Where a person looks: the cell near the middle of the screen with the most to
+            // gain around it.
+            const Match::CellWindow& v = board.GetViewWindow();
+            const glm::vec2 middle((v.x0 + v.x1) / 2.0f, (v.y0 + v.y1) / 2.0f);
+            double best = -1e18;
+            for (int y = v.y0; y <= v.y1; ++y)
+                for (int x = v.x0; x <= v.x1; ++x) {
+                    const Cell* c = board.GetCell(x, y);
+                    if (!Matchable(c) || !WellInView(board, c)) continue;
+                    double score = -0.5 * Distance(middle, {x, y});
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const Cell* n = board.GetCell(x + dx, y + dy);
+                            if (IsRuneBorder(n)) score += 3.0;
+                            if (n && n->hiddenItem >= 0 && IsGround(n)) score += 2.0;
+                            if (IsGround(n)) score += 1.0;
+                        }
+                    if (score > best) {
+                        best = score;
+                        aim = {x, y};
+                    }
+                }
+            if (aim.x < 0) continue;
+        }
+        switch (FirePowerUp(board, *button, aim)) {
+            case Shot::Fired:
+                ++powerUpsAsFilled_;
+                return true;
+            case Shot::Refused:
+                continue;
+            case Shot::Stopped:
+                return false;
+        }
+    }
+    return false;
+}
+
+void AutoPlayer::WatchPowerUps() {
+    const auto panel = PowerUpColumn();
+    if (!panel) return;
+    for (const auto& button : panel->GetButtons()) {
+        if (!button) continue;
+        PowerUpWatch& watch = powerUpWatch_[button->GetType()];
+        const auto state = button->GetState();
+        const auto last = static_cast<PowerUpBtnState>(watch.last);
+        const bool wasFull = last == PowerUpBtnState::Ready || last == PowerUpBtnState::Armed;
+        if (watch.seen && state == PowerUpBtnState::Ready && !wasFull) ++watch.filled;
+        if (watch.seen && wasFull && state == PowerUpBtnState::Charging) ++watch.fired;
+        if (state != PowerUpBtnState::Locked) watch.usable = true;
+        watch.seen = true;
+        watch.last = static_cast<int>(state);
+    }
+}
+
+void AutoPlayer::WatchFilledTip() {
+    auto layer = Core::GetLayer("tutorials_layer");
+    auto tip = layer ? layer->GetControl("powerUpTip") : nullptr;
+    if (!tip || !Shown(tip) || !g_Setting().IsTutorialShowed("Tutorial_26")) return;
+    filledTipShot_ = true;
+    Shoot("powerup_filled.png");
+}
+
+std::vector<std::string> AutoPlayer::UnusedUnlockedPowerUps() const {
+    std::vector<std::string> unused;
+    for (const LevelFigures& f : figures_)
+        for (const UnlockedPowerUp& p : f.unlocked) {
+            if (p.filled > 0 && p.fired > 0) continue;
+            const PowerUpInfo* info = ::FindPowerUpInfo(p.type);
+            unused.push_back("level " + std::to_string(f.level) + ": the " + (info ? info->Name : "?") +
+                             ", first usable there, filled " + std::to_string(p.filled) + " times and was fired " +
+                             std::to_string(p.fired) + " times");
+        }
+    return unused;
 }
 
 bool AutoPlayer::TryJump(CMatchBoard& board, glm::ivec2 target) {
@@ -871,9 +994,16 @@ bool AutoPlayer::AnswerObstacleCard() {
     const glm::ivec2 unlock = NodeCentre(kObstaclePopupLayerName, "UnlockBtn");
     if (!payable || unlock.x < 0) {
         cardsRefused_.push_back(swaps_ / 15 * 100 + data.id);
-        // A press beside the card closes it: on the board, on the side away from the card.
+        // A press beside the card closes it: on the board, on the side away from the card,
+        // else (the view at the map's edge leaves no board there) on the other side.
         const Core::BoundsRect b = card->GetBounds();
-        Click({(b.minX + b.maxX) / 2.0f > 960.0f ? 400 : 1500, 540});
+        const bool right = (b.minX + b.maxX) / 2.0f > 960.0f;
+        for (const int x : {right ? 400 : 1500, right ? 1500 : 400}) {
+            if (!LayersController::HasLayer(kObstaclePopupLayerName)) break;
+            Click({x, 540});
+            for (int i = 0; i < 10 && LayersController::HasLayer(kObstaclePopupLayerName); ++i)
+                if (!Step(100)) return false;
+        }
         return WaitFor([] { return !LayersController::HasLayer(kObstaclePopupLayerName); }, 3.0f,
                        "closing the obstacle card");
     }
@@ -1074,6 +1204,8 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
     if (Failed()) return false;
     if (inView && obstacle < 0 && TryPowerUp(board, target)) return true;
     if (Failed()) return false;
+    if (TryPowerUpAsFilled(board)) return true;
+    if (Failed()) return false;
     // A goal out of sight (beyond the window, or under a panel at its edge): the view is
     // steered to a centre that shows it, by a jump on the mini-map when it is far, else by
     // matches on that side (a match pushes the view towards it).
@@ -1111,6 +1243,13 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
                 swaps_ + 1, pair.x, pair.y, pair.z, pair.w, swap.score, target.x, target.y, inView ? " in view" : "",
                 aim.x, aim.y);
     const glm::ivec2 second = swap.b->boardPos;
+    if (board.GetActivePowerUp() == kMorningStar) {
+        // The morning star rides the pointer: a click strikes the gem under it, no swap.
+        SetStep("morning star strike (" + std::to_string(swap.a->boardPos.x) + "," +
+                std::to_string(swap.a->boardPos.y) + ")");
+        Click(CellOnScreen(board, swap.a->boardPos));
+        return Step(300);
+    }
     Click(CellOnScreen(board, swap.a->boardPos));
     // The first click may have changed the screen (the board gone with it).
     if (CurrentBoard().get() != &board) return true;
@@ -1131,8 +1270,10 @@ bool AutoPlayer::FinishSummary() {
 bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     level_ = level;
     swaps_ = 0;
-    powerUps_ = 0;
-    powerUpsRefusedUntil_ = 0;
+    powerUpsAtGoal_ = 0;
+    powerUpsAsFilled_ = 0;
+    powerUpRefusedUntil_.clear();
+    powerUpWatch_.clear();
     cardsRefused_.clear();
     chestsTried_.clear();
     fruitless_.clear();
@@ -1154,12 +1295,20 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
         const std::string top = game_.TopLayer();
         auto board = CurrentBoard();
         if (board && !shotsDir_.empty() && !splashShot_) WatchSplash(*board);
+        if (board && !shotsDir_.empty() && !filledTipShot_) WatchFilledTip();
         if (top == "LevelSatisticPopup") {
             if (!FinishSummary()) return false;
             LevelFigures f;
             f.level = level;
             f.swaps = swaps_;
-            f.powerUps = powerUps_;
+            f.powerUpsAtGoal = powerUpsAtGoal_;
+            f.powerUpsAsFilled = powerUpsAsFilled_;
+            for (const auto& [type, watch] : powerUpWatch_) {
+                f.powerUps += watch.fired;
+                f.powerUpsFilled += watch.filled;
+                if (watch.usable && !usableBefore_.count(type)) f.unlocked.push_back({type, watch.filled, watch.fired});
+                if (watch.usable) usableBefore_.insert(type);
+            }
             f.gameSeconds = gameSeconds_ - startSeconds;
             f.frames = int(frameMs_.size());
             f.frameMedianMs = Percentile(frameMs_, 0.5);

@@ -27,6 +27,8 @@
 
 #include "e2e/GameSession.h"
 
+class CPowerUpBtn;
+
 namespace Match {
 class CMatchBoard;
 struct Cell;
@@ -34,11 +36,23 @@ struct Cell;
 
 namespace E2E {
 
+// A power-up first usable in a level (its own unlock, or a shrine's bought in the village
+// before it): how often it became full and was fired there.
+struct UnlockedPowerUp {
+    int type = 0;
+    int filled = 0;
+    int fired = 0;
+};
+
 // What one level cost.
 struct LevelFigures {
     int level = 0;
     int swaps = 0;
-    int powerUps = 0;
+    int powerUps = 0;          // power-ups fired, however
+    int powerUpsAtGoal = 0;    // of them, aimed by the player at its goal (a rune border in view)
+    int powerUpsAsFilled = 0;  // of them, fired by the player as it became full, as a person does
+    int powerUpsFilled = 0;    // times a power-up's button became full
+    std::vector<UnlockedPowerUp> unlocked;
     double gameSeconds = 0.0;    // simulated time from the level's start to its summary
     int frames = 0;              // frames drawn meanwhile (the level's build left out)
     double frameMedianMs = 0.0;  // wall time of the main loop's passes that drew them
@@ -123,8 +137,11 @@ public:
     const std::map<std::string, int>& PuzzlesSolved() const { return puzzlesSolved_; }
     // Gold, wood and rock paid to open obstacles so far.
     const std::array<int, 3>& ResourcesPaid() const { return resourcesPaid_; }
-    // The figures as lines of text ("level swaps power-ups seconds frames median p95 p99 worst
-    // long build").
+    // The figures as lines of text ("level swaps power-ups at-goal as-filled filled unlocked
+    // seconds frames median p95 p99 worst long build").
+    // The power-ups first usable in a level that did not both fill and get fired there, one
+    // line each ("level 3: the Lightning filled 1 times and was fired 0 times").
+    std::vector<std::string> UnusedUnlockedPowerUps() const;
     void WriteFigures(const std::string& fileName) const;
     // With a shots folder (STONEROW_AUTOPLAY_SHOTS), the screen as it stands now, drawn, as
     // PNG under that name in lower case; nothing without one.
@@ -166,7 +183,21 @@ private:
     // under a panel along its edges): where the view has to go for a goal out of sight.
     // `target` itself when no centre shows it.
     glm::ivec2 CentreShowing(const Match::CMatchBoard& board, glm::ivec2 target) const;
+    // An aimed power-up that is ready fired at the goal.
     bool TryPowerUp(Match::CMatchBoard& board, glm::ivec2 target);
+    // A power-up that is ready fired as a person fires one that has just filled: an aimed
+    // one at the busiest cell near the middle of the screen (rune borders, hidden items and
+    // ground around it), the others by their button alone.
+    bool TryPowerUpAsFilled(Match::CMatchBoard& board);
+    enum class Shot { Fired, Refused, Stopped };
+    // Fires the button's power-up: a click on the button, and for an aimed one a click on
+    // `aim`. Refused (the button still full, or the aim not taken) leaves the power-up alone
+    // for five swaps.
+    Shot FirePowerUp(Match::CMatchBoard& board, CPowerUpBtn& button, glm::ivec2 aim);
+    // Every pass in a level: which power-ups are usable, became full and were fired.
+    void WatchPowerUps();
+    // With shots: the power-up column's tip on a full button ("Tutorial_26") as it shows.
+    void WatchFilledTip();
     bool TryJump(Match::CMatchBoard& board, glm::ivec2 target);
     bool TryObstacle(Match::CMatchBoard& board, int obstacle);
     bool TryChest(Match::CMatchBoard& board);
@@ -218,20 +249,32 @@ private:
     bool realTime_ = false;
     std::uint32_t sinceDrawnMs_ = 0;
     int swaps_ = 0;
-    int powerUps_ = 0;
-    int powerUpsRefusedUntil_ = 0;
+    int powerUpsAtGoal_ = 0;
+    int powerUpsAsFilled_ = 0;
+    std::map<int, int> powerUpRefusedUntil_;  // by power-up: the swap count before which it is left alone
+    // What the power-up column did in this level, by power-up.
+    struct PowerUpWatch {
+        bool seen = false;
+        bool usable = false;  // unlocked (not Locked) at some pass
+        int last = 0;         // the button's state at the pass before
+        int filled = 0, fired = 0;
+    };
+    std::map<int, PowerUpWatch> powerUpWatch_;
+    std::set<int> usableBefore_;      // power-ups usable in a level this player played before
     std::map<int, int> chestsTried_;  // rests on each chest (x * 10000 + y) in this level
     // STONEROW_AUTOPLAY_SHOTS: a folder that receives a picture of each kind of puzzle as it
     // opens from the board (puzzle_<kind>.png), as it stands solved (won_<kind>.png) and of
     // the card that opened it (card_<type>.png); of each level's board when play begins
     // (board_level_<n>.png); of the first power-up the village's refill fills again
-    // (refill.png) and of the first glowing gem that comes back (splash.png).
+    // (refill.png), of the power-up column's tip on the first full button
+    // (powerup_filled.png) and of the first glowing gem that comes back (splash.png).
     std::string shotsDir_;
     std::set<std::string> shotKinds_;
     std::set<std::string> wonKinds_;
     bool boardShot_ = false;  // this level's board_level_<n>.png is written
     int pathsCompared_ = 0;
     bool refillShot_ = false;
+    bool filledTipShot_ = false;
     bool splashShot_ = false;
     bool splashPending_ = false;  // a cleared glowing gem is to come back at the next settle
     // With shots: the glowing gem's return seen (a splash was pending and has happened).

@@ -98,6 +98,12 @@ struct LevelMap {
     std::vector<Chest> chests;
     // Items named by each area's layer ("PutItem..."), by area.
     std::map<int, std::vector<std::string>> hiddenItems;
+    // The items a layer names with their cell ("<item> <x>,<y>").
+    struct PlacedItem {
+        std::string name;
+        int area = 0, x = -1, y = -1;
+    };
+    std::vector<PlacedItem> placedItems;
     std::set<int> areaLayers;  // the areas that have an item layer ("Main", "New-<n>")
 
     MapCell& At(int x, int y) { return cells[static_cast<size_t>(y * width + x)]; }
@@ -138,9 +144,16 @@ bool ReadLevel(const fs::path& path, LevelMap& map) {
         const int obstacleId = obstacleLayer && sub ? std::atoi(sub->c_str()) : -1;
         if (layerName && (*layerName == "Main" || *layerName == "New")) {
             map.areaLayers.insert(area);
-            for (const std::string& property : layer.properties.Names())
-                if (property.rfind("PutItem", 0) == 0)
-                    map.hiddenItems[area].push_back(*layer.properties.Find(property));
+            for (const std::string& property : layer.properties.Names()) {
+                if (property.rfind("PutItem", 0) != 0) continue;
+                const std::string& value = *layer.properties.Find(property);
+                const size_t space = value.find(' ');
+                map.hiddenItems[area].push_back(value.substr(0, space));
+                if (space == std::string::npos) continue;
+                LevelMap::PlacedItem placed{value.substr(0, space), area};
+                std::sscanf(value.c_str() + space + 1, "%d,%d", &placed.x, &placed.y);
+                map.placedItems.push_back(placed);
+            }
         }
         if (obstacleLayer) {
             map.obstacles[obstacleId].action =
@@ -686,27 +699,36 @@ TEST(ShippedContent, EveryShippedSoundIsNeitherSilentNorClipped) {
 // an obstacle asks for, which goes to the area in front of it) needs ground of its area to
 // hide under: an open cell on dirt, grass or sand outside the rune stones' rings. Each item
 // placed takes the cells around it from the rest, so the area holds room for all of them
-// whatever the draw: 9 cells per item but the last.
+// whatever the draw: 9 cells per item but the last. The items named with their cell lie
+// there first (checked below) and take their cells' blocks from the others.
 TEST(ShippedContent, EveryHiddenItemHasGroundToHideUnder) {
     std::vector<std::string> failures;
     for (const fs::path& path : LevelMaps()) {
         LevelMap map;
         if (!ReadLevel(path, map)) continue;
         std::map<int, std::vector<std::string>> items = map.hiddenItems;
+        for (const LevelMap::PlacedItem& placed : map.placedItems) {
+            std::vector<std::string>& names = items[placed.area];
+            const auto it = std::find(names.begin(), names.end(), placed.name);
+            if (it != names.end()) names.erase(it);
+        }
         for (const auto& [id, obstacle] : map.obstacles) {
             const Requirement need = RequirementOf(obstacle.type, obstacle.action);
             if (!need.item.empty() && obstacle.action.empty()) items[id <= 1 ? 0 : id - 1].push_back(need.item);
         }
         for (const auto& [area, names] : items) {
+            if (names.empty()) continue;
             int ground = 0;
             for (int y = 0; y < map.height; ++y)
                 for (int x = 0; x < map.width; ++x) {
                     const MapCell& cell = map.At(x, y);
                     if (cell.kind != Kind::Play || !cell.ground || cell.area != area) continue;
-                    const bool onRing = std::any_of(map.runes.begin(), map.runes.end(), [&](const auto& rune) {
-                        return std::abs(rune.first - x) <= 1 && std::abs(rune.second - y) <= 1;
-                    });
-                    if (!onRing) ++ground;
+                    const auto near = [&](int cx, int cy) { return std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1; };
+                    const bool onRing = std::any_of(map.runes.begin(), map.runes.end(),
+                                                    [&](const auto& rune) { return near(rune.first, rune.second); });
+                    const bool byPlaced = std::any_of(map.placedItems.begin(), map.placedItems.end(),
+                                                      [&](const auto& placed) { return near(placed.x, placed.y); });
+                    if (!onRing && !byPlaced) ++ground;
                 }
             const int needed = 9 * (static_cast<int>(names.size()) - 1) + 1;
             if (ground < needed) {
@@ -717,6 +739,74 @@ TEST(ShippedContent, EveryHiddenItemHasGroundToHideUnder) {
                                    " are needed for every item to find one");
             }
         }
+    }
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// Every level of the road unlocks a power-up (level n its own, or one a shrine unlocked in
+// the village before it), and hides instant charges where the player's first matches uncover
+// them: each one named with its cell lies on ground of an area play opens, in the first
+// area's resting view around the starting point or beside a rune stone's ring (two cells
+// from the stone, where the matches that free it go), off every ring, on a line of three
+// open cells of its area (so a match can take it), and not beside another placed item (the
+// board would refuse it).
+TEST(ShippedContent, EachRoadLevelHidesInstantChargesWhereTheFirstMatchesReach) {
+    std::vector<std::string> failures;
+    for (int level = 1; level <= kFlowLevels; ++level) {
+        LevelMap map;
+        if (!ReadLevel(kGame / ("data/levels/level_" + std::to_string(level) + ".tmx"), map)) continue;
+        std::vector<std::string> obstacles;  // reported by the level test
+        const std::set<int> open = OpenAreas(map, obstacles);
+        int charges = 0;
+        for (const LevelMap::PlacedItem& item : map.placedItems) {
+            std::string why;
+            const MapCell* cell = map.Find(item.x, item.y);
+            const bool onRing = std::any_of(map.runes.begin(), map.runes.end(), [&](const auto& rune) {
+                return std::abs(rune.first - item.x) <= 1 && std::abs(rune.second - item.y) <= 1;
+            });
+            // Two cells from a rune stone: the matches that break its ring reach it.
+            const bool byRune = std::any_of(map.runes.begin(), map.runes.end(), [&](const auto& rune) {
+                return std::max(std::abs(rune.first - item.x), std::abs(rune.second - item.y)) == 2;
+            });
+            const auto openCell = [&](int x, int y) {
+                const MapCell* c = map.Find(x, y);
+                return c && c->kind == Kind::Play && c->area == item.area;
+            };
+            bool inLine = false;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {0, 1}})
+                for (int s = -2; s <= 0; ++s)
+                    inLine = inLine || (openCell(item.x + s * dx, item.y + s * dy) &&
+                                        openCell(item.x + (s + 1) * dx, item.y + (s + 1) * dy) &&
+                                        openCell(item.x + (s + 2) * dx, item.y + (s + 2) * dy));
+            const bool crowded = std::any_of(map.placedItems.begin(), map.placedItems.end(), [&](const auto& other) {
+                return &other != &item && std::abs(other.x - item.x) <= 1 && std::abs(other.y - item.y) <= 1;
+            });
+            if (!cell || cell->kind != Kind::Play || !cell->ground || cell->area != item.area)
+                why = "it is no ground of its layer's area " + std::to_string(item.area);
+            else if (crowded)
+                why = "another placed item lies beside it";
+            else if (item.name.rfind("Insta_", 0) != 0)
+                continue;
+            else if (!open.count(item.area))
+                why = "its area is one play cannot open";
+            else if (!byRune && (item.area != 0 || std::abs(item.x - map.startX) > kViewColumns ||
+                                 std::abs(item.y - map.startY) > kViewRows))
+                why =
+                    "it lies neither in the first area's resting view around the starting point nor beside a "
+                    "rune stone's ring";
+            else if (onRing)
+                why = "it lies on a rune stone's ring";
+            else if (!inLine)
+                why = "no line of three open cells passes it, so no match takes it";
+            if (why.empty())
+                ++charges;
+            else
+                failures.push_back(Where(map, item.x, item.y) + item.name + ": " + why);
+        }
+        if (charges == 0)
+            failures.push_back(map.name +
+                               ": the level unlocks a power-up but hides no instant charge in its "
+                               "opening ground");
     }
     EXPECT_TRUE(failures.empty()) << Report(failures);
 }

@@ -181,6 +181,39 @@ TEST_F(PanelsFixture, AnUnlockWaitsHalfASecondThenTheLockFadesAndChargingBegins)
     EXPECT_EQ(TutorialMessages().size(), 1u);  // the tip is shown once
 }
 
+// An instant charge goes first to a power-up unlocked in this level that has not been full
+// since: the button says so from its unlock until it is full or the next level's refresh.
+TEST_F(PanelsFixture, AButtonUnlockedInTheLevelAwaitsItsFirstFillUntilFullOrTheNextRefresh) {
+    ASSERT_NE(MakePanel(), nullptr);
+    auto unlocked = panel->GetPowerUpButton(3);
+    auto charging = panel->GetPowerUpButton(1);
+    SetCharge(1, 0);
+    charging->Refresh();
+    SetCharge(3, -2);
+    unlocked->Refresh();
+    EXPECT_TRUE(unlocked->AwaitsFirstFill());
+    EXPECT_FALSE(charging->AwaitsFirstFill());
+    Step(1.0f);  // the unlock has played: charging, still not full since
+    EXPECT_EQ(unlocked->GetState(), PowerUpBtnState::Charging);
+    EXPECT_TRUE(unlocked->AwaitsFirstFill());
+    SetCharge(3, 1000);
+    Step(0.05f);
+    EXPECT_EQ(unlocked->GetState(), PowerUpBtnState::Ready);
+    EXPECT_FALSE(unlocked->AwaitsFirstFill());
+    unlocked->Discharge();
+    Step(0.6f);
+    EXPECT_FALSE(unlocked->AwaitsFirstFill());
+
+    // Unlocked but not filled in its level: the next level starts it as any other.
+    SetCharge(4, -2);
+    auto next = panel->GetPowerUpButton(4);
+    next->Refresh();
+    Step(1.0f);
+    ASSERT_TRUE(next->AwaitsFirstFill());
+    next->Refresh();
+    EXPECT_FALSE(next->AwaitsFirstFill());
+}
+
 TEST_F(PanelsFixture, OnlyAChargeOfExactly1000MakesTheButtonReady) {
     UseSounds({"power-up_filled"});
     ASSERT_NE(MakePanel(), nullptr);

@@ -8,7 +8,8 @@
 //   layer NAME               starts a tile layer ("Main-0", "Decor-0"); the grid rows follow,
 //                            one character per cell, every row of every layer equally long
 //   layerproperty NAME VALUE a property of the layer begun last ("LayerName" "Obstacle",
-//                            "PutItem_1" "OB_Axe"); the value is the rest of the line
+//                            "PutItem_1" "OB_Axe", "PutItem_Charge1" "Insta_Charge 10,5");
+//                            the value is the rest of the line
 //   place TYPE X Y [mirrored] puts the tiles of an obstacle (forest, lians, cave, rockpile,
 //                            gate, tower, cavern, watermill, river, ravine) into the layer
 //                            begun last with its top left cell at (X, Y);

@@ -134,6 +134,18 @@ std::vector<std::string> ListChargeablePowerUps() {
     return names;
 }
 
+std::vector<std::string> ListPowerUpsAwaitingFirstFill() {
+    std::vector<std::string> names;
+    auto panel = GetPowerUpPanel();
+    if (!panel) return names;
+    for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {
+        if (info.Type == 0) continue;
+        auto button = panel->GetButton(info.Type);
+        if (button && button->CanCharge() && button->AwaitsFirstFill()) names.push_back(info.Name);
+    }
+    return names;
+}
+
 bool AreAllPowerUpsUnlocked() {
     const UserSetting& user = g_Setting().User();
     for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {

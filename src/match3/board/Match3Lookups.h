@@ -45,6 +45,9 @@ const ResourceInfo* FindResourceInfoByPack(const std::string& packName);
 // The names of the power-ups (type other than 0) whose panel button can still be charged, in
 // database order; a power-up without a button cannot.
 std::vector<std::string> ListChargeablePowerUps();
+// Of those, the ones unlocked in this level that have not been full since
+// (`IPowerUpButton::AwaitsFirstFill`).
+std::vector<std::string> ListPowerUpsAwaitingFirstFill();
 // False as soon as a power-up (type other than 0) is locked (-1) in the current profile's
 // charges; an entry missing from the charges reads as locked.
 bool AreAllPowerUpsUnlocked();

@@ -46,6 +46,9 @@ public:
     // Rebuilds the button from the profile's charge.
     virtual void Refresh() {}
     virtual bool CanCharge() { return false; }
+    // Unlocked in this level and not full since: an instant charge goes to such a power-up
+    // first.
+    virtual bool AwaitsFirstFill() { return false; }
     virtual void Discharge() {}
     // Ends a running drain where it stands: it writes nothing more, so a charge set
     // meanwhile (a village upgrade's refill) stays.

@@ -183,6 +183,7 @@ void CPowerUpBtn::AttachToolTip(const std::shared_ptr<Core::CControl>& tip) {
 
 void CPowerUpBtn::Refresh() {
     if (!m_Info) return;
+    m_AwaitsFirstFill = false;
     if (GetCharge() >= 0) SetCharge(0);
     DropToolTip();
     const int16_t charge = GetCharge();
@@ -231,6 +232,7 @@ void CPowerUpBtn::SetState(PowerUpBtnState state) {
             SetFillerOpacity(0.0f);
             break;
         case PowerUpBtnState::Unlocking:
+            m_AwaitsFirstFill = true;
             SetCharge(0);
             SetFillerOpacity(0.0f);
             SetGlowVisible(false);
@@ -247,6 +249,7 @@ void CPowerUpBtn::SetState(PowerUpBtnState state) {
             if (m_Info) SetIcon(m_Info->Third);
             break;
         case PowerUpBtnState::Ready:
+            m_AwaitsFirstFill = false;
             if (m_Info) SetIcon(m_Info->IconName);
             SetGlowVisible(false);
             break;

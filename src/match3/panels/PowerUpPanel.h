@@ -97,6 +97,8 @@ public:
     void SetReady();
     // Charge 0..999 and no item flying in.
     bool CanCharge() override;
+    // Unlocked (the Unlocking state) since the last Refresh and not Ready since.
+    bool AwaitsFirstFill() override { return m_AwaitsFirstFill; }
     // Drains the charge to 0 in 0.5 s, back to Charging; hides "Tutorial_26".
     void Discharge() override;
     // A running drain stops where it stands and writes nothing more.
@@ -162,6 +164,7 @@ private:
     std::weak_ptr<CActionBase> m_Drain;  // the running Discharge, for StopDraining
     std::shared_ptr<CEmitter> m_Glow;
     std::string m_IconFrame;
+    bool m_AwaitsFirstFill = false;
 };
 
 class CPowerUpPanel : public Core::CControl, public CActionWorker, public IPowerUpPanel {

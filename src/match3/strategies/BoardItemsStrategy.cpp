@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/Constants.h"
@@ -129,6 +130,23 @@ void CBoardItemsStrategy::SetItemsInfoLine(const std::string& text, const std::w
     if (auto line = info->GetChildAs<Core::CText>(text)) line->SetText(label + std::to_wstring(value));
 }
 
+void CBoardItemsStrategy::PlaceFixedItems(CMatchBoard& board) {
+    GameField& field = GetGameField();
+    for (ItemLayerData& layer : m_Layers)
+        for (const auto& [item, at] : layer.fixed) {
+            Cell* cell = board.GetCell(at.x, at.y);
+            if (!cell || cell->areaIndex != layer.subIndex || !CanHoldItem(cell)) {
+                m_MisplacedItems.push_back(item->Name + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                                           ")");
+                continue;
+            }
+            cell->hiddenItem = item->Number;
+            ++m_ItemsLeft;
+            m_CountedCells.insert(cell->GetKey());
+            if (CountsInSummary(item->Number)) ++field.hiddenItemsInLevel;
+        }
+}
+
 void CBoardItemsStrategy::PlaceLayerItems(ItemLayerData& layer) {
     if (layer.candidates.empty()) return;
     GameField& field = GetGameField();
@@ -192,16 +210,30 @@ void CBoardItemsStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMa
                 const std::string* sub = layer.properties.Find("LayerSubIndex");
                 data.subIndex = sub ? std::atoi(sub->c_str()) : 0;
             }
-            for (const std::string& value : values)
-                for (const ItemInfo& item : g_GameDatabase().Items)
-                    if (item.Name == value) data.items.push_back(&item);
+            for (const std::string& value : values) {
+                // "<item> <x>,<y>": the item on that cell.
+                const std::size_t space = value.find(' ');
+                const std::string itemName = value.substr(0, space);
+                glm::ivec2 at(-1, -1);
+                if (space != std::string::npos && std::sscanf(value.c_str() + space + 1, "%d,%d", &at.x, &at.y) != 2)
+                    at = glm::ivec2(-1, -1);
+                for (const ItemInfo& item : g_GameDatabase().Items) {
+                    if (item.Name != itemName) continue;
+                    if (space == std::string::npos)
+                        data.items.push_back(&item);
+                    else
+                        data.fixed.emplace_back(&item, at);
+                }
+            }
             m_Layers.push_back(std::move(data));
         }
     }
 
-    // 3. The layers' items, each layer in its own area.
+    // 3. The layers' items, those named with their cell first, then each layer's others in
+    // its own area.
     const glm::ivec2 size = board.GetMapSize();
     if (!m_Layers.empty()) {
+        PlaceFixedItems(board);
         for (int x = 0; x < size.x; ++x)
             for (int y = 0; y < size.y; ++y) {
                 Cell* cell = board.GetCell(x, y);
@@ -357,7 +389,8 @@ void CBoardItemsStrategy::CollectHiddenItem(CMatchBoard& board, int itemNumber, 
     if (name.empty()) return;
     bool tutorialPending = false;
     if (IsInstaItem(name)) {
-        const std::vector<std::string> chargeable = ListChargeablePowerUps();
+        std::vector<std::string> chargeable = ListPowerUpsAwaitingFirstFill();
+        if (chargeable.empty()) chargeable = ListChargeablePowerUps();
         if (chargeable.empty()) {
             name = GetItemName(PickRandomResourcePackItem());
         } else {
@@ -642,7 +675,11 @@ void CBoardItemsStrategy::CheckLevelDesign(CMatchBoard& board) {
         report += "Not enough treasure chest keys:\n";
         report += "Need " + std::to_string(chests - keys) + " more keys.\n";
     }
-    if (missing || keys < chests) board.levelDesignErrorText += Core::Utf8ToWide(report);
+    if (!m_MisplacedItems.empty()) {
+        report += "Items that cannot lie on their cells:\n";
+        for (const std::string& item : m_MisplacedItems) report += item + "\n";
+    }
+    if (missing || keys < chests || !m_MisplacedItems.empty()) board.levelDesignErrorText += Core::Utf8ToWide(report);
 }
 
 std::shared_ptr<CBoardItemsStrategy> MakeBoardItemsStrategy() { return std::make_shared<CBoardItemsStrategy>(); }

@@ -6,8 +6,11 @@
 //   - the journal page of a journal level (7, 11, 16, 21, 25, 29, 33, 37) is noted in the
 //     profile's list 9 the first time the level is reached;
 //   - the map's item layers ("Main", "New", "HiddenArea") name items in every property
-//     beginning "PutItem"; each layer's items go to random free cells of its area, kept a
-//     cell apart from each other (a layer that runs out of cells stops with a message);
+//     beginning "PutItem"; a value "<item> <x>,<y>" puts the item on that cell (one of the
+//     layer's area that can hold an item, else the level-design check reports it), before
+//     anything else is placed; each layer's other items go to random free cells of its
+//     area, kept a cell apart from each other (a layer that runs out of cells stops with a
+//     message);
 //   - from level 3 on, the ground that can still hold an item decides how many more come:
 //     5 % of those cells, at most 20, of which 30 % resource packs and as many instant
 //     charges, then items the player still needs (up to 80 % of the rest), then random ones
@@ -20,8 +23,11 @@
 // Collection (BVT_TileGet on a cell with an item, or BVT_ItemGet from runes and chests):
 // the item rises 100 pixels out of its cell with a flare and its name, a pack pays its
 // resource, and the item is handed to the inventory, the resources panel, the runes panel,
-// a power-up button (instant charges), the mini-map (the map) or the journal. The first
-// instant charge of a profile can wait for "Tutorial_22" to close.
+// a power-up button (instant charges), the mini-map (the map) or the journal. An instant
+// charge goes to a power-up that can take it: one unlocked in this level and not yet full
+// since when there is one (so the level that unlocks a power-up fills it with the charge
+// found first), otherwise any; with none it becomes a resource pack. The first instant
+// charge of a profile can wait for "Tutorial_22" to close.
 //
 // itemsLeft counts the items of the layer and random placement; it drops only when one of
 // them is uncovered, and BVT_AllItemsFound is reported once, when the last one is.
@@ -29,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/Action.h"
@@ -56,6 +63,8 @@ bool IsItemNumber64(const std::string& name);
 struct ItemLayerData {
     int subIndex = 0;  // -2 for a "HiddenArea" layer
     std::vector<const ItemInfo*> items;
+    // Items named with their cell ("<item> <x>,<y>").
+    std::vector<std::pair<const ItemInfo*, glm::ivec2>> fixed;
     std::vector<Cell*> candidates;
 };
 
@@ -82,6 +91,9 @@ public:
     // A cell with a gem on ground (tile 2..9 but not 5), no item yet and none in its 3 x 3.
     static bool CanHoldItem(const Cell* cell);
     void PlaceLayerItems(ItemLayerData& layer);
+    // The layers' items named with their cell, each on its cell when that cell lies in the
+    // layer's area and can hold an item; the others are noted for the level-design check.
+    void PlaceFixedItems(CMatchBoard& board);
     // Removes, for each of the 3 x 3 offsets, the first cell of the list at that place.
     static void RemoveNeighbourCells(std::vector<Cell*>& cells, const Cell* cell);
     // "ItemsInfo"'s text of that name in "debug_layer" becomes label + value.
@@ -117,6 +129,8 @@ private:
                           int journalCount, int tiledCount);
 
     std::vector<ItemLayerData> m_Layers;
+    // "<item> at (x, y)" for each item named with a cell it cannot lie on.
+    std::vector<std::string> m_MisplacedItems;
     int m_ItemsLeft = 0;
     bool m_AllFoundReported = false;
     // Keys of the cells whose items count in m_ItemsLeft.

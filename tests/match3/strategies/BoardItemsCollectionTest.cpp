@@ -233,6 +233,28 @@ TEST_F(BoardItemsCollectionTest, AChargeReservesAChargeableButtonOrBecomesAPack)
     EXPECT_NE(OnTop(name), nullptr);
 }
 
+TEST_F(BoardItemsCollectionTest, AChargeGoesFirstToAPowerUpUnlockedInTheLevelAndNotYetFull) {
+    g_Setting().User().ShownIds.insert("Tutorial_22");
+    Ground(2, 2, 1, 1);
+    // P1, P2 and P3 can charge; P2 and P3 were unlocked in this level. Whatever the random
+    // source, the first two charges go to P2 and P3, the third to P1.
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        Core::SeedRand(seed);
+        for (int i = 0; i < 3; ++i) {
+            powerUps->buttons[static_cast<std::size_t>(i)]->chargeable = true;
+            powerUps->buttons[static_cast<std::size_t>(i)]->busy = false;
+            powerUps->buttons[static_cast<std::size_t>(i)]->fresh = i > 0;
+        }
+        for (int charge = 0; charge < 2; ++charge) items->CollectHiddenItem(*board, 77, {2, 2}, false);
+        EXPECT_FALSE(powerUps->buttons[0]->busy);
+        EXPECT_TRUE(powerUps->buttons[1]->busy);
+        EXPECT_TRUE(powerUps->buttons[2]->busy);
+        items->CollectHiddenItem(*board, 77, {2, 2}, false);
+        EXPECT_TRUE(powerUps->buttons[0]->busy);
+    }
+}
+
 TEST_F(BoardItemsCollectionTest, TheFirstChargeWaitsForItsTipWhenTutorialsAreOn) {
     powerUps->buttons[0]->chargeable = true;
     powerUps->buttons[1]->chargeable = true;

@@ -249,6 +249,32 @@ TEST_F(BoardItemsPlacementTest, MapLayersPlaceTheirItemsInTheirAreaKeptApart) {
     EXPECT_EQ(GetGameField().hiddenItemsInLevel, 5);
 }
 
+TEST_F(BoardItemsPlacementTest, AnItemNamedWithItsCellLiesThereOrTheDesignCheckNamesIt) {
+    Ground(0, 0, 6, 3, 0);
+    Ground(10, 0, 3, 3, 2);
+    g_Setting().User().CurrentLevel = 1;
+    Place(MapWith({ItemLayer("Main", {{"PutItem_1", "Insta_Charge 2,1"},
+                                      {"PutItem_2", "Sage"},
+                                      {"PutItem_3", "Mint 11,1"},          // area 2, not the layer's
+                                      {"PutItem_4", "Amber 7,1"},          // no ground there
+                                      {"PutItem_5", "Feather 3,1"},        // beside the charge
+                                      {"PutItem_6", "Amber 5,zero"}})}));  // no cell named
+    EXPECT_EQ(board->GetCell(2, 1)->hiddenItem, 77);
+    // The layer's other item goes to a random cell of its area, away from the placed one.
+    std::vector<glm::ivec2> cells = PlacedCells();
+    ASSERT_EQ(cells.size(), 2u);
+    const glm::ivec2 sage = cells[0] == glm::ivec2(2, 1) ? cells[1] : cells[0];
+    EXPECT_EQ(board->GetCell(sage.x, sage.y)->hiddenItem, 10);
+    EXPECT_FALSE(Adjacent(sage, {2, 1}));
+    EXPECT_EQ(items->GetItemsLeft(), 2);
+
+    board->levelDesignErrorText.clear();
+    board->SetBoardValue(Match::BVT_BoardReady, 0, 0.0f, {0, 0});
+    EXPECT_EQ(board->levelDesignErrorText,
+              L"Items that cannot lie on their cells:\nMint at (11, 1)\nAmber at (7, 1)\nFeather at (3, 1)\n"
+              L"Amber at (-1, -1)\n");
+}
+
 TEST_F(BoardItemsPlacementTest, RemovingNeighboursTakesTheFirstCellAtEachPlace) {
     Ground(0, 0, 5, 5);
     std::vector<Cell*> cells = {board->GetCell(1, 1), board->GetCell(2, 2), board->GetCell(1, 1), board->GetCell(3, 3),

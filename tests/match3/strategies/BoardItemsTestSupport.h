@@ -56,8 +56,10 @@ public:
 class ButtonDouble : public IPowerUpButton {
 public:
     bool CanCharge() override { return chargeable && !busy; }
+    bool AwaitsFirstFill() override { return fresh; }
     void SetBusy(bool value) override { busy = value; }
     bool chargeable = false;
+    bool fresh = false;  // unlocked in this level and not full since
     bool busy = false;
 };
 
