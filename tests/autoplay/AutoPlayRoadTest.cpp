@@ -449,10 +449,11 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         // The road's pacing: something bought or sent at every visit, something on offer until
         // the end, every upgrade built by the end. The visits that left more of a resource than
         // the cheapest things on offer ask of it go to pacing.txt beside the visits, with those
-        // faults: the bonus goals' and the packs' rewards come in lumps of one resource drawn at
-        // random, and one seed's road gathers more than twice the other's of a resource, so no
-        // fixed price list both lets the poorer road build everything and keeps the richer one
-        // below that bar (docs/gameplay.md, "The road").
+        // faults, unasserted: at the visit after level 6 a road keeps below that bar only if it
+        // has gathered by then less of each resource than the village asks in all, and the other
+        // road must gather that much by the end to build everything; the two roads' gatherings
+        // (lumps of one resource drawn at random, levels won in 10 or in 150 swaps) do not
+        // allow it for any fixed price list (docs/gameplay.md, "The road").
         int built = 0;
         for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
             built += g_Setting().User().ListEntry(IdList::Upgrades, r.Index, -1) == 1;

@@ -143,7 +143,7 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
     ASSERT_TRUE(E2E::EnterVillage(game));
     UserSetting& user = g_Setting().User();
     ASSERT_EQ(user.TributesCount, 4);
-    game.PressKey(SDLK_DELETE);  // tribute 4 (gold) and quest 0 (two herbs) are held now
+    game.PressKey(SDLK_DELETE);  // tribute 4 (rock) and quest 0 (two herbs) are held now
     ASSERT_TRUE(game.Step());
     game.Click(kTributeSign);
     ASSERT_TRUE(game.RunUntil([] { return InGroup("village_dialogs_tribute"); }, 3.0f));
@@ -151,7 +151,7 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
     ASSERT_TRUE(game.RunUntil(InVillage, 3.0f));
     EXPECT_EQ(user.TributesCount, 5);
     EXPECT_EQ(user.TributeAchivedlevel, 1);
-    EXPECT_EQ(user.Resources[KX::RT_Gold], 0);       // the tribute's gold sent
+    EXPECT_EQ(user.Resources[KX::RT_Rock], 0);       // the tribute's rock sent
     EXPECT_EQ(CountHerbs(), 2);                      // the quest's herbs kept
     EXPECT_EQ(user.Lists[IdList::Upgrades][0], -1);  // paid for after the next level
 
