@@ -1,13 +1,16 @@
-// Hidden items in the running game: level 1's item comes out of the ground under the debug
+// Hidden items in the running game: level 1's amber comes out of the ground under the debug
 // key W and lands in the drawer; on level 7 the journal page's item opens the journal layer
 // at the level's page, and its "Close" returns to the board.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/GameDatabase.h"
 #include "app/Setting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
@@ -33,19 +36,33 @@ std::shared_ptr<Match::CMatchBoard> Board() {
     return object ? object->GetBoard() : nullptr;
 }
 
+// The layout point over the centre of cell (x, y) as the board stands now.
+glm::ivec2 CellCentre(int x, int y) {
+    const auto board = Board();
+    const glm::vec2 p = board->GetZoomedOffset() + board->GetScale() * glm::vec2(76.0f * x, 76.0f * y);
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+}
+
 void LevelOneItemReachesTheDrawer() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     E2E::StartLevelSeeded(game, 1);
     auto inventory = Core::GetLayer("match3_ui")->GetChildAs<CMatchInventoryPanel>("Inventory");
     ASSERT_NE(inventory, nullptr);
-    // The map's one item (its layer names Amber) lies under some ground of the field.
-    int hidden = 0;
+    // The map's one amber (its layer names it) lies under some ground of the field, beside the
+    // instant charge named with its cell.
+    const int amber = g_GameDatabase().GetItemNumber("Amber");
+    ASSERT_GE(amber, 0);
+    std::vector<glm::ivec2> ambers;
     for (int x = 0; x < Board()->GetMapSize().x; ++x)
-        for (int y = 0; y < Board()->GetMapSize().y; ++y) hidden += Board()->GetCell(x, y)->hiddenItem >= 0 ? 1 : 0;
-    ASSERT_EQ(hidden, 1);
-    game.MoveTo({960, 540});
+        for (int y = 0; y < Board()->GetMapSize().y; ++y)
+            if (Board()->GetCell(x, y)->hiddenItem == amber) ambers.emplace_back(x, y);
+    ASSERT_EQ(ambers.size(), 1u);
+    // W digs out the item nearest the pointer: the amber under it.
+    game.MoveTo(CellCentre(ambers[0].x, ambers[0].y));
+    ASSERT_TRUE(game.Run(0.1f));
     game.PressKey(SDLK_w);
     ASSERT_TRUE(game.Run(1.2f));
+    EXPECT_EQ(Board()->GetCell(ambers[0].x, ambers[0].y)->hiddenItem, -1);
     auto item = Board()->GetTopNode()->GetChild("Amber");
     ASSERT_NE(item, nullptr) << "risen over its cell";
     EXPECT_NE(item->GetChild("HiddenItemName"), nullptr);
