@@ -862,7 +862,9 @@ bool AutoPlayer::TryPowerUpAsFilled(CMatchBoard& board) {
         glm::ivec2 aim{-1, -1};
         if (AimedPowerUp(type)) {
             // Where a person looks: the cell near the middle of the screen with the most to
-            // gain around it.
+            // gain around it. The bomb and the lightning go off only on a gem that still has
+            // ground under it (a click elsewhere leaves them armed).
+            const bool onGround = type == 1 || type == 3;
             const Match::CellWindow& v = board.GetViewWindow();
             const glm::vec2 middle((v.x0 + v.x1) / 2.0f, (v.y0 + v.y1) / 2.0f);
             double best = -1e18;
@@ -870,6 +872,7 @@ bool AutoPlayer::TryPowerUpAsFilled(CMatchBoard& board) {
                 for (int x = v.x0; x <= v.x1; ++x) {
                     const Cell* c = board.GetCell(x, y);
                     if (!Matchable(c) || !WellInView(board, c)) continue;
+                    if (onGround && c->tileType <= Match::TT_Normal_1) continue;
                     double score = -0.5 * Distance(middle, {x, y});
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx) {
