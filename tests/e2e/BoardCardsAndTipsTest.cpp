@@ -1,0 +1,158 @@
+// What a player meets over the board: the castle tower on level 6 opens its card wherever the
+// pointer rests on its picture, and the chest's hint on level 3 covers none of the gems the
+// player plays around the chest.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/Setting.h"
+#include "core/Layer.h"
+#include "core/LayerList.h"
+#include "core/Node.h"
+#include "e2e/GameSession.h"
+#include "e2e/VillageRoad.h"
+#include "match3/board/Cell.h"
+#include "match3/board/GameField.h"
+#include "match3/board/MatchBoard.h"
+#include "match3/board/ObstacleUnlockingData.h"
+#include "match3/board/TreasureChest.h"
+#include "match3/strategies/BoardObstaclesStrategy.h"
+#include "ui/TutorialTip.h"
+
+namespace boardcardsandtips {
+namespace {
+
+class BoardCardsAndTips : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// The middle of a cell on the screen.
+glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, int x, int y) {
+    const glm::vec2 p = board.GetZoomedOffset() + glm::vec2(76.0f * x, 76.0f * y) * board.GetScale();
+    return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+// A level started straight (its mode chosen by the selector's "Start"), in play.
+std::shared_ptr<Match::CMatchBoard> StartLevel(E2E::GameSession& game, int level) {
+    g_Setting().GetTestLevelName() = "level=" + std::to_string(level);
+    if (!game.Start()) return nullptr;
+    for (const char* seen : {"Tutorial_2", "Tutorial_5", "Tutorial_17", "Tutorial_24"})
+        g_Setting().SetTutorialShowed(seen);
+    if (!game.RunUntil([&] { return game.TopLayer() == "ModeSelector"; }, 12.0f)) return nullptr;
+    if (!game.Run(0.5f)) return nullptr;
+    game.Click({960, 620});
+    auto board = E2E::LevelBoard();
+    if (!board || !game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 12.0f)) return nullptr;
+    return board;
+}
+
+bool InsideTheView(glm::ivec2 p) { return p.x > 120 && p.x < 1760 && p.y > 140 && p.y < 940; }
+
+void TheTowersCardOpensFromEveryCellOfItsPicture() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    const auto board = StartLevel(game, 6);
+    ASSERT_NE(board, nullptr);
+    const ObstacleUnlockingData* tower = Match::FindObstacle(1);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_EQ(tower->type, "tower");
+    glm::ivec2 low(1 << 20), high(-(1 << 20));
+    for (const Match::Cell* cell : tower->cells) {
+        low = glm::min(low, cell->boardPos);
+        high = glm::max(high, cell->boardPos);
+    }
+    // The player's arrow keys bring the tower, in the field's top right corner, to the middle
+    // of the screen (the pointer rests on the interface below the board meanwhile).
+    game.MoveTo({960, 1075});
+    for (int i = 0; i < 20; ++i) {
+        const glm::ivec2 at = CellOnScreen(*board, tower->centreX, tower->centreY);
+        SDL_Keycode key = SDLK_UNKNOWN;
+        if (at.y < 350)
+            key = SDLK_UP;
+        else if (at.y > 700)
+            key = SDLK_DOWN;
+        else if (at.x < 700)
+            key = SDLK_LEFT;
+        else if (at.x > 1300)
+            key = SDLK_RIGHT;
+        if (key == SDLK_UNKNOWN) break;
+        game.PressKey(key);
+        ASSERT_TRUE(game.Run(1.0f));
+    }
+    ASSERT_TRUE(InsideTheView(CellOnScreen(*board, low.x, low.y)) &&
+                InsideTheView(CellOnScreen(*board, high.x, high.y)))
+        << "the tower is not in view";
+    // Away from the tower and from where its card shows.
+    const glm::ivec2 away = CellOnScreen(*board, low.x - 5, high.y + 3);
+    ASSERT_TRUE(InsideTheView(away));
+    for (const Match::Cell* cell : tower->cells) {
+        game.MoveTo(away);
+        ASSERT_TRUE(game.Run(0.8f));
+        ASSERT_NE(game.TopLayer(), "ObstaclePopupLayer");
+        const E2E::Frame before = game.ReadFrame();
+        const glm::ivec2 at = CellOnScreen(*board, cell->boardPos.x, cell->boardPos.y);
+        game.MoveTo(at);
+        ASSERT_TRUE(game.Run(1.0f));
+        EXPECT_EQ(game.TopLayer(), "ObstaclePopupLayer")
+            << "no card from cell " << cell->boardPos.x << ", " << cell->boardPos.y;
+        const glm::ivec2 centre = CellOnScreen(*board, tower->centreX, tower->centreY);
+        EXPECT_GT(game.ReadFrame().MeanDifference(before, centre.x - 150, centre.y - 100, 300, 200), 10.0)
+            << "no card drawn for cell " << cell->boardPos.x << ", " << cell->boardPos.y;
+    }
+    game.Shutdown();
+}
+
+void TheChestsHintCoversNoGemAroundTheChest() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    const auto board = StartLevel(game, 3);
+    ASSERT_NE(board, nullptr);
+    ASSERT_FALSE(Match::GetGameField().treasureChests.empty());
+    auto tip = std::dynamic_pointer_cast<Core::CTutorialTip>(Core::GetLayer("tutorials_layer")->GetControl("boardTip"));
+    ASSERT_NE(tip, nullptr);
+    game.MoveTo({960, 1070});
+    // The camera points the chest out once the view moves (the player's arrow key).
+    game.PressKey(SDLK_DOWN);
+    ASSERT_TRUE(game.RunUntil([&] { return tip->GetId() == "Tutorial_11" && tip->GetState() == 1; }, 10.0f, 100));
+    // The bubble: its back picture around the panel's place.
+    const glm::vec2 middle = tip->GetPanel()->GetPosition(), half = tip->GetBackSize() / 2.0f;
+    const Core::BoundsRect panel{middle.x - half.x, middle.y - half.y, middle.x + half.x, middle.y + half.y};
+    const E2E::Frame shown = game.ReadFrame();
+    tip->SetVisible(false);
+    ASSERT_TRUE(game.StepWithoutDrawing(1));
+    const E2E::Frame without = game.ReadFrame();
+    tip->SetVisible(true);
+    EXPECT_GT(shown.MeanDifference(without, int(panel.minX) + 40, int(panel.minY) + 40, int(panel.Width()) - 80,
+                                   int(panel.Height()) - 80),
+              10.0)
+        << "no bubble drawn";
+    EXPECT_TRUE(panel.minX >= 0.0f && panel.minY >= 0.0f && panel.maxX <= 1920.0f && panel.maxY <= 1080.0f);
+    // No gem in play lies under the bubble: it may reach over a cell's edge, never over the
+    // middle of its gem.
+    const glm::ivec2 size = board->GetMapSize();
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const Match::Cell* cell = board->GetCell(x, y);
+            if (!cell || !cell->visible || !cell->HasChip()) continue;
+            const glm::ivec2 c = CellOnScreen(*board, x, y);
+            const float w = std::min(panel.maxX, c.x + 16.0f) - std::max(panel.minX, c.x - 16.0f);
+            const float h = std::min(panel.maxY, c.y + 16.0f) - std::max(panel.minY, c.y - 16.0f);
+            EXPECT_FALSE(w > 0.0f && h > 0.0f) << "the bubble covers the gem at " << x << ", " << y;
+        }
+    game.Shutdown();
+}
+
+TEST_F(BoardCardsAndTips, TheTowersCardOpensFromEveryCellOfItsPicture) {
+    E2E_RUN_ISOLATED(TheTowersCardOpensFromEveryCellOfItsPicture);
+}
+
+TEST_F(BoardCardsAndTips, TheChestsHintCoversNoGemAroundTheChest) {
+    E2E_RUN_ISOLATED(TheChestsHintCoversNoGemAroundTheChest);
+}
+
+}  // namespace
+
+}  // namespace boardcardsandtips
