@@ -60,7 +60,7 @@ void PostHint(const glm::vec2& pixel, const std::string& tutorial, const std::st
     if (!layer) return;
     layer->PostMessage(Message("SetX", Core::FloatToString(pixel.x, -1)));
     layer->PostMessage(Message("SetY", Core::FloatToString(pixel.y, -1)));
-    layer->PostMessage(Message("SetAlign", align));
+    if (align != "TUA_Auto") layer->PostMessage(Message("SetAlign", align));
     layer->PostMessage(Message(kShowTutorialMsg, tutorial));
 }
 
@@ -86,6 +86,10 @@ constexpr float kGemReach = 24.0f;
 // on the screen: above, left of, right of or below the chest, or without an arrow on the
 // chest itself (which holds no gems). Posted as the point and side for the bubble.
 void PostChestHint(const CMatchBoard& board, const TreasureChest& chest) {
+    if (chest.cells.empty()) {
+        if (const Cell* centre = board.GetCell(chest.x, chest.y)) PostHint(centre->GetPixelPosition(), "Tutorial_11");
+        return;
+    }
     glm::vec2 bubble(420.0f, 240.0f), arrow(44.0f, 56.0f);
     if (auto layer = Core::GetLayer(kTutorialsLayerName))
         if (auto tip = std::dynamic_pointer_cast<Core::CTutorialTip>(layer->GetControl("boardTip"))) {
@@ -100,7 +104,6 @@ void PostChestHint(const CMatchBoard& board, const TreasureChest& chest) {
         low = glm::min(low, cell->GetPixelPosition() - glm::vec2(kCell / 2.0f));
         high = glm::max(high, cell->GetPixelPosition() + glm::vec2(kCell / 2.0f));
     }
-    if (chest.cells.empty()) return;
     const glm::vec2 mid = (low + high) / 2.0f;
     struct Place {
         glm::vec2 point;  // board pixels
