@@ -288,17 +288,17 @@ void CBoardObstaclesStrategy::OnBoardValue(CMatchBoard& board, int type, int id,
             break;
         case BVT_HoverCellChanged: {
             Cell* cell = board.GetCell(pos.x, pos.y);
-            // A closed obstacle's card opens from any cell of its picture; the eye over an
-            // opened one shows only on its inner cells, which stay empty.
-            const ObstacleUnlockingData* record = nullptr;
             if (cell && cell->cellType == CT_Obstacle && cell->ownLayer && cell->ownLayer->shown && !cell->HasChip() &&
-                !cell->tileAttributes.count(CA_OB_Accessible))
-                record = FindObstacle(cell->obstacleid);
-            if (record && !record->opened) {
-                m_PendingPopupCell = cell;
-                m_PopupDelay = 0.0f;
-            } else if (record && IsInsideObstacle(board, *cell)) {
-                m_EyeButtonCell = cell;
+                IsInsideObstacle(board, *cell) && !cell->tileAttributes.count(CA_OB_Accessible)) {
+                const ObstacleUnlockingData* record = FindObstacle(cell->obstacleid);
+                if (!record) {
+                    HidePopupAndEyeButton();
+                } else if (!record->opened) {
+                    m_PendingPopupCell = cell;
+                    m_PopupDelay = 0.0f;
+                } else {
+                    m_EyeButtonCell = cell;
+                }
             } else {
                 HidePopupAndEyeButton();
             }
