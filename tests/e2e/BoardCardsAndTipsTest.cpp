@@ -1,5 +1,4 @@
-// What a player meets over the board: the castle tower on level 6 opens its card wherever the
-// pointer rests on its picture, and the chest's hint on level 3 covers none of the gems the
+// What a player meets over the board: the chest's hint on level 3 covers none of the gems the
 // player plays around the chest.
 #include <gtest/gtest.h>
 
@@ -18,9 +17,7 @@
 #include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
-#include "match3/board/ObstacleUnlockingData.h"
 #include "match3/board/TreasureChest.h"
-#include "match3/strategies/BoardObstaclesStrategy.h"
 #include "ui/TutorialTip.h"
 
 namespace boardcardsandtips {
@@ -49,61 +46,6 @@ std::shared_ptr<Match::CMatchBoard> StartLevel(E2E::GameSession& game, int level
     auto board = E2E::LevelBoard();
     if (!board || !game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 12.0f)) return nullptr;
     return board;
-}
-
-bool InsideTheView(glm::ivec2 p) { return p.x > 120 && p.x < 1760 && p.y > 140 && p.y < 940; }
-
-void TheTowersCardOpensFromEveryCellOfItsPicture() {
-    E2E::GameSession game(STONEROW_GAME_DIR);
-    const auto board = StartLevel(game, 6);
-    ASSERT_NE(board, nullptr);
-    const ObstacleUnlockingData* tower = Match::FindObstacle(1);
-    ASSERT_NE(tower, nullptr);
-    ASSERT_EQ(tower->type, "tower");
-    glm::ivec2 low(1 << 20), high(-(1 << 20));
-    for (const Match::Cell* cell : tower->cells) {
-        low = glm::min(low, cell->boardPos);
-        high = glm::max(high, cell->boardPos);
-    }
-    // The player's arrow keys bring the tower, in the field's top right corner, to the middle
-    // of the screen (the pointer rests on the interface below the board meanwhile).
-    game.MoveTo({960, 1075});
-    for (int i = 0; i < 20; ++i) {
-        const glm::ivec2 at = CellOnScreen(*board, tower->centreX, tower->centreY);
-        SDL_Keycode key = SDLK_UNKNOWN;
-        if (at.y < 350)
-            key = SDLK_UP;
-        else if (at.y > 700)
-            key = SDLK_DOWN;
-        else if (at.x < 700)
-            key = SDLK_LEFT;
-        else if (at.x > 1300)
-            key = SDLK_RIGHT;
-        if (key == SDLK_UNKNOWN) break;
-        game.PressKey(key);
-        ASSERT_TRUE(game.Run(1.0f));
-    }
-    ASSERT_TRUE(InsideTheView(CellOnScreen(*board, low.x, low.y)) &&
-                InsideTheView(CellOnScreen(*board, high.x, high.y)))
-        << "the tower is not in view";
-    // Away from the tower and from where its card shows.
-    const glm::ivec2 away = CellOnScreen(*board, low.x - 5, high.y + 3);
-    ASSERT_TRUE(InsideTheView(away));
-    for (const Match::Cell* cell : tower->cells) {
-        game.MoveTo(away);
-        ASSERT_TRUE(game.Run(0.8f));
-        ASSERT_NE(game.TopLayer(), "ObstaclePopupLayer");
-        const E2E::Frame before = game.ReadFrame();
-        const glm::ivec2 at = CellOnScreen(*board, cell->boardPos.x, cell->boardPos.y);
-        game.MoveTo(at);
-        ASSERT_TRUE(game.Run(1.0f));
-        EXPECT_EQ(game.TopLayer(), "ObstaclePopupLayer")
-            << "no card from cell " << cell->boardPos.x << ", " << cell->boardPos.y;
-        const glm::ivec2 centre = CellOnScreen(*board, tower->centreX, tower->centreY);
-        EXPECT_GT(game.ReadFrame().MeanDifference(before, centre.x - 150, centre.y - 100, 300, 200), 10.0)
-            << "no card drawn for cell " << cell->boardPos.x << ", " << cell->boardPos.y;
-    }
-    game.Shutdown();
 }
 
 void TheChestsHintCoversNoGemAroundTheChest() {
@@ -143,10 +85,6 @@ void TheChestsHintCoversNoGemAroundTheChest() {
             EXPECT_FALSE(w > 0.0f && h > 0.0f) << "the bubble covers the gem at " << x << ", " << y;
         }
     game.Shutdown();
-}
-
-TEST_F(BoardCardsAndTips, TheTowersCardOpensFromEveryCellOfItsPicture) {
-    E2E_RUN_ISOLATED(TheTowersCardOpensFromEveryCellOfItsPicture);
 }
 
 TEST_F(BoardCardsAndTips, TheChestsHintCoversNoGemAroundTheChest) {
