@@ -203,12 +203,37 @@ void CLayout1D::Sort() {
     }
 }
 
+int CLayout1D::LastWindowStart() const {
+    const int n = GetElementCount();
+    if (maxSize_ <= 0.0f) return 0;
+    int first = n;
+    float length = 0.0f;
+    while (first > 0) {
+        const float grown = length + elements_[static_cast<size_t>(first - 1)].size + (first < n ? space_ : 0.0f);
+        if (grown > maxSize_) break;
+        length = grown;
+        --first;
+    }
+    return std::min(first, n - 1);
+}
+
+bool CLayout1D::WhollyInWindow(int index) const {
+    if (index < firstElementId_ || index >= GetElementCount()) return false;
+    if (maxSize_ <= 0.0f) return true;
+    float end = 0.0f;
+    for (int i = firstElementId_; i <= index; ++i) end += elements_[static_cast<size_t>(i)].size + space_;
+    return end - space_ <= maxSize_;
+}
+
 void CLayout1D::PointToNewUpgrade() {
     const int n = GetElementCount();
     OfferPointerReset();
-    firstElementId_ = n - 4;
+    // The newest card is the last: the window stays where the player left it when the card
+    // shows there whole, else it ends on the card, filled from its start.
+    const int first = n == 0 || WhollyInWindow(n - 1) ? firstElementId_ : std::max(LastWindowStart(), 0);
+    firstElementId_ = first;
     StartScroll();
-    LogSdl("UpgradeList SetFirstElementId %i (size = %d) (PointToNewUpgrade)", n - 4, n);
+    LogSdl("UpgradeList SetFirstElementId %i (size = %d) (PointToNewUpgrade)", first, n);
     RefreshElements();
     if (elements_.empty() || !elements_.back().control) return;
     auto button = elements_.back().control->GetChildAs<CButton>(kUpgradeButton);

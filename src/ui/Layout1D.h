@@ -113,7 +113,14 @@ private:
     // "Refresh" to every element.
     void RefreshElements();
     void Sort();
+    // Leaves the window where it is when the last element shows there whole; else scrolls so
+    // that the window ends on it, as full as it can be. Sparkles on the last element's button.
     void PointToNewUpgrade();
+    // The first id of the window that ends on the last element and holds as many whole
+    // elements as fit (0 without a window size).
+    int LastWindowStart() const;
+    // The element shows whole in the window from the first element id.
+    bool WhollyInWindow(int index) const;
 
     glm::vec2 axis_{1.0f, 0.0f};
     glm::vec2 origin_{0.0f, 0.0f};

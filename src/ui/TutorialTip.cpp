@@ -222,8 +222,12 @@ void CTutorialTip::UpdateBoardPos() {
     glm::vec2 screen(m_BoardPoint.x * view[2] + view[0], m_BoardPoint.y * view[3] + view[1]);
     screen.x = std::clamp(screen.x, kScreenMargin, kLayoutWidth - kScreenMargin);
     screen.y = std::clamp(screen.y, kScreenMargin, kLayoutHeight - kScreenMargin);
-    const TutorialTipSide side = m_Id == "Tutorial_2" ? SideLeft : ChooseTutorialSide(screen);
-    if (!m_ArrowShown) return;
+    if (!m_ArrowShown) {
+        // Without its arrow the panel sits on the point itself.
+        m_Panel->SetPosition({std::trunc(screen.x), std::trunc(screen.y)});
+        return;
+    }
+    const TutorialTipSide side = m_Id == "Tutorial_2" ? SideLeft : SideForAlign(m_Align, screen);
     m_Arrow->SetPosition(screen);
     m_Arrow->SetVisible(true);
     m_Arrow->SetRotation(static_cast<float>((side + 1) * 90));

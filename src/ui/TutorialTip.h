@@ -84,7 +84,8 @@ public:
     void Show();
     void Hide();
     // Only while following the board: the board point through the settings' board view,
-    // held 40 pixels inside the screen; the arrow and the panel go there.
+    // held 40 pixels inside the screen; the arrow and the panel go there, the panel on the
+    // side its alignment gives (on the point itself for a tip without its arrow).
     void UpdateBoardPos();
     // The label turns opaque white and shows the text database's text of the id.
     void SetTextFromXml(const std::string& id);

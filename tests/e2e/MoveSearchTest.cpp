@@ -35,10 +35,10 @@ glm::ivec2 CellOnScreen(const Match::CMatchBoard& board, glm::ivec2 cell) {
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
 
-// The hint sparkles (emitters on the board's top node) that are lit, as cells.
+// The hint sparkles (emitters on the board's hint node) that are lit, as cells.
 std::vector<glm::ivec2> LitCells(Match::CMatchBoard& board) {
     std::vector<glm::ivec2> cells;
-    for (const auto& node : board.GetTopNode()->GetChildren())
+    for (const auto& node : board.GetHintNode()->GetChildren())
         if (auto emitter = std::dynamic_pointer_cast<CEmitter>(node); emitter && emitter->GetOpacity() > 0.99f)
             cells.push_back(glm::ivec2(glm::round(emitter->GetPosition() / 76.0f)));
     std::sort(cells.begin(), cells.end(),
@@ -106,6 +106,17 @@ void TheHintAndNoMoreMovesCountOnlyGems() {
     const E2E::Frame hinted = game.ReadFrame();
     const glm::ivec2 at = CellOnScreen(*board, lit[0]);
     EXPECT_GT(hinted.MeanDifference(quiet, at.x - 38, at.y - 38, 152, 76), 3.0) << "no sparkle on the pair";
+    // The glow lights around each hinted gem, whose own picture stays as it was (the same frame
+    // drawn without the glow): the player reads which gems the hint means.
+    board->GetHintNode()->SetVisible(false);
+    ASSERT_TRUE(game.StepWithoutDrawing(1));
+    const E2E::Frame unlit = game.ReadFrame();
+    board->GetHintNode()->SetVisible(true);
+    EXPECT_GT(hinted.MeanDifference(unlit, at.x - 38, at.y - 38, 152, 76), 3.0) << "no glow around the pair";
+    for (const glm::ivec2& cell : lit) {
+        const glm::ivec2 c = CellOnScreen(*board, cell);  // the cell's middle
+        EXPECT_LT(hinted.MeanDifference(unlit, c.x - 12, c.y - 12, 24, 24), 8.0) << "the glow hides gem " << cell.x;
+    }
     EXPECT_TRUE(board->SwapMakesMatch(board->GetCell(lit[0].x, lit[0].y), board->GetCell(lit[1].x, lit[1].y)));
     EXPECT_EQ(board->GetEffectsNode()->GetChild("NoMoreMove"), nullptr);
 

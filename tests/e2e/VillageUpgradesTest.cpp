@@ -176,8 +176,9 @@ void ATributeSentUnlocksAnUpgradeAfterALevel() {
 
 // A player who saves instead of building has nine cards on the strip, none built, and sends
 // the Garden's tribute: after the next level the tenth card is unlocked wholly beyond the
-// strip's window (eight cards and a part of the ninth show). Brought into the window (by the
-// celebration, or else by the strip's right arrow), the card is drawn and its "Build" builds it.
+// strip's window (eight cards and a part of the ninth show). The celebration brings it into
+// the window, which then ends on it with eight whole cards; the card is drawn and its "Build"
+// builds it.
 // The save of such a player: the tributes 4 to 8 sent and their upgrades (Well, Forge, Bridge,
 // SparkShrine, HammerShrine) unlocked beside the four of the start, nothing built.
 void AThriftyPlayersSave(const std::string& saveDir) {
@@ -235,6 +236,13 @@ void ACardUnlockedBeyondTheStripsWindowShowsAndBuilds(const std::string& saveDir
     auto inWindow = [&] {
         return list->GetFirstElementId() <= index && index < list->GetFirstElementId() + kStripShown;
     };
+    // The celebration left the window ending on the new card and full: as many whole cards
+    // as it holds, none missing at its end.
+    int whole = 0;
+    for (const auto& element : list->GetElements())
+        if (element.node->IsVisible() && element.node->GetOpacity() > 0.99f) ++whole;
+    EXPECT_EQ(whole, kStripShown) << "the strip shows from card " << list->GetFirstElementId();
+    EXPECT_TRUE(inWindow());
     for (int i = 0; i < 8 && !inWindow(); ++i) {
         auto arrow = Strip()->GetChild("StripRight");
         ASSERT_TRUE(arrow->IsVisible()) << "no arrow leads to the card";

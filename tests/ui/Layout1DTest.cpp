@@ -318,7 +318,7 @@ TEST_F(Layout1DTest, SortShowsTheFirstElementWithANormalButtonAndRefreshesAll) {
     EXPECT_EQ(items[1]->commands, (std::vector<std::string>{"Refresh", "sort"}));
 }
 
-TEST_F(Layout1DTest, PointToNewUpgradeShowsTheLastFourAndSparklesOnTheNewest) {
+TEST_F(Layout1DTest, PointToNewUpgradeShowsTheNewestInAFullWindowAndSparklesOnIt) {
     // The effect is read from "effects/NewUpdates.ptc" under the working folder.
     const auto old = std::filesystem::current_path();
     const std::filesystem::path dir = TestPaths::MakeTempFolder("list");
@@ -336,13 +336,39 @@ TEST_F(Layout1DTest, PointToNewUpgradeShowsTheLastFourAndSparklesOnTheNewest) {
         }
     } restore{old, dir};
 
+    // Elements of 100 with 10 between: a window of 320 holds three whole, one of 250 two.
+    struct Case {
+        float window;
+        int count, first, expected;
+    };
+    const std::vector<Case> cases = {
+        {0.0f, 3, 0, 0},    // no window: everything shows
+        {320.0f, 3, 0, 0},  // the newest shows already: the window stays
+        {320.0f, 6, 3, 3},  // likewise, scrolled
+        {320.0f, 6, 0, 3},  // beyond the window: it ends on the newest, filled
+        {250.0f, 5, 1, 3},
+    };
+    for (const Case& c : cases) {
+        CLayout1D list;
+        list.SetMaxSize(c.window);
+        list.SetSpace(10);
+        list.SetScrollTime(0);
+        auto items = Fill(list, c.count);
+        list.SetFirstElementId(c.first);
+        Settle(list);
+        log.lines.clear();
+        list.ReceiveMessage({"PointToNewUpgrade", ""});
+        EXPECT_EQ(list.GetFirstElementId(), c.expected) << c.window << " " << c.count << " " << c.first;
+        EXPECT_EQ(log.lines, std::vector<std::string>{"UpgradeList SetFirstElementId " + std::to_string(c.expected) +
+                                                      " (size = " + std::to_string(c.count) + ") (PointToNewUpgrade)"});
+        Settle(list);
+        EXPECT_GT(items.back()->GetOpacity(), 0.99f);
+    }
     CLayout1D list;
     auto items = Fill(list, 3);
     for (const auto& item : items) GiveUpgradeButton(item, true);
     log.lines.clear();
     list.ReceiveMessage({"PointToNewUpgrade", ""});
-    EXPECT_EQ(list.GetFirstElementId(), -1);
-    EXPECT_EQ(log.lines, std::vector<std::string>{"UpgradeList SetFirstElementId -1 (size = 3) (PointToNewUpgrade)"});
     for (const auto& item : items) EXPECT_EQ(item->commands, std::vector<std::string>{"Refresh"});
     for (size_t i = 0; i < items.size(); ++i) {
         const auto& children = items[i]->GetChildAs<Core::CButton>("UpgradeBtn")->GetChildren();
@@ -360,7 +386,7 @@ TEST_F(Layout1DTest, PointToNewUpgradeShowsTheLastFourAndSparklesOnTheNewest) {
     CLayout1D empty;
     log.lines.clear();
     empty.ReceiveMessage({"PointToNewUpgrade", ""});
-    EXPECT_EQ(log.lines, std::vector<std::string>{"UpgradeList SetFirstElementId -4 (size = 0) (PointToNewUpgrade)"});
+    EXPECT_EQ(log.lines, std::vector<std::string>{"UpgradeList SetFirstElementId 0 (size = 0) (PointToNewUpgrade)"});
     auto bare = Fill(empty, 1);
     empty.ReceiveMessage({"PointToNewUpgrade", ""});
     EXPECT_TRUE(bare[0]->GetChildren().empty());

@@ -280,6 +280,11 @@ bool CMatchBoard::RenderThroughPicture() {
 void CMatchBoard::DrawBoardSpace(const CellWindow& w, int bandRows) {
     const RenderPassOrder& order = m_PassOrder;
     for (int pass = 0; pass <= 4; ++pass) {
+        if (pass == order.chip) {
+            // The hint glows behind the gems: around a hinted gem, not over it.
+            if (m_HintNode->GetOpacity() != m_Alpha) m_HintNode->SetOpacity(m_Alpha);
+            m_HintNode->Render();
+        }
         for (int y = w.y0; y <= w.y1; ++y) {
             // A band's rows end their batch: the draws keep their order and pixels, and each
             // batch spans a band instead of the whole picture.

@@ -235,7 +235,7 @@ void CMatchBoard::BuildLevel(const std::shared_ptr<TiledMap>& map) {
         hint->SetLooped(true);
         hint->SetPaused(false);
         hint->SetPositionMode(false);
-        m_TopNode->attach_node(hint);
+        m_HintNode->attach_node(hint);
         return hint;
     };
     auto hintA = makeHint();

@@ -69,7 +69,10 @@ ActionPtr FadeUiControl(CActionWorker& worker, const std::string& name, float fr
 }  // namespace
 
 CMatchBoard::CMatchBoard()
-    : m_BackNode(Core::CreateNode()), m_EffectsNode(Core::CreateNode()), m_TopNode(Core::CreateNode()) {
+    : m_BackNode(Core::CreateNode()),
+      m_EffectsNode(Core::CreateNode()),
+      m_TopNode(Core::CreateNode()),
+      m_HintNode(Core::CreateNode()) {
     // The chip style of the profile that is current when the level starts applies.
     LoadSprites();
 }
@@ -112,6 +115,7 @@ void CMatchBoard::TearDown() {
     m_BackNode->RemoveAllChildren();
     m_EffectsNode->RemoveAllChildren();
     m_TopNode->RemoveAllChildren();
+    m_HintNode->RemoveAllChildren();
     m_HintA.reset();
     m_HintB.reset();
     m_MatchRule.reset();

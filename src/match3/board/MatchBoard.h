@@ -280,6 +280,8 @@ public:
     const std::shared_ptr<Core::CNode>& GetBackNode() const { return m_BackNode; }
     const std::shared_ptr<Core::CNode>& GetEffectsNode() const { return m_EffectsNode; }
     const std::shared_ptr<Core::CNode>& GetTopNode() const { return m_TopNode; }
+    // The idle hint's glows, drawn under the gems so that the hinted gems' kinds stay readable.
+    const std::shared_ptr<Core::CNode>& GetHintNode() const { return m_HintNode; }
     std::vector<std::shared_ptr<CEmitter>>& GetBoardEffects() { return m_BoardEffects; }
     CActionWorker& GetPanelWorker() { return m_PanelWorker; }
     void SetHintParticles(const std::shared_ptr<CEmitter>& a, const std::shared_ptr<CEmitter>& b);
@@ -330,6 +332,7 @@ private:
     std::shared_ptr<Core::CNode> m_BackNode;
     std::shared_ptr<Core::CNode> m_EffectsNode;
     std::shared_ptr<Core::CNode> m_TopNode;
+    std::shared_ptr<Core::CNode> m_HintNode;
     std::vector<std::shared_ptr<CEmitter>> m_BoardEffects;
     int m_ActivePowerUp = 0;
     CActionWorker m_PanelWorker;

@@ -19,6 +19,7 @@
 #include "match3/board/TreasureChest.h"
 #include "media/GameSound.h"
 #include "ui/Slider.h"
+#include "ui/TutorialTip.h"
 
 namespace Match {
 namespace {
@@ -51,12 +52,93 @@ int StretchDistance(int d) {
 
 bool Playable(const Cell* cell) { return cell && cell->visible && cell->cellType != CT_Empty && cell->HasChip(); }
 
-void PostHint(const glm::vec2& pixel, const std::string& tutorial) {
+// The hint's bubble points at a cell's board pixel (the tutorials' script takes it to the
+// cell's middle); `align` names the side of the point it takes ("TUA_Auto": the bubble
+// chooses), "TUA_None" a bubble without an arrow centred on the point.
+void PostHint(const glm::vec2& pixel, const std::string& tutorial, const std::string& align = "TUA_Auto") {
     auto layer = Core::GetLayer(kTutorialsLayerName);
     if (!layer) return;
     layer->PostMessage(Message("SetX", Core::FloatToString(pixel.x, -1)));
     layer->PostMessage(Message("SetY", Core::FloatToString(pixel.y, -1)));
+    if (align != "TUA_Auto") layer->PostMessage(Message("SetAlign", align));
     layer->PostMessage(Message(kShowTutorialMsg, tutorial));
+}
+
+// A rectangle on the screen, layout units.
+struct ScreenRect {
+    glm::vec2 low, high;
+    float Overlap(const ScreenRect& o) const {
+        const glm::vec2 a = glm::max(low, o.low), b = glm::min(high, o.high);
+        return b.x > a.x && b.y > a.y ? (b.x - a.x) * (b.y - a.y) : 0.0f;
+    }
+    bool OnScreen() const {
+        return low.x >= 0.0f && low.y >= 0.0f && high.x <= float(kLayoutWidth) && high.y <= float(kLayoutHeight);
+    }
+};
+
+ScreenRect Around(glm::vec2 centre, glm::vec2 size) { return {centre - size / 2.0f, centre + size / 2.0f}; }
+
+// How far a gem's body reaches from its cell's middle: a bubble over a cell's rim leaves the
+// gem readable.
+constexpr float kGemReach = 24.0f;
+
+// The chest's hint goes where its bubble covers the least of the field's gems, wholly
+// on the screen: above, left of, right of or below the chest, or without an arrow on the
+// chest itself (which holds no gems). Posted as the point and side for the bubble.
+void PostChestHint(const CMatchBoard& board, const TreasureChest& chest) {
+    if (chest.cells.empty()) {
+        if (const Cell* centre = board.GetCell(chest.x, chest.y)) PostHint(centre->GetPixelPosition(), "Tutorial_11");
+        return;
+    }
+    glm::vec2 bubble(420.0f, 240.0f), arrow(44.0f, 56.0f);
+    if (auto layer = Core::GetLayer(kTutorialsLayerName))
+        if (auto tip = std::dynamic_pointer_cast<Core::CTutorialTip>(layer->GetControl("boardTip"))) {
+            bubble = tip->GetBackSize();
+            arrow = tip->GetArrowSize();
+        }
+    const glm::vec2 offset = board.GetZoomedOffset(), scale = board.GetScale();
+    auto toScreen = [&](glm::vec2 pixel) { return offset + pixel * scale; };
+    // The block in board pixels: each cell spans half a cell each way from its pixel.
+    glm::vec2 low(1e9f), high(-1e9f);
+    for (const Cell* cell : chest.cells) {
+        low = glm::min(low, cell->GetPixelPosition() - glm::vec2(kCell / 2.0f));
+        high = glm::max(high, cell->GetPixelPosition() + glm::vec2(kCell / 2.0f));
+    }
+    const glm::vec2 mid = (low + high) / 2.0f;
+    struct Place {
+        glm::vec2 point;  // board pixels
+        const char* align;
+        Core::TutorialTipSide side;
+    };
+    const Place places[] = {{{mid.x, low.y}, "TUA_Top", Core::SideAbove},
+                            {{low.x, mid.y}, "TUA_Left", Core::SideLeft},
+                            {{high.x, mid.y}, "TUA_Right", Core::SideRight},
+                            {{mid.x, high.y}, "TUA_Bottom", Core::SideBelow},
+                            {mid, "TUA_None", Core::SideAbove}};
+    const glm::ivec2 size = board.GetMapSize();
+    const Place* best = nullptr;
+    float bestCover = 0.0f;
+    for (const Place& place : places) {
+        const glm::vec2 point = toScreen(place.point);
+        const bool arrowed = std::string(place.align) != "TUA_None";
+        const ScreenRect panel =
+            Around(arrowed ? Core::TutorialPanelPosition(place.side, point, arrow, bubble) : point, bubble);
+        if (!panel.OnScreen()) continue;
+        const ScreenRect pointer = Around(point, arrowed ? glm::vec2(std::max(arrow.x, arrow.y)) : glm::vec2(0.0f));
+        float cover = 0.0f;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                const Cell* cell = board.GetCell(x, y);
+                if (!Playable(cell)) continue;
+                const ScreenRect rect{toScreen(cell->GetPixelPosition() - glm::vec2(kGemReach)),
+                                      toScreen(cell->GetPixelPosition() + glm::vec2(kGemReach))};
+                cover += rect.Overlap(panel) + rect.Overlap(pointer);
+            }
+        if (!best || cover < bestCover) best = &place, bestCover = cover;
+    }
+    // The script takes the point to the cell's middle, half a cell on.
+    const glm::vec2 pixel = best ? best->point : mid;
+    PostHint(pixel - glm::vec2(kCell / 2.0f), "Tutorial_11", best ? best->align : "TUA_Auto");
 }
 
 }  // namespace
@@ -355,7 +437,7 @@ void CBoardMoveStrategy::PlaceHints(CMatchBoard& board) {
         for (const auto& chest : GetGameField().treasureChests) {
             const Cell* cell = chest ? GetGridCell(chest->x, chest->y) : nullptr;
             if (!board.IsCellInOpenView(cell, 2)) continue;
-            PostHint(cell->GetPixelPosition(), "Tutorial_11");
+            PostChestHint(board, *chest);
             posted = true;
         }
         if (posted) return;
