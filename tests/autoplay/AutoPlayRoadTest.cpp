@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -473,8 +472,9 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
             }
             EXPECT_TRUE(std::any_of(moments.begin(), moments.end(),
                                     [](const std::string& moment) { return moment.starts_with("card_level_"); }));
-            std::printf("The drawing paths compared at %d moments in %.1f s\n", player.PathsCompared(),
-                        player.PathsSeconds());
+            // What the comparisons cost the road, beside its figures.
+            std::ofstream(out + "/paths.txt") << "# moments compared on both drawing paths, seconds they took\n"
+                                              << player.PathsCompared() << " " << player.PathsSeconds() << "\n";
         }
         game.Shutdown();
     }

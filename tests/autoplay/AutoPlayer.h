@@ -54,9 +54,9 @@ struct LevelFigures {
 // rounds a translucent pixel's 8-bit colour once more than drawing it straight.
 constexpr int kPathTolerance = 2;
 // Over the board: where a cell's edges stack translucent draws over a bright level picture, the
-// window's 8-bit blending drops a fraction of a level at each of them, the board's picture
-// (blended over nothing, then put on the window once) at one: a channel now and then comes out
-// three levels apart (blue along a cell's edge over level 2's water).
+// window rounds its 8-bit colour at each of them, the board's picture (blended over nothing,
+// then put on the window once) differently: a channel now and then comes out three levels
+// apart (blue along a cell's edge on level 2).
 constexpr int kBoardPathTolerance = 3;
 
 // A frame a player feels as a hitch: over two frames of a 60 Hz display.
