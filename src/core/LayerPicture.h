@@ -17,9 +17,20 @@
 // below (BlendAlpha, BlendAddColor), an addition (BlendAdd) and a premultiplied draw show as
 // drawn straight, within the rounding of 8-bit colours. A multiplying draw (BlendMultiply) or
 // a translucent copy (BlendCopy) would not: layers drawn so are not drawn through a picture.
+// Neither would light added where the picture is not yet opaque and then covered by a
+// translucent draw: on the window the light saturates at full brightness before the cover is
+// blended over it, in the picture it is held apart from what lies below until the picture
+// goes on the window. A part of a layer drawn so goes through DrawOutsidePicture: it is drawn
+// straight on the window, between the picture of what its run drew before it and a second
+// picture of what the run draws after it.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
 
 struct Texture;
 
@@ -32,6 +43,12 @@ namespace Core {
 // run of neighbouring such layers one picture.
 bool IsDrawnThroughPicture(const std::string& layer);
 void SetDrawnThroughPicture(const std::string& layer, bool on);
+
+// Draws `draw` straight on the window while a run of layers is being drawn through its
+// picture (LayerPicture::Draw): what the run drew so far goes on the window first, and what
+// it draws after `draw` goes into the picture's next part, put on the window over it.
+// Otherwise `draw` is simply drawn.
+void DrawOutsidePicture(const std::function<void()>& draw);
 
 struct WindowPixels;
 
@@ -53,19 +70,39 @@ public:
     void Prepare();
     // Frees the picture (the layers left the screen); the next Draw makes it again.
     void Release();
-    // The render target, or null (tests).
-    Texture* GetTexture() const { return m_Target; }
+    // The render target of the picture's first part, or null (tests).
+    Texture* GetTexture() const { return m_Targets.empty() ? nullptr : m_Targets.front(); }
+    // The render targets of its parts (tests): one, and one more after each part of the
+    // layers drawn outside the picture (DrawOutsidePicture).
+    const std::vector<Texture*>& GetTextures() const { return m_Targets; }
     // Whether draws go straight on the window from now on (a draw opened another target).
     bool IsGivenUp() const { return m_GivenUp; }
 
+    // DrawOutsidePicture while this picture is being drawn.
+    void DrawOutside(const std::function<void()>& draw);
+
 private:
-    // Makes (or keeps) the picture at the size of the window's viewport; false without one.
-    bool Fit(const WindowPixels& window);
+    // Makes (or keeps) the render target of part `part` at the size of the window's viewport;
+    // false without one.
+    bool Fit(const WindowPixels& window, std::size_t part = 0);
     // Makes the drawing states the layers' draws into the picture use (a new picture).
     void MakeDrawingStatesAhead();
+    // Opens a scene on part `part`'s target, with the layers' transforms, and clears it; false
+    // when it did not open (the window's scene is opened again).
+    bool OpenPart(std::size_t part);
+    // Ends the open part's scene, opens the window's again and puts the part on it.
+    void ClosePart();
 
-    Texture* m_Target = nullptr;
+    std::vector<Texture*> m_Targets;
     bool m_GivenUp = false;
+    // While Draw runs: the window's pixels and transforms, the part drawn into, the target
+    // choices counted when it opened, and whether a draw broke its frame off.
+    WindowPixels* m_Window = nullptr;
+    glm::mat4 m_Projection{1.0f};
+    glm::mat4 m_View{1.0f};
+    std::size_t m_Part = 0;
+    std::uint64_t m_Choices = 0;
+    bool m_BrokenOff = false;
 };
 
 }  // namespace Core

@@ -383,23 +383,40 @@ void PutTexelsOnWindow(Texture* texture, const std::array<int, 4>& texels, glm::
 
 LayerPicture::~LayerPicture() { Release(); }
 
-bool LayerPicture::Fit(const WindowPixels& window) {
+namespace {
+// The picture being drawn (LayerPicture::Draw), or null.
+LayerPicture* g_DrawnPicture = nullptr;
+}  // namespace
+
+void DrawOutsidePicture(const std::function<void()>& draw) {
+    if (g_DrawnPicture)
+        g_DrawnPicture->DrawOutside(draw);
+    else
+        draw();
+}
+
+bool LayerPicture::Fit(const WindowPixels& window, std::size_t part) {
     const int* port = window.viewport;
     if (port[2] <= 0 || port[3] <= 0) return false;
     // A picture of another size, or one released with every texture when the device closed.
-    if (m_Target && (!m_Target->gpu || m_Target->width != port[2] || m_Target->height != port[3])) Release();
-    if (!m_Target) {
-        m_Target = CreateRenderTarget(port[2], port[3]);
-        if (!m_Target) return false;
-        m_Target->filter = 0;
-        KeepRenderTargetFrames(m_Target);
+    for (Texture* target : m_Targets)
+        if (!target->gpu || target->width != port[2] || target->height != port[3]) {
+            Release();
+            break;
+        }
+    while (m_Targets.size() <= part) {
+        Texture* target = CreateRenderTarget(port[2], port[3]);
+        if (!target) return false;
+        target->filter = 0;
+        KeepRenderTargetFrames(target);
+        m_Targets.push_back(target);
     }
     return true;
 }
 
 void LayerPicture::Prepare() {
     if (m_GivenUp || !IsPartialRedrawOn()) return;
-    const bool made = !m_Target;
+    const bool made = m_Targets.empty();
     if (Fit(GetWindowPixels()) && made) MakeDrawingStatesAhead();
 }
 
@@ -414,7 +431,7 @@ void LayerPicture::MakeDrawingStatesAhead() {
     const std::vector<Texture*>& textures = StatesAheadSampleTextures();
     Core::MakeDrawingStatesAhead(
         [&] {
-            RenderInto(m_Target, [&] {
+            RenderInto(m_Targets.front(), [&] {
                 ClearRender(0, 0, 0, 0);  // as a frame of the picture clears the boxes it draws again
                 for (Texture* texture : textures) {
                     SetTexture(texture);
@@ -433,56 +450,107 @@ void LayerPicture::MakeDrawingStatesAhead() {
 }
 
 void LayerPicture::Release() {
-    if (m_Target) DestroyRenderTarget(m_Target);
-    m_Target = nullptr;
+    for (Texture* target : m_Targets) DestroyRenderTarget(target);
+    m_Targets.clear();
+}
+
+bool LayerPicture::OpenPart(std::size_t part) {
+    EndRender();
+    if (!Fit(*m_Window, part) || !BeginRender(m_Targets[part])) {
+        BeginRender(nullptr);
+        SetProjectionTransform(m_Projection);
+        SetViewTransform(m_View);
+        return false;
+    }
+    m_Part = part;
+    // The layers' projection and view as they are on the window: the picture is the window's
+    // viewport, so each layout unit lands on the texel of the pixel it would land on.
+    SetProjectionTransform(m_Projection);
+    SetViewTransform(m_View);
+    ClearRender(0, 0, 0, 0);
+    m_Choices = GetRenderTargetChoices();
+    return true;
+}
+
+void LayerPicture::ClosePart() {
+    Texture* target = m_Targets[m_Part];
+    // A draw that opened another target broke the picture's frame off there: what it drew
+    // after that went straight into the picture, outside the kept frame. This frame still
+    // shows right; the later ones draw the layers on the window.
+    m_BrokenOff = m_BrokenOff || GetRenderTargetChoices() != m_Choices || GetRenderTarget() != target;
+    EndRender();
+    BeginRender(nullptr);
+    SetProjectionTransform(m_Projection);
+    int blend = GetBlendMode();
+    Texture* texture = GetCurrentTexture();
+    SetTexture(target);
+    SetBlendMode(BlendPremultiplied);
+    // Broken off, the draws after the break are in the picture but not in its kept frame's
+    // boxes: the whole picture goes on the window.
+    const int* port = m_Window->viewport;
+    const std::vector<std::array<int, 4>> boxes =
+        m_BrokenOff ? std::vector<std::array<int, 4>>{{0, 0, target->width, target->height}}
+                    : GetKeptTargetDrawnBoxes(target);
+    for (const auto& box : boxes) PutTexelsOnWindow(target, box, glm::ivec2(port[0], port[1]), *m_Window);
+    SetBlendMode(blend);
+    SetTexture(texture);
+    SetViewTransform(m_View);
+}
+
+void LayerPicture::DrawOutside(const std::function<void()>& draw) {
+    // Only from the picture's own scene (a draw into another target meanwhile draws as it is).
+    if (GetRenderTarget() != m_Targets[m_Part] || !IsSceneOpen()) {
+        draw();
+        return;
+    }
+    const glm::mat4 projection = GetProjectionTransform();
+    const glm::mat4 view = GetViewTransform();
+    ClosePart();
+    SetProjectionTransform(projection);
+    SetViewTransform(view);
+    LayerPicture* const drawn = g_DrawnPicture;
+    g_DrawnPicture = nullptr;
+    draw();
+    g_DrawnPicture = drawn;
+    FlushBatch();
+    if (OpenPart(m_Part + 1)) {
+        SetProjectionTransform(projection);
+        SetViewTransform(view);
+    } else {
+        // The rest of the run goes straight on the window.
+        g_DrawnPicture = nullptr;
+    }
 }
 
 void LayerPicture::Draw(const std::function<void()>& draw) {
-    if (m_GivenUp || !IsPartialRedrawOn() || !IsSceneOpen() || GetRenderTarget()) {
+    if (m_GivenUp || !IsPartialRedrawOn() || !IsSceneOpen() || GetRenderTarget() || g_DrawnPicture) {
         Release();
         draw();
         return;
     }
-    const WindowPixels window = GetWindowPixels();
-    const int* port = window.viewport;
+    WindowPixels window = GetWindowPixels();
     if (!(window.scale.x > 0.0f) || !(window.scale.y > 0.0f) || !Fit(window)) {
         draw();
         return;
     }
-    // The layers' projection and view as they are on the window: the picture is the window's
-    // viewport, so each layout unit lands on the texel of the pixel it would land on.
-    const glm::mat4 projection = GetProjectionTransform();
-    const glm::mat4 view = GetViewTransform();
-    bool brokenOff = false;
-    const bool drawn = RenderInto(m_Target, [&] {
-        SetProjectionTransform(projection);
-        SetViewTransform(view);
-        ClearRender(0, 0, 0, 0);
-        const std::uint64_t choices = GetRenderTargetChoices();
-        draw();
-        // A draw that opened another target broke the picture's frame off there: what it drew
-        // after that went straight into the picture, outside the kept frame. This frame still
-        // shows right; the later ones draw the layers on the window.
-        brokenOff = GetRenderTargetChoices() != choices || GetRenderTarget() != m_Target;
-    });
-    if (!drawn) {
+    m_Window = &window;
+    m_Projection = GetProjectionTransform();
+    m_View = GetViewTransform();
+    m_BrokenOff = false;
+    if (!OpenPart(0)) {
+        m_Window = nullptr;
         draw();
         return;
     }
-    int blend = GetBlendMode();
-    Texture* texture = GetCurrentTexture();
-    SetTexture(m_Target);
-    SetBlendMode(BlendPremultiplied);
-    // Broken off, the draws after the break are in the picture but not in its kept frame's
-    // boxes: the whole picture goes on the window.
-    const std::vector<std::array<int, 4>> boxes =
-        brokenOff ? std::vector<std::array<int, 4>>{{0, 0, m_Target->width, m_Target->height}}
-                  : GetKeptTargetDrawnBoxes(m_Target);
-    for (const auto& box : boxes) PutTexelsOnWindow(m_Target, box, glm::ivec2(port[0], port[1]), window);
-    SetBlendMode(blend);
-    SetTexture(texture);
-    SetViewTransform(view);
-    if (brokenOff) m_GivenUp = true;
+    g_DrawnPicture = this;
+    draw();
+    const bool inPicture = g_DrawnPicture == this;
+    g_DrawnPicture = nullptr;
+    if (inPicture) ClosePart();
+    // Parts not drawn this frame (no part of the layers drawn outside the picture) are kept
+    // for the frames that draw them.
+    m_Window = nullptr;
+    if (m_BrokenOff) m_GivenUp = true;
 }
 
 }  // namespace Core

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameDatabase.h"
 #include "app/Items.h"
@@ -472,9 +473,23 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup != "credits_group"; }, 300.0f, "the credits' end"))
             << player.Failure();
         EXPECT_TRUE(player.MissingFileLines().empty());
-        // The title and every village visit before a level.
+        // The title, every village visit before a level, every level's board at rest after its
+        // opening, and an obstacle card open over a board.
         if (Gpu::GetDrawPath() == Gpu::DrawPath::Plain) {
-            EXPECT_EQ(player.PathsCompared(), 1 + kLastLevel);
+            const std::vector<std::string>& moments = player.PathMoments();
+            auto compared = [&](const std::string& moment) {
+                return std::find(moments.begin(), moments.end(), moment) != moments.end();
+            };
+            EXPECT_TRUE(compared("title"));
+            for (int level = 1; level <= kLastLevel; ++level) {
+                EXPECT_TRUE(compared("village_visit_" + std::to_string(level))) << level;
+                EXPECT_TRUE(compared("board_level_" + std::to_string(level))) << level;
+            }
+            EXPECT_TRUE(std::any_of(moments.begin(), moments.end(),
+                                    [](const std::string& moment) { return moment.starts_with("card_level_"); }));
+            // What the comparisons cost the road, beside its figures.
+            std::ofstream(out + "/paths.txt") << "# moments compared on both drawing paths, seconds they took\n"
+                                              << player.PathsCompared() << " " << player.PathsSeconds() << "\n";
         }
         game.Shutdown();
     }

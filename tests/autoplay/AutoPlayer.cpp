@@ -988,6 +988,11 @@ bool AutoPlayer::AnswerObstacleCard() {
     auto card = layer ? layer->GetChildAs<CObstaclePopup>("ObstaclePopup") : nullptr;
     if (!card) return Step(100);
     if (!WaitFor([] { return g_Transitions.empty(); }, 3.0f, "the obstacle card opening")) return false;
+    // The level's first card, open over the board.
+    if (!cardCompared_) {
+        cardCompared_ = true;
+        if (!SameOnBothPaths("card_level_" + std::to_string(level_), kBoardPathTolerance)) return false;
+    }
     const ObstacleUnlockingData& data = card->GetData();
     SetStep("the card of obstacle " + std::to_string(data.id) + " (" + data.type + ", " + data.required + ")");
     bool payable = true;
@@ -1080,9 +1085,15 @@ void AutoPlayer::Shoot(const std::string& name) {
     if (!shotsDir_.empty()) WriteShot(name, DrawnFrame());
 }
 
-bool AutoPlayer::SameOnBothPaths(const std::string& moment) {
+bool AutoPlayer::SameOnBothPaths(const std::string& moment, int tolerance) {
     if (Gpu::GetDrawPath() != Gpu::DrawPath::Plain) return true;
     SetStep(moment + " on both drawing paths");
+    const auto start = std::chrono::steady_clock::now();
+    struct Timed {
+        double& seconds;
+        std::chrono::steady_clock::time_point start;
+        ~Timed() { seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    } timed{pathsSeconds_, start};
     if (!game_.DrawAgain()) return Fail("the loop ended");
     const Frame plain = game_.ReadFrame();
     // The software path's retained pictures and window copies are made as they are first
@@ -1094,14 +1105,14 @@ bool AutoPlayer::SameOnBothPaths(const std::string& moment) {
     const Frame software = game_.ReadFrame();
     Gpu::SwitchDrawPathForTests(Gpu::DrawPath::Plain);
     if (!drawn || !game_.DrawAgain()) return Fail("the loop ended");
-    ++pathsCompared_;
+    pathMoments_.push_back(moment);
     if (plain.width <= 0 || plain.width != software.width || plain.height != software.height ||
         plain.rgba.size() != software.rgba.size())
         return Fail(moment + ": the frame is " + std::to_string(plain.width) + " x " + std::to_string(plain.height) +
                     " on the plain path, " + std::to_string(software.width) + " x " + std::to_string(software.height) +
                     " on the software path");
     std::size_t i = 0;
-    while (i < plain.rgba.size() && std::abs(int(plain.rgba[i]) - int(software.rgba[i])) <= kPathTolerance) ++i;
+    while (i < plain.rgba.size() && std::abs(int(plain.rgba[i]) - int(software.rgba[i])) <= tolerance) ++i;
     if (i == plain.rgba.size()) return true;
     for (const auto& [path, frame] : {std::pair{"plain", &plain}, std::pair{"software", &software}}) {
         const std::string file = outDir_ + "/both_paths_" + moment + "_" + path + ".png";
@@ -1285,6 +1296,8 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     inLevel_ = true;
     steering_ = false;
     boardShot_ = false;
+    boardCompared_ = false;
+    cardCompared_ = false;
     splashPending_ = false;
     const double startSeconds = gameSeconds_;
     lastScreenChange_ = gameSeconds_;
@@ -1385,6 +1398,13 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
             if (!shotsDir_.empty() && !boardShot_) {
                 boardShot_ = true;
                 Shoot("board_level_" + std::to_string(level) + ".png");
+            }
+            // The board at rest after the level's opening, under its interface (the power-up
+            // column's glows, the counters, the map): the retained pictures of the software
+            // path against the plain path's straight draws.
+            if (!boardCompared_) {
+                boardCompared_ = true;
+                if (!SameOnBothPaths("board_level_" + std::to_string(level), kBoardPathTolerance)) return false;
             }
             if (!ActOnBoard(*board)) return false;
         } else {

@@ -67,6 +67,11 @@ struct LevelFigures {
 // software path's retained pictures hold their colours premultiplied by their alpha, which
 // rounds a translucent pixel's 8-bit colour once more than drawing it straight.
 constexpr int kPathTolerance = 2;
+// Over the board: where a cell's edges stack translucent draws over a bright level picture, the
+// window rounds its 8-bit colour at each of them, the board's picture (blended over nothing,
+// then put on the window once) differently: a channel now and then comes out three levels
+// apart (blue along a cell's edge on level 2).
+constexpr int kBoardPathTolerance = 3;
 
 // A frame a player feels as a hitch: over two frames of a 60 Hz display.
 constexpr double kLongFrameMs = 33.0;
@@ -148,12 +153,14 @@ public:
     void Shoot(const std::string& name);
     // On the plain drawing path (a graphics card's): the screen as it stands, drawn on that
     // path and drawn again, no time passing, on the software rasteriser's path, shows the same
-    // pixels, within kPathTolerance a channel. Otherwise it fails (Fail) naming the first pixel
+    // pixels, within `tolerance` levels a channel. Otherwise it fails (Fail) naming the first pixel
     // that differs, both frames in the output folder ("both_paths_<moment>_plain.png" and
     // "..._software.png"). True at once on the software path.
-    bool SameOnBothPaths(const std::string& moment);
-    // The moments compared so far.
-    int PathsCompared() const { return pathsCompared_; }
+    bool SameOnBothPaths(const std::string& moment, int tolerance = kPathTolerance);
+    // The moments compared so far, their names, and the wall time the comparisons took.
+    int PathsCompared() const { return int(pathMoments_.size()); }
+    const std::vector<std::string>& PathMoments() const { return pathMoments_; }
+    double PathsSeconds() const { return pathsSeconds_; }
     bool Shooting() const { return !shotsDir_.empty(); }
     // Log lines seen so far that report a fault (a missing file, a failed load, a script error).
     std::vector<std::string> MissingFileLines() const;
@@ -272,7 +279,11 @@ private:
     std::set<std::string> shotKinds_;
     std::set<std::string> wonKinds_;
     bool boardShot_ = false;  // this level's board_level_<n>.png is written
-    int pathsCompared_ = 0;
+    std::vector<std::string> pathMoments_;
+    // This level's board, and its first obstacle card, compared on both drawing paths.
+    bool boardCompared_ = false;
+    bool cardCompared_ = false;
+    double pathsSeconds_ = 0.0;  // wall time spent comparing the two paths
     bool refillShot_ = false;
     bool filledTipShot_ = false;
     bool splashShot_ = false;

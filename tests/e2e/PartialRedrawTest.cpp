@@ -445,10 +445,11 @@ void ABoardScrollingSwappingAndCascading() {
     EXPECT_GE(frames.TargetsCompared(), 3);
 }
 
-// On the software path only: the board and the level's picture land on the same whole pixels
-// on both paths, but the power-up buttons' glow is added light that the window clips under the
-// next button's edge while the interface's retained picture does not (13-41 levels), and rows
-// at the cells' edges differ by 3 levels in blue.
+// On the software path only: the board at rest shows the plain path's pixels within 3 levels a
+// channel (the plain-path road compares it on every level), but while it cascades a pixel of
+// the effects drawn into the board's picture over translucent cells (a swap's ray of light)
+// comes out 4 levels apart: the window rounds its 8-bit colour at each draw stacked there, the
+// picture, drawn over nothing and put on the window once, differently.
 TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) { E2E_RUN_ISOLATED(ABoardScrollingSwappingAndCascading); }
 
 // ---- the puzzles, dragged over with the custom pointer -------------------------------------

@@ -126,6 +126,13 @@ protected:
         return most;
     }
 
+    // How far the window as shown lies from the same frame drawn straight (read in that order:
+    // the straight frame is drawn over the shown one).
+    int ApartFromStraight(int scroll, int count, const std::function<void()>& between = {}) {
+        const std::vector<std::uint8_t> shown = Shown();
+        return MostApart(shown, Straight(scroll, count, between));
+    }
+
     Texture* m_Sheet = nullptr;
     Core::LayerPicture m_Layers;
 };
@@ -211,7 +218,7 @@ TEST_F(LayerPictureTest, ShowsTheLayersAsDrawnStraightAndDrawsOnlyWhatChanged) {
             }
         }
         EXPECT_EQ(outside, 0) << "texels of the picture that no box puts on the window";
-        EXPECT_LE(MostApart(Shown(), Straight(step.scroll, step.count)), kRounding);
+        EXPECT_LE(ApartFromStraight(step.scroll, step.count), kRounding);
         // The straight frame left the window's frame; the next one is swapped and drawn whole.
         Frame(step.scroll, step.count);
         Frame(step.scroll, step.count);
@@ -297,6 +304,79 @@ TEST_F(LayerPictureTest, TheDrawnBoxesOfEachFrameAreThoseFoundAfresh) {
     Core::DestroyRenderTarget(kept);
 }
 
+// Triangles' edges along rows of pixel centres: two bands meeting on such a row, their outer
+// edges on such rows too, and a quad's diagonal through pixel centres. Each row goes to the
+// band (and each pixel to the triangle) it goes to on the window, though the picture is
+// stored upside down: no row is a band's colour in one and the other's in the other.
+TEST_F(LayerPictureTest, EdgesAlongRowsOfPixelCentresGiveTheRowsAsOnTheWindow) {
+    if (!Core::IsPartialRedrawOn()) GTEST_SKIP() << "the display offers no copy of part of the back buffer";
+    auto bands = [] {
+        Core::SetTexture(nullptr);
+        Draw(Quad(200.0f, 60.5f, 240.0f, 70.5f, 0xff2040c0u));
+        Draw(Quad(200.0f, 70.5f, 240.0f, 80.5f, 0xffc04020u));
+        Draw({{250.5f, 60.5f, 0, 0xff20c040u, 0, 0},
+              {280.5f, 60.5f, 0, 0xff20c040u, 1, 0},
+              {280.5f, 90.5f, 0, 0xff20c040u, 1, 1},
+              {250.5f, 60.5f, 0, 0xffc0c020u, 0, 0},
+              {280.5f, 90.5f, 0, 0xffc0c020u, 1, 1},
+              {250.5f, 90.5f, 0, 0xffc0c020u, 0, 1}});
+    };
+    for (const int scroll : {0, 3}) {
+        Frame(scroll, 0, bands);
+        Frame(scroll, 0, bands);
+        EXPECT_LE(ApartFromStraight(scroll, 0, bands), kRounding) << "scroll " << scroll;
+    }
+}
+
+// Light added over the translucent bar, where the picture is not yet opaque, then covered by
+// a translucent draw: on the window the light saturates before the cover goes over it, while
+// the picture holds it apart from the screen below until it goes on the window, far brighter.
+// Drawn outside the picture (Core::DrawOutsidePicture), the light and its cover show as drawn
+// straight, between the picture of the layers drawn before them and a second picture of those
+// drawn after, which lands over them; every frame equals its whole redraw, window and
+// pictures, while the screen scrolls and while it stands still.
+TEST_F(LayerPictureTest, LightUnderATranslucentCoverIsDrawnOutsideThePicture) {
+    if (!Core::IsPartialRedrawOn()) GTEST_SKIP() << "the display offers no copy of part of the back buffer";
+    auto light = [] {
+        Core::SetTexture(nullptr);
+        Core::SetBlendMode(Core::BlendAdd);
+        Draw(Quad(40.0f, 2.0f, 80.0f, 14.0f, 0xffe0e0ffu));
+        Core::SetBlendMode(Core::BlendAlpha);
+        Draw(Quad(50.0f, 8.0f, 90.0f, 20.0f, 0x80402010u));
+    };
+    auto over = [] { Draw(Quad(70.0f, 10.0f, 85.0f, 30.0f, 0xff10a0f0u)); };
+    const auto inside = [&] {
+        light();
+        over();
+    };
+    Frame(0, 1, inside);
+    EXPECT_GT(ApartFromStraight(0, 1, inside), 3 * kRounding) << "the light does not saturate";
+    const auto outside = [&] {
+        Core::DrawOutsidePicture(light);
+        over();
+    };
+    bool first = true;
+    for (const int scroll : {0, 0, 5, 5, 11}) {
+        SCOPED_TRACE(::testing::Message() << "scroll " << scroll);
+        Frame(scroll, 1, outside);
+        EXPECT_EQ(m_Layers.GetTextures().size(), 2u);
+        if (!first) {
+            std::vector<std::uint8_t> parts, whole;
+            int w = 0, h = 0;
+            EXPECT_TRUE(Gpu::RedrawShownFrameWhole(parts, whole, w, h));
+            EXPECT_TRUE(parts == whole) << "the window differs from its whole redraw";
+            for (Texture* picture : m_Layers.GetTextures()) {
+                EXPECT_TRUE(Gpu::RedrawTargetFrameWhole(picture->gpu, parts, whole));
+                EXPECT_TRUE(parts == whole) << "a picture differs from its whole redraw";
+            }
+        }
+        first = false;
+        EXPECT_LE(ApartFromStraight(scroll, 1, outside), kRounding);
+        Frame(scroll, 1, outside);
+        Frame(scroll, 1, outside);
+    }
+}
+
 // A draw that opens a scene on another target in the middle of the layers breaks the
 // picture's kept frame off: that frame still shows as drawn straight, and from the next one on
 // the layers go straight on the window, with no picture.
@@ -312,11 +392,11 @@ TEST_F(LayerPictureTest, ADrawIntoAnotherTargetGivesThePictureUp) {
     };
     Frame(0, 0, into);
     EXPECT_TRUE(m_Layers.IsGivenUp());
-    EXPECT_LE(MostApart(Shown(), Straight(0, 0, into)), kRounding);
+    EXPECT_LE(ApartFromStraight(0, 0, into), kRounding);
     Frame(0, 0, into);
     Frame(5, 2, into);
     EXPECT_EQ(m_Layers.GetTexture(), nullptr);
-    EXPECT_EQ(MostApart(Shown(), Straight(5, 2, into)), 0);
+    EXPECT_EQ(ApartFromStraight(5, 2, into), 0);
     Core::DestroyRenderTarget(other);
 }
 
@@ -356,7 +436,7 @@ TEST_F(LayerPictureTest, APreparedPictureHasMadeTheStatesItsLayersDrawIntoIt) {
     };
     Frame(4, 2, words);
     EXPECT_EQ(Gpu::DrawingStatesUsed(), made);
-    EXPECT_LE(MostApart(Shown(), Straight(4, 2, words)), kRounding);
+    EXPECT_LE(ApartFromStraight(4, 2, words), kRounding);
     Gpu::SetDrawingStatesCounted(false);
     Core::DestroyTexture(ink);
     Core::DestroyTexture(stone);

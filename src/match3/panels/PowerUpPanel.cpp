@@ -1,5 +1,6 @@
 #include "match3/panels/PowerUpPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -12,6 +13,7 @@
 #include "core/Interpolation.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/LayerPicture.h"
 #include "core/Log.h"
 #include "core/ObjectTemplates.h"
 #include "core/Spline.h"
@@ -417,6 +419,21 @@ void CPowerUpPanel::FlyItemToButton(const std::shared_ptr<Core::CNode>& item) {
 void CPowerUpPanel::Update(float dt) {
     Core::CControl::Update(dt);
     UpdateActions(dt);
+}
+
+void CPowerUpPanel::Render() {
+    // A charging button's glow adds light that spills under the next button's half-transparent
+    // edge. On the window the light saturates at full brightness before the edge is blended
+    // over it; the interface's picture, drawn on a transparent target, would hold the light
+    // apart from the board below it until the picture goes on the window, and show the place
+    // brighter. So while a button glows, the column is drawn straight on the window.
+    const bool glowing = std::any_of(m_Buttons.begin(), m_Buttons.end(), [](const auto& button) {
+        return button->IsVisible() && button->GetGlow() && button->GetGlow()->IsVisible();
+    });
+    if (glowing)
+        Core::DrawOutsidePicture([this] { Core::CControl::Render(); });
+    else
+        Core::CControl::Render();
 }
 
 bool CPowerUpPanel::MouseMove(const glm::ivec2& position) {

@@ -187,6 +187,9 @@ public:
     void FlyItemToButton(const std::shared_ptr<Core::CNode>& item) override;
 
     void Update(float dt) override;
+    // As its children draw it; while a button glows, outside the interface's picture
+    // (Core::DrawOutsidePicture).
+    void Render() override;
     // The children's hovering; taken only while enabled and over "Shadow".
     bool MouseMove(const glm::ivec2& position) override;
     void MouseWheel(float dx, float dy) override {}

@@ -335,7 +335,18 @@ void ApplyTarget(const Command& c) {
     const bool window = c.target == nullptr;
     const float ox = 1.0f / float(std::max(c.viewport[2], 1));
     const float oy = 1.0f / float(std::max(c.viewport[3], 1));
-    const float t[3] = {ox, window ? -oy : oy, window ? 1.0f : -1.0f};
+    // A retained target (the software path's) stands for the window: drawn upside down, a
+    // triangle's edge along a row of pixel centres would give that row to the triangle on the
+    // other side of the edge than the window does (the rasteriser's rule follows the frame
+    // buffer's rows). With the clip origin at the upper left its rows are stored from the top
+    // as the flip stores them, and the rule gives each such row as the window does.
+    const bool upperLeft = g_State.clipControl && !window && FindKept(c.target);
+    if (a.upperLeft != upperLeft) {
+        glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        a.upperLeft = upperLeft;
+    }
+    const bool asWindow = window || upperLeft;
+    const float t[3] = {ox, asWindow ? -oy : oy, asWindow ? 1.0f : -1.0f};
     if (!a.targetSet || !std::equal(t, t + 3, a.target)) {
         glUniform3f(g_State.programs[a.program].targetLocation, t[0], t[1], t[2]);
         std::copy(t, t + 3, a.target);

@@ -118,6 +118,7 @@ struct Applied {
     float target[3] = {0.0f, 0.0f, 0.0f};
     bool targetSet = false;
     int viewport[4] = {-1, -1, -1, -1};
+    bool upperLeft = false;  // glClipControl's origin is the upper left (a retained target)
 };
 
 // A shader program and its uniforms.
@@ -160,6 +161,7 @@ struct State {
     std::vector<std::uint8_t> cornerUses;       // quads each of its vertices is a corner of
     std::uint64_t driverDraws = 0;              // the driver's draw calls since Open
     bool shortcuts = true;                      // SetSamplingShortcuts
+    bool clipControl = false;                   // retained targets drawn with the clip origin upper left
     std::uint64_t copiedDraws = 0;              // draws made by the copy program since Open
     std::uint64_t nearestDraws = 0;             // draws sampled nearest since Open
     std::uint64_t texelDraws = 0;               // draws made by the texel program since Open

@@ -42,8 +42,24 @@ bool FindCopySubBuffer(SDL_Window* window) {
     return true;
 }
 
+// Whether the context can put the clip origin at the upper left (GL 4.5, or
+// GL_ARB_clip_control).
+bool HasClipControl() {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major > 4 || (major == 4 && minor >= 5)) return true;
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (name && std::strcmp(name, "GL_ARB_clip_control") == 0) return true;
+    }
+    return false;
+}
+
 // What the chosen path turns on: the partial copy (looked for on the software path only), the
-// quad runs (on llvmpipe) and the sampling shortcuts.
+// quad runs (on llvmpipe), the sampling shortcuts, and the retained targets' clip origin.
 void SetUpDrawPath(SDL_Window* window) {
     State& s = g_State;
     const bool software = s.path == DrawPath::Software;
@@ -51,6 +67,7 @@ void SetUpDrawPath(SDL_Window* window) {
     if (software) FindCopySubBuffer(window);
     s.quadRuns = software && RendererName().find("llvmpipe") != std::string::npos;
     s.shortcuts = software;
+    s.clipControl = software && HasClipControl();
 }
 
 }  // namespace
