@@ -1,8 +1,10 @@
 // What opens over the board or the village (an obstacle's card, a dialog and the pictures its
 // phrases bring) has its pictures made ahead on worker threads: while it opens and shows, no
 // picture is decoded on the main thread, where one stalls its frame for a tenth of a second or
-// more. Every pass is drawn, as a player's frames come, so every picture a screen shows is
-// made when it first shows.
+// more. And the level's build warms up every drawing state what opens over the board draws
+// with (pipeline warm-up): the driver compiles none in play, where one costs the frame tens of
+// milliseconds. Every pass is drawn, as a player's frames come, so every picture a screen shows
+// is made, and every state drawn, when it first shows.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -23,9 +27,13 @@
 #include "core/TextureRegistry.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
+#include "e2e/solvers/OpenPuzzle.h"
+#include "match3/board/Cell.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/ObstacleUnlockingData.h"
+#include "minigames/lightcave/LightCaveCore.h"
+#include "platform/gpu/Gpu.h"
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsViewer.h"
 #include "story/dialogs/PhraseCursor.h"
@@ -132,7 +140,99 @@ void TheIntroDialogInTheVillage() {
     game.Shutdown();
 }
 
+// The obstacle's centre on screen, the view pushed by the arrow keys until it lies well inside
+// the board's open part, the pointer resting there until its card comes; then the card's
+// button pressed and the puzzle's instructions put away.
+void OpenObstaclePuzzle(E2E::GameSession& game, const Match::CMatchBoard& board, const std::string& type) {
+    const ObstacleUnlockingData* record = nullptr;
+    for (const auto& [id, obstacle] : Match::GetGameField().obstacles)
+        if (obstacle && obstacle->type == type) record = obstacle.get();
+    ASSERT_NE(record, nullptr) << type;
+    const glm::vec2 centre(record->centreX * 76 + 38, record->centreY * 76 + 38);
+    auto onScreen = [&] { return glm::ivec2(board.GetZoomedOffset() + board.GetScale() * centre); };
+    for (int pushes = 0; pushes < 30; ++pushes) {
+        for (int still = 0, i = 0; still < 3 && i < 50; ++i) {
+            const glm::vec2 was = board.GetZoomedOffset();
+            ASSERT_TRUE(game.Step(kRest));
+            still = glm::length(board.GetZoomedOffset() - was) < 0.5f ? still + 1 : 0;
+        }
+        const glm::ivec2 p = onScreen();
+        const bool inX = p.x > 450 && p.x<1470, inY = p.y> 300 && p.y < 780;
+        if (inX && inY) break;
+        if (!inX) game.PressKey(p.x <= 450 ? SDLK_LEFT : SDLK_RIGHT);
+        if (!inY) game.PressKey(p.y <= 300 ? SDLK_UP : SDLK_DOWN);
+    }
+    // The pointer moved on by the cells it missed by, as the board sees it.
+    glm::ivec2 p = onScreen();
+    for (int tries = 0; tries < 4; ++tries) {
+        game.MoveTo(p);
+        ASSERT_TRUE(game.Step(kRest));
+        const Match::Cell* under = board.GetCellOnMouse();
+        const glm::ivec2 cell(record->centreX, record->centreY);
+        if (!under || under->boardPos == cell) break;
+        p += glm::ivec2(glm::vec2(cell - under->boardPos) * 76.0f * board.GetScale());
+    }
+    ASSERT_TRUE(game.RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest))
+        << type << ": no card came";
+    ASSERT_TRUE(game.Run(1.0f));
+    const auto button = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetChild("UnlockBtn");
+    const Core::BoundsRect bounds = button->GetBounds();
+    game.Click({int((bounds.minX + bounds.maxX) / 2), int((bounds.minY + bounds.maxY) / 2)});
+    ASSERT_TRUE(
+        game.RunUntil([] { return solvers::OpenPuzzleHost() && solvers::OpenPuzzleHost()->GetCore(); }, 3.0f, kRest))
+        << type << ": no puzzle opened";
+    ASSERT_TRUE(solvers::ClosePuzzleInstructions(game));
+}
+
+// Level 7 in play: the river's card and its raft puzzle, played to its win, then the cavern's
+// card and its light cave. From the level's build on, the driver meets no drawing state for
+// the first time: each was warmed up with the build.
+void NoDrawingStateFirstMetInPlay() {
+    Gpu::SetDrawingStatesCounted(true);  // from the device's first draw
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    game.SetEveryPassDrawn(true);
+    g_Setting().GetTestLevelName() = "level=7";
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.Run(2.0f));
+    ASSERT_EQ(game.TopLayer(), "ModeSelector");
+    // The level is built: the states met from here on are listed, each at its first use.
+    const std::size_t built = Gpu::DrawingStatesUsed();
+    Gpu::SetDriverCallTiming(1e9);
+    Gpu::TakeSlowDriverCalls();
+    std::vector<std::string> firstInPlay;
+    const auto takeFirstUses = [&](const std::string& where) {
+        for (const Gpu::DriverCall& call : Gpu::TakeSlowDriverCalls())
+            if (call.first) firstInPlay.push_back(where + ": " + Gpu::DescribeDriverState(call.state));
+    };
+    game.Click({960, 620});
+    ASSERT_TRUE(game.Run(3.0f));
+    game.Click({1700, 900});
+    const auto board = E2E::LevelBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
+    takeFirstUses("play");
+    OpenObstaclePuzzle(game, *board, "river");
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(solvers::PlayOpenPuzzle(game)) << "the raft was not built";
+    ASSERT_TRUE(game.RunUntil([] { return !LayersController::HasLayer("minigame_layer"); }, 15.0f, kRest));
+    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
+    takeFirstUses("the river");
+    const E2E::Frame onBoard = game.ReadFrame();
+    OpenObstaclePuzzle(game, *board, "cavern");
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_NE(solvers::OpenPuzzleCore<CLightCaveCore>(), nullptr);
+    ASSERT_TRUE(game.Run(1.0f));
+    // The cave stands where the board lay.
+    EXPECT_GT(game.ReadFrame().MeanDifference(onBoard, 500, 300, 900, 500), 20.0) << "the light cave is not on screen";
+    takeFirstUses("the cavern");
+    EXPECT_EQ(Gpu::DrawingStatesUsed(), built) << "first met in play: " << ::testing::PrintToString(firstInPlay);
+    Gpu::SetDriverCallTiming(0.0);
+    Gpu::SetDrawingStatesCounted(false);
+    game.Shutdown();
+}
+
 }  // namespace
 
 TEST_F(PicturesAhead, ACardOverTheBoard) { E2E_RUN_ISOLATED(ACardOverTheBoard); }
 TEST_F(PicturesAhead, TheIntroDialogInTheVillage) { E2E_RUN_ISOLATED(TheIntroDialogInTheVillage); }
+TEST_F(PicturesAhead, NoDrawingStateFirstMetInPlayOnLevelSeven) { E2E_RUN_ISOLATED(NoDrawingStateFirstMetInPlay); }
