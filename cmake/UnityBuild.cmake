@@ -15,8 +15,11 @@ set(STONEROW_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per translation unit of a
 # with -DSTONEROW_UNITY_BATCH_SIZE=0 makes each target one batch and shows every clash at once.
 #
 # Sources compiled on their own in a unity build: the GPU layer's sources that see the X11
-# headers, whose macros (None, Bool, ...) would break any later source of their batch.
+# headers, whose macros (None, Bool, ...) would break any later source of their batch, and the
+# JPEG decoder of its own (its functions made private to its file would clash with the shared
+# decoder's declarations another source of the batch includes).
 set(STONEROW_UNITY_OWN_UNITS
+  src/core/JpegDecode.cpp
   src/platform/gpu/Gpu.cpp
   src/platform/gpu/GpuFrame.cpp
   src/platform/gpu/GpuTextures.cpp

@@ -13,7 +13,9 @@
 #              under load), at most 120 s after that frame; the bare program's, 14 s after
 #              its frame (it just idles);
 #   idle CPU   process CPU time (all threads, the driver's included) over the five seconds
-#              after that, as a share of one core (the game: the idle title screen).
+#              after that, as a share of one core (the game: the idle title screen);
+#   faults     the process's minor page faults from exec to the first frame (read with the CPU
+#              time), the pages it wrote or read for the first time.
 # Then the median of each figure. The game runs as at a first start (its title under the
 # new-player dialog), and then as a returning player sees it (every start after the first:
 # a profile made once by typing a name into that dialog, under a window manager), in
@@ -23,9 +25,10 @@
 #   scripts/measure_startup.sh [runs]          (default 5)
 #
 # Environment: STONEROW_BUILD (default build/release; configured with the benchmarks on).
-# STONEROW_COMPARE: a second build folder, already built (the game, its content and the bare
-# program), measured side by side: every run of a case measures both, alternating which comes
-# first, and each line and median names its build ("this" or "compare"). CASES: the cases to
+# STONEROW_COMPARE: other build folders (separated by spaces), already built (the game, its
+# content and the bare program), measured side by side: every run of a case measures each
+# build, the order turning by one build from run to run, and each line and median names its
+# build ("this", or "compare1", "compare2"... in the order given). CASES: the cases to
 # run (default "bare game returning-fullscreen returning-window"). Each run's line ends with
 # the load average of the minute before it.
 set -euo pipefail
@@ -33,17 +36,21 @@ cd "$(dirname "$0")/.."
 RUNS=${1:-5}
 export SETTLE=${SETTLE:-4}
 BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
-COMPARE=${STONEROW_COMPARE:+$(realpath -m "$STONEROW_COMPARE")}
+COMPARE=""
+for folder in ${STONEROW_COMPARE:-}; do COMPARE="$COMPARE $(realpath -m "$folder")"; done
+COMPARE=${COMPARE# }
 CASES=${CASES:-bare game returning-fullscreen returning-window}
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=ON
 fi
 cmake --build "$BUILD" --target stonerow content bench_bare_window
-if [ -n "$COMPARE" ] && [ ! -x "$COMPARE/stonerow" ]; then
-  echo "STONEROW_COMPARE: no game in $COMPARE" >&2
-  exit 1
-fi
+for folder in $COMPARE; do
+  if [ ! -x "$folder/stonerow" ]; then
+    echo "STONEROW_COMPARE: no game in $folder" >&2
+    exit 1
+  fi
+done
 
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
@@ -55,7 +62,9 @@ cat > "$TMP/measure.sh" <<'INNER'
 set -euo pipefail
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# One run of a program: prints "startup_ms rss_kb idle_cpu_percent first_frame_cpu_ms".
+minor_faults() { awk '{print $10}' "/proc/$1/stat"; }
+# One run of a program: prints "startup_ms rss_kb idle_cpu_percent first_frame_cpu_ms
+# first_frame_minor_faults".
 measure() {
   local log="$TMP/run.log"
   : > "$log"
@@ -65,9 +74,11 @@ measure() {
   XDG_DATA_HOME="$TMP/data" XDG_RUNTIME_DIR="$TMP/run" STONEROW_REPORT_FIRST_FRAME=1 \
     SDL_AUDIODRIVER=dummy "$@" > "$log" 2>&1 &
   local pid=$!
-  local shown="" first=0
+  local shown="" first=0 faults=0
   for _ in $(seq 1 3000); do
-    if grep -q "First frame presented" "$log"; then shown=$(date +%s%N); first=$(cpu_ticks "$pid"); break; fi
+    if grep -q "First frame presented" "$log"; then
+      shown=$(date +%s%N); first=$(cpu_ticks "$pid"); faults=$(minor_faults "$pid"); break
+    fi
     sleep 0.002
   done
   if [ -z "$shown" ]; then kill "$pid"; wait "$pid" || true; echo "no frame"; return; fi
@@ -84,7 +95,7 @@ measure() {
   local b=$(cpu_ticks "$pid")
   kill "$pid"; wait "$pid" || true
   rm -rf "$TMP/data" "$TMP/run"
-  echo "$(( (shown - start) / 1000000 )) $rss $(( (b - a) * 100 / 5 / ticks )) $(( first * 1000 / ticks ))"
+  echo "$(( (shown - start) / 1000000 )) $rss $(( (b - a) * 100 / 5 / ticks )) $(( first * 1000 / ticks )) $faults"
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # The returning player's profiles: the game started once under a window manager, a name
@@ -136,18 +147,26 @@ measure_case() {
   fi
 }
 builds="this"
-if [ -n "$COMPARE" ]; then builds="this compare"; fi
-folder() { if [ "$1" = compare ]; then echo "$COMPARE"; else echo "$BUILD"; fi; }
+i=0
+for folder in $COMPARE; do
+  i=$((i + 1)); builds="$builds compare$i"
+  echo "compare$i: $folder"
+done
+folder() {
+  if [ "$1" = this ]; then echo "$BUILD"; else echo "$COMPARE" | cut -d' ' -f"${1#compare}"; fi
+}
 for name in $CASES; do
   for which in $builds; do : > "$TMP/$name-$which.txt"; done
   for run in $(seq 1 "$RUNS"); do
+    # The order turns by one build a run, so that none always meets the same moment.
     order=$builds
-    # Alternating which build comes first, so that neither always meets the same moment.
-    if [ -n "$COMPARE" ] && [ $((run % 2)) = 0 ]; then order="compare this"; fi
+    for _ in $(seq 2 "$run"); do
+      case $order in *" "*) order="${order#* } ${order%% *}" ;; esac
+    done
     for which in $order; do
       load=$(cut -d' ' -f1 /proc/loadavg)
       r=$(measure_case "$name" "$(folder "$which")")
-      echo "$name ($which) run $run: start-up ms, RSS kB, idle CPU %, CPU to the first frame ms: $r (load $load)"
+      echo "$name ($which) run $run: start-up ms, RSS kB, idle CPU %, CPU to the first frame ms, faults: $r (load $load)"
       echo "$r" >> "$TMP/$name-$which.txt"
     done
   done
@@ -158,7 +177,8 @@ for name in $CASES; do
     echo "$name ($which) median: start-up $(cut -d' ' -f1 "$f" | median) ms," \
          "RSS $(cut -d' ' -f2 "$f" | median) kB," \
          "idle CPU $(cut -d' ' -f3 "$f" | median) % of one core," \
-         "CPU to the first frame $(cut -d' ' -f4 "$f" | median) ms"
+         "CPU to the first frame $(cut -d' ' -f4 "$f" | median) ms," \
+         "faults to the first frame $(cut -d' ' -f5 "$f" | median)"
   done
 done
 INNER

@@ -14,6 +14,7 @@
 
 #include <stb/stb_image.h>
 
+#include "core/JpegDecode.h"
 #include "core/Log.h"
 #include "core/RenderDevice.h"
 #include "core/Resources.h"
@@ -129,11 +130,23 @@ std::string ImageRefusal(const std::uint8_t* data, std::size_t length) {
     return PngChunkRefusal(data, length);
 }
 
+// Pictures of this many bytes of pixels or more are decoded with a working block (JPEG only).
+constexpr std::size_t kWorkingBlockFromBytes = std::size_t(1) << 20;
+
 // Decodes PNG, JPEG, ... bytes into the image (R, G, B, A, as the device takes them). Leaves
 // the pixels null when the bytes do not decode.
 void DecodeInto(const std::uint8_t* data, std::size_t length, DecodedImage& image) {
     if (!data || length == 0 || length > std::size_t(INT32_MAX)) return;
     int channels = 0;
+    // A large JPEG (a full-screen picture) leaves its decoder's planes to its texture's storage.
+    if (IsJpeg(data, length) && stbi_info_from_memory(data, int(length), &image.width, &image.height, &channels) &&
+        std::size_t(image.width) * std::size_t(image.height) * 4 >= kWorkingBlockFromBytes) {
+        JpegPixels jpeg = DecodeJpegWithWorkingBlock(data, length, image.width, image.height);
+        if (!jpeg.rgba) return;
+        image.rgba.reset(jpeg.rgba);
+        image.working = std::move(jpeg.working);
+        return;
+    }
     stbi_uc* pixels = stbi_load_from_memory(data, int(length), &image.width, &image.height, &channels, 4);
     if (!pixels) return;
     image.rgba.reset(pixels);
@@ -237,6 +250,8 @@ Texture* CreateTextureFromDecoded(const std::string& path, DecodedImage image) {
         LogFault("%s", image.refusal.c_str());
         return nullptr;
     }
+    // The decoder's working block goes first: the texture's storage takes its pages.
+    image.working.reset();
     Texture* texture = TextureMakeTexture(image.width, image.height, false, image.rgba.get());
     if (!texture) return nullptr;
     TextureList().push_back(texture);
@@ -317,6 +332,7 @@ Texture* OpenTextureFile(const std::string& path) {
         made.height = decoded.height;
         if (decoded.rgba) {
             made.rgba = std::shared_ptr<std::uint8_t>(decoded.rgba.release(), DecodedImage::FreePixels{});
+            made.working = std::move(decoded.working);
         } else {
             made.failure =
                 decoded.fileFound ? decoded.refusal : "Can't create texture (\"" + path + "\") file does not exist.\n";
@@ -351,6 +367,7 @@ Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {
     DecodedImage image;
     DecodeInto(data, std::size_t(length), image);
     if (!image.rgba) return nullptr;
+    image.working.reset();
     Texture* texture = TextureMakeTexture(image.width, image.height, false, image.rgba.get());
     if (texture) TextureList().push_back(texture);
     return texture;

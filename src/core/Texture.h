@@ -67,6 +67,9 @@ struct DecodedImage {
     int height = 0;
     std::unique_ptr<std::uint8_t, FreePixels> rgba;  // null when the file did not decode
     std::string refusal;                             // the line to print when the file was found but gives no image
+    // A large JPEG's decoder working block (core/JpegDecode.h): let go of just before the
+    // texture's storage is made, which then takes its pages. Null for other pictures.
+    std::shared_ptr<void> working;
 };
 
 // Reads and decodes an image file (a regular file within kMaxImageFileBytes whose header gives

@@ -7,13 +7,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <GL/glcorearb.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include "GpuFixture.h"
@@ -948,6 +952,91 @@ TEST_F(TextureTest, WhileTheStoringWorkerIsHeldTheMainThreadStoresAndNoWorkerOpe
         Gpu::MakeTexture(texture);
         EXPECT_NE(texture->id, 0u);
         EXPECT_EQ(Gpu::StoringWorkerOpen(), c.workerOpen);
+        Gpu::DownloadTexture(texture);
+        ASSERT_EQ(texture->pixels.size(), std::size_t(kSide) * kSide * 4);
+        EXPECT_EQ(WrongStoredPixels(*texture, source), 0u);
+        Gpu::ReleaseTexture(texture);
+    }
+    Gpu::HoldStoringWorker(false);
+}
+
+// A large JPEG is decoded with a working block of its own, which the texture's storage takes
+// over later: its pixels are the shared decoder's, with or without subsampled colours; a small
+// one is left to the shared decoder.
+TEST_F(TextureFileTest, ALargeJpegDecodesToTheSharedDecodersPixelsInAWorkingBlock) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int quality;  // above 90 the colours are not subsampled
+        bool working;
+    };
+    const Case cases[] = {
+        {"full.jpg", 640, 480, 95, true}, {"subsampled.jpg", 700, 420, 75, true}, {"small.jpg", 200, 100, 95, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> image(std::size_t(c.width) * std::size_t(c.height) * 3);
+        for (std::size_t i = 0; i < image.size(); ++i)
+            image[i] = std::uint8_t((i * 37 + i / 1777 * 11 + i % 3 * 80) % 256);
+        const std::string path = Path(c.name);
+        ASSERT_NE(stbi_write_jpg(path.c_str(), c.width, c.height, 3, image.data(), c.quality), 0);
+        Core::DecodedImage decoded = Core::DecodeImageFile(path);
+        ASSERT_TRUE(decoded.rgba);
+        EXPECT_EQ(decoded.working != nullptr, c.working);
+        int width = 0, height = 0, channels = 0;
+        std::unique_ptr<stbi_uc, void (*)(void*)> shared(stbi_load(path.c_str(), &width, &height, &channels, 4),
+                                                         stbi_image_free);
+        ASSERT_TRUE(shared);
+        ASSERT_EQ(decoded.width, width);
+        ASSERT_EQ(decoded.height, height);
+        EXPECT_EQ(std::memcmp(decoded.rgba.get(), shared.get(), std::size_t(width) * std::size_t(height) * 4), 0);
+    }
+}
+
+// The decoder's working memory that comes with a picture's pixels goes right before the
+// texture's storage is asked for (so that the storage can take its pages), whichever thread
+// stores it: the main thread while the storing worker is held, the worker once it is not.
+TEST_F(TextureTest, APicturesWorkingMemoryGoesJustBeforeItsStorageIsMade) {
+    constexpr int kSide = 512;  // 1 MB: stored by the worker when there is one
+    // Where the working memory went, the width of the bound texture's storage (0: none yet),
+    // one entry each time.
+    std::mutex mutex;
+    std::vector<int> widthsWhenFreed;
+    const Gpu::PixelSource source = [&] {
+        Gpu::SourcePixels made;
+        made.width = made.height = kSide;
+        const std::size_t bytes = std::size_t(kSide) * kSide * 4;
+        made.rgba.reset(new std::uint8_t[bytes], std::default_delete<std::uint8_t[]>());
+        for (std::size_t i = 0; i < bytes; ++i) made.rgba.get()[i] = std::uint8_t(i % 4 == 3 ? 255 : (i * 5) % 249);
+        made.working = std::shared_ptr<void>(new char[64], [&](void* p) {
+            GLint width = -1;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                widthsWhenFreed.push_back(int(width));
+            }
+            delete[] static_cast<char*>(p);
+        });
+        return made;
+    };
+    // A fresh device: no worker opened by the tests before.
+    Core::ShutdownRenderDevice();
+    ASSERT_TRUE(OpenTestDevice(kSize, kSize));
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "let go");
+        Gpu::HoldStoringWorker(held);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            widthsWhenFreed.clear();
+        }
+        Gpu::Texture* texture = Gpu::CreateDeferredTexture(kSide, kSide, source, nullptr);
+        ASSERT_NE(texture, nullptr);
+        Gpu::MakeTexture(texture);
+        EXPECT_EQ(Gpu::StoringWorkerOpen(), !held);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_EQ(widthsWhenFreed, std::vector<int>{0});
+        }
         Gpu::DownloadTexture(texture);
         ASSERT_EQ(texture->pixels.size(), std::size_t(kSide) * kSide * 4);
         EXPECT_EQ(WrongStoredPixels(*texture, source), 0u);

@@ -57,6 +57,9 @@ struct SourcePixels {
     int width = 0;
     int height = 0;
     std::string failure;
+    // Memory the decoder worked in (null when none): let go of just before the texture's
+    // storage is made, so that the driver's block takes its pages, already faulted in.
+    std::shared_ptr<void> working;
 };
 using PixelSource = std::function<SourcePixels()>;
 using FailureReport = std::function<void(const std::string&)>;

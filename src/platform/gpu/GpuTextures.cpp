@@ -167,9 +167,10 @@ void StoreWide(Texture* texture) {
 
 // Gives the texture GL storage filled with `pixels` (zeros when null) and keeps its opaque
 // mask (`layout`, when the caller scanned the pixels already). A plain texture made from
-// white or grey pixels is stored narrow. False when GL refuses.
+// white or grey pixels is stored narrow. `working` (the decoder's memory) is let go of right
+// before the storage is asked for. False when GL refuses.
 bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixels, bool rgbaOrder,
-                  PixelLayout* scanned = nullptr) {
+                  PixelLayout* scanned = nullptr, std::shared_ptr<void> working = nullptr) {
     const int width = texture->width, height = texture->height;
     const std::size_t count = std::size_t(width) * std::size_t(height);
     // A render target is cleared through its frame buffer below; a plain texture without
@@ -197,6 +198,7 @@ bool StoreTexture(Texture* texture, bool renderTarget, const std::uint8_t* pixel
     glGenTextures(1, &texture->id);
     BindForTransfer(texture->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    working.reset();
     if (texture->channels == 4) {
         StoreFourChannels(width, height, pixels, rgbaOrder);
     } else {
@@ -246,7 +248,8 @@ void StoreSourcePixels(Texture* texture, MadePixels made) {
     const bool fits = pixels.rgba && pixels.width == texture->width && pixels.height == texture->height;
     if (!fits && report) report(pixels.failure.empty() ? "Can't create texture : the image changed\n" : pixels.failure);
     // A texture that cannot be made stays transparent.
-    StoreTexture(texture, false, fits ? pixels.rgba.get() : nullptr, true, fits ? &made.layout : nullptr);
+    StoreTexture(texture, false, fits ? pixels.rgba.get() : nullptr, true, fits ? &made.layout : nullptr,
+                 std::move(made.source.working));
 }
 
 // --- Pictures off the main thread ---
@@ -289,9 +292,10 @@ using Job = std::shared_ptr<PictureJob>;
 
 // Gives `id`'s texture the pixels in the layout worked out for them (on any thread whose
 // context shares the window's); binds on that thread's own context.
-void UploadMadePixels(GLuint id, int width, int height, const MadePixels& made) {
+void UploadMadePixels(GLuint id, int width, int height, MadePixels& made) {
     glBindTexture(GL_TEXTURE_2D, id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    made.source.working.reset();
     const PixelLayout& layout = made.layout;
     if (layout.channels == 4) {
         StoreFourChannels(width, height, made.source.rgba.get(), true);
