@@ -122,29 +122,27 @@ const ResourceInfo* FindResourceInfoByPack(const std::string& packName) {
     return nullptr;
 }
 
-std::vector<std::string> ListChargeablePowerUps() {
+namespace {
+
+// The names of the power-ups (type other than 0) whose panel button can still be charged and,
+// with `firstFillOnly`, awaits its first fill, in database order.
+std::vector<std::string> ListPowerUpsToCharge(bool firstFillOnly) {
     std::vector<std::string> names;
     auto panel = GetPowerUpPanel();
     if (!panel) return names;
     for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {
         if (info.Type == 0) continue;
         auto button = panel->GetButton(info.Type);
-        if (button && button->CanCharge()) names.push_back(info.Name);
+        if (button && button->CanCharge() && (!firstFillOnly || button->AwaitsFirstFill())) names.push_back(info.Name);
     }
     return names;
 }
 
-std::vector<std::string> ListPowerUpsAwaitingFirstFill() {
-    std::vector<std::string> names;
-    auto panel = GetPowerUpPanel();
-    if (!panel) return names;
-    for (const PowerUpInfo& info : g_GameDatabase().PowerUps) {
-        if (info.Type == 0) continue;
-        auto button = panel->GetButton(info.Type);
-        if (button && button->CanCharge() && button->AwaitsFirstFill()) names.push_back(info.Name);
-    }
-    return names;
-}
+}  // namespace
+
+std::vector<std::string> ListChargeablePowerUps() { return ListPowerUpsToCharge(false); }
+
+std::vector<std::string> ListPowerUpsAwaitingFirstFill() { return ListPowerUpsToCharge(true); }
 
 bool AreAllPowerUpsUnlocked() {
     const UserSetting& user = g_Setting().User();
