@@ -49,6 +49,11 @@ void SetDrawnThroughPicture(const std::string& layer, bool on);
 // it draws after `draw` goes into the picture's next part, put on the window over it.
 // Otherwise `draw` is simply drawn.
 void DrawOutsidePicture(const std::function<void()>& draw);
+// Whether a control of the layer of that name draws through DrawOutsidePicture: the picture of
+// its run is then made with its second part before its screen shows (a window's size, which
+// its first frames would otherwise store).
+bool DrawsOutsidePicture(const std::string& layer);
+void SetDrawsOutsidePicture(const std::string& layer, bool on);
 
 struct WindowPixels;
 
@@ -66,8 +71,9 @@ public:
     // every later `draw` goes straight on the window).
     void Draw(const std::function<void()>& draw);
     // Makes the picture for the window's viewport now, where the window's frame is kept (a
-    // screen about to show the layers: its first frame then stores nothing of that size).
-    void Prepare();
+    // screen about to show the layers: its first frame then stores nothing of that size), with
+    // `parts` parts (two for a run whose layers draw outside the picture).
+    void Prepare(std::size_t parts = 1);
     // Frees the picture (the layers left the screen); the next Draw makes it again.
     void Release();
     // The render target of the picture's first part, or null (tests).

@@ -152,16 +152,17 @@ void MakeGroupPicturesAhead(const std::string& group) {
     auto layers = Core::GetLayersByGroup(group);
     std::stable_sort(layers.begin(), layers.end(),
                      [](const auto& a, const auto& b) { return a->GetRenderOrder() < b->GetRenderOrder(); });
-    std::size_t runs = 0;
+    std::vector<std::size_t> parts;  // of each run
     bool inRun = false;
     for (const auto& layer : layers) {
         const bool through = Core::IsDrawnThroughPicture(layer->GetName());
-        runs += through && !inRun;
+        if (through && !inRun) parts.push_back(1);
+        if (through && Core::DrawsOutsidePicture(layer->GetName())) parts.back() = 2;
         inRun = through;
     }
-    for (std::size_t k = 0; k < runs; ++k) {
+    for (std::size_t k = 0; k < parts.size(); ++k) {
         if (LayerPictures().size() <= k) LayerPictures().push_back(std::make_unique<Core::LayerPicture>());
-        LayerPictures()[k]->Prepare();
+        LayerPictures()[k]->Prepare(parts[k]);
     }
 }
 
@@ -346,9 +347,23 @@ std::unordered_set<std::string>& PictureLayers() {
     return *names;
 }
 
+std::unordered_set<std::string>& OutsidePictureLayers() {
+    static auto* names = new std::unordered_set<std::string>();
+    return *names;
+}
+
 }  // namespace
 
 bool IsDrawnThroughPicture(const std::string& layer) { return PictureLayers().count(layer) != 0; }
+
+bool DrawsOutsidePicture(const std::string& layer) { return OutsidePictureLayers().count(layer) != 0; }
+
+void SetDrawsOutsidePicture(const std::string& layer, bool on) {
+    if (on)
+        OutsidePictureLayers().insert(layer);
+    else
+        OutsidePictureLayers().erase(layer);
+}
 
 void SetDrawnThroughPicture(const std::string& layer, bool on) {
     if (on)
@@ -414,10 +429,10 @@ bool LayerPicture::Fit(const WindowPixels& window, std::size_t part) {
     return true;
 }
 
-void LayerPicture::Prepare() {
+void LayerPicture::Prepare(std::size_t parts) {
     if (m_GivenUp || !IsPartialRedrawOn()) return;
     const bool made = m_Targets.empty();
-    if (Fit(GetWindowPixels()) && made) MakeDrawingStatesAhead();
+    if (Fit(GetWindowPixels(), std::max<std::size_t>(parts, 1) - 1) && made) MakeDrawingStatesAhead();
 }
 
 void LayerPicture::MakeDrawingStatesAhead() {

@@ -16,6 +16,7 @@
 #include "core/Geometry.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/LayerPicture.h"
 #include "core/LayersController.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -168,7 +169,10 @@ void TellMatchUi(const char* command, const char* text) {
 
 }  // namespace
 
-MatchLayerObject::MatchLayerObject(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {}
+MatchLayerObject::MatchLayerObject(const std::string& name, Core::XmlNode* xml) : Core::CControl(name, xml) {
+    // The power-up column draws a glowing button's light outside the interface's picture.
+    Core::SetDrawsOutsidePicture(kMatch3UiLayerName, true);
+}
 
 MatchLayerObject::~MatchLayerObject() {
     m_MouseState.reset();
