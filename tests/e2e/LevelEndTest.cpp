@@ -230,10 +230,10 @@ void TheProfileStaysAtLevelTwo(const std::string& saveDir) {
     game.Shutdown();
 }
 
-// The opacities of the board's hint sparkles (emitters on its top node).
+// The opacities of the board's hint glows (emitters on its hint node).
 std::vector<float> HintOpacities() {
     std::vector<float> opacities;
-    for (const auto& node : Board()->GetTopNode()->GetChildren())
+    for (const auto& node : Board()->GetHintNode()->GetChildren())
         if (auto emitter = std::dynamic_pointer_cast<CEmitter>(node)) opacities.push_back(emitter->GetOpacity());
     return opacities;
 }
