@@ -830,6 +830,14 @@ AutoPlayer::Shot AutoPlayer::FirePowerUp(CMatchBoard& board, CPowerUpBtn& button
     return Shot::Fired;
 }
 
+// What a shot tells the walk over the power-up buttons: true when one went off (counted in
+// `fired`), false when the play stopped, nothing when the button refused and the next may go.
+std::optional<bool> AutoPlayer::Counted(Shot shot, int& fired) {
+    if (shot == Shot::Refused) return std::nullopt;
+    if (shot == Shot::Fired) ++fired;
+    return shot == Shot::Fired;
+}
+
 bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
     if (target.x < 0) return false;
     Cell* aim = board.GetCell(target.x, target.y);
@@ -839,15 +847,8 @@ bool AutoPlayer::TryPowerUp(CMatchBoard& board, glm::ivec2 target) {
     for (const auto& button : panel->GetButtons()) {
         if (!button || button->GetState() != PowerUpBtnState::Ready || !AimedPowerUp(button->GetType())) continue;
         if (swaps_ < powerUpRefusedUntil_[button->GetType()]) continue;
-        switch (FirePowerUp(board, *button, target)) {
-            case Shot::Fired:
-                ++powerUpsAtGoal_;
-                return true;
-            case Shot::Refused:
-                continue;
-            case Shot::Stopped:
-                return false;
-        }
+        if (const std::optional<bool> done = Counted(FirePowerUp(board, *button, target), powerUpsAtGoal_))
+            return *done;
     }
     return false;
 }
@@ -888,15 +889,7 @@ bool AutoPlayer::TryPowerUpAsFilled(CMatchBoard& board) {
                 }
             if (aim.x < 0) continue;
         }
-        switch (FirePowerUp(board, *button, aim)) {
-            case Shot::Fired:
-                ++powerUpsAsFilled_;
-                return true;
-            case Shot::Refused:
-                continue;
-            case Shot::Stopped:
-                return false;
-        }
+        if (const std::optional<bool> done = Counted(FirePowerUp(board, *button, aim), powerUpsAsFilled_)) return *done;
     }
     return false;
 }

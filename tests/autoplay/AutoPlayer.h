@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -201,6 +202,7 @@ private:
     // `aim`. Refused (the button still full, or the aim not taken) leaves the power-up alone
     // for five swaps.
     Shot FirePowerUp(Match::CMatchBoard& board, CPowerUpBtn& button, glm::ivec2 aim);
+    static std::optional<bool> Counted(Shot shot, int& fired);
     // Every pass in a level: which power-ups are usable, became full and were fired.
     void WatchPowerUps();
     // With shots: the power-up column's tip on a full button ("Tutorial_26") as it shows.
