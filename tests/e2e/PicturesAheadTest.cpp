@@ -53,15 +53,18 @@ std::string NoDecodesMessage() {
            Core::LastMainThreadDecode();
 }
 
+// A new game on level `level`, every pass drawn, waiting at the level's mode question.
+bool StartAtTheModeQuestion(E2E::GameSession& game, int level) {
+    game.SetEveryPassDrawn(true);
+    g_Setting().GetTestLevelName() = "level=" + std::to_string(level);
+    return game.Start() && game.Run(2.0f) && game.TopLayer() == "ModeSelector";
+}
+
 // Level 3 in play (its mode question answered, its entrance clicked away): the pointer rests
 // on the rock pile until the pile's card comes, and stays there while the card shows.
 void ACardOverTheBoard() {
     E2E::GameSession game(STONEROW_GAME_DIR);
-    game.SetEveryPassDrawn(true);
-    g_Setting().GetTestLevelName() = "level=3";
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.Run(2.0f));
-    ASSERT_EQ(game.TopLayer(), "ModeSelector");
+    ASSERT_TRUE(StartAtTheModeQuestion(game, 3));
     game.Click({960, 620});
     ASSERT_TRUE(game.Run(3.0f));
     game.Click({1700, 900});
@@ -190,11 +193,7 @@ void OpenObstaclePuzzle(E2E::GameSession& game, const Match::CMatchBoard& board,
 void NoDrawingStateFirstMetInPlay() {
     Gpu::SetDrawingStatesCounted(true);  // from the device's first draw
     E2E::GameSession game(STONEROW_GAME_DIR);
-    game.SetEveryPassDrawn(true);
-    g_Setting().GetTestLevelName() = "level=7";
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.Run(2.0f));
-    ASSERT_EQ(game.TopLayer(), "ModeSelector");
+    ASSERT_TRUE(StartAtTheModeQuestion(game, 7));
     // The level is built: the states met from here on are listed, each at its first use.
     const std::size_t built = Gpu::DrawingStatesUsed();
     Gpu::SetDriverCallTiming(1e9);
