@@ -60,17 +60,24 @@ bool StartAtTheModeQuestion(E2E::GameSession& game, int level) {
     return game.Start() && game.Run(2.0f) && game.TopLayer() == "ModeSelector";
 }
 
+// From the mode question into play: the question answered, the level's entrance clicked away,
+// the board at rest. Null when the board did not come to rest.
+std::shared_ptr<Match::CMatchBoard> IntoPlay(E2E::GameSession& game) {
+    game.Click({960, 620});
+    if (!game.Run(3.0f)) return nullptr;
+    game.Click({1700, 900});
+    auto board = E2E::LevelBoard();
+    if (!board || !game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest)) return nullptr;
+    return board;
+}
+
 // Level 3 in play (its mode question answered, its entrance clicked away): the pointer rests
 // on the rock pile until the pile's card comes, and stays there while the card shows.
 void ACardOverTheBoard() {
     E2E::GameSession game(STONEROW_GAME_DIR);
     ASSERT_TRUE(StartAtTheModeQuestion(game, 3));
-    game.Click({960, 620});
-    ASSERT_TRUE(game.Run(3.0f));
-    game.Click({1700, 900});
-    const auto board = E2E::LevelBoard();
+    const auto board = IntoPlay(game);
     ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
     const ObstacleUnlockingData* pile = nullptr;
     for (const auto& [id, record] : Match::GetGameField().obstacles)
         if (record && record->type == "rockpile") pile = record.get();
@@ -203,12 +210,8 @@ void NoDrawingStateFirstMetInPlay() {
         for (const Gpu::DriverCall& call : Gpu::TakeSlowDriverCalls())
             if (call.first) firstInPlay.push_back(where + ": " + Gpu::DescribeDriverState(call.state));
     };
-    game.Click({960, 620});
-    ASSERT_TRUE(game.Run(3.0f));
-    game.Click({1700, 900});
-    const auto board = E2E::LevelBoard();
+    const auto board = IntoPlay(game);
     ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(game.RunUntil([&] { return board->GetState() == Match::GBS_Normal; }, 6.0f, kRest));
     takeFirstUses("play");
     OpenObstaclePuzzle(game, *board, "river");
     if (::testing::Test::HasFatalFailure()) return;
