@@ -81,7 +81,7 @@ TEST_P(Road, TheMeasuredRoadPaysItsWayAtTodaysPricesAndKeepsItsPace) {
         if (User().ListEntry(IdList::Upgrades, u.Index, -1) == 0) offered.insert(u.Index);
     int nextTribute = User().TributesCount, built = 0;
     std::vector<int> sentAt;  // the upgrade each tribute sent pays with, unlocked after a level
-    for (const road::Visit& v : visits) {
+    for (road::Visit& v : visits) {
         SCOPED_TRACE("visit " + std::to_string(v.number));
         for (int n : sentAt) offered.insert(n);
         sentAt.clear();
@@ -114,26 +114,72 @@ TEST_P(Road, TheMeasuredRoadPaysItsWayAtTodaysPricesAndKeepsItsPace) {
         EXPECT_EQ(road::FormatPrice(held), road::FormatPrice(v.left))
             << "what was left is what was held less what was spent";
         // Nothing left on offer could have been had: the player went on only when it could not.
-        for (const road::Purchase& p : v.wanting) {
+        // A tribute is held back by a chronicle rune the player lacks, or the last by the village
+        // not yet rebuilt.
+        for (road::Purchase& p : v.wanting) {
             road::Price price{};
             ASSERT_TRUE(PriceOf(p.name, price)) << p.name;
+            if (p.name.starts_with("tribute-"))
+                for (const TributeRequiredItem& r :
+                     tributes[static_cast<size_t>(std::stoi(p.name.substr(8)))].RequiredItems)
+                    p.heldBack |=
+                        (r.ItemId == "ChronicleRune" && v.runes < r.Count) ||
+                        (r.ItemId == "BuyAllUpgrades" && built < static_cast<int>(g_GameDatabase().Upgrades.size()));
             const bool affordable = v.left[0] >= price[0] && v.left[1] >= price[1] && v.left[2] >= price[2];
-            EXPECT_TRUE(!affordable || p.name.starts_with("tribute-"))
-                << p.name << " was on offer and affordable on leaving";
+            EXPECT_TRUE(!affordable || p.heldBack) << p.name << " was on offer and affordable on leaving";
         }
     }
     EXPECT_EQ(nextTribute, last + 1) << "the road ends with the last tribute sent";
     for (const std::string& problem :
-         road::PacingProblems(visits, built, static_cast<int>(g_GameDatabase().Upgrades.size()), false))
+         road::PacingProblems(visits, built, static_cast<int>(g_GameDatabase().Upgrades.size())))
         ADD_FAILURE() << problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSeeds, Road, ::testing::Values(1, 2));
 
-// The hoard rule on small visits: each resource left is held to what the two cheapest things
-// on offer that ask for it ask of it, a resource nothing asks for to the two cheapest whole
-// prices, and a visit with nothing left on offer to nothing.
-TEST(RoadPacing, EachResourceLeftIsHeldToWhatTheCheapestThingsOnOfferAskOfIt) {
+// The hoard rule on small visits: what is left must not pay for two more things on offer
+// together (the only one, when one is on offer); a thing held back by what resources do not
+// buy is paid by nothing; with nothing on offer (the road's end) whatever is left is no hoard.
+TEST(RoadPacing, WhatIsLeftPaysForNoTwoMoreThingsOnOffer) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> problems;
+        bool heldBack = false;  // the first thing on offer asks for what resources do not buy
+    };
+    const Case cases[] = {
+        // Each alone, not both: 13 gold for 6 and 8.
+        {"visit 3 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:6/0/0 B:8/0/0 C:20/0/0 | left 13/0/0 runes 0",
+         {}},
+        {"visit 3 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:6/0/0 B:8/0/0 C:20/0/0 | left 14/0/0 runes 0",
+         {"visit 3: left with 14/0/0, which pays for A and B together (14/0/0)"}},
+        // A bill asks every resource at once: a heap of rock does not pay for gold.
+        {"visit 4 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:0/0/3 B:9/0/0 | left 8/0/300 runes 0", {}},
+        {"visit 4 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:0/0/3 B:9/0/0 | left 9/0/3 runes 0",
+         {"visit 4: left with 9/0/3, which pays for A and B together (9/0/3)"}},
+        // The only thing on offer is paid for alone; held back (a rune lacking), by nothing.
+        {"visit 5 | arrived 0/0/0 | quest-gold 0 | bought | wanting tribute-30:150/120/120 | left 150/120/120 runes 0",
+         {"visit 5: left with 150/120/120, which pays for tribute-30, the only thing on offer (150/120/120)"}},
+        {"visit 5 | arrived 0/0/0 | quest-gold 0 | bought | wanting tribute-30:150/120/120 | left 400/400/400 runes 0",
+         {},
+         true},
+        {"visit 6 | arrived 0/0/0 | quest-gold 0 | bought | wanting tribute-17:0/3/0 A:0/4/0 | left 0/50/0 runes 0",
+         {},
+         true},
+        // Nothing left on offer (the road's end).
+        {"visit 8 | arrived 0/0/0 | quest-gold 0 | bought | wanting | left 500/500/500 runes 0", {}},
+    };
+    for (const Case& c : cases) {
+        road::Visit v;
+        ASSERT_TRUE(road::Parse(c.line, v)) << c.line;
+        if (c.heldBack) v.wanting.front().heldBack = true;
+        EXPECT_EQ(road::HoardProblems(v), c.problems) << c.line;
+    }
+}
+
+// The surplus figures on small visits: each resource left beyond what the two cheapest things
+// on offer that ask for it ask of it, a resource nothing asks for beyond the two cheapest whole
+// prices, and nothing when nothing is left on offer.
+TEST(RoadPacing, SurplusCountsEachResourceLeftBeyondWhatTheCheapestThingsOnOfferAskOfIt) {
     struct Case {
         const char* line;
         std::vector<std::string> problems;
@@ -163,7 +209,7 @@ TEST(RoadPacing, EachResourceLeftIsHeldToWhatTheCheapestThingsOnOfferAskOfIt) {
     for (const Case& c : cases) {
         road::Visit v;
         ASSERT_TRUE(road::Parse(c.line, v)) << c.line;
-        EXPECT_EQ(road::HoardProblems(v), c.problems) << c.line;
+        EXPECT_EQ(road::SurplusLines(v), c.problems) << c.line;
     }
 }
 

@@ -148,6 +148,16 @@ road::Price ResourcePrice(const std::vector<std::pair<std::string, int>>& requir
     return p;
 }
 
+// The tribute asks for something besides gold, wood and rock (a chronicle rune, the village
+// rebuilt) that the player lacks.
+bool TributeHeldBack(int index) {
+    const TributeRecord* t = g_GameDatabase().FindTribute(index);
+    if (t == nullptr) return true;
+    return std::any_of(t->RequiredItems.begin(), t->RequiredItems.end(), [](const TributeRequiredItem& r) {
+        return road::Total(ResourcePrice({{r.ItemId, 1}})) == 0 && !HasRequiredItem(r);
+    });
+}
+
 road::Price TributePrice(int index) {
     std::vector<std::pair<std::string, int>> required;
     if (const TributeRecord* t = g_GameDatabase().FindTribute(index))
@@ -196,7 +206,8 @@ struct VisitLog {
             if (u.ListEntry(IdList::Upgrades, r.Index, -1) == 0)
                 visit.wanting.push_back({r.Name, {r.Costs[0], r.Costs[1], r.Costs[2]}});
         if (!u.GameComplete)
-            visit.wanting.push_back({"tribute-" + std::to_string(u.TributesCount), TributePrice(u.TributesCount)});
+            visit.wanting.push_back({"tribute-" + std::to_string(u.TributesCount), TributePrice(u.TributesCount),
+                                     TributeHeldBack(u.TributesCount)});
         visit.left = Held();
         visit.runes = u.ChronicleRunes;
     }
@@ -448,21 +459,17 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         player.SetLevel(kLastLevel + 1);
         ASSERT_TRUE(visit(kLastLevel + 1)) << player.Failure();
         // The road's pacing: something bought or sent at every visit, something on offer until
-        // the end, every upgrade built by the end. The visits that left more of a resource than
-        // the cheapest things on offer ask of it go to pacing.txt beside the visits, with those
-        // faults, unasserted: at the visit after level 6 a road keeps below that bar only if it
-        // has gathered by then less of each resource than the village asks in all, and the other
-        // road must gather that much by the end to build everything; the two roads' gatherings
-        // (lumps of one resource drawn at random, levels won in 10 or in 150 swaps) do not
-        // allow it for any fixed price list (docs/gameplay.md, "The road").
+        // the end, no visit left with what pays for two more things on offer, every upgrade
+        // built by the end. Beside the visits, pacing.txt lists what each resource left holds
+        // beyond what the cheapest things on offer ask of it (docs/gameplay.md, "The road").
         int built = 0;
         for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
             built += g_Setting().User().ListEntry(IdList::Upgrades, r.Index, -1) == 1;
         const int upgrades = int(g_GameDatabase().Upgrades.size());
         std::ofstream pacing(out + "/pacing.txt");
-        for (const std::string& line : road::PacingProblems(visits, built, upgrades)) pacing << line << "\n";
-        for (const std::string& problem : road::PacingProblems(visits, built, upgrades, false))
-            ADD_FAILURE() << problem;
+        for (const road::Visit& v : visits)
+            for (const std::string& line : road::SurplusLines(v)) pacing << line << "\n";
+        for (const std::string& problem : road::PacingProblems(visits, built, upgrades)) ADD_FAILURE() << problem;
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup == "cut_group"; }, 20.0f, "the outro cut scene"))
             << player.Failure();
         player.SetStep("the outro");

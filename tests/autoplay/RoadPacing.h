@@ -24,6 +24,9 @@ inline int Total(const Price& p) { return p[0] + p[1] + p[2]; }
 struct Purchase {
     std::string name;  // an upgrade's name, "tribute-<index>" or "quest-<id>" (what a quest took)
     Price price{};
+    // On offer, it also asks for something besides resources that the player lacks on leaving
+    // (a tribute's chronicle rune, the last tribute's village rebuilt): no resources pay for it.
+    bool heldBack = false;
 };
 
 struct Visit {
@@ -128,13 +131,42 @@ inline std::vector<Price> GatheredByLevel(const std::vector<Visit>& visits) {
     return gathered;
 }
 
-// The hoard rule of one visit, read per resource (resources do not turn into each other, so
-// each is held to what it can buy): on leaving, what is left of a resource lies below what the
-// two cheapest things still on offer that ask for it ask of it together (the one's price in it,
-// when only one asks for it); a resource that nothing on offer asks for lies below the whole
-// price of the two cheapest things on offer. "Cheapest" for a resource is by what a thing asks
-// of that resource. Empty when the visit keeps to it or nothing is on offer.
+// The hoard rule of one visit: what is left on leaving does not pay for two more things on
+// offer. A price is a bill paid at once in gold, wood and rock, so what is left pays for a
+// pair when it holds the pair's two prices added, in each resource; a thing held back by
+// something besides resources is paid by none (`Purchase::heldBack`). With a single thing on
+// offer, what is left must not pay for it. Empty when the visit keeps to it or nothing is on
+// offer (the road's end).
 inline std::vector<std::string> HoardProblems(const Visit& v) {
+    const auto pays = [&](const Price& bill) {
+        return v.left[0] >= bill[0] && v.left[1] >= bill[1] && v.left[2] >= bill[2];
+    };
+    std::vector<std::string> problems;
+    const auto add = [&](const std::string& what, const Price& bill) {
+        problems.push_back("visit " + std::to_string(v.number) + ": left with " + FormatPrice(v.left) +
+                           ", which pays for " + what + " (" + FormatPrice(bill) + ")");
+    };
+    if (v.wanting.size() == 1) {
+        const Purchase& only = v.wanting.front();
+        if (!only.heldBack && pays(only.price)) add(only.name + ", the only thing on offer", only.price);
+        return problems;
+    }
+    for (size_t i = 0; i < v.wanting.size(); ++i)
+        for (size_t j = i + 1; j < v.wanting.size(); ++j) {
+            const Purchase &a = v.wanting[i], &b = v.wanting[j];
+            const Price bill{a.price[0] + b.price[0], a.price[1] + b.price[1], a.price[2] + b.price[2]};
+            if (!a.heldBack && !b.heldBack && pays(bill)) add(a.name + " and " + b.name + " together", bill);
+        }
+    return problems;
+}
+
+// A figure, not a rule: each resource left on leaving a visit beyond what the two cheapest things
+// still on offer that ask for it ask of it together (the one's price in it, when only one asks
+// for it); a resource that nothing on offer asks for, beyond the whole price of the two cheapest
+// things on offer. "Cheapest" for a resource is by what a thing asks of that resource. Empty
+// when nothing is on offer. The lumps of one resource drawn at random make the two roads'
+// gathering of a resource differ by hundreds, so no fixed price list keeps both under it.
+inline std::vector<std::string> SurplusLines(const Visit& v) {
     static const char* const kKinds[] = {"gold", "wood", "rock"};
     std::vector<std::string> problems;
     std::vector<int> totals;
@@ -164,9 +196,8 @@ inline std::vector<std::string> HoardProblems(const Visit& v) {
 //   not count);
 // - on leaving a visit, something still on offer (nothing left to offer only at the last);
 // - every upgrade built by the end (`upgradesBuilt` of `upgrades`);
-// - with `hoards`, no hoard on leaving a visit (`HoardProblems`).
-inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits, int upgradesBuilt, int upgrades,
-                                               bool hoards = true) {
+// - no hoard on leaving a visit (`HoardProblems`).
+inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits, int upgradesBuilt, int upgrades) {
     std::vector<std::string> problems;
     for (size_t i = 0; i < visits.size(); ++i) {
         const Visit& v = visits[i];
@@ -176,8 +207,7 @@ inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits,
                                               [](const Purchase& p) { return !p.name.starts_with("quest-"); });
         if (v.number >= 2 && !boughtOrSent) problems.push_back(at + "nothing bought or sent");
         if (v.wanting.empty() && !last) problems.push_back(at + "nothing left on offer before the end");
-        if (hoards)
-            for (const std::string& problem : HoardProblems(v)) problems.push_back(problem);
+        for (const std::string& problem : HoardProblems(v)) problems.push_back(problem);
     }
     if (upgradesBuilt < upgrades)
         problems.push_back(std::to_string(upgradesBuilt) + " of " + std::to_string(upgrades) +
