@@ -63,6 +63,7 @@ protected:
 struct PathRun {
     bool plain = false;
     std::string folder;
+    int tolerance = 0;
 };
 PathRun g_PathRun;
 
@@ -70,6 +71,15 @@ PathRun g_PathRun;
 // retained pictures hold their colours premultiplied by their alpha, which rounds a
 // translucent pixel's 8-bit colour once more than drawing it straight.
 constexpr int kPathTolerance = 2;
+// The board's, 4: its picture (the software path) blends the board's draws over nothing, the
+// window (the plain path) over the level's picture, and each draw stacked on a pixel rounds its
+// 8-bit result; where translucent draws stack, the roundings part: 3 levels along a cell's edge
+// at rest (six tile draws), 4 under a cascade's faint particles (a draw of alpha 2 in 255
+// raises the picture's small premultiplied colour by 1 or 2 levels and leaves its alpha as it
+// was, the window's brighter colour by 0 or 1). No blend function of an 8-bit picture rounds
+// as the window does without the pixels below, and even exact colours in the picture part from
+// the window's by 3 now and then.
+constexpr int kBoardPathTolerance = 4;
 
 void WritePng(const std::string& name, const E2E::Frame& frame) {
     const std::string path = std::string(STONEROW_BINARY_DIR) + "/" + name;
@@ -204,7 +214,7 @@ private:
         }
         std::size_t i = 0;
         for (; i < frame.rgba.size(); ++i)
-            if (std::abs(int(frame.rgba[i]) - int(software.rgba[i])) > kPathTolerance) break;
+            if (std::abs(int(frame.rgba[i]) - int(software.rgba[i])) > g_PathRun.tolerance) break;
         if (i == frame.rgba.size()) return true;
         failed_ = true;
         const std::size_t p = i / 4 * 4;
@@ -262,14 +272,14 @@ private:
 
 // Runs `scenario` in a child process on the software path, its sampled frames written down,
 // then in another on the plain path, compared with them.
-void OnBothPaths(const char* name, const std::function<void()>& scenario) {
+void OnBothPaths(const char* name, const std::function<void()>& scenario, int tolerance = kPathTolerance) {
     const std::string folder = std::string(STONEROW_BINARY_DIR) + "/both_paths_" + name;
     std::filesystem::create_directories(folder);
     for (const bool plain : {false, true}) {
         SCOPED_TRACE(plain ? "the plain path" : "the software path");
         E2E_RUN_ISOLATED(([&] {
             setenv("STONEROW_DRAW_PATH", plain ? "plain" : "software", 1);
-            g_PathRun = {plain, folder};
+            g_PathRun = {plain, folder, tolerance};
             scenario();
         }));
     }
@@ -438,6 +448,12 @@ void ABoardScrollingSwappingAndCascading() {
         ASSERT_TRUE(frames.Drag(from, from + (b - a) * 40, 3));
         ASSERT_TRUE(frames.Run(1.2f, 48));
     }
+    if (g_PathRun.plain) {
+        // Drawn straight on the window, the level's picture behind it drawn itself.
+        EXPECT_EQ(board->GetPicture(), nullptr);
+        EXPECT_FALSE(DrewLevelPictureCopy(*board));
+        return;
+    }
     // The board went through its picture, and the picture was compared too; the level's
     // picture behind it was drawn from its copy at the window's scale.
     EXPECT_NE(board->GetPicture(), nullptr);
@@ -445,12 +461,9 @@ void ABoardScrollingSwappingAndCascading() {
     EXPECT_GE(frames.TargetsCompared(), 3);
 }
 
-// On the software path only: the board at rest shows the plain path's pixels within 3 levels a
-// channel (the plain-path road compares it on every level), but while it cascades a pixel of
-// the effects drawn into the board's picture over translucent cells (a swap's ray of light)
-// comes out 4 levels apart: the window rounds its 8-bit colour at each draw stacked there, the
-// picture, drawn over nothing and put on the window once, differently.
-TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) { E2E_RUN_ISOLATED(ABoardScrollingSwappingAndCascading); }
+TEST_F(PartialRedraw, ABoardScrollingSwappingAndCascading) {
+    OnBothPaths("board", ABoardScrollingSwappingAndCascading, kBoardPathTolerance);
+}
 
 // ---- the puzzles, dragged over with the custom pointer -------------------------------------
 
