@@ -15,6 +15,7 @@
 #include "core/LayerPicture.h"
 #include "core/Log.h"
 #include "core/PartialRedraw.h"
+#include "core/PipelineWarmUp.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 #include "core/TransitionEffects.h"
@@ -436,32 +437,10 @@ void LayerPicture::Prepare(std::size_t parts) {
 }
 
 void LayerPicture::MakeDrawingStatesAhead() {
-    // The driver makes its code for a drawing state at the state's first draw; a state first
-    // met in play costs that frame tens of milliseconds. The layers drawn into the picture
-    // draw into a target what they drew on the window before: white text and masks (one
-    // channel), grey pictures (two) and coloured ones (four), at sizes of powers of two or
-    // not, plain or tinted, blended, added or premultiplied; and the picture's clear of a box.
-    // Each such state is drawn once here, under an empty scissor, while the screen is being
-    // switched to.
-    const std::vector<Texture*>& textures = StatesAheadSampleTextures();
-    Core::MakeDrawingStatesAhead(
-        [&] {
-            RenderInto(m_Targets.front(), [&] {
-                ClearRender(0, 0, 0, 0);  // as a frame of the picture clears the boxes it draws again
-                for (Texture* texture : textures) {
-                    SetTexture(texture);
-                    for (const std::uint32_t color : {0xFFFFFFFFu, 0x80FFC080u}) {
-                        for (const int blend : {BlendAlpha, BlendAddColor, BlendAdd, BlendPremultiplied}) {
-                            SetBlendMode(blend);
-                            DrawStatesAheadQuad(color, 1.0f);
-                        }
-                    }
-                }
-                SetBlendMode(BlendAlpha);
-                SetTexture(nullptr);
-            });
-        },
-        false);
+    // The layers drawn into the picture draw into a target what they drew on the window
+    // before, and the picture clears a box at each frame: those states are warmed up here,
+    // while the screen is being switched to, not met in its first frame.
+    WarmUpPipeline(m_Targets.front());
 }
 
 void LayerPicture::Release() {

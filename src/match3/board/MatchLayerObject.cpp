@@ -19,6 +19,7 @@
 #include "core/LayerPicture.h"
 #include "core/LayersController.h"
 #include "core/Log.h"
+#include "core/PipelineWarmUp.h"
 #include "core/Random.h"
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
@@ -63,83 +64,6 @@ void MakeSubtreePicturesAhead(const Core::CNode& node) {
         if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) Core::MakeTextureAhead(slot->texture);
     for (const auto& child : node.GetChildren())
         if (child) MakeSubtreePicturesAhead(*child);
-}
-
-// Pipeline warm-up for what opens over the board. The driver compiles its code for a drawing
-// state (program, blend, the texture's kind and sampling, the target) at the state's first
-// draw: on a software rasteriser tens of milliseconds, which a card, a chest's popup, a
-// dialog, the summary or a puzzle would add to the frame it opens in. Their screens are not
-// built until they open (a puzzle's pieces come with it), so the level's build draws one quad
-// of every state their sprites take instead, under an empty scissor box, on the window and
-// into a render target: a picture of one, two or four channels (white, grey, coloured) with
-// sides of powers of two or not, and none, under plain white or a tint, in each blend mode of
-// the layers' sprites; and on the window each picture placed texel on pixel, which the
-// software path copies (an opaque one) or samples at texel centres. A state the driver has
-// met already costs it nothing new.
-void MakeOverlayDrawingStatesAhead() {
-    // Coloured pictures besides the device's samples: sides of mixed kinds, and opaque ones.
-    struct Sample {
-        int width, height;
-        bool opaque;
-    };
-    constexpr Sample kSamples[] = {{4, 5, false}, {3, 4, false}, {4, 4, true},
-                                   {3, 5, true},  {4, 5, true},  {3, 4, true}};
-    std::vector<Texture*> made;
-    for (const Sample& sample : kSamples) {
-        std::vector<std::uint8_t> rgba(std::size_t(sample.width * sample.height) * 4);
-        for (std::size_t i = 0; i < rgba.size(); i += 4) {
-            rgba[i] = 200, rgba[i + 1] = 120, rgba[i + 2] = 40;
-            rgba[i + 3] = sample.opaque ? 255 : std::uint8_t(i * 13);
-        }
-        if (Texture* texture = Core::CreateTexture(sample.width, sample.height, rgba.data())) made.push_back(texture);
-    }
-    Texture* target = Core::CreateRenderTarget(8, 8);
-    Core::MakeDrawingStatesAhead(
-        [&] {
-            const glm::mat4 view = Core::GetViewTransform();
-            Core::SetViewTransform(glm::mat4(1.0f));
-            std::vector<Texture*> textures = Core::StatesAheadSampleTextures();
-            textures.insert(textures.end(), made.begin(), made.end());
-            textures.push_back(nullptr);
-            const auto offGrid = [&] {
-                for (Texture* texture : textures) {
-                    Core::SetTexture(texture);
-                    for (const std::uint32_t color : {0xFFFFFFFFu, 0x80FFC080u})
-                        for (const int blend : {Core::BlendAlpha, Core::BlendAddColor, Core::BlendAdd}) {
-                            Core::SetBlendMode(blend);
-                            Core::DrawStatesAheadQuad(color, 1.0f);
-                        }
-                }
-            };
-            offGrid();
-            // The same into a render target (a caption or a picture composed off the window).
-            if (target) Core::RenderInto(target, offGrid);
-            // Texel on pixel: the quad's edges half a pixel out from the centres of the pixels
-            // it covers, in the layout's units.
-            const Core::WindowPixels pixels = Core::GetWindowPixels();
-            const auto unit = [&](float x, float y) { return (glm::vec2(x, y) - pixels.origin) / pixels.scale; };
-            static constexpr std::uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-            for (Texture* texture : textures) {
-                if (!texture) continue;
-                const glm::vec2 a = unit(9.5f, 9.5f);
-                const glm::vec2 b = unit(9.5f + float(texture->width), 9.5f + float(texture->height));
-                const Core::BatchVertex v[4] = {{a.x, a.y, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
-                                                {b.x, a.y, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
-                                                {b.x, b.y, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
-                                                {a.x, b.y, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}};
-                Core::SetTexture(texture);
-                for (const int blend : {Core::BlendAlpha, Core::BlendAdd, Core::BlendPremultiplied}) {
-                    Core::SetBlendMode(blend);
-                    Core::DrawPrimitives(v, 4, kQuad, 6, Core::PrimIndexedTriangleList);
-                }
-            }
-            Core::SetBlendMode(Core::BlendAlpha);
-            Core::SetTexture(nullptr);
-            Core::SetViewTransform(view);
-        },
-        false);
-    for (Texture* texture : made) Core::DestroyTexture(texture);
-    if (target) Core::DestroyRenderTarget(target);
 }
 
 constexpr int kMorningStarType = 7;
@@ -405,7 +329,9 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     const bool picture = m_Board->MakePicture();
     if (auto level = m_Board->GetLevelPicture()) level->MakeCopyAhead();
     if (picture) m_Board->MakeDrawingStatesAhead();
-    MakeOverlayDrawingStatesAhead();
+    // What opens over the board (a card, a chest's popup, a dialog, the summary, a puzzle) is
+    // not built until it opens: the drawing states of its sprites are warmed up now.
+    Core::WarmUpPipeline();
 }
 
 void MatchLayerObject::ReceiveMessage(const Message& message) {
