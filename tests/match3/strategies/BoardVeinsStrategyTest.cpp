@@ -270,8 +270,10 @@ TEST_F(VeinsTest, AVeinTheMapGetsWrongIsLeftOutWithALineForTheDesigner) {
 }
 
 // The worked-out vein is board again: once its rubble has shown, its picture goes and its
-// cells take gems from the field above; matches go on there.
+// cells take gems from the field above; matches go on there. The gems that fall in are drawn
+// from a fixed sequence, so the cascades they set off end within the steps below.
 TEST_F(VeinsTest, AnExhaustedVeinLeavesCellsThatTakeGems) {
+    Core::SeedRand(7);
     board->SetMatchStrategy(Match::MakeDefaultMatchStrategy());
     BuildVein(10, 5);
     board->SetViewWindow(0, 0, kW - 1, kH - 1);
