@@ -93,11 +93,7 @@ int Application::Run() {
             Shutdown();
             return 1;
         }
-        // The first screen's first frame is on screen now; the start-up measurement waits for this.
-        if (std::getenv("STONEROW_REPORT_FIRST_FRAME")) {
-            std::printf("First frame presented\n");
-            std::fflush(stdout);
-        }
+        ReportFirstFrame();
         // The start-up's decoding and file buffers are freed by now; hand them back, and
         // large blocks are mapped on their own from here.
         Os::EndStartupAllocation();
@@ -152,13 +148,26 @@ void Application::Init() {
     InitParticles();
     // The script interface, then the main script: the test level is set up before
     // "showSplash" shows the first screens, and one frame follows.
-    if (Core::LoadMainScript([] { g_Setting().ApplyTestLevelArgument(); })) Frame();
+    if (Core::LoadMainScript([] { g_Setting().ApplyTestLevelArgument(); })) {
+        Frame();
+        ReportFirstFrame();
+        // The other screens load while the first one stays on screen.
+        Core::LoadScreensBehindFirstFrame();
+    }
     // The first screen's first frame is drawn: from here on every picture is made ahead on
     // workers, and one decoded on this thread is counted (and logged) as a stall.
     Core::CountMainThreadDecodes();
 }
 
 void Application::InitParticles() { Core::InitParticleSystem(); }
+
+void Application::ReportFirstFrame() {
+    // The start-up measurement waits for this line: the first screen is on screen now.
+    if (m_FirstFrameReported || !std::getenv("STONEROW_REPORT_FIRST_FRAME")) return;
+    m_FirstFrameReported = true;
+    std::printf("First frame presented\n");
+    std::fflush(stdout);
+}
 
 void Application::Shutdown() {
     // Saving does nothing unless the settings were loaded, so a window that failed to open

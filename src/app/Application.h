@@ -55,6 +55,8 @@ private:
     // then the layers, the pointer, and the frame shown.
     void BeginDraw();
     void EndDraw();
+    // Prints "First frame presented" once, when STONEROW_REPORT_FIRST_FRAME is set.
+    void ReportFirstFrame();
 
     std::uint32_t m_LastOverlayTick = 0;  // debug overlay
     int m_FramesPerSecond = 0;
@@ -71,4 +73,5 @@ private:
     int m_StartTrims = 0;
     // The start found the game's own data damaged: no screen is shown, the program ends.
     bool m_StartRefused = false;
+    bool m_FirstFrameReported = false;
 };

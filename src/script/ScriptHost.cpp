@@ -397,4 +397,9 @@ bool LoadMainScript(const std::function<void()>& beforeSplash) {
     return true;
 }
 
+void LoadScreensBehindFirstFrame() {
+    if (asIScriptFunction* loadScreens = FindScriptFunction("GUI_Module", "loadScreens"))
+        CallScriptFunction(loadScreens);
+}
+
 }  // namespace Core

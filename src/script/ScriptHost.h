@@ -146,4 +146,9 @@ bool CallScriptFunctionBool(asIScriptFunction* fn, std::initializer_list<ScriptA
 // frame).
 bool LoadMainScript(const std::function<void()>& beforeSplash = {});
 
+// The start-up step after the first screen's first frame is on screen: runs "GUI_Module"'s
+// "loadScreens" when the module and the function exist (the screens that the first one does
+// not show load behind it). Does nothing otherwise.
+void LoadScreensBehindFirstFrame();
+
 }  // namespace Core

@@ -82,6 +82,19 @@ TEST_F(ScriptHostTest, MainScriptRunsStartUpStepThenSplash) {
     const size_t splash = IndexOf(log.lines, "splash shown");
     ASSERT_LT(splash, log.lines.size());
     EXPECT_LT(step, splash);
+    // The other screens load only when the start-up asks, after the first frame.
+    EXPECT_FALSE(log.Contains("screens loaded"));
+    Core::LoadScreensBehindFirstFrame();
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "screens loaded"), 1);
+}
+
+TEST_F(ScriptHostTest, NoScreensToLoadWithoutTheFunctionOrTheModule) {
+    Core::LoadScreensBehindFirstFrame();  // no main script built
+    WriteScript("main.script", "void showSplash() { print(\"splash shown\"); }\n");
+    ASSERT_TRUE(Core::LoadMainScript());
+    Core::LoadScreensBehindFirstFrame();
+    EXPECT_TRUE(log.Contains("splash shown"));
+    for (const auto& line : log.lines) EXPECT_EQ(line.find("[fault]"), std::string::npos) << line;
 }
 
 TEST_F(ScriptHostTest, IncludesAreReadThroughTheResolver) {
