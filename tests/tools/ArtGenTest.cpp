@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ TEST_F(ArtGenTest, AJpgNameIsWrittenAsJpeg) {
     EXPECT_EQ(magic[0], 0xFF);  // JPEG start-of-image marker, then a segment marker
     EXPECT_EQ(magic[1], 0xD8);
     EXPECT_EQ(magic[2], 0xFF);
+    // Its colour planes are halved each way (4:2:0): the frame header gives the brightness
+    // plane two samples each way for every one of the colour planes.
+    in.seekg(0);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    size_t frame = 0;
+    while (frame + 18 < bytes.size() && !(bytes[frame] == 0xFF && bytes[frame + 1] == 0xC0)) ++frame;
+    ASSERT_LT(frame + 18, bytes.size()) << "no baseline frame header";
+    ASSERT_EQ(bytes[frame + 9], 3) << "three components";
+    EXPECT_EQ(bytes[frame + 11], 0x22) << "brightness sampling";
+    EXPECT_EQ(bytes[frame + 14], 0x11) << "first colour plane's sampling";
+    EXPECT_EQ(bytes[frame + 17], 0x11) << "second colour plane's sampling";
     Image img = Load(scratch.Path("out/back.jpg"));
     ASSERT_EQ(img.w, 64);
     ASSERT_EQ(img.h, 32);

@@ -37,7 +37,8 @@
 // the shape's edge; "soft=N" blurs the edge over N pixels (shadows, glows); "opacity=F";
 // "clip=X0:Y0:X1:Y1" draws only inside that rectangle; "erase=1" cuts the shape out of what
 // is drawn already (the paint is then ignored).
-// A NAME ending in ".jpg" is written as JPEG (quality 92, alpha dropped) instead of PNG.
+// A NAME ending in ".jpg" is written as JPEG (quality 90, alpha dropped) instead of PNG: its
+// colour planes at half the resolution each way (4:2:0), half the samples to decode at 4:4:4.
 // "cut PREFIX COLUMNS ROWS" (anywhere in a picture's commands) writes the picture as a grid
 // of COLUMNS x ROWS equal parts instead of whole: PNGs named PREFIX + column + "_" + row +
 // ".png" (numbers from 0, plain decimal), for pictures drawn in one piece and shown in parts;
@@ -567,7 +568,8 @@ private:
         }
         const std::string ext = path.extension().string();
         const bool jpeg = ext == ".jpg" || ext == ".jpeg";
-        const int ok = jpeg ? stbi_write_jpg(path.string().c_str(), w, h, 4, bytes.data(), 92)
+        // The writer halves the colour planes at quality 90 and below.
+        const int ok = jpeg ? stbi_write_jpg(path.string().c_str(), w, h, 4, bytes.data(), 90)
                             : stbi_write_png(path.string().c_str(), w, h, 4, bytes.data(), w * 4);
         if (!ok) Fail("cannot write " + path.string());
         canvas_.reset();
