@@ -290,11 +290,30 @@ void ApplyBlend(int mode) {
     }
 }
 
-// Uses one of the two programs; the uniforms of the one now used are set again as the next
+// The copy and texel programs serve only the software rasteriser's path (a synchronised
+// display never draws with them): each is compiled and linked when a draw first asks for it,
+// not while the window opens. One that will not build is reported once; its draws take the
+// colour program.
+bool MadeAtFirstUse(int program) {
+    Program& p = g_State.programs[program];
+    if (p.id) return true;
+    if (g_State.programRefused[program]) return false;
+    std::string error;
+    if (MakeProgram(program, p, error)) return true;
+    g_State.programRefused[program] = true;
+    SDL_Log("[fault] program %d could not be built: %s", program, error.c_str());
+    return false;
+}
+
+// Uses one of the programs; the uniforms of the one now used are set again as the next
 // draw needs them.
 void ApplyProgram(int program) {
     Applied& a = g_State.applied;
     if (a.program == program) return;
+    if (!MadeAtFirstUse(program)) {
+        program = kColorProgram;
+        if (a.program == program) return;
+    }
     glUseProgram(g_State.programs[program].id);
     a.program = program;
     a.matrixSet = false;
@@ -416,7 +435,7 @@ bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned inde
     // itself.
     g_State.swapSynchronised = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && vsync;
 
-    for (int k = 0; k < kPrograms; ++k) {
+    for (int k : {kColorProgram, kWhiteProgram}) {
         if (!MakeProgram(k, g_State.programs[k], error)) {
             Close();
             return false;

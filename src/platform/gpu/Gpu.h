@@ -122,7 +122,8 @@ void SwitchDrawPathForTests(DrawPath path);
 
 // Sets the window attributes (OpenGL 3.3 core, double buffer) before the window is created.
 void PrepareWindowAttributes();
-// Creates the context for the window, the shader, the buffers and the fixed states.
+// Creates the context for the window, the colour and white programs, the buffers and the
+// fixed states (the software path's copy and texel programs are made at their first draw).
 // On failure `error` holds the reason and nothing stays open.
 bool Open(SDL_Window* window, bool vsync, unsigned vertexCapacity, unsigned indexCapacity, std::string& error);
 bool IsOpen();

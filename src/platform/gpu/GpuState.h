@@ -144,6 +144,8 @@ struct State {
     // threads can check sizes without a GL call.
     int maxTextureSize = 0;
     Program programs[kPrograms];
+    // A program made at first use that would not build (reported once).
+    bool programRefused[kPrograms] = {};
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
