@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/Memory.h"
+
 namespace Core {
 namespace {
 
@@ -38,7 +40,10 @@ void* JpegAllocate(std::size_t bytes) {
             return p;
         }
     }
-    return std::malloc(bytes);
+    void* p = std::malloc(bytes);
+    // The decoded pixels, written from end to end.
+    if (p && block && bytes >= block->pixelBytes) Os::AdviseHugePages(p, bytes);
+    return p;
 }
 
 void JpegFree(void* p) {
@@ -96,9 +101,11 @@ JpegPixels DecodeJpegWithWorkingBlock(const std::uint8_t* data, std::size_t leng
     WorkingBlock block;
     block.size = JpegWorkingBlockBytes(width, height);
     block.pixelBytes = std::size_t(width) * std::size_t(height) * 4;
-    // Only reserved here: a page of it is faulted in when the decoder first writes it.
+    // Only reserved here: a page of it is faulted in when the decoder first writes it (a
+    // huge page where the system gives them: the planes, then the texture's storage, fill it).
     block.base = static_cast<std::uint8_t*>(std::malloc(block.size));
     if (!block.base) return out;
+    Os::AdviseHugePages(block.base, block.size);
     out.working = std::shared_ptr<void>(block.base, [](void* p) { std::free(p); });
     t_Block = &block;
     int channels = 0;

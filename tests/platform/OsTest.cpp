@@ -1,6 +1,8 @@
-// The save folder rule and the single-instance lock (between two processes).
+// The save folder rule, the single-instance lock (between two processes) and the advice
+// for huge pages.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "HugePages.h"
 #include "TempFolder.h"
+#include "platform/os/Memory.h"
 #include "platform/os/SaveFolder.h"
 #include "platform/os/SingleInstance.h"
 
@@ -173,6 +177,25 @@ TEST(SaveFolder, AFolderThatCannotBeMadeFallsBackToSaveThenToNothing) {
             std::_Exit(failure.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(HugePages, OnlyTheWholeStretchesOfAnAdvisedBlockAskForThem) {
+    if (!hugepages::Available() || hugepages::ForEveryBlock())
+        GTEST_SKIP() << "huge pages are not given on request here";
+    constexpr std::size_t kMb = std::size_t(1) << 20;
+    // Mapped on its own by any allocator: 8 MB hold three whole 2 MB stretches at least.
+    const std::unique_ptr<char[]> block(new char[8 * kMb]);
+    const std::unique_ptr<char[]> other(new char[8 * kMb]);
+    const char* inside = static_cast<const char*>(hugepages::NextStretch(block.get()));
+    Os::AdviseHugePages(block.get(), 8 * kMb);
+    EXPECT_EQ(hugepages::EligibleAt(inside), 1);
+    EXPECT_EQ(hugepages::EligibleAt(inside + 2 * kMb + 5), 1);
+    EXPECT_EQ(hugepages::EligibleAt(hugepages::NextStretch(other.get())), 0) << "a block that did not ask";
+    // A block holding no whole stretch asks for nothing (and nothing around it changes).
+    const char* small = static_cast<const char*>(hugepages::NextStretch(other.get())) + 100;
+    Os::AdviseHugePages(const_cast<char*>(small), kMb);
+    EXPECT_EQ(hugepages::EligibleAt(small), 0);
+    Os::AdviseHugePages(nullptr, 8 * kMb);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <stb/stb_image_write.h>
 
 #include "GpuFixture.h"
+#include "HugePages.h"
 #include "TempFolder.h"
 #include "core/PartialRedraw.h"
 #include "core/Texture.h"
@@ -991,6 +992,22 @@ TEST_F(TextureFileTest, ALargeJpegDecodesToTheSharedDecodersPixelsInAWorkingBloc
         ASSERT_EQ(decoded.height, height);
         EXPECT_EQ(std::memcmp(decoded.rgba.get(), shared.get(), std::size_t(width) * std::size_t(height) * 4), 0);
     }
+}
+
+// A large JPEG's working block and its decoded pixels are written from end to end: they ask
+// for huge pages (one fault a 2 MB stretch instead of 512).
+TEST_F(TextureFileTest, ALargeJpegsWorkingBlockAndPixelsAskForHugePages) {
+    if (!hugepages::Available() || hugepages::ForEveryBlock())
+        GTEST_SKIP() << "huge pages are not given on request here";
+    constexpr int kWidth = 1280, kHeight = 1024;  // 5 MB of pixels: two whole stretches at least
+    std::vector<std::uint8_t> image(std::size_t(kWidth) * kHeight * 3);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t((i * 29 + i / 4001) % 256);
+    const std::string path = Path("large.jpg");
+    ASSERT_NE(stbi_write_jpg(path.c_str(), kWidth, kHeight, 3, image.data(), 90), 0);
+    Core::DecodedImage decoded = Core::DecodeImageFile(path);
+    ASSERT_TRUE(decoded.rgba && decoded.working);
+    EXPECT_EQ(hugepages::EligibleAt(hugepages::NextStretch(decoded.working.get())), 1) << "the working block";
+    EXPECT_EQ(hugepages::EligibleAt(hugepages::NextStretch(decoded.rgba.get())), 1) << "the pixels";
 }
 
 // The decoder's working memory that comes with a picture's pixels goes right before the

@@ -6,6 +6,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#include <cstdint>
 
 // Under AddressSanitizer the C library's allocator is not the one in use: nothing to tune.
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
@@ -50,5 +54,20 @@ void ReleaseFreedMemory() {
 }
 
 bool LargeBlocksInHeap() { return g_StartupAllocation; }
+
+void AdviseHugePages(void* block, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (begin + bytes) & ~(kHugePage - 1);
+    if (!block || end <= first) return;
+    // A refusal (no transparent huge pages here) leaves the block as it was.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 }  // namespace Os

@@ -1,6 +1,8 @@
 #pragma once
 // Process memory housekeeping.
 
+#include <cstddef>
+
 namespace Os {
 
 // Sets the C library's allocator up for the start: until EndStartupAllocation, blocks of up
@@ -25,5 +27,11 @@ void ReleaseFreedMemory();
 // the heap and goes back to the system only through ReleaseFreedMemory; one allocated later
 // is mapped on its own and goes back when it is freed.
 bool LargeBlocksInHeap();
+
+// Asks the system to back the whole 2 MB stretches inside a block that is about to be
+// written from end to end (a decoded picture, a decoder's working planes) with huge pages:
+// each stretch is then one fault instead of 512. Only where the system allows it for blocks
+// that ask (transparent huge pages on "madvise" or "always"); elsewhere nothing changes.
+void AdviseHugePages(void* block, std::size_t bytes);
 
 }  // namespace Os
