@@ -81,7 +81,7 @@ measure() {
     fi
     sleep 0.002
   done
-  if [ -z "$shown" ]; then kill "$pid"; wait "$pid" || true; echo "no frame"; return; fi
+  if [ -z "$shown" ]; then end_run "$pid"; echo "no frame"; return; fi
   if [ -n "${TITLE_LINE:-}" ]; then
     # The title's layer is shown, and its fade in is over SETTLE seconds later.
     for _ in $(seq 1 1200); do grep -q "$TITLE_LINE" "$log" && break; sleep 0.1; done
@@ -93,9 +93,17 @@ measure() {
   local a=$(cpu_ticks "$pid")
   sleep 5
   local b=$(cpu_ticks "$pid")
-  kill "$pid"; wait "$pid" || true
+  end_run "$pid"
   rm -rf "$TMP/data" "$TMP/run"
   echo "$(( (shown - start) / 1000000 )) $rss $(( (b - a) * 100 / 5 / ticks )) $(( first * 1000 / ticks )) $faults"
+}
+# Ends a game run: SIGTERM (the game saves and ends), SIGKILL after five seconds for a build
+# that asks the player to confirm instead.
+end_run() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" || true
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 # The returning player's profiles: the game started once under a window manager, a name
