@@ -1,8 +1,11 @@
 // Not a benchmark but its baseline: the least a program of this kind does before its first
 // frame, for scripts/measure_startup.sh to set the game beside. It opens a 1366 x 768 SDL
-// window with an OpenGL 3.3 core context, compiles one shader program, draws and presents one
-// frame, prints "First frame presented" and then waits for events until it is ended.
+// window (with the argument "fullscreen": a desktop-fullscreen one, as the game's fullscreen
+// player gets) with an OpenGL 3.3 core context, compiles one shader program, draws and
+// presents one frame, prints "First frame presented" and then waits for events until it is
+// ended.
 #include <cstdio>
+#include <cstring>
 
 #include <GL/glcorearb.h>
 #include <SDL.h>
@@ -23,14 +26,16 @@ GLuint Compile(GLenum type, const char* source) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool fullscreen = argc > 1 && std::strcmp(argv[1], "fullscreen") == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1366, 768,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1366, 768,
+                         SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) return 1;
     GLuint program = glCreateProgram();

@@ -20,7 +20,9 @@
 # new-player dialog), and then as a returning player sees it (every start after the first:
 # a profile made once by typing a name into that dialog, under a window manager), in
 # desktop fullscreen (1920 by 1080) and in a window ("returning-fullscreen" and
-# "returning-window"; the window profile is the same player after Alt+Enter).
+# "returning-window"; the window profile is the same player after Alt+Enter). The bare
+# program runs in the window ("bare") and, under the same window manager as the returning
+# player, in desktop fullscreen ("bare-fullscreen"), the baseline of the fullscreen start.
 #
 #   scripts/measure_startup.sh [runs]          (default 5)
 #
@@ -28,9 +30,9 @@
 # STONEROW_COMPARE: other build folders (separated by spaces), already built (the game, its
 # content and the bare program), measured side by side: every run of a case measures each
 # build, the order turning by one build from run to run, and each line and median names its
-# build ("this", or "compare1", "compare2"... in the order given). CASES: the cases to
-# run (default "bare game returning-fullscreen returning-window"). Each run's line ends with
-# the load average of the minute before it.
+# build ("this", or "compare1", "compare2"... in the order given). CASES: the cases to run
+# (default "bare bare-fullscreen game returning-fullscreen returning-window"). Each run's
+# line ends with the load average of the minute before it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-5}
@@ -39,7 +41,7 @@ BUILD=$(realpath -m "${STONEROW_BUILD:-build/release}")
 COMPARE=""
 for folder in ${STONEROW_COMPARE:-}; do COMPARE="$COMPARE $(realpath -m "$folder")"; done
 COMPARE=${COMPARE# }
-CASES=${CASES:-bare game returning-fullscreen returning-window}
+CASES=${CASES:-bare bare-fullscreen game returning-fullscreen returning-window}
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEROW_TESTS=OFF -DSTONEROW_BENCH=ON
@@ -145,10 +147,14 @@ measure_case() {
   local name="$1" b="$2"
   if [ "$name" = game ]; then
     (cd "$b/game" && TITLE_LINE="Layer pushed mainmenu_layer" measure "$b/stonerow")
-  elif [ "$name" != bare ]; then
+  elif [ "$name" != bare ] && [ "$name" != bare-fullscreen ]; then
     start_wm
     (cd "$b/game" && TITLE_LINE="Layer pushed mainmenu_layer" \
        PROFILE="$TMP/profile-${name#returning-}" measure "$b/stonerow")
+    kill "$WM_PID"; wait "$WM_PID" 2>/dev/null || true
+  elif [ "$name" = bare-fullscreen ]; then
+    start_wm
+    measure "$b/bench_bare_window" fullscreen
     kill "$WM_PID"; wait "$WM_PID" 2>/dev/null || true
   else
     measure "$b/bench_bare_window"
