@@ -179,7 +179,7 @@ TEST(SaveFolder, AFolderThatCannotBeMadeFallsBackToSaveThenToNothing) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(HugePages, OnlyTheWholeStretchesOfAnAdvisedBlockAskForThem) {
+TEST(HugePages, OnlyTheWholeStretchesOfAnAdvisedBlockAskForThemUntilTheFreedMemoryIsHandedBack) {
     if (!hugepages::Available() || hugepages::ForEveryBlock())
         GTEST_SKIP() << "huge pages are not given on request here";
     constexpr std::size_t kMb = std::size_t(1) << 20;
@@ -196,6 +196,10 @@ TEST(HugePages, OnlyTheWholeStretchesOfAnAdvisedBlockAskForThem) {
     Os::AdviseHugePages(const_cast<char*>(small), kMb);
     EXPECT_EQ(hugepages::EligibleAt(small), 0);
     Os::AdviseHugePages(nullptr, 8 * kMb);
+    // Once the freed memory is handed back, the advice is gone: what is put there later
+    // faults in page by page.
+    Os::ReleaseFreedMemory();
+    EXPECT_EQ(hugepages::EligibleAt(inside), 0);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <sys/mman.h>
 #endif
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 // Under AddressSanitizer the C library's allocator is not the one in use: nothing to tune.
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
@@ -22,6 +24,30 @@ namespace Os {
 
 namespace {
 bool g_StartupAllocation = false;  // between TuneAllocator and EndStartupAllocation
+
+// The stretches AdviseHugePages advised since the last ReleaseFreedMemory (decoders on any
+// thread advise).
+struct Stretches {
+    std::uintptr_t begin;
+    std::size_t bytes;
+};
+std::mutex g_AdviceMutex;
+std::vector<Stretches> g_Advised;
+
+void ForgetHugePageAdvice() {
+    std::vector<Stretches> advised;
+    {
+        std::lock_guard<std::mutex> lock(g_AdviceMutex);
+        advised.swap(g_Advised);
+    }
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
+    // A stretch unmapped since (a block mapped on its own and freed) is refused, and one
+    // mapped again since only loses a hint.
+    for (const Stretches& s : advised) madvise(reinterpret_cast<void*>(s.begin), s.bytes, MADV_NOHUGEPAGE);
+#else
+    (void)advised;
+#endif
+}
 }  // namespace
 
 void TuneAllocator() {
@@ -48,6 +74,10 @@ void EndStartupAllocation() {
 }
 
 void ReleaseFreedMemory() {
+    // The stretches advised so far ask for huge pages no more: the heap's free memory among
+    // them goes back below, and what the heap puts there later faults in page by page (a huge
+    // page there would be resident whole for one small block). Huge pages still in use stay.
+    ForgetHugePageAdvice();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
@@ -63,7 +93,9 @@ void AdviseHugePages(void* block, std::size_t bytes) {
     const std::uintptr_t end = (begin + bytes) & ~(kHugePage - 1);
     if (!block || end <= first) return;
     // A refusal (no transparent huge pages here) leaves the block as it was.
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) != 0) return;
+    std::lock_guard<std::mutex> lock(g_AdviceMutex);
+    g_Advised.push_back({first, end - first});
 #else
     (void)block;
     (void)bytes;

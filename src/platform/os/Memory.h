@@ -20,7 +20,7 @@ void EndStartupAllocation();
 
 // Gives the C library's freed heap memory back to the system: the start's large blocks that
 // lie in the heap (textures made before the first screen showed, their decoded pixels) are
-// released later.
+// released later. The stretches advised for huge pages so far ask for them no more.
 void ReleaseFreedMemory();
 
 // True from TuneAllocator to EndStartupAllocation: a large block allocated meanwhile lies in
