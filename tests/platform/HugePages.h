@@ -9,18 +9,12 @@
 
 namespace hugepages {
 
-// Whether the system gives huge pages to memory that asks for them ("madvise" or "always").
-inline bool Available() {
+// Whether the system gives huge pages to the memory that asks for them, and only to it
+// (transparent huge pages on "madvise"): the advice then shows in the mappings.
+inline bool GivenOnRequestOnly() {
     std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string line;
-    return std::getline(in, line) && line.find("[never]") == std::string::npos;
-}
-
-// Whether the system gives them to the memory whose page holds `p` without asking.
-inline bool ForEveryBlock() {
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    return std::getline(in, line) && line.find("[always]") != std::string::npos;
+    return std::getline(in, line) && line.find("[madvise]") != std::string::npos;
 }
 
 // 1 or 0 from the mapping that holds `p`; -1 when no mapping holds it or the line is missing.

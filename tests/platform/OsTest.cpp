@@ -180,8 +180,7 @@ TEST(SaveFolder, AFolderThatCannotBeMadeFallsBackToSaveThenToNothing) {
 }
 
 TEST(HugePages, OnlyTheWholeStretchesOfAnAdvisedBlockAskForThemUntilTheFreedMemoryIsHandedBack) {
-    if (!hugepages::Available() || hugepages::ForEveryBlock())
-        GTEST_SKIP() << "huge pages are not given on request here";
+    if (!hugepages::GivenOnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here";
     constexpr std::size_t kMb = std::size_t(1) << 20;
     // Mapped on its own by any allocator: 8 MB hold three whole 2 MB stretches at least.
     const std::unique_ptr<char[]> block(new char[8 * kMb]);

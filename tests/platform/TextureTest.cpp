@@ -997,8 +997,7 @@ TEST_F(TextureFileTest, ALargeJpegDecodesToTheSharedDecodersPixelsInAWorkingBloc
 // A large JPEG's working block and its decoded pixels are written from end to end: they ask
 // for huge pages (one fault a 2 MB stretch instead of 512).
 TEST_F(TextureFileTest, ALargeJpegsWorkingBlockAndPixelsAskForHugePages) {
-    if (!hugepages::Available() || hugepages::ForEveryBlock())
-        GTEST_SKIP() << "huge pages are not given on request here";
+    if (!hugepages::GivenOnRequestOnly()) GTEST_SKIP() << "huge pages are not given on request here";
     constexpr int kWidth = 1280, kHeight = 1024;  // 5 MB of pixels: two whole stretches at least
     std::vector<std::uint8_t> image(std::size_t(kWidth) * kHeight * 3);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t((i * 29 + i / 4001) % 256);

@@ -27,15 +27,15 @@ bool g_StartupAllocation = false;  // between TuneAllocator and EndStartupAlloca
 
 // The stretches AdviseHugePages advised since the last ReleaseFreedMemory (decoders on any
 // thread advise).
-struct Stretches {
+struct Stretch {
     std::uintptr_t begin;
     std::size_t bytes;
 };
 std::mutex g_AdviceMutex;
-std::vector<Stretches> g_Advised;
+std::vector<Stretch> g_Advised;
 
 void ForgetHugePageAdvice() {
-    std::vector<Stretches> advised;
+    std::vector<Stretch> advised;
     {
         std::lock_guard<std::mutex> lock(g_AdviceMutex);
         advised.swap(g_Advised);
@@ -43,7 +43,7 @@ void ForgetHugePageAdvice() {
 #if defined(__linux__) && defined(MADV_NOHUGEPAGE)
     // A stretch unmapped since (a block mapped on its own and freed) is refused, and one
     // mapped again since only loses a hint.
-    for (const Stretches& s : advised) madvise(reinterpret_cast<void*>(s.begin), s.bytes, MADV_NOHUGEPAGE);
+    for (const Stretch& s : advised) madvise(reinterpret_cast<void*>(s.begin), s.bytes, MADV_NOHUGEPAGE);
 #else
     (void)advised;
 #endif
