@@ -42,8 +42,9 @@
 
 namespace {
 
-Core::RenderDeviceParams WindowParams() {
+Core::RenderDeviceParams WindowParams(bool fullscreen) {
     Core::RenderDeviceParams params;
+    params.fullscreen = fullscreen;
     params.title = "Stonerow";
     params.width = 1366;
     params.height = 768;
@@ -73,7 +74,11 @@ int Application::Run() {
     SDL_StartTextInput();
     g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
     Core::SeedRand(unsigned(std::time(nullptr)));
-    if (Core::InitRenderDevice(WindowParams())) {
+    // The profiles are read before the window opens, so that a player who plays in fullscreen
+    // gets a fullscreen window at once: no window-sized frame first, no switch (Init applies
+    // them).
+    g_Setting().Read();
+    if (Core::InitRenderDevice(WindowParams(g_Setting().CurrentPlaysFullScreen()))) {
         // The start's screens store their pictures on this thread (StartTrim lets the
         // storing worker open once they are over).
         Core::HoldTextureStoringWorker(true);

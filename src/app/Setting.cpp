@@ -191,26 +191,52 @@ bool Setting::DeleteUser(const std::wstring& name) {
 
 void Setting::ApplyUserSettings() {
     if (Profiles.empty()) ResetUser(std::wstring());
+    ApplySoundVolumes();
     UserSetting& u = User();
-    if (hooks_.SetMusicVolume) hooks_.SetMusicVolume(static_cast<int>(u.MusicVolume));
-    if (hooks_.SetSoundVolume) hooks_.SetSoundVolume(static_cast<int>(u.SoundVolume));
-    if (hooks_.SetAmbientVolume) hooks_.SetAmbientVolume(static_cast<int>(u.AmbientVolume));
-    if (hooks_.SetVoiceVolume) hooks_.SetVoiceVolume(static_cast<int>(u.VoiceVolume));
-    if (hooks_.SetPlayerMusicVolume) hooks_.SetPlayerMusicVolume(u.MusicVolume);
     SetFullScreen(u.FullScreen);
     // The stored aspect mode is applied as it is (never inverted).
     SetWideScreen(u.WideScreen);
     SetCustomCursor(u.CustomCursor);
 }
 
+void Setting::ApplySoundVolumes() {
+    const UserSetting& u = User();
+    if (hooks_.SetMusicVolume) hooks_.SetMusicVolume(static_cast<int>(u.MusicVolume));
+    if (hooks_.SetSoundVolume) hooks_.SetSoundVolume(static_cast<int>(u.SoundVolume));
+    if (hooks_.SetAmbientVolume) hooks_.SetAmbientVolume(static_cast<int>(u.AmbientVolume));
+    if (hooks_.SetVoiceVolume) hooks_.SetVoiceVolume(static_cast<int>(u.VoiceVolume));
+    if (hooks_.SetPlayerMusicVolume) hooks_.SetPlayerMusicVolume(u.MusicVolume);
+}
+
 void Setting::Load() {
+    if (!readAhead_) Read();
+    readAhead_ = false;
+    if (gameDataDamaged_) return;  // the start ends; the profiles stay untouched on disk
+    ApplyUserSettings();
+    loaded_ = true;
+}
+
+void Setting::Read() {
     // Without a save folder (the start refuses to run then) nothing is read from or written to
     // the working folder in its place.
     const std::string folder = GetSaveFolder();
-    LoadFrom("gamedata.bin", folder.empty() ? std::string() : folder + "Setting");
+    ReadFrom("gamedata.bin", folder.empty() ? std::string() : folder + "Setting");
+    readAhead_ = true;
 }
 
 void Setting::LoadFrom(const std::string& gameDataPath, const std::string& settingsPath) {
+    ReadFrom(gameDataPath, settingsPath);
+    if (gameDataDamaged_) return;
+    ApplyUserSettings();
+    loaded_ = true;
+}
+
+bool Setting::CurrentPlaysFullScreen() const {
+    const auto found = Profiles.find(CurrentUserName);
+    return found != Profiles.end() && found->second.FullScreen;
+}
+
+void Setting::ReadFrom(const std::string& gameDataPath, const std::string& settingsPath) {
     // Only this instance writes the save folder (single-instance lock), so a temporary file of
     // the settings file found now belongs to a save that was cut short.
     const size_t slash = settingsPath.find_last_of('/');
@@ -234,8 +260,6 @@ void Setting::LoadFrom(const std::string& gameDataPath, const std::string& setti
             for (const auto& [name, user] : Profiles) damagedRecovered_ += name.empty() ? 0 : 1;
     }
     QuestsData->LoadQuestsIfEmpty();
-    ApplyUserSettings();
-    loaded_ = true;
 }
 
 std::string Setting::TakeDamagedSaveNotice() {

@@ -79,6 +79,9 @@ public:
     bool ChangeUser(const std::wstring& name, bool apply);
     bool DeleteUser(const std::wstring& name);
     void ApplyUserSettings();
+    // The current profile's volumes, through the sound hooks (part of ApplyUserSettings; the
+    // start-up applies them again once it has connected the sound system).
+    void ApplySoundVolumes();
 
     // Start-up loading: "gamedata.bin", then the settings file in the save folder, then the
     // quest file when the database brought no quests, then the current profile is applied.
@@ -87,6 +90,12 @@ public:
     // before anything can be saved over it.
     void Load();
     void LoadFrom(const std::string& gameDataPath, const std::string& settingsPath);
+    // The reading half of Load, for the start-up to know the current player before the window
+    // opens: the next Load only applies what was read (and reads again after that).
+    void Read();
+    void ReadFrom(const std::string& gameDataPath, const std::string& settingsPath);
+    // Whether the current player plays in fullscreen, as read (false without a player).
+    bool CurrentPlaysFullScreen() const;
     // Renames a settings file that did not load to "<path>.damaged-<date and time>" (with a
     // number added when that name is taken) and logs both paths. Returns the new path, empty
     // when the file could not be moved.
@@ -162,6 +171,7 @@ private:
 
     SettingHooks hooks_;
     bool loaded_ = false;
+    bool readAhead_ = false;  // Read ran; the next Load applies without reading
     bool gameDataDamaged_ = false;
     // The settings file that did not load whole, as kept aside at the start ("" when none),
     // and the players recovered from it.

@@ -148,7 +148,8 @@ bool InitRenderDevice(RenderDeviceParams params) {
     }
     Gpu::PrepareWindowAttributes();
     s.window = SDL_CreateWindow(params.title, params.x, params.y, params.width, params.height,
-                                SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+                                SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL |
+                                    (params.fullscreen ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u));
     if (!s.window) {
         LogPrint("Can't create window %s\n", SDL_GetError());
         return false;

@@ -36,6 +36,7 @@ struct RenderDeviceParams {
     int width = 0;
     int height = 0;
     bool vsync = true;  // true: synchronised with the display
+    bool fullscreen = false;  // true: the window opens in desktop fullscreen
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
 };

@@ -515,6 +515,41 @@ TEST_F(SettingFileTest, StartUpRemovesOnlyStaleTemporariesOfTheSettingsFile) {
     EXPECT_TRUE(std::filesystem::is_directory(Path(".Setting.dir123")));
 }
 
+// The start-up reads the profiles before the window opens and applies them after it: reading
+// applies nothing and tells whether the current player plays in fullscreen; the Load after it
+// applies what was read without reading the file again, and a later Load reads it anew.
+TEST_F(SettingFileTest, AProfileReadAheadIsAppliedByTheNextLoadOnly) {
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", dir_.c_str(), 1), 0);
+    std::filesystem::create_directories(Path("Stonerow"));
+    const auto save = [&](bool fullscreen) {
+        Setting writer;
+        writer.Profiles = {{L"Ann", FullProfile(L"Ann")}};
+        writer.Profiles[L"Ann"].FullScreen = fullscreen;
+        writer.CurrentUserName = L"Ann";
+        ASSERT_TRUE(writer.SaveTo(Path("Stonerow/Setting")));
+    };
+    for (bool fullscreen : {true, false}) {
+        save(fullscreen);
+        Setting local;
+        std::vector<bool> applied;
+        local.Hooks().SetFullscreen = [&](bool b) { applied.push_back(b); };
+        local.Read();
+        EXPECT_EQ(local.CurrentPlaysFullScreen(), fullscreen);
+        EXPECT_TRUE(applied.empty());
+        EXPECT_FALSE(local.WasLoaded());
+
+        save(!fullscreen);
+        local.Load();
+        EXPECT_EQ(applied, std::vector<bool>{fullscreen}) << "Load read the file again";
+        EXPECT_TRUE(local.WasLoaded());
+        local.Load();
+        EXPECT_EQ(applied, (std::vector<bool>{fullscreen, !fullscreen}));
+    }
+    Setting nobody;
+    EXPECT_FALSE(nobody.CurrentPlaysFullScreen());
+    ::unsetenv("XDG_DATA_HOME");
+}
+
 // The file saved when the current player is deleted no longer lists that player.
 TEST_F(SettingFileTest, DeletingTheCurrentPlayerSavesWithoutIt) {
     ASSERT_EQ(::setenv("XDG_DATA_HOME", dir_.c_str(), 1), 0);

@@ -49,6 +49,12 @@ TEST(LayoutViewport, KeepsTheWindowShapeBetweenEqualBars) {
 
 int RefuseFullscreen(SDL_Window*, Uint32) { return -1; }
 
+int g_Switches = 0;
+int CountSwitch(SDL_Window* window, Uint32 flags) {
+    ++g_Switches;
+    return SDL_SetWindowFullscreen(window, flags);
+}
+
 // The X server's own pointer events (its pointer sits wherever the window moved to) are
 // dropped, and so are the focus changes the window manager makes (a focus loss would pause
 // the pump's mouse motion); only the test's motion, marked with this mouse id, passes.
@@ -211,6 +217,42 @@ TEST_F(WindowModeTest, AltEnterSwitchesToALetterboxedFullscreenAndBack) {
     // The options screen heard of every change: two switches and the aspect, each switch
     // into fullscreen also through its aspect step.
     EXPECT_EQ(options_->messages, (std::vector<std::string>(4, "options_layer:UpdateAspectRatio")));
+}
+
+// A player who plays in fullscreen: the window opens in fullscreen, its first frame already
+// fills the screen, and applying the profile switches nothing. Alt+Enter still leaves it for
+// the window.
+TEST_F(WindowModeTest, AWindowOpenedInFullscreenIsKeptByTheProfileAndLeftByAltEnter) {
+    Core::ShutdownRenderDevice();
+    Core::RenderDeviceParams params;
+    params.title = "window mode test";
+    params.width = 1366;
+    params.height = 768;
+    params.vsync = false;
+    params.fullscreen = true;
+    ASSERT_TRUE(Core::InitRenderDevice(params));
+    EXPECT_TRUE(get_fullscreen());
+    EXPECT_EQ(WindowSize(), glm::ivec2(1280, 1024));
+    EXPECT_EQ(Core::GetRenderWidth(), 1280);
+    EXPECT_EQ(Core::GetRenderHeight(), 1024);
+
+    g_Switches = 0;
+    SetFullscreenSwitch(&CountSwitch);
+    g_Setting().SetFullScreen(true);
+    EXPECT_EQ(g_Switches, 0);
+    EXPECT_NEAR(g_Viewport.y, 152.2f, 0.1f);
+    EXPECT_NEAR(g_Viewport.height, 719.6f, 0.1f);
+    DrawWhiteLayout();
+    for (int y : {100, 873}) EXPECT_FALSE(IsWhite(640, y)) << "row " << y;
+    for (int y : {153, 512, 870}) EXPECT_TRUE(IsWhite(640, y)) << "row " << y;
+
+    PressAltEnter();
+    EXPECT_EQ(g_Switches, 1);
+    EXPECT_FALSE(get_fullscreen());
+    EXPECT_EQ(WindowSize(), glm::ivec2(1366, 768));
+    EXPECT_EQ(Core::GetRenderWidth(), 1366);
+    DrawWhiteLayout();
+    for (int y : {0, 384, 767}) EXPECT_TRUE(IsWhite(683, y)) << "row " << y;
 }
 
 TEST_F(WindowModeTest, ARefusedSwitchPrintsItsLineAndKeepsTheWindow) {

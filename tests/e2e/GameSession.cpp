@@ -207,7 +207,8 @@ std::string GameSession::SaveFolder() const {
 bool GameSession::Start() {
     app_ = std::make_unique<Application>();
     app_->SetTickSource(&GameTicks);
-    // The steps of Application::Run before its main loop.
+    // The steps of Application::Run before its main loop, but for the profiles read ahead: a
+    // session's window always opens at 1366 by 768, and a fullscreen profile switches it.
     SDL_StartTextInput();
     g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
     // The game seeds its random source from the clock; a session seeds a fixed value, so a
