@@ -134,7 +134,6 @@ void Application::Init() {
     // Fonts named by the font lists are made by the font class from here on.
     Core::InstallFontBackend();
 
-    InstallSettingHooks();
     // Applying the profile (and the options screen) switch the window through these.
     SettingHooks& hooks = g_Setting().Hooks();
     hooks.SetFullscreen = &SetFullscreen;
@@ -153,12 +152,17 @@ void Application::Init() {
     InitParticles();
     // The script interface, then the main script: the test level is set up before
     // "showSplash" shows the first screens, and one frame follows.
-    if (Core::LoadMainScript([] { g_Setting().ApplyTestLevelArgument(); })) {
+    const bool scripted = Core::LoadMainScript([] { g_Setting().ApplyTestLevelArgument(); });
+    if (scripted) {
         Frame();
         ReportFirstFrame();
-        // The other screens load while the first one stays on screen.
-        Core::LoadScreensBehindFirstFrame();
     }
+    // The sound system opens behind the first frame (the mixer's library is loaded then),
+    // with the profile's volumes, before any screen behind it plays.
+    InstallSettingHooks();
+    g_Setting().ApplySoundVolumes();
+    // The other screens load while the first one stays on screen.
+    if (scripted) Core::LoadScreensBehindFirstFrame();
     // The first screen's first frame is drawn: from here on every picture is made ahead on
     // workers, and one decoded on this thread is counted (and logged) as a stall.
     Core::CountMainThreadDecodes();
@@ -235,7 +239,7 @@ void Application::Frame(bool draw) {
             Core::UpdateParticleSystem(dt * 1000.0f);
         }
         Core::FrameProfile::Span sound("sound");
-        g_GameSound().Update(dt);
+        if (GameSoundCreated()) g_GameSound().Update(dt);
     }
     if (draw) EndDraw();
     const std::uint32_t ticks = m_Ticks();

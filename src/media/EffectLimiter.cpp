@@ -1,20 +1,20 @@
 #include "media/EffectLimiter.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "core/Log.h"
+#include "media/MixerLibrary.h"
 
 namespace Core {
 
 bool EffectLimiter::Install() {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    if (m_Installed || Mix_QuerySpec(&frequency, &format, &channels) == 0) return false;
+    if (m_Installed || Mixer().QuerySpec(&frequency, &format, &channels) == 0) return false;
     if (format != AUDIO_S16SYS) {
         LogPrint("SOUND: the device mixes format 0x%x, not signed 16-bit: effects are mixed without the limiter\n",
                  static_cast<unsigned>(format));
@@ -26,27 +26,27 @@ bool EffectLimiter::Install() {
     // One mix of 4096-frame chunks; a longer mix grows it on the audio thread.
     m_Bus.assign(static_cast<std::size_t>(4096 * m_Channels), 0);
     m_Filled.fill(0);
-    Mix_SetPostMix(&EffectLimiter::MixEnded, this);
+    Mixer().SetPostMix(&EffectLimiter::MixEnded, this);
     m_Installed = true;
     return true;
 }
 
 void EffectLimiter::Uninstall() {
     if (!m_Installed) return;
-    Mix_SetPostMix(nullptr, nullptr);
+    Mixer().SetPostMix(nullptr, nullptr);
     for (int channel = 0; channel < kChannels; ++channel)
         if (m_Routed[static_cast<std::size_t>(channel)].load())
-            Mix_UnregisterEffect(channel, &EffectLimiter::CaptureChannel);
+            Mixer().UnregisterEffect(channel, &EffectLimiter::CaptureChannel);
     m_Installed = false;
 }
 
 bool EffectLimiter::Route(int channel) {
     if (!m_Installed || channel < 0 || channel >= kChannels) return false;
     // A halt drops the channel's routing with its sound (ChannelDone clears the flag).
-    if (Mix_Playing(channel)) Mix_HaltChannel(channel);
+    if (Mixer().Playing(channel)) Mixer().HaltChannel(channel);
     std::atomic<bool>& routed = m_Routed[static_cast<std::size_t>(channel)];
     if (routed.load()) return true;  // registered for a sound that never started
-    if (Mix_RegisterEffect(channel, &EffectLimiter::CaptureChannel, &EffectLimiter::ChannelDone, this) == 0) {
+    if (Mixer().RegisterEffect(channel, &EffectLimiter::CaptureChannel, &EffectLimiter::ChannelDone, this) == 0) {
         LogPrint("SOUND: channel %d cannot be routed to the limiter: %s\n", channel, Mix_GetError());
         return false;
     }
@@ -69,9 +69,9 @@ void EffectLimiter::CaptureChannel(int channel, void* stream, int bytes, void* s
     std::size_t& filled = limiter.m_Filled[static_cast<std::size_t>(channel)];
     if (limiter.m_Bus.size() < filled + count) limiter.m_Bus.resize(filled + count, 0);
     // The volume the mixer applies to this piece: channel (fades included), chunk and master.
-    const Mix_Chunk* chunk = Mix_GetChunk(channel);
+    const Mix_Chunk* chunk = Mixer().GetChunk(channel);
     const int chunkVolume = chunk ? chunk->volume : MIX_MAX_VOLUME;
-    const int volume = Mix_MasterVolume(-1) * Mix_Volume(channel, -1) * chunkVolume / (MIX_MAX_VOLUME * MIX_MAX_VOLUME);
+    const int volume = Mixer().MasterVolume(-1) * Mixer().Volume(channel, -1) * chunkVolume / (MIX_MAX_VOLUME * MIX_MAX_VOLUME);
     std::int32_t* bus = limiter.m_Bus.data() + filled;
     for (std::size_t i = 0; i < count; ++i) {
         bus[i] += static_cast<std::int32_t>(samples[i]) * volume / MIX_MAX_VOLUME;

@@ -1,7 +1,6 @@
 #include "media/GameSound.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +14,7 @@
 #include "app/Setting.h"
 #include "core/FrameProfile.h"
 #include "core/Log.h"
+#include "media/MixerLibrary.h"
 #include "core/Random.h"
 #include "core/StringUtils.h"
 #include "platform/os/Path.h"
@@ -34,7 +34,7 @@ Mix_Chunk* DecodeFile(const std::string& path) {
     if (!Os::IsRegularFile(path)) return nullptr;
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return nullptr;
-    return Mix_LoadWAV_RW(rw, 1);
+    return Mixer().LoadWAV_RW(rw, 1);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ struct CGameSound::Decoder {
         wake.notify_all();
         thread.join();
         for (auto& [name, chunk] : finished)
-            if (chunk) Mix_FreeChunk(chunk);
+            if (chunk) Mixer().FreeChunk(chunk);
     }
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
@@ -96,21 +96,25 @@ int PercentToMixerVolume(int percent) {
 }
 
 CGameSound::CGameSound() : m_TrackEndRandState(static_cast<std::uint32_t>(std::time(nullptr))) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::string missing;
+    if (!OpenMixerLibrary(&missing)) {
+        // No mixer: the game runs silent, as without a device.
+        LogPrint("SDL_mixer: %s\n", missing.c_str());
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogPrint("SDL_Init audio: %s\n", SDL_GetError());
-    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 4096) != 0) {
+    } else if (Mixer().OpenAudio(44100, AUDIO_S16SYS, 2, 4096) != 0) {
         // No device: the game runs silent and nothing claims audio is there.
         LogPrint("Mix_OpenAudio: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
         m_OwnsAudioSubsystem = true;
-        if (Mix_Init(MIX_INIT_OGG) != MIX_INIT_OGG) LogPrint("Mix_Init: %s\n", SDL_GetError());
-        Mix_AllocateChannels(kSoundChannelCount);
-        Mix_GroupChannels(kEffectChannelFirst, kEffectChannelLast, kSoundEffects);
-        Mix_GroupChannels(kVoiceChannelFirst, kVoiceChannelLast, kSoundVoice);
-        Mix_GroupChannels(kAmbientChannelFirst, kAmbientChannelLast, kSoundAmbient);
+        if (Mixer().Init(MIX_INIT_OGG) != MIX_INIT_OGG) LogPrint("Mix_Init: %s\n", SDL_GetError());
+        Mixer().AllocateChannels(kSoundChannelCount);
+        Mixer().GroupChannels(kEffectChannelFirst, kEffectChannelLast, kSoundEffects);
+        Mixer().GroupChannels(kVoiceChannelFirst, kVoiceChannelLast, kSoundVoice);
+        Mixer().GroupChannels(kAmbientChannelFirst, kAmbientChannelLast, kSoundAmbient);
         g_HookedSound.store(this);
-        Mix_ChannelFinished(&CGameSound::ChannelFinishedHook);
+        Mixer().ChannelFinished(&CGameSound::ChannelFinishedHook);
         static_assert(kSoundChannelCount <= EffectLimiter::kChannels);
         m_Limiter = std::make_unique<EffectLimiter>();
         m_Limiter->Install();
@@ -120,7 +124,7 @@ CGameSound::CGameSound() : m_TrackEndRandState(static_cast<std::uint32_t>(std::t
 
     SetSoundVolume(50);
     m_Volumes[kSoundMusic] = 64;
-    if (m_AudioAvailable) Mix_VolumeMusic(64);
+    if (m_AudioAvailable) Mixer().VolumeMusic(64);
     SetAmbientVolume(50);
     SetVoiceVolume(50);
 }
@@ -130,18 +134,18 @@ CGameSound::~CGameSound() {
     ClearActions();
     if (!m_OwnsAudioSubsystem) return;
     m_Decoder.reset();
-    Mix_ChannelFinished(nullptr);
+    Mixer().ChannelFinished(nullptr);
     CGameSound* self = this;
     g_HookedSound.compare_exchange_strong(self, nullptr);
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    Mixer().HaltChannel(-1);
+    Mixer().HaltMusic();
     if (m_Limiter) m_Limiter->Uninstall();
-    for (auto& [name, chunk] : m_Chunks) Mix_FreeChunk(chunk);
+    for (auto& [name, chunk] : m_Chunks) Mixer().FreeChunk(chunk);
     m_Chunks.clear();
-    for (auto& [name, music] : m_Music) Mix_FreeMusic(music);
+    for (auto& [name, music] : m_Music) Mixer().FreeMusic(music);
     m_Music.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    Mixer().CloseAudio();
+    Mixer().Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -279,7 +283,7 @@ Mix_Music* CGameSound::FindOrLoadMusic(const std::string& name) {
     const auto it = m_Music.find(name);
     if (it != m_Music.end()) return it->second;
     const std::string path = Os::ResolvePath(MakeSoundPath(name));
-    Mix_Music* music = Os::IsRegularFile(path) ? Mix_LoadMUS(path.c_str()) : nullptr;
+    Mix_Music* music = Os::IsRegularFile(path) ? Mixer().LoadMUS(path.c_str()) : nullptr;
     if (music) m_Music[name] = music;
     return music;
 }
@@ -319,13 +323,13 @@ int CGameSound::PlaySound(const std::string& name, bool repeat) {
     const int channel = NextEffectChannel();
     const int volume = GetVolume(kSoundEffects);
     if (m_Limiter) m_Limiter->Route(channel);
-    const int played = Mix_PlayChannelTimed(channel, chunk, repeat ? -1 : 0, -1);
-    Mix_Volume(channel, volume);
-    Mix_VolumeChunk(chunk, volume);
+    const int played = Mixer().PlayChannelTimed(channel, chunk, repeat ? -1 : 0, -1);
+    Mixer().Volume(channel, volume);
+    Mixer().VolumeChunk(chunk, volume);
     // Recorded after the play call: starting on a busy channel runs the finished hook for the
     // sound it replaces, which empties the entry first.
     if (played >= 0) RecordChannel(channel, name, repeat);
-    LogPrint("SOUND: playing sound <%s>, channel=%d, volume=%d\n", name.c_str(), channel, Mix_VolumeChunk(chunk, -1));
+    LogPrint("SOUND: playing sound <%s>, channel=%d, volume=%d\n", name.c_str(), channel, Mixer().VolumeChunk(chunk, -1));
     return channel;
 }
 
@@ -338,8 +342,8 @@ int CGameSound::FadeInSound(const std::string& name, float fadeSeconds, bool rep
     }
     const int channel = NextEffectChannel();
     if (m_Limiter) m_Limiter->Route(channel);
-    const int played = Mix_FadeInChannelTimed(channel, chunk, repeat ? -1 : 0, Milliseconds(fadeSeconds), -1);
-    Mix_VolumeChunk(chunk, GetVolume(kSoundEffects));
+    const int played = Mixer().FadeInChannelTimed(channel, chunk, repeat ? -1 : 0, Milliseconds(fadeSeconds), -1);
+    Mixer().VolumeChunk(chunk, GetVolume(kSoundEffects));
     if (played >= 0) RecordChannel(channel, name, repeat);
     return channel;
 }
@@ -357,9 +361,9 @@ int CGameSound::StopSound(const std::string& name, float fadeSeconds) {
     const int fadeMs = Milliseconds(fadeSeconds);
     for (int c : channels) {
         if (fadeMs > 0)
-            Mix_FadeOutChannel(c, fadeMs);
+            Mixer().FadeOutChannel(c, fadeMs);
         else
-            Mix_HaltChannel(c);
+            Mixer().HaltChannel(c);
     }
     return 0;
 }
@@ -373,11 +377,11 @@ int CGameSound::CountPlayingSound(const std::string& name) {
 
 bool CGameSound::IsChannelFree(int channel) {
     if (!m_AudioAvailable || channel < 0 || channel >= kSoundChannelCount) return true;
-    return Mix_Playing(channel) != 1;
+    return Mixer().Playing(channel) != 1;
 }
 
 void CGameSound::HaltChannel(int channel) {
-    if (m_AudioAvailable) Mix_HaltChannel(channel);
+    if (m_AudioAvailable) Mixer().HaltChannel(channel);
 }
 
 bool CGameSound::PreloadSound(const std::string& name) { return FindOrLoadChunk(name, 1) != nullptr; }
@@ -400,26 +404,26 @@ void CGameSound::UnloadSound(const std::string& name) {
                 d.finished.erase(done);
             }
         }
-        if (ahead) Mix_FreeChunk(ahead);
+        if (ahead) Mixer().FreeChunk(ahead);
     }
     const auto it = m_Chunks.find(name);
     if (it == m_Chunks.end()) return;
     Mix_Chunk* chunk = it->second;
     m_Chunks.erase(it);
     // Also halts the channels playing it (their names are emptied by the hook).
-    Mix_FreeChunk(chunk);
+    Mixer().FreeChunk(chunk);
 }
 
 int CGameSound::PlayVoice(const std::string& name, bool repeat) {
     if (!m_AudioAvailable) return -1;
     Mix_Chunk* chunk = FindOrLoadChunk(name, 2);
     if (!chunk) return -1;
-    int channel = Mix_GroupAvailable(kSoundVoice);
+    int channel = Mixer().GroupAvailable(kSoundVoice);
     // Both voice channels busy: the oldest voice gives way, so the new one stays on a voice
     // channel, at the voice volume, and is recorded (it can be stopped by name).
-    if (channel < 0) channel = Mix_GroupOldest(kSoundVoice);
-    const int played = Mix_PlayChannelTimed(channel, chunk, repeat ? -1 : 0, -1);
-    Mix_VolumeChunk(chunk, GetVolume(kSoundVoice));
+    if (channel < 0) channel = Mixer().GroupOldest(kSoundVoice);
+    const int played = Mixer().PlayChannelTimed(channel, chunk, repeat ? -1 : 0, -1);
+    Mixer().VolumeChunk(chunk, GetVolume(kSoundVoice));
     if (channel < 0) return -1;
     if (played >= 0) RecordChannel(channel, name, repeat);
     return channel;
@@ -429,9 +433,9 @@ int CGameSound::PlayAmbient(const std::string& name, float fadeSeconds, bool rep
     if (!m_AudioAvailable) return -1;
     Mix_Chunk* chunk = FindOrLoadChunk(name, 1);
     if (!chunk) return -1;
-    const int channel = Mix_GroupAvailable(kSoundAmbient);
-    const int played = Mix_FadeInChannelTimed(channel, chunk, repeat ? -1 : 0, Milliseconds(fadeSeconds), -1);
-    Mix_VolumeChunk(chunk, GetVolume(kSoundAmbient));
+    const int channel = Mixer().GroupAvailable(kSoundAmbient);
+    const int played = Mixer().FadeInChannelTimed(channel, chunk, repeat ? -1 : 0, Milliseconds(fadeSeconds), -1);
+    Mixer().VolumeChunk(chunk, GetVolume(kSoundAmbient));
     if (channel < 0) return -1;
     if (played >= 0) RecordChannel(channel, name, repeat);
     return channel;
@@ -441,7 +445,7 @@ int CGameSound::PlayMusic(const std::string& name, bool repeat) {
     if (!m_AudioAvailable) return -1;
     Mix_Music* music = FindOrLoadMusic(name);
     if (!music) return -1;
-    if (Mix_PlayMusic(music, repeat ? -1 : 0) == -1) return -1;
+    if (Mixer().PlayMusic(music, repeat ? -1 : 0) == -1) return -1;
     m_CurrentMusic = name;
     return 0;
 }
@@ -450,15 +454,15 @@ int CGameSound::FadeInMusic(const std::string& name, float seconds, bool repeat)
     if (!m_AudioAvailable) return -1;
     Mix_Music* music = FindOrLoadMusic(name);
     if (!music) return -1;
-    Mix_VolumeMusic(GetVolume(kSoundMusic));
-    if (Mix_FadeInMusic(music, repeat ? -1 : 0, Milliseconds(seconds)) == -1) return -1;
+    Mixer().VolumeMusic(GetVolume(kSoundMusic));
+    if (Mixer().FadeInMusic(music, repeat ? -1 : 0, Milliseconds(seconds)) == -1) return -1;
     m_CurrentMusic = name;
     return 0;
 }
 
 int CGameSound::FadeOutMusic(float seconds) {
     if (m_AudioAvailable) {
-        while (Mix_FadeOutMusic(Milliseconds(seconds)) == 0 && Mix_PlayingMusic()) SDL_Delay(100);
+        while (Mixer().FadeOutMusic(Milliseconds(seconds)) == 0 && Mixer().PlayingMusic()) SDL_Delay(100);
     }
     m_CurrentMusic.clear();
     return 0;
@@ -468,7 +472,7 @@ void CGameSound::ChangeMusic(const std::string& name, float hideSeconds, float s
     m_RandomMusicOn = false;
     m_RepeatCounter = 0;
     if (!m_AudioAvailable) return;
-    if (!Mix_PlayingMusic()) {
+    if (!Mixer().PlayingMusic()) {
         FadeInMusic(name, showSeconds, loop);
         return;
     }
@@ -521,7 +525,7 @@ void CGameSound::SetCategoryVolume(int category, int percent, int firstChannel, 
     const int volume = PercentToMixerVolume(percent);
     m_Volumes[category] = volume;
     if (!m_AudioAvailable) return;
-    for (int c = firstChannel; c <= lastChannel; ++c) Mix_Volume(c, volume);
+    for (int c = firstChannel; c <= lastChannel; ++c) Mixer().Volume(c, volume);
 }
 
 void CGameSound::SetSoundVolume(int percent) {
@@ -539,7 +543,7 @@ void CGameSound::SetAmbientVolume(int percent) {
 void CGameSound::SetMusicVolume(int percent) {
     const int volume = PercentToMixerVolume(percent);
     m_Volumes[kSoundMusic] = volume;
-    if (m_AudioAvailable) Mix_VolumeMusic(volume);
+    if (m_AudioAvailable) Mixer().VolumeMusic(volume);
     SetAmbientVolume(percent);
 }
 
@@ -549,11 +553,11 @@ void CGameSound::SetPaused(bool paused) {
     m_Paused = paused;
     if (!m_AudioAvailable) return;
     if (paused) {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
+        Mixer().Pause(-1);
+        Mixer().PauseMusic();
     } else {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
+        Mixer().Resume(-1);
+        Mixer().ResumeMusic();
     }
 }
 
@@ -648,7 +652,7 @@ void CGameSound::Update(float dt) {
     if (m_RandomMusicOn) {
         if (m_RandomMusicWait <= 0.0f) {
             // Without a mixer there is no track to end, so the playlist does not advance.
-            if (m_AudioAvailable && Mix_PlayingMusic() != 1) PlayNextTrack(true);
+            if (m_AudioAvailable && Mixer().PlayingMusic() != 1) PlayNextTrack(true);
         } else {
             m_RandomMusicWait -= dt;
         }
@@ -729,3 +733,5 @@ Core::CGameSound& g_GameSound() {
 }
 
 void ShutdownGameSound() { GameSoundHolder().reset(); }
+
+bool GameSoundCreated() { return GameSoundHolder() != nullptr; }

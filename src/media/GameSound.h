@@ -57,9 +57,10 @@ int PercentToMixerVolume(int percent);
 
 class CGameSound : public CActionWorker {
 public:
-    // Starts SDL's audio subsystem and opens the mixer (44100 Hz, signed 16-bit, stereo,
-    // 4096-sample chunks), lays out the 64 channels and sets every category to 50 %. When the
-    // subsystem or the device cannot be opened the failure is printed and the manager runs
+    // Loads the mixer's library (MixerLibrary.h), starts SDL's audio subsystem and opens the
+    // mixer (44100 Hz, signed 16-bit, stereo, 4096-sample chunks), lays out the 64 channels
+    // and sets every category to 50 %. When the library, the subsystem or the device cannot
+    // be opened the failure is printed and the manager runs
     // silent: IsAudioAvailable() is false, plays return -1, volume setters only store.
     CGameSound();
     // Finishes the running actions, halts and frees every cached chunk and music, unhooks
@@ -276,3 +277,6 @@ void ChangeMusicVolume(float targetPercent, float seconds);
 Core::CGameSound& g_GameSound();
 // Destroys the single sound manager (shutdown step; a later g_GameSound() makes a new one).
 void ShutdownGameSound();
+// Whether the sound manager exists yet (the frame loop updates it only then, so that the
+// start-up's first frame does not open it).
+bool GameSoundCreated();

@@ -64,6 +64,9 @@ void TitleHowToAndBackThenQuit() {
     EXPECT_EQ(g_GameSound().GetCurrentMusic(), "Track_menu");
     if (g_GameSound().IsAudioAvailable()) {
         EXPECT_EQ(Mix_PlayingMusic(), 1);
+        // At the player's music volume, applied when the sound system opened after the
+        // first frame.
+        EXPECT_EQ(Mix_VolumeMusic(-1), Core::PercentToMixerVolume(int(g_Setting().User().MusicVolume)));
     }
 
     // The pointer over a button shows its over image; pressing shows the down image.
