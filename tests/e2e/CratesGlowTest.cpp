@@ -120,7 +120,7 @@ void GlowFollowsThePointerToLevelOnesItem() {
     // lies furthest from them, where the amber alone gave a full glow.
     glm::ivec2 beside = item;
     for (int d = -3; d <= 3; ++d)
-        for (const glm::ivec2 c : {glm::ivec2(item.x + d, item.y), glm::ivec2(item.x, item.y + d)})
+        for (const glm::ivec2& c : {glm::ivec2(item.x + d, item.y), glm::ivec2(item.x, item.y + d)})
             if (board->GetCell(c.x, c.y) && GlowAt(c.x, c.y, others) < GlowAt(beside.x, beside.y, others)) beside = c;
     ASSERT_LT(GlowAt(beside.x, beside.y, others), 1.0f) << "every cell beside the amber lies by another item";
     game.PressKey(SDLK_w);
