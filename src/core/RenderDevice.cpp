@@ -147,9 +147,9 @@ bool InitRenderDevice(RenderDeviceParams params) {
         return false;
     }
     Gpu::PrepareWindowAttributes();
-    s.window = SDL_CreateWindow(params.title, params.x, params.y, params.width, params.height,
-                                SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL |
-                                    (params.fullscreen ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u));
+    s.window = SDL_CreateWindow(
+        params.title, params.x, params.y, params.width, params.height,
+        SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL | (params.fullscreen ? Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u));
     if (!s.window) {
         LogPrint("Can't create window %s\n", SDL_GetError());
         return false;

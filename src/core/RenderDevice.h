@@ -35,7 +35,7 @@ struct RenderDeviceParams {
     const char* title = "";
     int width = 0;
     int height = 0;
-    bool vsync = true;  // true: synchronised with the display
+    bool vsync = true;        // true: synchronised with the display
     bool fullscreen = false;  // true: the window opens in desktop fullscreen
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;

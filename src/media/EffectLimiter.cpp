@@ -71,7 +71,8 @@ void EffectLimiter::CaptureChannel(int channel, void* stream, int bytes, void* s
     // The volume the mixer applies to this piece: channel (fades included), chunk and master.
     const Mix_Chunk* chunk = Mixer().GetChunk(channel);
     const int chunkVolume = chunk ? chunk->volume : MIX_MAX_VOLUME;
-    const int volume = Mixer().MasterVolume(-1) * Mixer().Volume(channel, -1) * chunkVolume / (MIX_MAX_VOLUME * MIX_MAX_VOLUME);
+    const int volume =
+        Mixer().MasterVolume(-1) * Mixer().Volume(channel, -1) * chunkVolume / (MIX_MAX_VOLUME * MIX_MAX_VOLUME);
     std::int32_t* bus = limiter.m_Bus.data() + filled;
     for (std::size_t i = 0; i < count; ++i) {
         bus[i] += static_cast<std::int32_t>(samples[i]) * volume / MIX_MAX_VOLUME;

@@ -14,9 +14,9 @@
 #include "app/Setting.h"
 #include "core/FrameProfile.h"
 #include "core/Log.h"
-#include "media/MixerLibrary.h"
 #include "core/Random.h"
 #include "core/StringUtils.h"
+#include "media/MixerLibrary.h"
 #include "platform/os/Path.h"
 
 namespace Core {
@@ -329,7 +329,8 @@ int CGameSound::PlaySound(const std::string& name, bool repeat) {
     // Recorded after the play call: starting on a busy channel runs the finished hook for the
     // sound it replaces, which empties the entry first.
     if (played >= 0) RecordChannel(channel, name, repeat);
-    LogPrint("SOUND: playing sound <%s>, channel=%d, volume=%d\n", name.c_str(), channel, Mixer().VolumeChunk(chunk, -1));
+    LogPrint("SOUND: playing sound <%s>, channel=%d, volume=%d\n", name.c_str(), channel,
+             Mixer().VolumeChunk(chunk, -1));
     return channel;
 }
 

@@ -23,9 +23,10 @@ Opened Open() {
         return opened;
     }
     // The library stays loaded to the end of the program: its audio thread may run until then.
-#define STONEROW_MIXER_FIND(name, function)                                                      \
+#define STONEROW_MIXER_FIND(name, function)                                                                \
     opened.functions.name = reinterpret_cast<decltype(&::function)>(SDL_LoadFunction(library, #function)); \
-    if (!opened.functions.name && opened.error.empty()) opened.error = std::string(kMixerLibraryName) + " has no " #function;
+    if (!opened.functions.name && opened.error.empty())                                                    \
+        opened.error = std::string(kMixerLibraryName) + " has no " #function;
     STONEROW_MIXER_FUNCTIONS(STONEROW_MIXER_FIND)
 #undef STONEROW_MIXER_FIND
     return opened;

@@ -10,42 +10,42 @@
 namespace Core {
 
 // Every mixer function the sound system calls: name, then the function's own name.
-#define STONEROW_MIXER_FUNCTIONS(X)                                                                    \
-    X(AllocateChannels, Mix_AllocateChannels)                                                          \
-    X(ChannelFinished, Mix_ChannelFinished)                                                            \
-    X(CloseAudio, Mix_CloseAudio)                                                                      \
-    X(FadeInChannelTimed, Mix_FadeInChannelTimed)                                                      \
-    X(FadeInMusic, Mix_FadeInMusic)                                                                    \
-    X(FadeOutChannel, Mix_FadeOutChannel)                                                              \
-    X(FadeOutMusic, Mix_FadeOutMusic)                                                                  \
-    X(FreeChunk, Mix_FreeChunk)                                                                        \
-    X(FreeMusic, Mix_FreeMusic)                                                                        \
-    X(GetChunk, Mix_GetChunk)                                                                          \
-    X(GroupAvailable, Mix_GroupAvailable)                                                              \
-    X(GroupChannels, Mix_GroupChannels)                                                                \
-    X(GroupOldest, Mix_GroupOldest)                                                                    \
-    X(HaltChannel, Mix_HaltChannel)                                                                    \
-    X(HaltMusic, Mix_HaltMusic)                                                                        \
-    X(Init, Mix_Init)                                                                                  \
-    X(LoadMUS, Mix_LoadMUS)                                                                            \
-    X(LoadWAV_RW, Mix_LoadWAV_RW)                                                                      \
-    X(MasterVolume, Mix_MasterVolume)                                                                  \
-    X(OpenAudio, Mix_OpenAudio)                                                                        \
-    X(Pause, Mix_Pause)                                                                                \
-    X(PauseMusic, Mix_PauseMusic)                                                                      \
-    X(PlayChannelTimed, Mix_PlayChannelTimed)                                                          \
-    X(PlayMusic, Mix_PlayMusic)                                                                        \
-    X(Playing, Mix_Playing)                                                                            \
-    X(PlayingMusic, Mix_PlayingMusic)                                                                  \
-    X(QuerySpec, Mix_QuerySpec)                                                                        \
-    X(Quit, Mix_Quit)                                                                                  \
-    X(RegisterEffect, Mix_RegisterEffect)                                                              \
-    X(Resume, Mix_Resume)                                                                              \
-    X(ResumeMusic, Mix_ResumeMusic)                                                                    \
-    X(SetPostMix, Mix_SetPostMix)                                                                      \
-    X(UnregisterEffect, Mix_UnregisterEffect)                                                          \
-    X(Volume, Mix_Volume)                                                                              \
-    X(VolumeChunk, Mix_VolumeChunk)                                                                    \
+#define STONEROW_MIXER_FUNCTIONS(X)               \
+    X(AllocateChannels, Mix_AllocateChannels)     \
+    X(ChannelFinished, Mix_ChannelFinished)       \
+    X(CloseAudio, Mix_CloseAudio)                 \
+    X(FadeInChannelTimed, Mix_FadeInChannelTimed) \
+    X(FadeInMusic, Mix_FadeInMusic)               \
+    X(FadeOutChannel, Mix_FadeOutChannel)         \
+    X(FadeOutMusic, Mix_FadeOutMusic)             \
+    X(FreeChunk, Mix_FreeChunk)                   \
+    X(FreeMusic, Mix_FreeMusic)                   \
+    X(GetChunk, Mix_GetChunk)                     \
+    X(GroupAvailable, Mix_GroupAvailable)         \
+    X(GroupChannels, Mix_GroupChannels)           \
+    X(GroupOldest, Mix_GroupOldest)               \
+    X(HaltChannel, Mix_HaltChannel)               \
+    X(HaltMusic, Mix_HaltMusic)                   \
+    X(Init, Mix_Init)                             \
+    X(LoadMUS, Mix_LoadMUS)                       \
+    X(LoadWAV_RW, Mix_LoadWAV_RW)                 \
+    X(MasterVolume, Mix_MasterVolume)             \
+    X(OpenAudio, Mix_OpenAudio)                   \
+    X(Pause, Mix_Pause)                           \
+    X(PauseMusic, Mix_PauseMusic)                 \
+    X(PlayChannelTimed, Mix_PlayChannelTimed)     \
+    X(PlayMusic, Mix_PlayMusic)                   \
+    X(Playing, Mix_Playing)                       \
+    X(PlayingMusic, Mix_PlayingMusic)             \
+    X(QuerySpec, Mix_QuerySpec)                   \
+    X(Quit, Mix_Quit)                             \
+    X(RegisterEffect, Mix_RegisterEffect)         \
+    X(Resume, Mix_Resume)                         \
+    X(ResumeMusic, Mix_ResumeMusic)               \
+    X(SetPostMix, Mix_SetPostMix)                 \
+    X(UnregisterEffect, Mix_UnregisterEffect)     \
+    X(Volume, Mix_Volume)                         \
+    X(VolumeChunk, Mix_VolumeChunk)               \
     X(VolumeMusic, Mix_VolumeMusic)
 
 struct MixerLibrary {
