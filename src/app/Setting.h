@@ -17,7 +17,8 @@ class CQuestsData;
 
 // Connections to systems outside the settings object. Sound volumes and the window's
 // fullscreen and aspect mode are done only through these (empty: that part of applying a
-// profile is not done; nothing is pretended); start-up wires them before Setting::Load.
+// profile is not done; nothing is pretended); start-up wires the window's before Setting::Load
+// and the sound's once the first frame is on screen (ApplySoundVolumes then).
 // The cursor and layer-message connections replace the built-in behaviour when set (the
 // built-in one uses the cursor node "CustomCursorNode" and the layer registry).
 struct SettingHooks {
