@@ -1,6 +1,6 @@
 #pragma once
 // SDL_mixer, opened when the sound system opens instead of when the program starts. The
-// mixer's codecs bring a synthesizer and some twenty libraries of its own; linked, the loader
+// mixer, its codecs and a synthesizer's dependencies are fourteen libraries; linked, the loader
 // would map and relocate them all before the first frame. The game calls the mixer only
 // through this table (its header gives the types; the game does not link the library).
 #include <string>
