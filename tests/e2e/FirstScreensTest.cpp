@@ -64,8 +64,7 @@ void TitleHowToAndBackThenQuit() {
     EXPECT_EQ(g_GameSound().GetCurrentMusic(), "Track_menu");
     if (g_GameSound().IsAudioAvailable()) {
         EXPECT_EQ(Mix_PlayingMusic(), 1);
-        // At the player's music volume, applied when the sound system opened after the
-        // first frame.
+        // At the player's music volume.
         EXPECT_EQ(Mix_VolumeMusic(-1), Core::PercentToMixerVolume(int(g_Setting().User().MusicVolume)));
     }
 

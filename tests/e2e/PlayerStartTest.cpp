@@ -27,6 +27,7 @@
 #include "core/Texture.h"
 #include "e2e/GameSession.h"
 #include "frontend/SplashLayerObject.h"
+#include "media/GameSound.h"
 #include "platform/gpu/Gpu.h"
 #include "ui/ChangeUserButton.h"
 #include "ui/ListBox.h"
@@ -179,6 +180,15 @@ void RestartGoesFromTheSplashToTheMenu(const std::string& saveDir) {
         12.0f));
     EXPECT_FALSE(dialogShown) << "the new-player dialog came for a returning player";
     EXPECT_EQ(Sentence(), L"Welcome, Ada! Not you? Click here.");
+    // Her volumes reached the sound system, which opened behind the first frame (a new
+    // player's effects at 80 %, not the sound system's own 50 %), and the music volume a
+    // dialog's ducking returns to is hers.
+    const UserSetting& ada = g_Setting().User();
+    EXPECT_EQ(g_GameSound().GetVolume(Core::kSoundEffects), Core::PercentToMixerVolume(int(ada.SoundVolume)));
+    EXPECT_NE(Core::PercentToMixerVolume(int(ada.SoundVolume)), Core::PercentToMixerVolume(50));
+    EXPECT_EQ(g_GameSound().GetVolume(Core::kSoundVoice), Core::PercentToMixerVolume(int(ada.VoiceVolume)));
+    EXPECT_EQ(g_GameSound().GetVolume(Core::kSoundMusic), Core::PercentToMixerVolume(int(ada.MusicVolume)));
+    EXPECT_FLOAT_EQ(g_GameSound().GetSavedMusicVolume(), ada.MusicVolume);
 }
 
 TEST_F(PlayerStart, FirstStartAsksForANameAndARestartGoesToTheMenu) {
