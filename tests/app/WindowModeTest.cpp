@@ -76,12 +76,7 @@ protected:
         savedUser_ = s.CurrentUserName;
         s.CurrentUserName = L"Tester";
         s.User().WideScreen = true;
-        Core::RenderDeviceParams params;
-        params.title = "window mode test";
-        params.width = 1366;
-        params.height = 768;
-        params.vsync = false;
-        ASSERT_TRUE(Core::InitRenderDevice(params));
+        ASSERT_TRUE(OpenWindow(false));
         g_Viewport = ViewportRect{0.0f, 0.0f, 1366.0f, 768.0f};
         SDL_SetEventFilter(&OnlyTestMouse, nullptr);
         // As the start-up connects them.
@@ -101,6 +96,17 @@ protected:
         g_Setting().CurrentUserName = savedUser_;
         server_.reset();
         LayerFixture::TearDown();
+    }
+
+    // The game's 1366 by 768 window, or desktop fullscreen.
+    static bool OpenWindow(bool fullscreen) {
+        Core::RenderDeviceParams params;
+        params.title = "window mode test";
+        params.width = 1366;
+        params.height = 768;
+        params.vsync = false;
+        params.fullscreen = fullscreen;
+        return Core::InitRenderDevice(params);
     }
 
     static void PressAltEnter() {
@@ -224,13 +230,7 @@ TEST_F(WindowModeTest, AltEnterSwitchesToALetterboxedFullscreenAndBack) {
 // the window.
 TEST_F(WindowModeTest, AWindowOpenedInFullscreenIsKeptByTheProfileAndLeftByAltEnter) {
     Core::ShutdownRenderDevice();
-    Core::RenderDeviceParams params;
-    params.title = "window mode test";
-    params.width = 1366;
-    params.height = 768;
-    params.vsync = false;
-    params.fullscreen = true;
-    ASSERT_TRUE(Core::InitRenderDevice(params));
+    ASSERT_TRUE(OpenWindow(true));
     EXPECT_TRUE(get_fullscreen());
     EXPECT_EQ(WindowSize(), glm::ivec2(1280, 1024));
     EXPECT_EQ(Core::GetRenderWidth(), 1280);
