@@ -60,8 +60,8 @@ public:
     // Loads the mixer's library (MixerLibrary.h), starts SDL's audio subsystem and opens the
     // mixer (44100 Hz, signed 16-bit, stereo, 4096-sample chunks), lays out the 64 channels
     // and sets every category to 50 %. When the library, the subsystem or the device cannot
-    // be opened the failure is printed and the manager runs
-    // silent: IsAudioAvailable() is false, plays return -1, volume setters only store.
+    // be opened the failure is printed and the manager runs silent: IsAudioAvailable() is
+    // false, plays return -1, volume setters only store.
     CGameSound();
     // Finishes the running actions, halts and frees every cached chunk and music, unhooks
     // the channel-finished hook and closes the mixer and the audio subsystem it opened.
