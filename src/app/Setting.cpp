@@ -211,6 +211,10 @@ void Setting::ApplySoundVolumes() {
 void Setting::Load() {
     if (!readAhead_) Read();
     readAhead_ = false;
+    ApplyWhatWasRead();
+}
+
+void Setting::ApplyWhatWasRead() {
     if (gameDataDamaged_) return;  // the start ends; the profiles stay untouched on disk
     ApplyUserSettings();
     loaded_ = true;
@@ -226,9 +230,7 @@ void Setting::Read() {
 
 void Setting::LoadFrom(const std::string& gameDataPath, const std::string& settingsPath) {
     ReadFrom(gameDataPath, settingsPath);
-    if (gameDataDamaged_) return;
-    ApplyUserSettings();
-    loaded_ = true;
+    ApplyWhatWasRead();
 }
 
 bool Setting::CurrentPlaysFullScreen() const {

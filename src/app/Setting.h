@@ -169,6 +169,8 @@ public:
 
 private:
     void PostToLayer(const std::string& layer, const std::string& command);
+    // The applying half of Load: the current profile, unless the game database was damaged.
+    void ApplyWhatWasRead();
 
     SettingHooks hooks_;
     bool loaded_ = false;
