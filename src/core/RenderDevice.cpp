@@ -597,9 +597,12 @@ int GetDisplayRefreshRate() {
 
 void ShutdownRenderDevice() {
     DeviceState& s = State();
+    // Pictures still being decoded are not waited for: they go with their textures.
+    Gpu::WaitForDecodes(false);
     DestroyAllTextures();
     s.statesAheadSamples.clear();
     Gpu::Close();
+    Gpu::WaitForDecodes(true);
     if (s.window) SDL_DestroyWindow(s.window);
     s.window = nullptr;
     s.open = false;

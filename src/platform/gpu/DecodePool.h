@@ -8,9 +8,13 @@
 // application's shutdown), never by a static destructor, so a thread blocked at exit is never
 // joined from there.
 
+#include <chrono>
 #include <functional>
 
 namespace Gpu {
+
+// How long StopDecodeWorkers waits, by default, for the jobs being run.
+inline constexpr std::chrono::milliseconds kDecodeStopWait{1000};
 
 // The pool's size: the machine's hardware threads less the main thread's, at least one and at
 // most four, so that the main thread, the upload thread and the driver's own threads keep
@@ -18,8 +22,11 @@ namespace Gpu {
 unsigned DecodeWorkers();
 // Hands a job to the pool: it runs on a worker.
 void PostDecodeJob(std::function<void()> job);
-// Runs the jobs already handed over, then joins the workers; a later job starts them again.
-void StopDecodeWorkers();
+// Drops the jobs not yet started and ends the workers, waiting at most `wait` for the jobs
+// they are running: a worker whose job runs longer is let go (it ends after that job, which
+// keeps what it uses alive). A later job starts new workers. Shutdown passes a short wait, so
+// that however large a picture is being decoded, the game ends at once.
+void StopDecodeWorkers(std::chrono::milliseconds wait = kDecodeStopWait);
 // Threads the pool has started since the program began (tests).
 unsigned DecodeThreadsStarted();
 

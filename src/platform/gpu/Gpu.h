@@ -171,6 +171,12 @@ int StoreMadeAhead(double budgetMs);
 // long as it is open, so the game holds it over the start's screens, whose pictures the main
 // thread waits for or stores a few a frame, and lets it open with the first picture after.
 void HoldStoringWorker(bool hold);
+// While off, no texture waits for pixels still being decoded: a release drops them, a frame
+// draws without them. The shutdown turns it off first and on again once the device is
+// closed, so that a picture of hundreds of megabytes being decoded never holds the game's end
+// (Close lets the decoding worker go). A frame is also drawn without them while a termination
+// signal is pending (Os::TerminationPending), so that the loop reaches the signal at once.
+void WaitForDecodes(bool wait);
 // Whether the storing worker is held (tests).
 bool StoringWorkerHeld();
 // Whether the storing worker is open (tests).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include "platform/gpu/GpuState.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Memory.h"
+#include "platform/os/Termination.h"
 
 namespace Gpu {
 
@@ -273,6 +275,13 @@ void StoreSourcePixels(Texture* texture, MadePixels made) {
 // A picture needed at once is uploaded by the upload thread (this thread waiting) from this
 // size on: below it the hand-over costs about what it saves.
 constexpr std::size_t kStoreOnWorkerBytes = std::size_t(1) << 20;
+// How often a wait for a decode looks for a pending termination signal.
+constexpr std::chrono::milliseconds kTerminationCheck{20};
+// Set while WaitForDecodes is off.
+std::atomic<bool> g_decodesAbandoned{false};
+
+// Whether a wait for a decode ends now, the decode left running.
+bool DecodesAbandoned() { return g_decodesAbandoned.load() || Os::TerminationPending(); }
 
 struct PictureJob {
     enum class Stage { Decoding, Decoded, ToUpload, Uploading, Uploaded };
@@ -341,15 +350,26 @@ public:
         return job.stage;
     }
     // Waits while `job` stands at `stage` (or, for the upload stages, until the upload thread
-    // refused its context); the wall time waited goes to the frame's work.
-    void WaitPast(const PictureJob& job, PictureJob::Stage stage) {
+    // refused its context); the wall time waited goes to the frame's work. A decode is not
+    // waited for once decodes are abandoned (a picture of hundreds of megabytes would hold
+    // the shutdown): false then, the job still decoding.
+    bool WaitPast(const PictureJob& job, PictureJob::Stage stage) {
         const auto start = std::chrono::steady_clock::now();
+        bool past = true;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            moved.wait(lock,
-                       [&] { return job.stage > stage || (job.stage >= PictureJob::Stage::ToUpload && refused_); });
+            auto movedOn = [&] { return job.stage > stage || (job.stage >= PictureJob::Stage::ToUpload && refused_); };
+            while (!movedOn()) {
+                if (stage == PictureJob::Stage::Decoding && DecodesAbandoned()) {
+                    past = false;
+                    break;
+                }
+                // The signal wakes no one: the wait looks again now and then.
+                moved.wait_for(lock, kTerminationCheck, movedOn);
+            }
         }
         g_Work.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return past;
     }
 
     // The upload thread, opened at the first picture handed to it unless held; false when
@@ -634,8 +654,8 @@ void MakeTextures(std::vector<Texture*> textures) {
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (stored[i]) continue;
             if (Queue().StageOf(*jobs[i]) == PictureJob::Stage::Decoding) {
-                if (!waiting) continue;
-                Queue().WaitPast(*jobs[i], PictureJob::Stage::Decoding);
+                // Left to decode (drawn without it meanwhile) when the game is ending.
+                if (!waiting || !Queue().WaitPast(*jobs[i], PictureJob::Stage::Decoding)) continue;
             }
             StoreDecoded(jobs[i], kStoreOnWorkerBytes);
             stored[i] = true;
@@ -713,6 +733,8 @@ int StoreMadeAhead(double budgetMs) {
 }
 
 void HoldStoringWorker(bool hold) { Queue().held = hold; }
+
+void WaitForDecodes(bool wait) { g_decodesAbandoned = !wait; }
 
 bool StoringWorkerHeld() { return Queue().held; }
 

@@ -22,6 +22,8 @@ void CatchTerminationSignals() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+bool TerminationPending() { return g_requested != 0; }
+
 bool TakeTerminationRequest() {
     if (!g_requested) return false;
     g_requested = 0;

@@ -12,4 +12,8 @@ void CatchTerminationSignals();
 // True once after a termination signal arrived (the request is cleared by the call).
 bool TakeTerminationRequest();
 
+// Whether a termination signal arrived that the loop has not taken yet (the request stays).
+// Code that waits on other threads looks here, so that it never holds the shutdown.
+bool TerminationPending();
+
 }  // namespace Os
