@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/ResourceXml.h"
 #include "core/Resources.h"
+#include "core/TextureOpen.h"
 #include "core/TextureRegistry.h"
 
 namespace {
@@ -20,7 +21,12 @@ std::unordered_map<std::string, std::unique_ptr<Atlas>>& Atlases() {
 
 }  // namespace
 
-void Atlas::load() { texture = Core::GetTextureByPath(imagePath, true); }
+void Atlas::load() {
+    // A page larger than the atlas says is refused before it is decoded: its slot stays empty.
+    const bool fits = width <= 0 || height <= 0 || Core::IsTexturePathRegistered(imagePath) ||
+                      Core::CheckDeclaredImageSize(imagePath, width, height, "its atlas");
+    texture = Core::GetTextureByPath(imagePath, fits);
+}
 
 TexturePart* Atlas::get_part(const std::string& name) {
     for (auto& part : parts)

@@ -357,6 +357,21 @@ Texture* OpenTextureFile(const std::string& path) {
     return texture;
 }
 
+bool CheckDeclaredImageSize(const std::string& path, int width, int height, const std::string& declaredBy) {
+    std::string bytes;
+    if (Os::ReadRegularFile(path, kMaxImageFileBytes, bytes) != Os::ReadStatus::Ok) return true;
+    int w = 0, h = 0, channels = 0;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    if (bytes.size() > std::size_t(INT32_MAX) || !stbi_info_from_memory(data, int(bytes.size()), &w, &h, &channels))
+        return true;
+    if (w <= width && h <= height) return true;
+    LogFault("%s",
+             TextureRefusal(path, std::to_string(w) + " x " + std::to_string(h) + " is larger than " + declaredBy +
+                                      " declares (" + std::to_string(width) + " x " + std::to_string(height) + ")")
+                 .c_str());
+    return false;
+}
+
 Texture* LoadTextureFile(const std::string& path) { return CreateTextureFromDecoded(path, DecodeImageFile(path)); }
 
 Texture* CreateTextureFromImage(const std::uint8_t* data, int length) {

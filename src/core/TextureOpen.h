@@ -14,4 +14,10 @@ namespace Core {
 // its place in the texture list are there at once. Without a device it loads at once.
 Texture* OpenTextureFile(const std::string& path);
 
+// Whether the picture at `path` keeps within the size its list declares (an atlas's width and
+// height), read from its header before anything is decoded. A larger one is refused with
+// "Can't create texture ("<path>") : <w> x <h> is larger than <declaredBy> declares (<width>
+// x <height>)". True for a file without a readable header (opening it reports that).
+bool CheckDeclaredImageSize(const std::string& path, int width, int height, const std::string& declaredBy);
+
 }  // namespace Core

@@ -74,6 +74,14 @@ void RegisterSurface(const rapidxml::xml_node<>* element, const std::string& gro
     }
     const std::string path = Core::XmlAttr(element, "path");
     if (!Core::CheckContentPath("", path, listPath)) return;
+    // An entry may declare its picture's size ("width", "height"): a larger picture is refused
+    // before it is decoded, and the entry's slot stays empty.
+    if (Core::XmlHasAttr(element, "width") && Core::XmlHasAttr(element, "height") && !PathTextures().count(path) &&
+        !Core::CheckDeclaredImageSize(path, Core::ParseLeadingInt(Core::XmlAttr(element, "width")),
+                                      Core::ParseLeadingInt(Core::XmlAttr(element, "height")), "its texture list")) {
+        surfaces[id] = Core::Surface{group, Core::GetTextureByPath(path, false)};
+        return;
+    }
     surfaces[id] = Core::Surface{group, RegisterPath(path)};
 }
 
@@ -149,6 +157,8 @@ TextureSlot* GetTextureByPath(const std::string& path, bool load) {
     byPath.emplace(path, slot);
     return slot;
 }
+
+bool IsTexturePathRegistered(const std::string& path) { return PathTextures().count(path) != 0; }
 
 void UnmakeTexture(TextureSlot* slot) {
     Texture* made = slot ? slot->texture : nullptr;

@@ -32,7 +32,10 @@ void release_texture(const std::string& name);
 void free_texture(const std::string& path);
 
 // Reads a texture list XML ("Textures" with "texture" entries, optionally grouped) into
-// the surface registry. False when the file cannot be read or does not parse.
+// the surface registry. An entry that declares its picture's size ("width" and "height") and
+// names a larger picture is refused from the picture's header, before anything is decoded
+// (Core::CheckDeclaredImageSize); its surface stays empty. False when the file cannot be read
+// or does not parse.
 bool load_textures(const std::string& path);
 
 namespace Core {
@@ -46,6 +49,8 @@ struct Surface {
 // The path-keyed slot; on a miss registers a new slot, loading the file into it only when
 // `load` is true (an unloaded miss leaves an empty slot registered). Never null.
 TextureSlot* GetTextureByPath(const std::string& path, bool load);
+// Whether the path has a registered slot (GetTextureByPath then takes it as it is).
+bool IsTexturePathRegistered(const std::string& path);
 
 // A texture opened from a file and made (or being made ahead) goes back to being unmade: the
 // slot gets the file opened again (made at its next use) and the texture is destroyed, its
