@@ -1,16 +1,25 @@
 #include "minigames/EditorButton.h"
 
 #include "app/Globals.h"
+#include "core/FontList.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "core/StringUtils.h"
 #include "core/TextureRegistry.h"
 #include "platform/os/Path.h"
+#include "ui/Text.h"
 
 namespace {
 
-constexpr uint32_t kSaveFailedTint = Core::MakeColor(255, 110, 110);
-constexpr uint32_t kSaveOkTint = Core::MakeColor(255, 255, 255);
+constexpr const char* kSaveImage = "MT_ButtonSave.png";
+constexpr const char* kSaveNoteName = "m_SaveNote";
+constexpr const char* kSaveNoteFont = "Arial14";
+// The note starts right of the button's picture (100 units wide) and wraps in its box.
+constexpr glm::ivec2 kSaveNoteOffset = {112, 0};
+constexpr int kSaveNoteWidth = 420;
+constexpr int kSaveNoteHeight = 60;
+constexpr const wchar_t* kSaveNoteColour = L"^^FF5040";
 
 }  // namespace
 
@@ -29,32 +38,63 @@ bool EditorButtonHit(const std::shared_ptr<Core::CNode>& button, const glm::vec2
     return button && button->HitTest(int(point.x), int(point.y));
 }
 
-void ShowSaveResult(const std::shared_ptr<Core::CNode>& button, bool ok) {
-    if (button && button->GetGeometry()) button->GetGeometry()->SetColor(ok ? kSaveOkTint : kSaveFailedTint);
+void ShowSaveResult(const std::shared_ptr<Core::CNode>& button, bool ok, const std::string& why) {
+    if (!button || !button->GetGeometry()) return;
+    Core::BuildQuadFromTexture(
+        button->GetGeometry(),
+        Core::GetTextureByPath(std::string(kEditorArtFolder) + (ok ? kSaveImage : kRefusedSaveImage), true));
+    auto note = std::dynamic_pointer_cast<Core::CText>(button->GetChild(kSaveNoteName));
+    if (!note) {
+        if (ok) return;
+        note = std::make_shared<Core::CText>();
+        note->SetName(kSaveNoteName);
+        note->SetFont(get_font(kSaveNoteFont));
+        note->SetAlign(Core::AlignLeft, Core::AlignTop);
+        note->SetWidth(kSaveNoteWidth);
+        note->SetHeight(kSaveNoteHeight);
+        note->SetPosition(glm::vec2(kSaveNoteOffset));
+        button->attach_node(note);
+    }
+    note->SetVisible(!ok);
+    const std::string text = "Not saved: " + (why.empty() ? std::string("the file could not be written") : why);
+    note->SetText(ok ? L"" : kSaveNoteColour + std::wstring(text.begin(), text.end()));
 }
 
-bool ShowsSaveFailure(const std::shared_ptr<Core::CNode>& button) {
-    return button && button->GetGeometry() && button->GetGeometry()->GetColor() == kSaveFailedTint;
+bool ShowsSaveFailure(const std::shared_ptr<Core::CNode>& button) { return !SaveNoteText(button).empty(); }
+
+std::wstring SaveNoteText(const std::shared_ptr<Core::CNode>& button) {
+    const auto note = button ? std::dynamic_pointer_cast<Core::CText>(button->GetChild(kSaveNoteName)) : nullptr;
+    if (!note || !note->IsVisible()) return {};
+    const std::wstring& text = note->GetText();
+    const std::wstring colour = kSaveNoteColour;
+    return text.rfind(colour, 0) == 0 ? text.substr(colour.size()) : text;
 }
 
-bool KeepsRefusedLevelFile(const std::shared_ptr<Core::CNode>& button, const char* editor, const std::string& path,
-                           bool fellBack) {
-    if (!fellBack || !Os::PathExists(path)) return false;
-    Core::LogPrint("%s: %s could not be read; the editor shows the built-in level and keeps the file as it is\n",
-                   editor, path.c_str());
-    ShowSaveResult(button, false);
-    return true;
+std::string KeepsRefusedLevelFile(const std::shared_ptr<Core::CNode>& button, const char* editor,
+                                  const std::string& path, bool fellBack, const std::string& partly) {
+    std::string kept;
+    if (fellBack && Os::PathExists(path)) {
+        Core::LogPrint("%s: %s could not be read; the editor shows the built-in level and keeps the file as it is\n",
+                       editor, path.c_str());
+        kept = "the file could not be read when the editor opened, and is kept";
+    } else if (!fellBack && !partly.empty()) {
+        Core::LogPrint("%s: %s was read only in part (%s); the editor keeps the file as it is\n", editor, path.c_str(),
+                       partly.c_str());
+        kept = "the file was read only in part when the editor opened (" + partly + "), and is kept";
+    }
+    if (!kept.empty()) ShowSaveResult(button, false, kept);
+    return kept;
 }
 
 bool SaveEditorLevel(const std::shared_ptr<Core::CNode>& button, const char* editor, const std::string& path,
-                     bool keepFile, const std::string& fault, const std::function<bool()>& write) {
-    const std::string why = keepFile ? "the file could not be read when the editor opened, and is kept" : fault;
+                     const std::string& kept, const std::string& fault, const std::function<bool()>& write) {
+    const std::string why = !kept.empty() ? kept : fault;
     if (!why.empty()) {
         Core::LogPrint("%s: %s is not saved: %s\n", editor, path.c_str(), why.c_str());
-        ShowSaveResult(button, false);
+        ShowSaveResult(button, false, why);
         return false;
     }
     const bool ok = write();
-    ShowSaveResult(button, ok);
+    ShowSaveResult(button, ok, ok ? std::string() : "the file could not be written (" + path + ")");
     return ok;
 }

@@ -51,7 +51,8 @@ bool IsWholeEntry(const std::string& text, int& value) {
 }
 
 // The entries' names as whole numbers; the others are reported (naming `where` in the file
-// at `path`) and left out.
+// at `path`) and left out. The file is still shown without them, so the line says what is
+// left out, not that the file could not be read.
 std::vector<int> ReadEntries(const std::vector<MinigameLevelElement>& entries, const std::string& path,
                              const std::string& where, int* refused) {
     std::vector<int> list;
@@ -64,8 +65,8 @@ std::vector<int> ReadEntries(const std::vector<MinigameLevelElement>& entries, c
             continue;
         }
         ++left;
-        ReportBrokenLevel(path, "entry " + std::to_string(i) + " of " + where + " is \"" + entries[i].name +
-                                    "\", not a whole number");
+        Core::LogFault("Level file %s : entry %zu of %s is \"%s\", not a whole number; it is left out\n", path.c_str(),
+                       i, where.c_str(), entries[i].name.c_str());
     }
     if (refused) *refused = left;
     return list;
@@ -179,18 +180,22 @@ bool CMinigameLevelFile::Read(const std::string& path, std::size_t maxBytes) {
 }
 
 bool CMinigameLevelFile::GetInt(const MinigameLevelElement& element, const char* key, int& value) const {
+    const std::string fault = CheckInt(element, key, value);
+    if (fault.empty()) return true;
+    ReportBrokenLevel(m_path, fault);
+    return false;
+}
+
+std::string CMinigameLevelFile::CheckInt(const MinigameLevelElement& element, const char* key, int& value) const {
     for (const auto& [name, text] : element.unreadable) {
-        if (name != key) continue;
-        ReportBrokenLevel(
-            m_path, "attribute \"" + name + "\" of \"" + element.name + "\" is \"" + text + "\", not a whole number");
-        return false;
+        if (name == key)
+            return "attribute \"" + name + "\" of \"" + element.name + "\" is \"" + text + "\", not a whole number";
     }
     if (const int* found = element.FindAttribute(key)) {
         value = *found;
-        return true;
+        return {};
     }
-    ReportBrokenLevel(m_path, "no attribute \"" + std::string(key) + "\" in \"" + element.name + "\"");
-    return false;
+    return "no attribute \"" + std::string(key) + "\" in \"" + element.name + "\"";
 }
 
 std::vector<int> CMinigameLevelFile::GetIntegerList() const {

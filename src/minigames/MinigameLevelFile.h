@@ -101,15 +101,18 @@ public:
     // (naming the attribute, its element and the path of the last Read) and gives false; the
     // record then falls back as its failure rule says.
     bool GetInt(const MinigameLevelElement& element, const char* key, int& value) const;
+    // The same without a report: empty when the value was read, else what is wrong with it
+    // (for a reader that leaves the element out and shows the rest of the file).
+    std::string CheckInt(const MinigameLevelElement& element, const char* key, int& value) const;
 
     // The children's names read as integers, in order: "7x" gives 7, "x7" and a nameless
     // child 0.
     std::vector<int> GetIntegerList() const;
     // The list's entries (the children, by their names) as whole numbers, in order, for the
     // records that play them. An entry whose name is no whole number of the int range
-    // ("12abc", "", stray text) is reported like a broken file, naming its place in the list,
-    // its text and the path of the last Read, and is left out; `refused` (when given) is set
-    // to the number left out.
+    // ("12abc", "", stray text) is left out and reported ("[fault] Level file <path> : entry
+    // <n> of <where> is "<text>", not a whole number; it is left out"); `refused` (when given)
+    // is set to the number left out.
     std::vector<int> GetEntries(int* refused = nullptr) const;
     // The same for the children of `element`, named `where` in the report (a raft knot's ties).
     std::vector<int> GetEntries(const MinigameLevelElement& element, const std::string& where,

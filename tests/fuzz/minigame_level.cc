@@ -2,8 +2,8 @@
 // was read is written back and read again, and must come back the same. The glyphs record
 // reads the same bytes and always ends with a grid the play area holds; the castle record
 // always ends with a 3 by 5 level that fills the board's places, has no more clues than
-// its cards' column holds and no value outside the castle's ranges; the light-cave record
-// never holds more mirrors than its places.
+// its cards' column holds and no value outside the castle's ranges (nor a level that opens
+// solved); the light-cave record never holds a value beyond the cave.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,12 +33,12 @@ bool SameElement(const MinigameLevelElement& a, const MinigameLevelElement& b) {
 }
 
 // The bridge, lockpicking, move-water and raft records read the same bytes and always end
-// with what their boards hold: the bridge's columns, the lock's rows, the move water's board
-// and items, the raft's points and ties.
+// with what their boards hold: the bridge's columns (at least one gap), the lock's rows, the
+// move water's board, items and values, the raft's points and ties.
 void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
   if (!fuzz::WriteFile("Data/MinigameLevels/BridgeBuilder_1", data, size)) return;
   const CBridgeBuilderData bridge(1);
-  if (bridge.columns.size() > size_t(CBridgeBuilderData::kMaxEntries)) __builtin_trap();
+  if (bridge.columns.empty() || bridge.columns.size() > size_t(CBridgeBuilderData::kMaxEntries)) __builtin_trap();
   for (const int column : bridge.columns)
     if (column < 0 || column >= CBridgeBuilderData::kColumns) __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/Lockpicking_1", data, size)) return;
@@ -49,7 +49,8 @@ void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
   if (!fuzz::WriteFile("Data/MinigameLevels/MoveWater_1", data, size)) return;
   const CMoveWaterData water(1);
   if (water.w != kMoveWaterBoardSize || water.h != kMoveWaterBoardSize ||
-      water.items.size() < size_t(kMoveWaterInnerCells) || water.items.size() > size_t(kMoveWaterMaxItems))
+      water.items.size() < size_t(kMoveWaterInnerCells) || water.items.size() > size_t(kMoveWaterMaxItems) ||
+      !water.CheckValues().empty())
     __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/RaftBuilder_1", data, size)) return;
   const CWireData raft(1);
@@ -61,6 +62,8 @@ void PuzzlesHoldWhatTheirBoardsCan(const uint8_t* data, size_t size) {
   if (raft.items.size() > size_t(CWireData::kMaxPoints) || ties > size_t(CWireData::kMaxLinks) ||
       !raft.CheckLimits().empty())
     __builtin_trap();
+  // A file read only in part says so (the editor keeps it); one refused whole does not.
+  if (raft.refused && !raft.partlyRead.empty()) __builtin_trap();
 }
 
 }  // namespace
@@ -86,12 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/Castle_1", data, size)) return 0;
   const CCastleData castle(1);
-  if (!castle.CheckFitsBoard().empty() || !castle.CheckValues().empty() || castle.width != 3 || castle.height != 5 ||
+  if (!castle.CheckFitsBoard().empty() || !castle.CheckValues().empty() || !castle.CheckNotSolved().empty() ||
+      castle.width != 3 || castle.height != 5 ||
       castle.clues.size() > size_t(CCastleData::kMaxClues))
     __builtin_trap();
   if (!fuzz::WriteFile("Data/MinigameLevels/LightCave_1", data, size)) return 0;
   const CLightCaveData cave(1);
-  if (cave.items.size() > size_t(CLightCaveData::kMaxMirrors)) __builtin_trap();
+  if (cave.items.size() > size_t(CLightCaveData::kMaxMirrors) || !cave.CheckValues().empty()) __builtin_trap();
   CMinigameLevelFile file;
   if (!file.Read(path)) {
     if (!file.GetRoot().attributes.empty() || !file.GetChildren().empty()) __builtin_trap();

@@ -73,7 +73,11 @@ TEST_F(Bridge, GapsComeFromTheLevelFile) {
     };
     const Case cases[] = {
         {"no file: column 7", nullptr, {7}, false, ""},
-        {"a level without columns is won as it opens", "<Level/>", {}, true, ""},
+        {"a level without columns would be won as it opens: column 7",
+         "<Level/>",
+         {7},
+         false,
+         "names no gap in the deck, so it would open solved"},
         {"a column listed twice counts twice; whitespace makes no entry",
          "<Level>\n  <3/>\n  <3/>\n</Level>",
          {3, 3},

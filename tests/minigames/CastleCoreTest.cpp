@@ -243,20 +243,36 @@ TEST_F(Castle, CluesWeighTheSecondRelationOnlyAfterTheFirstAndSoundOnlyOnAChange
     }
 }
 
-TEST_F(Castle, ALevelSolvedAsItOpensIsWonInsideInit) {
-    // Two clues that hold from the start, one that does not.
-    WriteLevel(2, castletest::ReadingOrder(), {{3, 0, 1, 4, -1, 1100, 100}, {0, 0, 2, 3, -1, 1100, 250}});
-    auto core = Open(2);
-    EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Won);
-    EXPECT_FALSE(core->IsFinished()) << "the pointer stays free until the host takes the win";
-    EXPECT_EQ(core->sounds, (Strings{"castle_complete_clue", "castle_complete_clue"}));
+TEST_F(Castle, ALevelThatWouldOpenSolvedIsRefusedAndTheBuiltInLevelPlayed) {
+    // Every clue holds from the start, or there is none: the level would be won as it opens.
+    // It is refused with a line, and the built-in level (whose one clue does not hold) plays.
+    struct Case {
+        const char* what;
+        std::vector<castletest::RuleLine> cards;
+    };
+    const Case cases[] = {
+        {"two clues that hold", {{3, 0, 1, 4, -1, 1100, 100}, {0, 0, 2, 3, -1, 1100, 250}}},
+        {"no clue", {}},
+    };
+    int level = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteLevel(level, castletest::ReadingOrder(), c.cards);
+        testing::internal::CaptureStdout();
+        const CCastleData data(level);
+        const std::string log = testing::internal::GetCapturedStdout();
+        auto core = Open(level);
+        EXPECT_NE(log.find("[fault] Castle level Data//MinigameLevels//Castle_" + std::to_string(level)),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("would open solved; the built-in level is used"), std::string::npos) << log;
+        EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Running);
+        ASSERT_EQ(core->GetRules().size(), 1u);
+        EXPECT_EQ(core->GetRules()[0]->GetA(), 9);
+        ++level;
+    }
 
-    // Without clues there is nothing to hold: won as well.
-    WriteLevel(3, castletest::ReadingOrder(), {});
-    auto empty = Open(3);
-    EXPECT_EQ(empty->GetOutcomeState(), CMiniGameCore::Won);
-    EXPECT_TRUE(empty->sounds.empty());
-
+    // One that holds and one that does not: the level plays, its holding clue shown so.
     WriteLevel(4, castletest::ReadingOrder(), {{3, 0, 1, 4, -1, 1100, 100}, {0, 0, 3, 2, -1, 1100, 250}});
     auto open = Open(4);
     EXPECT_EQ(open->GetOutcomeState(), CMiniGameCore::Running);

@@ -127,18 +127,18 @@ TEST_F(CastleLevelFile, WritesTheLevelAndReadsItBack) {
 TEST_F(CastleLevelFile, ReadsChildrenWhateverTheirNamesAndEmptyClueLists) {
     std::string log;
     Put(1, "<Level w=\"3\" h=\"5\">" + FullBoard("Knight") +
-               "<Rules><Clue tAB=\"8\" tBC=\"0\" iA=\"1\" iB=\"2\" iC=\"-1\" x=\"5\" y=\"6\"/></Rules></Level>");
+               "<Rules><Clue tAB=\"8\" tBC=\"0\" iA=\"1\" iB=\"3\" iC=\"-1\" x=\"5\" y=\"6\"/></Rules></Level>");
     const CCastleData odd = Read(1, log);
     EXPECT_EQ(odd.items.size(), 12u) << log;
     ASSERT_EQ(odd.clues.size(), 1u);
     EXPECT_EQ(odd.clues[0]->relationAB, 8);
     EXPECT_FALSE(IsDefault(odd));
 
+    // Without a clue the level would be won as it opens: refused.
     Put(2, "<Level w=\"3\" h=\"5\">" + FullBoard() + "<Rules/></Level>");
     const CCastleData noClues = Read(2, log);
-    EXPECT_EQ(noClues.items.size(), 12u) << log;
-    EXPECT_TRUE(noClues.clues.empty());
-    EXPECT_TRUE(log.empty()) << log;
+    EXPECT_TRUE(IsDefault(noClues));
+    EXPECT_NE(log.find("no clue: the level would open solved"), std::string::npos) << log;
 }
 
 TEST_F(CastleLevelFile, ALevelThatDoesNotFitTheBoardIsReportedAndTheBuiltInOneUsed) {
@@ -228,7 +228,7 @@ TEST_F(CastleLevelFile, AValueThePuzzleCannotShowOrPlayIsRefusedNamingTheField) 
     }
     // The limits themselves are fine: relation 8, item 11, a three-item clue.
     Put(4, withClue("tAB=\"0\" tBC=\"0\" iA=\"1\" iB=\"2\" iC=\"-1\"",
-                    "tAB=\"8\" tBC=\"8\" iA=\"11\" iB=\"0\" iC=\"11\""));
+                    "tAB=\"8\" tBC=\"8\" iA=\"11\" iB=\"0\" iC=\"10\""));
     std::string log;
     const CCastleData edge = Read(4, log);
     EXPECT_TRUE(log.empty()) << log;

@@ -375,4 +375,49 @@ TEST_F(CastleEditor, ThePuzzleAndTheEditorArrangeTheBoardAlikeUnderTheSameClicks
     EXPECT_EQ(CCastleCore::FindItemCell(puzzle->GetSlots(), 0), glm::ivec2(2, 1));
     EXPECT_EQ(puzzle->GetOutcomeState(), CMiniGameCore::Running);
 }
+
+TEST_F(CastleEditor, ACardThatNamesOneItemTwiceIsRefusedAndTheClueLineSaysWhy) {
+    struct Case {
+        const char* what;
+        std::vector<glm::ivec2> items;  // cells clicked for A, B (and C)
+        int twice;                      // the item named twice
+    };
+    const Case cases[] = {
+        {"A and B the same", {{0, 1}, {0, 1}}, kItemAt01},
+        {"B and C the same", {{0, 1}, {1, 1}, {1, 1}}, kItemAt11},
+        {"A and C the same", {{2, 1}, {1, 1}, {2, 1}}, kItemAt21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto editor = OpenEditor(7);
+        const size_t cards = editor->GetRules().size();
+        editor->MouseDown(Centre(editor->GetBeginButton()));
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            editor->MouseDown(Cell(*editor, c.items[i].x, c.items[i].y));
+            if (i + 1 < c.items.size()) editor->MouseDown(Relation(0));
+        }
+        ASSERT_EQ(editor->GetStep(), c.items.size() == 2 ? 3 : 5);
+        testing::internal::CaptureStdout();
+        editor->MouseDown(Centre(editor->GetEndButton()));
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(editor->GetRules().size(), cards) << "the card was added";
+        EXPECT_FALSE(editor->IsRuleMode());
+        const std::string twice = "names item " + std::to_string(c.twice) + " twice";
+        EXPECT_NE(log.find("Castle editor: the card " + twice + "; it is not added"), std::string::npos) << log;
+        const std::wstring line = editor->GetRuleLabel()->GetText();
+        EXPECT_NE(line.find(L"This card " + std::wstring(twice.begin(), twice.end()) + L" and could never hold"),
+                  std::wstring::npos);
+    }
+    // A card of three different items is made.
+    auto editor = OpenEditor(7);
+    editor->MouseDown(Centre(editor->GetBeginButton()));
+    editor->MouseDown(Cell(*editor, 0, 1));
+    editor->MouseDown(Relation(0));
+    editor->MouseDown(Cell(*editor, 1, 1));
+    editor->MouseDown(Relation(0));
+    editor->MouseDown(Cell(*editor, 2, 1));
+    editor->MouseDown(Centre(editor->GetEndButton()));
+    EXPECT_EQ(editor->GetRules().size(), 2u);
+}
+
 }  // namespace castleeditor

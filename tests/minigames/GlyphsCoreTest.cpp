@@ -10,6 +10,7 @@
 
 #include "GlyphsTestSupport.h"
 #include "core/Node.h"
+#include "minigames/EditorButton.h"
 #include "minigames/glyphs/GlyphsCore.h"
 
 namespace {
@@ -328,14 +329,13 @@ TEST_F(Glyphs, AFailedSaveIsReportedShownAndKeepsTheOldFile) {
     EXPECT_FALSE(core->SaveLevel());
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("Failed to write level file : Data//MinigameLevels//Glyphs_1"), std::string::npos) << log;
-    EXPECT_NE(core->GetSaveButton()->GetGeometry()->GetColor(), Core::MakeColor(255, 255, 255))
-        << "the editor does not show the failure";
+    EXPECT_TRUE(ShowsSaveFailure(core->GetSaveButton())) << "the editor does not show the failure";
     std::filesystem::remove("Data/MinigameLevels");
     std::filesystem::rename("Data/Levels_aside", "Data/MinigameLevels");
     EXPECT_EQ(ReadFile("Data/MinigameLevels/Glyphs_1"), before);
     // The next save that works clears the sign.
     EXPECT_TRUE(core->SaveLevel());
-    EXPECT_EQ(core->GetSaveButton()->GetGeometry()->GetColor(), Core::MakeColor(255, 255, 255));
+    EXPECT_FALSE(ShowsSaveFailure(core->GetSaveButton()));
 }
 
 TEST_F(Glyphs, TheLargestGridDrawnInTheEditorIsSavedReadBackAndPlayedAsDrawn) {
@@ -356,7 +356,7 @@ TEST_F(Glyphs, TheLargestGridDrawnInTheEditorIsSavedReadBackAndPlayedAsDrawn) {
                 drawn[size_t(row * kW + column)] = 1;
             }
     ASSERT_TRUE(editor->SaveLevel());
-    EXPECT_EQ(editor->GetSaveButton()->GetGeometry()->GetColor(), Core::MakeColor(255, 255, 255));
+    EXPECT_FALSE(ShowsSaveFailure(editor->GetSaveButton()));
     testing::internal::CaptureStdout();
     const CGlyphsData saved(1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the reader takes what the editor wrote";

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,13 +155,14 @@ const Kind kKinds[] = {
      [](std::string text) { return Replace(text, "width=\"10\"", "width=\"21\""); }},
 };
 
-// A node drawn alone on the 64 x 64 test window, centred there: the place is taken from a
-// first draw, as the editor's first frame draws it before any save.
+// A node drawn alone on the 64 x 64 test window, its own picture centred there (a reason shown
+// beside it is not): the place is taken from a first draw.
 class DrawnNode {
 public:
     explicit DrawnNode(std::shared_ptr<Core::CNode> node) : node_(std::move(node)) {
         Draw();
-        const Core::BoundsRect bounds = node_->GetBounds();
+        Core::BoundsRect bounds = Core::BoundsRect::Empty();
+        node_->GetGeometry()->GetBounds(bounds);
         centre_ = {(bounds.minX + bounds.maxX) / 2.0f, (bounds.minY + bounds.maxY) / 2.0f};
     }
     // Mean red, green and blue of the middle 16 x 16 pixels, drawn now.
@@ -186,6 +188,12 @@ private:
     std::shared_ptr<Core::CNode> node_;
     glm::vec2 centre_{32.0f, 32.0f};
 };
+
+// Whether a save button drawn `colour` reads red where it was drawn `plain` (its own green):
+// red well above green and blue, green well under the plain one's.
+bool ReadsRed(const glm::vec3& colour, const glm::vec3& plain) {
+    return colour.r > 1.8f * colour.g && colour.r > 1.8f * colour.b && colour.r > 120.0f && colour.g < plain.g * 0.6f;
+}
 
 class LevelEditors : public layertest::LayerFixture {
 protected:
@@ -321,11 +329,11 @@ TEST_F(LevelEditors, AFailedSaveIsReportedShownAndKeepsTheOldFile) {
         EXPECT_FALSE(saved);
         EXPECT_NE(log.find("Failed to write level file : " + path), std::string::npos) << log;
         EXPECT_TRUE(ShowsSaveFailure(kind.saveButton(*editor)));
-        // Drawn red: green and blue drop to about 43 %, red stays.
+        EXPECT_NE(SaveNoteText(kind.saveButton(*editor)).find(L"Not saved: the file could not be written"),
+                  std::wstring::npos);
         const glm::vec3 failed = button.MeanColour();
-        EXPECT_NEAR(failed.r, plain.r, 3.0f);
-        EXPECT_LT(failed.g, plain.g * 0.6f) << "the failed save is not drawn";
-        EXPECT_LT(failed.b, plain.b * 0.6f + 1.0f);
+        EXPECT_TRUE(ReadsRed(failed, plain))
+            << "the failed save is not drawn red: " << failed.r << ", " << failed.g << ", " << failed.b;
         EXPECT_EQ(Text(path), before) << "the old file was touched";
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator("Data/MinigameLevels"))
@@ -360,6 +368,9 @@ TEST_F(LevelEditors, AFileTheReaderRefusesIsShownRedAndNeverWrittenOverWhileANew
                   std::string::npos)
             << log;
         EXPECT_TRUE(ShowsSaveFailure(kind.saveButton(*editor))) << "the refusal is not shown at opening";
+        EXPECT_NE(SaveNoteText(kind.saveButton(*editor)).find(L"Not saved: the file could not be read"),
+                  std::wstring::npos)
+            << "the reason is not shown at opening";
         const glm::vec3 refusedColour = DrawnNode(kind.saveButton(*editor)).MeanColour();
 
         testing::internal::CaptureStdout();
@@ -377,16 +388,78 @@ TEST_F(LevelEditors, AFileTheReaderRefusesIsShownRedAndNeverWrittenOverWhileANew
         editor = OpenEditor(kind, 1);
         ASSERT_NE(editor, nullptr);
         EXPECT_FALSE(ShowsSaveFailure(kind.saveButton(*editor)));
-        // Drawn, the refused file's save button was red: green and blue well under the plain one's.
+        // Drawn, the refused file's save button was red.
         const glm::vec3 plainColour = DrawnNode(kind.saveButton(*editor)).MeanColour();
-        EXPECT_NEAR(refusedColour.r, plainColour.r, 3.0f);
-        EXPECT_LT(refusedColour.g, plainColour.g * 0.6f) << "the refusal is not drawn";
+        EXPECT_TRUE(ReadsRed(refusedColour, plainColour)) << "the refusal is not drawn red";
         const auto builtIn = kind.read(1);
         testing::internal::CaptureStdout();
         EXPECT_TRUE(kind.save(*editor));
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(std::filesystem::exists(path));
         EXPECT_EQ(kind.read(1), builtIn);
+        std::filesystem::remove(path);
+    }
+}
+
+// A file its reader read only in part (an element left out) is shown, and never written over:
+// the save button is red from the opening with the reason beside it, a save is refused, and
+// the file keeps its bytes. Raft items and ties, and glyph cells past the grid, can be left
+// out; the other editors' readers take a file whole or not at all.
+TEST_F(LevelEditors, AFileReadOnlyInPartIsShownRedWithTheReasonAndNeverWrittenOver) {
+    const std::string knot = "<Item id=\"0\" type=\"1\" posX=\"300\" posY=\"500\"/>";
+    struct Case {
+        const char* what;
+        const Kind& kind;
+        std::string text;
+        size_t shown;        // points or cells the editor shows
+        const char* reason;  // what was left out
+    };
+    const Kind& raft = kKinds[3];
+    const Kind& glyphs = kKinds[4];
+    const Case cases[] = {
+        {"a raft buoy with a misspelt posY", raft,
+         "<Level>" + knot + "<Item id=\"0\" type=\"0\" posX=\"450\" posy=\"200\"/></Level>", 1,
+         "item 1 is left out: no attribute \"posY\" in \"Item\""},
+        {"a raft knot without an id", raft, "<Level>" + knot + "<Item type=\"1\" posX=\"600\" posY=\"500\"/></Level>",
+         1, "item 1 is left out: no attribute \"id\" in \"Item\""},
+        {"a raft tie x1", raft,
+         "<Level>" + knot + "<Item id=\"1\" type=\"1\" posX=\"600\" posY=\"500\"><0/><x1/></Item></Level>", 2,
+         "item 1 has a tie that is no whole number, left out"},
+        {"a glyph cell past the grid", glyphs, "<Level width=\"2\" height=\"1\"><1/><0/><1/></Level>", 2,
+         "3 cells for a grid of 2; the cells past the grid are not shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = GetMinigameLevelPath(c.kind.prefix, 1);
+        std::ofstream(path) << c.text;
+        Core::SeedRand(5);
+        MiniGameCorePtr editor = CreateMinigameCore(c.kind.type, 1, true);
+        ASSERT_NE(editor, nullptr);
+        editor->SetEditorMode();
+        testing::internal::CaptureStdout();
+        editor->Init();
+        std::string log = testing::internal::GetCapturedStdout();
+        if (c.kind.type == MGT_RaftBuilder) {
+            const auto& raftEditor = dynamic_cast<CRaftBuilderEditor&>(*editor);
+            EXPECT_EQ(raftEditor.GetKnots().size() + raftEditor.GetTargets().size(), c.shown) << "the rest is shown";
+        } else {
+            EXPECT_EQ(dynamic_cast<CGlyphsCore&>(*editor).GetWidth(), int(c.shown)) << "the grid is shown";
+        }
+        EXPECT_NE(log.find(path + " was read only in part (" + c.reason + "); the editor keeps the file as it is"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(ShowsSaveFailure(c.kind.saveButton(*editor))) << "the refusal is not shown at opening";
+        const std::wstring note = SaveNoteText(c.kind.saveButton(*editor));
+        EXPECT_EQ(note.rfind(L"Not saved: the file was read only in part", 0), 0u);
+        EXPECT_NE(note.find(std::wstring(c.reason, c.reason + std::strlen(c.reason))), std::wstring::npos);
+        const glm::vec3 refused = DrawnNode(c.kind.saveButton(*editor)).MeanColour();
+        EXPECT_GT(refused.r, 1.8f * refused.g) << "the refusal is not drawn red";
+
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(c.kind.save(*editor));
+        log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(path + " is not saved: the file was read only in part"), std::string::npos) << log;
+        EXPECT_EQ(Text(path), c.text) << "the designer's file was written over";
         std::filesystem::remove(path);
     }
 }

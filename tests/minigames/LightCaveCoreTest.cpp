@@ -292,7 +292,8 @@ TEST_F(LightCave, TheLevelFileIsReadAsWritten) {
         EXPECT_EQ(report.find("Data//MinigameLevels//LightCave_5") != std::string::npos, refused) << report;
     }
 
-    // A start direction of (0, 0) is kept, reported with the file, and draws no beam.
+    // A start direction of (0, 0) would draw no beam: refused, reported with the file and the
+    // field, and the built-in level (whose beam runs) played.
     WriteFile("LightCave_6",
               "<Level startPointX=\"40\" startPointY=\"200\" startDirectionX=\"0\" startDirectionY=\"0\" "
               "endPointX=\"400\" endPointY=\"200\" endDirection=\"0\"/>");
@@ -300,8 +301,11 @@ TEST_F(LightCave, TheLevelFileIsReadAsWritten) {
     auto still = std::make_shared<ListeningCave>(6);
     still->Init();
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("Data//MinigameLevels//LightCave_6"), std::string::npos) << log;
-    EXPECT_TRUE(still->GetRaySegments().empty());
+    EXPECT_NE(log.find("[fault] LightCave level Data//MinigameLevels//LightCave_6 : the start direction "
+                       "(\"startDirectionX\", \"startDirectionY\") is (0, 0)"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(still->GetRaySegments().empty());
     EXPECT_EQ(still->GetOutcomeState(), CMiniGameCore::Running);
 }
 

@@ -78,11 +78,12 @@ TEST_F(MoveWater, TheBoardStandsOnSevenBySevenCellsAndTakesTheFirst25Items) {
 }
 
 TEST_F(MoveWater, TheShuffleMovesOnlyMovablePipesBetweenMovableCells) {
-    // Distinct movable pipes everywhere except a fixed column and two cells without a place.
+    // Distinct movable pipes everywhere (sides 0 and 1 name the cell, less one) except a fixed
+    // column and two cells without a place.
     std::vector<movewatertest::CellItem> cells;
     for (int x = 1; x <= 5; ++x)
-        for (int y = 1; y <= 5; ++y) cells.push_back({x, y, {0, {x, y, -1, -1, -1, -1}}});
-    for (int y = 1; y <= 5; ++y) cells.push_back({3, y, {1, {3, y, 0, 0, 0, 0}}});
+        for (int y = 1; y <= 5; ++y) cells.push_back({x, y, {0, {x - 1, y - 1, -1, -1, -1, -1}}});
+    for (int y = 1; y <= 5; ++y) cells.push_back({3, y, {1, {2, y - 1, 0, 0, 0, 0}}});
     cells.push_back({1, 5, {-1, kClosed}});
     cells.push_back({5, 1, {-1, kClosed}});
     WriteLevel(1, Board(cells));
@@ -95,14 +96,15 @@ TEST_F(MoveWater, TheShuffleMovesOnlyMovablePipesBetweenMovableCells) {
             for (int y = 1; y <= 5; ++y) {
                 const auto& slot = core->GetSlot(x, y);
                 if (x == 3) {
-                    EXPECT_EQ(SidesOf(slot->GetPipe()), (std::vector<int>{3, y, 0, 0, 0, 0})) << "a fixed pipe moved";
+                    EXPECT_EQ(SidesOf(slot->GetPipe()), (std::vector<int>{2, y - 1, 0, 0, 0, 0}))
+                        << "a fixed pipe moved";
                 } else if ((x == 1 && y == 5) || (x == 5 && y == 1)) {
                     EXPECT_EQ(slot->GetPipe(), nullptr);
                 } else {
                     ASSERT_NE(slot->GetPipe(), nullptr);
                     EXPECT_FALSE(slot->GetPipe()->IsFixed());
                     movable.insert(SidesOf(slot->GetPipe()));
-                    anyMoved = anyMoved || SidesOf(slot->GetPipe())[0] != x || SidesOf(slot->GetPipe())[1] != y;
+                    anyMoved = anyMoved || SidesOf(slot->GetPipe())[0] != x - 1 || SidesOf(slot->GetPipe())[1] != y - 1;
                 }
             }
         }
@@ -119,7 +121,7 @@ TEST_F(MoveWater, TheShuffleMovesOnlyMovablePipesBetweenMovableCells) {
 TEST_F(MoveWater, TheShuffleDrawsARowThenAColumn) {
     // Movable pipes A on (1, 1) and B on (2, 1) only. A's draw (row 0, column 1) looks at
     // (2, 1) and exchanges; drawn the other way round it would look at (1, 2), which is fixed.
-    WriteLevel(3, FixedBoard({{1, 1, {0, {7, -1, -1, -1, -1, -1}}}, {2, 1, {0, {8, -1, -1, -1, -1, -1}}}}));
+    WriteLevel(3, FixedBoard({{1, 1, {0, {2, -1, -1, -1, -1, -1}}}, {2, 1, {0, {3, -1, -1, -1, -1, -1}}}}));
     uint32_t seed = 0;
     for (uint32_t s = 1; s < 5000 && seed == 0; ++s) {
         Core::SeedRand(s);
@@ -130,8 +132,8 @@ TEST_F(MoveWater, TheShuffleDrawsARowThenAColumn) {
     }
     ASSERT_NE(seed, 0u);
     auto core = Open(3, seed);
-    EXPECT_EQ(core->GetSlot(1, 1)->GetPipe()->GetSideValue(0), 8);
-    EXPECT_EQ(core->GetSlot(2, 1)->GetPipe()->GetSideValue(0), 7);
+    EXPECT_EQ(core->GetSlot(1, 1)->GetPipe()->GetSideValue(0), 3);
+    EXPECT_EQ(core->GetSlot(2, 1)->GetPipe()->GetSideValue(0), 2);
 }
 
 TEST_F(MoveWater, CheckCellJudgesEachSideByWhatFacesIt) {

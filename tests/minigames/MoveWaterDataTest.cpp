@@ -81,9 +81,10 @@ TEST_F(MoveWaterFile, TheWriterProducesTheFileTheReaderReadsBack) {
 }
 
 TEST_F(MoveWaterFile, EveryChildIsAnItem) {
-    // 25 children, some not named "Item"; values outside -1..4 are kept as read.
+    // 25 children, some not named "Item" (values outside the board's are refused: see
+    // PuzzleFileValuesTest).
     std::ofstream out("Data/MinigameLevels/MoveWater_2");
-    out << "<Level w=\"7\" h=\"7\"><Pipe t=\"1\" m0=\"7\" m1=\"-2\" m2=\"0\" m3=\"1\" m4=\"2\" m5=\"3\"/>";
+    out << "<Level w=\"7\" h=\"7\"><Pipe t=\"1\" m0=\"4\" m1=\"-1\" m2=\"0\" m3=\"1\" m4=\"2\" m5=\"3\"/>";
     for (int k = 1; k < 25; ++k)
         out << (k % 2 ? "<Item" : "<Cell") << " t=\"0\" m0=\"4\" m1=\"-1\" m2=\"-1\" m3=\"-1\" m4=\"-1\" m5=\"-1\"/>";
     out << "</Level>";
@@ -93,7 +94,7 @@ TEST_F(MoveWaterFile, EveryChildIsAnItem) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(data.builtIn);
     ASSERT_EQ(data.items.size(), 25u);
-    EXPECT_EQ(Values(*data.items[0]), (std::vector<int>{1, 7, -2, 0, 1, 2, 3}));
+    EXPECT_EQ(Values(*data.items[0]), (std::vector<int>{1, 4, -1, 0, 1, 2, 3}));
     EXPECT_EQ(Values(*data.items[24]), (std::vector<int>{0, 4, -1, -1, -1, -1, -1}));
 }
 

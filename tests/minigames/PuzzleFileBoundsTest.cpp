@@ -4,7 +4,9 @@
 // move water to its built-in level, the raft to an empty field. A numeric field of any
 // puzzle whose text is no whole number (not a number, infinite, empty, beyond the int
 // range) is refused naming the file and the field; so is a list entry of the bridge, lock,
-// glyphs or raft whose name is no whole number ("12abc", a fraction, stray text).
+// glyphs or raft whose name is no whole number ("12abc", a fraction, stray text). Only a file
+// not shown at all "could not be read": a raft item or a list entry left out leaves the rest
+// of the file shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,7 +177,9 @@ TEST_F(OversizedPuzzleFile, ANumberThatIsNoWholeNumberIsRefusedNamingFileAndFiel
         const auto [fellBack, log] = WriteThenRead(c.file, c.text, c.fellBack);
         EXPECT_TRUE(fellBack) << log;
         EXPECT_NE(log.find(std::string("attribute ") + c.field + ", not a whole number"), std::string::npos) << log;
-        EXPECT_NE(log.find("Could not read Data//MinigameLevels//" + c.file), std::string::npos) << log;
+        // The raft shows its field without the item.
+        const bool shown = c.file.rfind("RaftBuilder", 0) == 0;
+        EXPECT_EQ(log.find("Could not read Data//MinigameLevels//" + c.file) == std::string::npos, shown) << log;
     }
 }
 
@@ -227,7 +231,9 @@ TEST_F(OversizedPuzzleFile, AListEntryThatIsNoWholeNumberIsRefusedNamingFileAndE
         const auto [read, log] = WriteThenRead(c.file, c.text, c.read);
         EXPECT_TRUE(read) << log;
         EXPECT_NE(log.find(std::string(c.entry) + ", not a whole number"), std::string::npos) << log;
-        EXPECT_NE(log.find("Could not read Data//MinigameLevels//" + c.file), std::string::npos) << log;
+        // The glyphs fall back to their empty level; the others show the rest of the list.
+        const bool shown = c.file.rfind("Glyphs", 0) != 0;
+        EXPECT_EQ(log.find("Could not read Data//MinigameLevels//" + c.file) == std::string::npos, shown) << log;
     }
 }
 

@@ -21,11 +21,19 @@ CBridgeBuilderData::CBridgeBuilderData(int level) : levelNumber(level) {
     for (int column : file.GetEntries()) {
         // The deck has no tile to take out there.
         if (column < 0 || column >= kColumns) {
-            Core::LogPrint("BridgeBuilder level %s: column %d is outside 0 to %d and is skipped\n", path.c_str(),
+            Core::LogFault("BridgeBuilder level %s: column %d is outside 0 to %d and is skipped\n", path.c_str(),
                            column, kColumns - 1);
             continue;
         }
         columns.push_back(column);
+    }
+    // A deck without a gap is built already: the puzzle would open solved.
+    if (columns.empty()) {
+        Core::LogFault(
+            "BridgeBuilder level %s names no gap in the deck, so it would open solved; the built-in level is "
+            "used\n",
+            path.c_str());
+        columns.push_back(kDefaultColumn);
     }
 }
 

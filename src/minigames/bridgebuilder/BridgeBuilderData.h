@@ -21,10 +21,10 @@ public:
     static constexpr std::size_t kMaxFileBytes = 16 * 1024;
 
     // Reads the level's file: its columns in file order (a column listed twice is there
-    // twice; none at all is a level won as it opens). A file that cannot be read or parsed,
-    // is larger than kMaxFileBytes or lists more than kMaxEntries entries is reported with
-    // its path and gives the single column 7; a column outside 0 to 16, or an entry that is
-    // no whole number, is left out with a line naming the file (and the entry).
+    // twice). A file that cannot be read or parsed, is larger than kMaxFileBytes, lists more
+    // than kMaxEntries entries or leaves no column to take out (a level won as it opens) is
+    // reported with its path and gives the single column 7; a column outside 0 to 16, or an
+    // entry that is no whole number, is left out with a line naming the file (and the entry).
     explicit CBridgeBuilderData(int level);
 
     std::string GetPath() const;

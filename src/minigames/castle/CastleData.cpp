@@ -63,10 +63,27 @@ CCastleData::CCastleData(int level) : level(level) {
         UseDefault();
         return;
     }
-    if (const std::string fault = CheckValues(); !fault.empty()) {
-        Core::LogPrint("Castle level %s : %s; the built-in level is used\n", GetPath().c_str(), fault.c_str());
+    std::string fault = CheckValues();
+    if (fault.empty()) fault = CheckNotSolved();
+    if (!fault.empty()) {
+        Core::LogFault("Castle level %s : %s; the built-in level is used\n", GetPath().c_str(), fault.c_str());
         UseDefault();
     }
+}
+
+std::string CCastleData::CheckNotSolved() const {
+    auto cellOf = [this](int number) {
+        for (const CastleItemDataPtr& item : items)
+            if (item->number == number) return glm::ivec2(item->x, item->y);
+        return kCastleNoCell;
+    };
+    for (const CastleRuleDataPtr& clue : clues) {
+        const bool hasC = clue->c >= 0;
+        if (!CastleClueHolds(clue->relationAB, clue->relationBC, cellOf(clue->a), cellOf(clue->b), hasC,
+                             hasC ? cellOf(clue->c) : kCastleNoCell))
+            return {};
+    }
+    return "every clue holds as the items stand: the level would open solved";
 }
 
 std::string CCastleData::CheckValues() const {
@@ -75,6 +92,8 @@ std::string CCastleData::CheckValues() const {
         return field + " is " + ToString<int>(value, -1) + ", not " + ToString<int>(low, -1) + " to " +
                ToString<int>(high, -1);
     };
+    // Without a clue every arrangement holds: the level would open solved.
+    if (clues.empty()) return "no clue: the level would open solved";
     if (int(clues.size()) > kMaxClues)
         return ToString<int>(int(clues.size()), -1) + " clues, more than the " + ToString<int>(kMaxClues, -1) +
                " cards beside the castle";
@@ -96,8 +115,16 @@ std::string CCastleData::CheckValues() const {
                                          outside(name + " \"x\"", clue.x, -kMaxCardOffset, kMaxCardOffset),
                                          outside(name + " \"y\"", clue.y, -kMaxCardOffset, kMaxCardOffset)})
             if (!fault.empty()) return fault;
+        if (const std::string twice = CheckClueItems(clue.a, clue.b, clue.c); !twice.empty()) return name + " " + twice;
     }
     return {};
+}
+
+std::string CCastleData::CheckClueItems(int a, int b, int c) {
+    // One item stands in one place: a clue that relates it to itself can never hold.
+    const int twice = a == b || a == c ? a : (c >= 0 && b == c ? b : -1);
+    if (twice < 0) return {};
+    return "names item " + ToString<int>(twice, -1) + " twice";
 }
 
 std::string CCastleData::GetPath() const { return GetMinigameLevelPath(kCastleLevelPrefix, level); }

@@ -69,9 +69,9 @@ public:
 
     // Reads the level's file. A file that cannot be read, lacks "Level", "Items", "Rules" or an
     // attribute, holds more items than the board has places or more than kMaxClues clues, a
-    // value CheckValues refuses, or does not fit the board (a size other than 3 columns by 5 rows, an item on a cell
-    // without a place, a place left empty, two items on one cell) is reported with its path and the built-in level is
-    // used.
+    // value CheckValues refuses, would open solved (CheckNotSolved), or does not fit the board (a size other than 3
+    // columns by 5 rows, an item on a cell without a place, a place left empty, two items on one cell) is reported with
+    // its path and the built-in level is used.
     explicit CCastleData(int level);
 
     // Writes the record as the file above. False (reported) when the file could not be
@@ -84,10 +84,18 @@ public:
     // Whether every value lies within what the puzzle can show and play: at most kMaxClues
     // clues, item types and numbers in their ranges, every clue's relations among the
     // castle's (0 to 8; the second only when the clue has a third item, else -1 to 8), its
-    // items among the numbers (the third -1 or a number) and its card within kMaxCardOffset.
+    // items among the numbers (the third -1 or a number), no item named twice (CheckClueItems)
+    // and its card within kMaxCardOffset.
     // The reader refuses a level that breaks one, the editor will not save one. Empty when
     // all hold; otherwise the first fault, naming the field.
     std::string CheckValues() const;
+    // Whether a clue of the items a, b and c (c -1 for a clue of two) names each item once:
+    // empty when it does; otherwise "names item <n> twice" (such a clue can never hold).
+    static std::string CheckClueItems(int a, int b, int c);
+    // Whether some clue does not hold with the items where they stand (as the puzzle judges
+    // them): empty when one does not; otherwise the level would open solved, and why. The
+    // reader refuses such a level, the editor will not save one.
+    std::string CheckNotSolved() const;
 
     int level;
     int width = 3;

@@ -212,6 +212,16 @@ void CCastleEditor::SelectRelation(int index) {
 
 void CCastleEditor::AddRule() {
     if (!m_ruleMode || (m_step != 3 && m_step != 5)) return;
+    // The card could never hold, and the level could not be won: it is not made, and the
+    // clue line says why.
+    if (const std::string twice = CCastleData::CheckClueItems(m_newA, m_newB, m_newC); !twice.empty()) {
+        Core::LogPrint("%s: the card %s; it is not added\n", kCastleEditorName, twice.c_str());
+        ToggleRuleMode();
+        m_ruleLabel->SetText(L"^^FF5040This card " + std::wstring(twice.begin(), twice.end()) +
+                             L" and could never hold; it is not added.");
+        m_ruleLabel->Update(kCastleEditorLabelLayoutSeconds);
+        return;
+    }
     auto rule = std::make_shared<CCastleRule>();
     rule->Init(m_newRelationAB, m_newRelationBC, m_newA, m_newB, m_newC, false);
     rule->SetPosition(kNewCardPosition);
@@ -266,6 +276,7 @@ bool CCastleEditor::SaveLevel() {
     // built-in level at the next save) is not written.
     std::string fault = m_data->CheckFitsBoard();
     if (fault.empty()) fault = m_data->CheckValues();
+    if (fault.empty()) fault = m_data->CheckNotSolved();
     return SaveEditorLevel(m_saveButton, kCastleEditorName, m_data->GetPath(), m_keepFile, fault,
                            [this] { return m_data->Save(); });
 }

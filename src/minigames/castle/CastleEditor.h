@@ -130,6 +130,7 @@ private:
     int m_selectedRule = -1;
     bool m_dragging = false;
     int m_step = 0;
-    // Whether the level's file was refused at opening: no save writes over it.
-    bool m_keepFile = false;
+    // Why the level's file is kept as it is (refused or read only in part at opening; empty when
+    // not): no save writes over it.
+    std::string m_keepFile;
 };

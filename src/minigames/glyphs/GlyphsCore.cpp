@@ -53,7 +53,8 @@ void CGlyphsCore::Init() {
 
     m_data = std::make_shared<CGlyphsData>(m_level);
     if (m_editorMode)
-        m_keepFile = KeepsRefusedLevelFile(m_saveButton, kGlyphsEditorName, m_data->GetPath(), m_data->builtIn);
+        m_keepFile = KeepsRefusedLevelFile(m_saveButton, kGlyphsEditorName, m_data->GetPath(), m_data->builtIn,
+                                           m_data->partlyRead);
     m_width = m_data->width;
     m_height = m_data->height;
 

@@ -107,6 +107,7 @@ private:
     bool m_dragFill = true;
     bool m_buttonHeld = false;
     std::shared_ptr<Core::CNode> m_saveButton;
-    // Whether the level's file was refused at opening: no save writes over it.
-    bool m_keepFile = false;
+    // Why the level's file is kept as it is (refused or read only in part at opening; empty when
+    // not): no save writes over it.
+    std::string m_keepFile;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/StringUtils.h"
 #include "minigames/MinigameLevelFile.h"
 
 CGlyphsData::CGlyphsData(int level) : level(level) {
@@ -23,15 +24,23 @@ CGlyphsData::CGlyphsData(int level) : level(level) {
         UseDefault();
         return;
     }
-    // A short list leaves the remaining cells empty; a long one is cut to the grid.
+    // A short list leaves the remaining cells empty; a long one is cut to the grid, and the
+    // editor keeps the file (its save would drop the cells cut off).
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (file.GetChildren().size() > count) file.GetChildren().resize(count);
+    if (file.GetChildren().size() > count) {
+        partlyRead = ToString<int>(int(file.GetChildren().size()), -1) + " cells for a grid of " +
+                     ToString<int>(int(count), -1) + "; the cells past the grid are not shown";
+        Core::LogFault("Glyphs level %s: %s\n", path.c_str(), partlyRead.c_str());
+        file.GetChildren().resize(count);
+    }
     // A cell that is no whole number would shift every cell after it: the level is refused.
     int refused = 0;
     std::vector<int> read = file.GetEntries(&refused);
     if (refused > 0) {
         Core::LogFault("Glyphs level %s: %d cells are no whole number, the empty level is used\n", path.c_str(),
                        refused);
+        Core::LogFault("Could not read %s\n", path.c_str());
+        partlyRead.clear();
         UseDefault();
         return;
     }

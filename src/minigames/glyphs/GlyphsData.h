@@ -21,7 +21,7 @@ public:
     // Reads the level's file. A file that cannot be read, lacks "width" or "height", or gives
     // a size of 0 or less or beyond the play area, or a cell (within the grid) whose entry is
     // no whole number, is reported and the default level used; missing cells are empty (0),
-    // extra cells are dropped.
+    // extra cells are dropped (reported, and named in partlyRead).
     explicit CGlyphsData(int level);
 
     // Writes "width", "height" and one element per entry of `cells` through the shared
@@ -37,6 +37,9 @@ public:
     int height = kDefaultSize;
     // Whether the default level stands in place of the file (none, or one refused).
     bool builtIn = false;
+    // Why the file was read only in part (cells beyond the grid); empty when it was read
+    // whole. The editor does not write over such a file.
+    std::string partlyRead;
 
 private:
     void UseDefault();

@@ -1,5 +1,7 @@
 #include "minigames/lightcave/LightCaveData.h"
 
+#include <cmath>
+#include <string>
 #include <utility>
 
 #include "core/Log.h"
@@ -10,8 +12,42 @@ CLightCaveData::CLightCaveData(int level) : levelNumber(level) {
         UseDefault();
         return;
     }
+    // A place off the cave, a direction of no use or a turn beyond a whole one would open a
+    // cave without its pieces or its beam.
+    if (const std::string fault = CheckValues(); !fault.empty()) {
+        Core::LogFault("LightCave level %s : %s; the built-in level is used\n", GetPath().c_str(), fault.c_str());
+        UseDefault();
+    }
+}
+
+std::string CLightCaveData::CheckValues() const {
+    auto outside = [](const std::string& field, float value, int low, int high) -> std::string {
+        if (value >= float(low) && value <= float(high)) return {};
+        // The values come from whole numbers of the int range (read, or a piece's place).
+        const std::string text =
+            std::fabs(double(value)) < 1e15 ? std::to_string(static_cast<long long>(value)) : "beyond the cave";
+        return field + " is " + text + ", not " + std::to_string(low) + " to " + std::to_string(high);
+    };
+    for (const std::string& fault :
+         {outside("\"startPointX\"", startPoint.x, 0, kCaveWidth),
+          outside("\"startPointY\"", startPoint.y, 0, kCaveHeight),
+          outside("\"startDirectionX\"", startDirection.x, -kCaveWidth, kCaveWidth),
+          outside("\"startDirectionY\"", startDirection.y, -kCaveWidth, kCaveWidth),
+          outside("\"endPointX\"", endPoint.x, 0, kCaveWidth), outside("\"endPointY\"", endPoint.y, 0, kCaveHeight),
+          outside("\"endDirection\"", endDirection, -kMaxTurnDegrees, kMaxTurnDegrees)})
+        if (!fault.empty()) return fault;
     if (startDirection == glm::vec2(0.0f, 0.0f))
-        Core::LogPrint("LightCave level %s: the start direction is (0, 0), the beam goes nowhere\n", GetPath().c_str());
+        return "the start direction (\"startDirectionX\", \"startDirectionY\") is (0, 0): the beam goes nowhere";
+    if (items.size() > size_t(kMaxMirrors))
+        return std::to_string(items.size()) + " mirrors, more than the cave's " + std::to_string(kMaxMirrors) +
+               " places";
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string name = "mirror " + std::to_string(i);
+        for (const std::string& fault : {outside(name + " \"posX\"", float(items[i]->posX), 0, kCaveWidth),
+                                         outside(name + " \"posY\"", float(items[i]->posY), 0, kCaveHeight)})
+            if (!fault.empty()) return fault;
+    }
+    return {};
 }
 
 std::string CLightCaveData::GetPath() const { return GetMinigameLevelPath(kLightCaveLevelPrefix, levelNumber); }

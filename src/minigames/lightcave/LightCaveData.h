@@ -30,11 +30,23 @@ class CLightCaveData {
 public:
     // The most mirrors a level may have: one on each place of the editor's 20 by 10 grid.
     static constexpr int kMaxMirrors = 200;
+    // The cave the beam runs in: places lie within 0..kCaveWidth by 0..kCaveHeight, a
+    // direction's parts within -kCaveWidth..kCaveWidth, the crystal's turn within
+    // -kMaxTurnDegrees..kMaxTurnDegrees.
+    static constexpr int kCaveWidth = 1366;
+    static constexpr int kCaveHeight = 768;
+    static constexpr int kMaxTurnDegrees = 360;
 
     // Reads the level's file. A file that cannot be read, lacks one of the seven attributes of
     // "Level" or "posX"/"posY" on a mirror, or holds more than kMaxMirrors mirrors, is
-    // reported and the built-in level used. A start direction of (0, 0) is reported too (its beam goes nowhere).
+    // reported and the built-in level used; so is a level whose values CheckValues refuses.
     explicit CLightCaveData(int level);
+
+    // Whether every value lies within the cave: places, directions and the crystal's turn
+    // within the bounds above, a start direction other than (0, 0), at most kMaxMirrors
+    // mirrors. The reader refuses a level that breaks one, the editor will not save one.
+    // Empty when all hold; otherwise the first fault, naming the field.
+    std::string CheckValues() const;
 
     // The file this level reads.
     std::string GetPath() const;

@@ -230,12 +230,10 @@ bool CLightCaveEditor::SaveLevel() {
         item->posY = int(mirror->GetPosition().y);
         m_levelData->items.push_back(item);
     }
-    // The file must read back as saved: the reader refuses more mirrors than the cave has
-    // places (mirrors can stand doubled on a cell), so such a level is not written.
-    std::string fault;
-    if (m_levelData->items.size() > size_t(CLightCaveData::kMaxMirrors))
-        fault = std::to_string(m_levelData->items.size()) + " mirrors, more than the cave's " +
-                std::to_string(CLightCaveData::kMaxMirrors) + " places";
+    // The file must read back as saved: a level the reader refuses (more mirrors than the
+    // cave has places, mirrors can stand doubled on a cell; a piece dragged off the cave) is
+    // not written.
+    const std::string fault = m_levelData->CheckValues();
     return SaveEditorLevel(m_saveButton, kLightCaveEditorName, m_levelData->GetPath(), m_keepFile, fault,
                            [this] { return m_levelData->Save(); });
 }

@@ -116,6 +116,7 @@ private:
     LightBeamTrace m_trace;
     std::vector<LightMirrorShape> m_shapes;
     int m_traceCount = 0;
-    // Whether the level's file was refused at opening: no save writes over it.
-    bool m_keepFile = false;
+    // Why the level's file is kept as it is (refused or read only in part at opening; empty when
+    // not): no save writes over it.
+    std::string m_keepFile;
 };

@@ -15,7 +15,7 @@ CLockpickingData::CLockpickingData(int level) : levelNumber(level) {
         for (const int row : file.GetEntries()) {
             // The core keeps one entry per board row; a row beyond the board has nowhere to go.
             if (row < 0 || row >= kLockpickingRows) {
-                Core::LogPrint("Lockpicking level %s : tumbler row %d lies outside 0 to 6 and is skipped\n",
+                Core::LogFault("Lockpicking level %s : tumbler row %d lies outside 0 to 6 and is skipped\n",
                                path.c_str(), row);
                 continue;
             }

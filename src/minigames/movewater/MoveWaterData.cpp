@@ -1,7 +1,10 @@
 #include "minigames/movewater/MoveWaterData.h"
 
+#include <string>
+
 #include "core/Log.h"
 #include "minigames/MinigameLevelFile.h"
+#include "minigames/movewater/MoveWaterRule.h"
 
 namespace {
 
@@ -46,7 +49,28 @@ void CMoveWaterData::Load() {
         Core::LogFault("Move-water level %s has %d items for %d cells; the built-in level is used\n", GetPath().c_str(),
                        int(items.size()), kMoveWaterInnerCells);
         UseDefault();
+        return;
     }
+    // A cell type or side value the board has no piece for opens a yard without its pipes.
+    if (const std::string fault = CheckValues(); !fault.empty()) {
+        Core::LogFault("Move-water level %s : %s; the built-in level is used\n", GetPath().c_str(), fault.c_str());
+        UseDefault();
+    }
+}
+
+std::string CMoveWaterData::CheckValues() const {
+    for (size_t k = 0; k < items.size(); ++k) {
+        const CMoveWaterItemData& item = *items[k];
+        const std::string name = "item " + std::to_string(k);
+        if (item.t < kMoveWaterNoCell || item.t > kMoveWaterFixed)
+            return name + " \"t\" is " + std::to_string(item.t) + ", not " + std::to_string(kMoveWaterNoCell) + " to " +
+                   std::to_string(kMoveWaterFixed);
+        for (int side = 0; side < 6; ++side)
+            if (item.m[side] < kMoveWaterClosed || item.m[side] > kMoveWaterOutlet)
+                return name + " \"" + kSideKeys[side] + "\" is " + std::to_string(item.m[side]) + ", not " +
+                       std::to_string(kMoveWaterClosed) + " to " + std::to_string(kMoveWaterOutlet);
+    }
+    return {};
 }
 
 std::string CMoveWaterData::GetPath() const {

@@ -12,7 +12,7 @@
 // whatever its name; the writer names them "Item".
 //
 // Cell types: -1 no cell, 0 movable pipe, 1 fixed pipe. Side values: -1 closed, 0 to 3 a
-// water colour, 4 an outlet. Other values are kept as read.
+// water colour, 4 an outlet. A level with other values is refused.
 
 #include <cstddef>
 #include <memory>
@@ -52,8 +52,8 @@ public:
     // Reads the level's file. A file that cannot be read, is larger than
     // kMoveWaterMaxFileBytes, is not well-formed, lacks "Level" or an attribute, gives a w or
     // h other than kMoveWaterBoardSize, holds fewer than kMoveWaterInnerCells items or more
-    // than kMoveWaterMaxItems is reported with its path and the built-in level is used: 7 x 7
-    // with 36 movable pipes whose sides are all closed.
+    // than kMoveWaterMaxItems, or a value CheckValues refuses, is reported with its path and the
+    // built-in level is used: 7 x 7 with 36 movable pipes whose sides are all closed.
     explicit CMoveWaterData(int level);
     // The same from a file of any name (a level a tool or test looks at); the level number is
     // -1 and Save writes back to that file.
@@ -64,6 +64,10 @@ public:
     // stays as it was.
     bool Save() const;
     std::string GetPath() const;
+    // Whether every item's type (-1 no cell to 1 fixed pipe) and side values (-1 closed to 4
+    // outlet) are among the board's: empty when they are; otherwise the first fault, naming
+    // the item and the field.
+    std::string CheckValues() const;
 
     int level;
     int w = kMoveWaterBoardSize;

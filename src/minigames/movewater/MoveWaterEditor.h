@@ -12,6 +12,7 @@
 // save (110, 150). The chosen value's button is shown smaller.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -95,6 +96,7 @@ private:
     std::shared_ptr<CMinigameComponent> m_selectionBox;
     int m_paintValue = 0;
     std::vector<std::shared_ptr<CMinigameComponent>> m_streams;
-    // Whether the level's file was refused at opening: no save writes over it.
-    bool m_keepFile = false;
+    // Why the level's file is kept as it is (refused or read only in part at opening; empty when
+    // not): no save writes over it.
+    std::string m_keepFile;
 };

@@ -76,7 +76,7 @@ void CRaftBuilderCore::CreateLines(const std::vector<WirePointPtr>& knots, Core:
                 }
             // A rope needs two ends; a link to an id that no knot carries has none.
             if (!partner) {
-                Core::LogPrint("Raft level %s : knot %d is tied to %d, which no knot carries; the rope is left out\n",
+                Core::LogFault("Raft level %s : knot %d is tied to %d, which no knot carries; the rope is left out\n",
                                path.c_str(), knot->id, id);
                 continue;
             }

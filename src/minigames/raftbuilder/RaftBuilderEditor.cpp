@@ -60,7 +60,8 @@ void CRaftBuilderEditor::Init() {
     m_deleteButton = MakeEditorButton("MT_ButtonDelete.png", "MT_ButtonDelete", {0, 0}, {100, 200});
     m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {0, 0}, {100, 250});
 
-    m_keepFile = KeepsRefusedLevelFile(m_saveButton, kRaftEditorName, m_levelData->GetPath(), m_levelData->refused);
+    m_keepFile = KeepsRefusedLevelFile(m_saveButton, kRaftEditorName, m_levelData->GetPath(), m_levelData->refused,
+                                       m_levelData->partlyRead);
 
     CRaftBuilderCore::CreatePoints(*m_levelData, *this, m_targets, m_knots);
     CRaftBuilderCore::CreateLines(m_knots, *this, m_lines, m_levelData->GetPath());

@@ -107,6 +107,7 @@ private:
     bool m_linkMode = false;
     WirePointPtr m_linkFirst;
     WirePointPtr m_linkSecond;
-    // Whether the level's file was refused at opening: no save writes over it.
-    bool m_keepFile = false;
+    // Why the level's file is kept as it is (refused or read only in part at opening; empty when
+    // not): no save writes over it.
+    std::string m_keepFile;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/Log.h"
 #include "minigames/MinigameLevelFile.h"
@@ -24,7 +25,7 @@ void CWireData::Read() {
     }
     if (file.GetChildren().size() > size_t(kMaxPoints) || links > size_t(kMaxLinks) ||
         mostLinks > size_t(kMaxLinksPerKnot)) {
-        Core::LogPrint(
+        Core::LogFault(
             "Raft level %s has %zu points (at most %d), %zu ties (at most %d) and a knot with %zu (at most %d); it is "
             "not "
             "used\n",
@@ -35,18 +36,29 @@ void CWireData::Read() {
     for (size_t i = 0; i < file.GetChildren().size(); ++i) {
         const MinigameLevelElement& element = file.GetChildren()[i];
         auto item = std::make_shared<CWireItemData>();
-        if (!file.GetInt(element, "id", item->id) || !file.GetInt(element, "type", item->type) ||
-            !file.GetInt(element, "posX", item->posX) || !file.GetInt(element, "posY", item->posY))
+        std::string fault;
+        for (const auto& [key, field] : {std::pair{"id", &item->id}, std::pair{"type", &item->type},
+                                         std::pair{"posX", &item->posX}, std::pair{"posY", &item->posY}})
+            if (fault.empty()) fault = file.CheckInt(element, key, *field);
+        // The rest of the field is shown without the item; the file is kept from the editor.
+        if (!fault.empty()) {
+            Core::LogFault("Raft level %s : item %zu is left out: %s\n", GetPath().c_str(), i, fault.c_str());
+            if (partlyRead.empty()) partlyRead = "item " + std::to_string(i) + " is left out: " + fault;
             continue;
+        }
         // A tie that names no whole number is reported and left out, as one to an id no knot
         // carries is when the field is built.
-        item->links = file.GetEntries(element, "item " + std::to_string(i));
+        int leftOut = 0;
+        item->links = file.GetEntries(element, "item " + std::to_string(i), &leftOut);
+        if (leftOut > 0 && partlyRead.empty())
+            partlyRead = "item " + std::to_string(i) + " has a tie that is no whole number, left out";
         items.push_back(item);
     }
     if (const std::string fault = CheckLimits(); !fault.empty()) {
-        Core::LogPrint("Raft level %s : %s; it is not used\n", GetPath().c_str(), fault.c_str());
+        Core::LogFault("Raft level %s : %s; it is not used\n", GetPath().c_str(), fault.c_str());
         items.clear();
         refused = true;
+        partlyRead.clear();
     }
 }
 

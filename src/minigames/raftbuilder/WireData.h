@@ -44,7 +44,7 @@ public:
     // items, more than kMaxLinks ties, a knot tied more than kMaxLinksPerKnot times or an id
     // outside 0 to kMaxIds - 1 (reported with the path). An item that lacks one of its four
     // attributes is reported and left out; so is a tie whose entry is no whole number (no
-    // knot named, "12abc").
+    // knot named, "12abc"); either is named in partlyRead.
     explicit CWireData(int level);
     // The same from a file of any name (a level a tool or test looks at); the level number is
     // -1 and Save writes back to that file.
@@ -66,6 +66,9 @@ public:
     // Whether the file was refused whole (unreadable or holding more than a field can); an
     // item left out is not counted here.
     bool refused = false;
+    // Why the file was read only in part (the first item or tie left out); empty when it was
+    // read whole. The editor does not write over such a file.
+    std::string partlyRead;
 
 private:
     void Read();
