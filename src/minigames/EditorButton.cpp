@@ -14,12 +14,21 @@ namespace {
 
 constexpr const char* kSaveImage = "MT_ButtonSave.png";
 constexpr const char* kSaveNoteName = "m_SaveNote";
-constexpr const char* kSaveNoteFont = "Arial14";
-// The note starts right of the button's picture (100 units wide) and wraps in its box.
-constexpr glm::ivec2 kSaveNoteOffset = {112, 0};
-constexpr int kSaveNoteWidth = 420;
-constexpr int kSaveNoteHeight = 60;
-constexpr const wchar_t* kSaveNoteColour = L"^^FF5040";
+constexpr const char* kSaveNoteLabelName = "label";
+constexpr const char* kSaveNoteFont = "sans_20";
+// The note starts right of the button's picture (100 units wide): a dark plate, the reason
+// in red on it, wrapped in its box.
+constexpr glm::ivec2 kSaveNoteOffset = {112, -8};
+constexpr glm::vec2 kSaveNoteSize = {560.0f, 64.0f};
+constexpr glm::ivec2 kSaveNoteMargin = {8, 4};
+constexpr const char* kSaveNotePlate = "art/ui/white_hole.png";
+constexpr const wchar_t* kSaveNoteColour = L"^^FF6050";
+
+// The label of the note beside the button; null when none was made.
+std::shared_ptr<Core::CText> SaveNoteLabel(const std::shared_ptr<Core::CNode>& button) {
+    const std::shared_ptr<Core::CNode> note = button ? button->GetChild(kSaveNoteName) : nullptr;
+    return note ? std::dynamic_pointer_cast<Core::CText>(note->GetChild(kSaveNoteLabelName)) : nullptr;
+}
 
 }  // namespace
 
@@ -43,29 +52,39 @@ void ShowSaveResult(const std::shared_ptr<Core::CNode>& button, bool ok, const s
     Core::BuildQuadFromTexture(
         button->GetGeometry(),
         Core::GetTextureByPath(std::string(kEditorArtFolder) + (ok ? kSaveImage : kRefusedSaveImage), true));
-    auto note = std::dynamic_pointer_cast<Core::CText>(button->GetChild(kSaveNoteName));
-    if (!note) {
+    std::shared_ptr<Core::CText> label = SaveNoteLabel(button);
+    if (!label) {
         if (ok) return;
-        note = std::make_shared<Core::CText>();
+        auto note = Core::CreateNode();
         note->SetName(kSaveNoteName);
-        note->SetFont(get_font(kSaveNoteFont));
-        note->SetAlign(Core::AlignLeft, Core::AlignTop);
-        note->SetWidth(kSaveNoteWidth);
-        note->SetHeight(kSaveNoteHeight);
         note->SetPosition(glm::vec2(kSaveNoteOffset));
+        auto plate = Core::CreateNode();
+        Core::BuildQuadFromTexture(plate->GetGeometry(), Core::GetTextureByPath(kSaveNotePlate, true));
+        plate->GetGeometry()->SetColor(Core::MakeColor(24, 12, 10));
+        plate->SetOpacity(0.8f);
+        plate->SetScale(kSaveNoteSize / 64.0f);
+        note->attach_node(plate);
+        label = std::make_shared<Core::CText>();
+        label->SetName(kSaveNoteLabelName);
+        label->SetFont(get_font(kSaveNoteFont));
+        label->SetAlign(Core::AlignLeft, Core::AlignTop);
+        label->SetWidth(int(kSaveNoteSize.x) - 2 * kSaveNoteMargin.x);
+        label->SetHeight(int(kSaveNoteSize.y) - 2 * kSaveNoteMargin.y);
+        label->SetPosition(glm::vec2(kSaveNoteMargin));
+        note->attach_node(label);
         button->attach_node(note);
     }
-    note->SetVisible(!ok);
+    button->GetChild(kSaveNoteName)->SetVisible(!ok);
     const std::string text = "Not saved: " + (why.empty() ? std::string("the file could not be written") : why);
-    note->SetText(ok ? L"" : kSaveNoteColour + std::wstring(text.begin(), text.end()));
+    label->SetText(ok ? L"" : kSaveNoteColour + std::wstring(text.begin(), text.end()));
 }
 
 bool ShowsSaveFailure(const std::shared_ptr<Core::CNode>& button) { return !SaveNoteText(button).empty(); }
 
 std::wstring SaveNoteText(const std::shared_ptr<Core::CNode>& button) {
-    const auto note = button ? std::dynamic_pointer_cast<Core::CText>(button->GetChild(kSaveNoteName)) : nullptr;
-    if (!note || !note->IsVisible()) return {};
-    const std::wstring& text = note->GetText();
+    const std::shared_ptr<Core::CText> label = SaveNoteLabel(button);
+    if (!label || !button->GetChild(kSaveNoteName)->IsVisible()) return {};
+    const std::wstring& text = label->GetText();
     const std::wstring colour = kSaveNoteColour;
     return text.rfind(colour, 0) == 0 ? text.substr(colour.size()) : text;
 }

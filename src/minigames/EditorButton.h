@@ -37,8 +37,8 @@ bool EditorButtonHit(const std::shared_ptr<Core::CNode>& button, const glm::vec2
 inline constexpr const char* kRefusedSaveImage = "MT_ButtonSaveRefused.png";
 
 // After a failed save (`ok` false) draws the save button as the red plate with "Not saved:
-// <why>" in red to its right (a label child of the button, named "m_SaveNote"); after a good
-// one, its own picture and no label.
+// <why>" in red on a dark plate to its right (a child of the button, named "m_SaveNote");
+// after a good one, its own picture and no note.
 void ShowSaveResult(const std::shared_ptr<Core::CNode>& button, bool ok, const std::string& why = {});
 
 // Whether the button shows a failed save.
