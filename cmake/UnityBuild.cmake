@@ -14,8 +14,8 @@ set(STONEROW_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per translation unit of a
 # call in a Unity/unity_N_cxx.cxx: rename the helper, or wrap the test source so. A build
 # with -DSTONEROW_UNITY_BATCH_SIZE=0 makes each target one batch and shows every clash at once.
 #
-# Sources compiled on their own in a unity build: the GPU layer's sources that see the X11
-# headers, whose macros (None, Bool, ...) would break any later source of their batch, and the
+# Sources compiled on their own in a unity build: the GPU layer's sources (and a test's window
+# helper) that see the X11 headers, whose macros (None, Bool, ...) would break any later source of their batch, and the
 # JPEG decoder of its own (its functions made private to its file would clash with the shared
 # decoder's declarations another source of the batch includes).
 set(STONEROW_UNITY_OWN_UNITS
@@ -24,6 +24,7 @@ set(STONEROW_UNITY_OWN_UNITS
   src/platform/gpu/GpuFrame.cpp
   src/platform/gpu/GpuTextures.cpp
   src/platform/gpu/SoftwarePath.cpp
+  tests/app/StartMessageWindow.cpp
 )
 
 # Builds `target` (created in this directory) in batches when the option is on.

@@ -14,6 +14,7 @@
 #include "app/EventPump.h"
 #include "app/Globals.h"
 #include "app/PointerSettle.h"
+#include "app/SaveNotice.h"
 #include "app/Setting.h"
 #include "app/SlowFrames.h"
 #include "app/WindowMode.h"
@@ -34,6 +35,7 @@
 #include "media/TextDatabase.h"
 #include "platform/os/DisplayLoss.h"
 #include "platform/os/Memory.h"
+#include "platform/os/StartMessage.h"
 #include "platform/os/Termination.h"
 #include "platform/os/WindowIcon.h"
 #include "script/ScriptHost.h"
@@ -141,7 +143,9 @@ void Application::Init() {
     g_Setting().Load();
     if (g_Setting().GameDataDamaged()) {
         // A village without its people, items and quests is no game: say so and end.
-        std::fprintf(stderr, "The game database gamedata.bin is damaged: the game cannot start. Reinstall the game.\n");
+        const char* line = "The game database gamedata.bin is damaged: the game cannot start. Reinstall the game.";
+        std::fprintf(stderr, "%s\n", line);
+        Os::ShowStartMessage(line, Core::GetRenderWindow());
         m_StartRefused = true;
         return;
     }
@@ -220,6 +224,8 @@ void Application::Draw() {
 }
 
 void Application::Frame(bool draw) {
+    // A save that failed is told on the frame after it, whatever screen is up.
+    UpdateSaveNotice();
     if (draw) BeginDraw();
 
     // Measured every frame, also while paused, so a pause does not pile up time.

@@ -33,6 +33,7 @@ inline constexpr const char* kNewUserLayerName = "newuser_layer";               
 inline constexpr const char* kHelpLayerName = "help_layer";                              // the help pages
 inline constexpr const char* kCreditsLayerName = "credits_layer";                        // the credits
 inline constexpr const char* kDebugLayerName = "debug_layer";                            // the debug views
+inline constexpr const char* kSaveNoticeLayerName = "savenotice_layer";                  // a save that failed
 
 // --- Messages and controls shared by several screens ------------------------------------------
 // Posted to the tutorials layer: show or hide a tip (argument: the tip's id, or empty).

@@ -1,5 +1,6 @@
 #include "app/DataStream.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/WideString.h"
@@ -162,6 +163,13 @@ size_t CDataInputStream::Skip(size_t n) {
     return reads;
 }
 
+void CDataInputStream::Rewind(const Mark& mark) {
+    pos_ = mark.pos < bytes_.size() ? mark.pos : bytes_.size();
+    memoryBudget_ = mark.memoryBudget;
+    failed_ = mark.failed || !open_;
+    RestoreOverclaim(mark.overclaimed);
+}
+
 bool CDataInputStream::ReadCount(uint32_t& count, size_t minBytesEach, size_t memoryEach) {
     count = ReadUInt32();
     if (failed_) {
@@ -194,7 +202,10 @@ size_t CDataOutputStream::Write(const void* buffer, size_t n) {
 void CDataOutputStream::Close() {
     if (!open_) return;
     open_ = false;
-    if (toFile_ && !Os::WriteFileAtomic(path_, bytes_.data(), bytes_.size())) failed_ = true;
+    if (toFile_ && !Os::WriteFileAtomic(path_, bytes_.data(), bytes_.size())) {
+        failed_ = true;
+        error_ = errno;
+    }
 }
 
 bool CDataOutputStream::Open(const std::string& path) {
@@ -207,6 +218,7 @@ bool CDataOutputStream::Open(const std::string& path) {
     open_ = !path.empty() && Os::PathExists(folder);
     toFile_ = open_;
     failed_ = !open_;
+    error_ = open_ ? 0 : ENOENT;
     return open_;
 }
 

@@ -61,6 +61,7 @@ protected:
     ~IDataInputStream() = default;
     void NoteOverclaim() { overclaimed_ = true; }
     void ClearOverclaim() { overclaimed_ = false; }
+    void RestoreOverclaim(bool overclaimed) { overclaimed_ = overclaimed; }
     // How many bytes may still come (readers cap string lengths with it).
     virtual uint64_t RemainingBytes() const = 0;
 
@@ -115,6 +116,16 @@ public:
     // the counts lie (an empty string is one byte of data and a whole string object in memory).
     bool ReadCount(uint32_t& count, size_t minBytesEach, size_t memoryEach = 0);
     uint64_t MemoryBudgetLeft() const { return memoryBudget_; }
+    // A place in the data and the reader's state there, for a reader that tries a reading
+    // and takes it back (Rewind returns to it: position, end and overclaim flags, budget).
+    struct Mark {
+        size_t pos = 0;
+        uint64_t memoryBudget = 0;
+        bool failed = false;
+        bool overclaimed = false;
+    };
+    Mark Tell() const { return Mark{pos_, memoryBudget_, failed_, Overclaimed()}; }
+    void Rewind(const Mark& mark);
 
     static constexpr uint64_t kMemoryPerByte = 8;
     static constexpr uint64_t kMemorySlack = 1u << 20;
@@ -165,10 +176,13 @@ public:
 
     bool IsOpen() const { return open_; }
     bool Failed() const { return failed_; }
+    // Why the file could not be written (an errno value; 0 when that is not known).
+    int Error() const { return error_; }
     const std::string& Bytes() const { return bytes_; }
 
 private:
     std::string path_;
+    int error_ = 0;
     std::string bytes_;
     bool open_ = false;
     bool toFile_ = false;

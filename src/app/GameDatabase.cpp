@@ -197,7 +197,8 @@ bool GameDatabase::Load(Core::CDataInputStream& in, Setting::ProfileMap& profile
     GameDatabase read;
     Setting::ProfileMap readProfiles;
     std::wstring readName;
-    if (!ReadTables(in, read) || ReadProfileBlock(in, readProfiles, readName) != ProfileReadResult::Complete) {
+    if (!ReadTables(in, read) || ReadProfileBlock(in, readProfiles, readName, ProfileLimits{read.Tributes.size()}) !=
+                                     ProfileReadResult::Complete) {
         Core::LogFault("gamedata.bin is damaged\n");
         Clear();
         return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "app/Constants.h"
@@ -55,6 +56,27 @@ void AppendMissing(std::vector<std::string>& result, std::vector<std::string> na
             --missing;
         }
     }
+}
+
+// The characters of a path that a line of the save notices holds: a path is one word, which
+// the notice's box cannot wrap, so it is cut into lines of its own.
+constexpr size_t kNoticePathLine = 30;
+
+// The path cut into lines of at most `width` bytes, each after a "/" or "-" where the line
+// holds one (never inside a UTF-8 character).
+std::string BreakPathIntoLines(const std::string& path, size_t width) {
+    std::string lines;
+    size_t start = 0;
+    while (path.size() - start > width) {
+        size_t cut = path.find_last_of("/-", start + width - 1);
+        if (cut == std::string::npos || cut < start) {
+            cut = start + width - 1;
+            while (cut > start && (static_cast<unsigned char>(path[cut + 1]) & 0xC0) == 0x80) --cut;
+        }
+        lines += path.substr(start, cut + 1 - start) + "\n";
+        start = cut + 1;
+    }
+    return lines + path.substr(start);
 }
 
 bool SettingContains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
@@ -258,7 +280,7 @@ void Setting::ReadFrom(const std::string& gameDataPath, const std::string& setti
         damagedKept_ = KeepDamagedFile(settingsPath);
         if (damagedKept_.empty()) damagedKept_ = settingsPath;  // could not be moved: still there
         damagedRecovered_ = 0;
-        if (read == ProfileReadResult::Truncated)
+        if (read == ProfileReadResult::Truncated || read == ProfileReadResult::Bounded)
             for (const auto& [name, user] : Profiles) damagedRecovered_ += name.empty() ? 0 : 1;
     }
     QuestsData->LoadQuestsIfEmpty();
@@ -266,8 +288,9 @@ void Setting::ReadFrom(const std::string& gameDataPath, const std::string& setti
 
 std::string Setting::TakeDamagedSaveNotice() {
     if (damagedKept_.empty()) return std::string();
-    const std::string text = Core::WideToUtf8(Core::GetTextById(L"UI.SaveDamaged"));
-    std::string notice = FormatString(text, damagedKept_, damagedRecovered_);
+    const std::string text =
+        Core::WideToUtf8(Core::GetTextById(damagedRecovered_ == 1 ? L"UI.SaveDamagedOne" : L"UI.SaveDamaged"));
+    std::string notice = FormatString(text, BreakPathIntoLines(damagedKept_, kNoticePathLine), damagedRecovered_);
     damagedKept_.clear();
     return notice;
 }
@@ -295,25 +318,35 @@ ProfileReadResult Setting::LoadProfiles(const std::string& path, bool checkVersi
         Core::LogPrint("The settings file %s has another version and was ignored\n", path.c_str());
         return ProfileReadResult::OtherVersion;
     }
-    const ProfileReadResult r = ReadProfileBlock(in, Profiles, CurrentUserName);
+    const ProfileReadResult r =
+        ReadProfileBlock(in, Profiles, CurrentUserName, ProfileLimits{g_GameDatabase().Tributes.size()});
     if (r == ProfileReadResult::Damaged)
         Core::LogPrint("The settings file %s is damaged and was ignored\n", path.c_str());
     else if (r == ProfileReadResult::Truncated)
-        Core::LogPrint("The settings file %s is cut short: %zu whole profiles kept\n", path.c_str(), Profiles.size());
+        Core::LogPrint("The settings file %s is damaged: %zu whole profiles kept\n", path.c_str(), Profiles.size());
+    else if (r == ProfileReadResult::Bounded)
+        Core::LogPrint("The settings file %s holds values no profile can hold: they were bounded\n", path.c_str());
     return r;
 }
 
 bool Setting::Save() {
     if (!loaded_) return false;
     const std::string folder = GetSaveFolder();
+    std::string reason;
     if (folder.empty()) {
         Core::LogPrint("Could not save the settings: no save folder can be made\n");
-        return false;
+        reason = "no save folder can be made";
+    } else if (SaveTo(folder + "Setting", &reason)) {
+        saveFailedFolder_.clear();
+        saveFailedReason_.clear();
+        return true;
     }
-    return SaveTo(folder + "Setting");
+    saveFailedFolder_ = folder;
+    saveFailedReason_ = reason.empty() ? std::string("unknown error") : reason;
+    return false;
 }
 
-bool Setting::SaveTo(const std::string& path) const {
+bool Setting::SaveTo(const std::string& path, std::string* reason) const {
     Core::CDataOutputStream out;
     if (out.Open(path)) {
         out.WriteUInt32(kFileVersion);
@@ -321,7 +354,9 @@ bool Setting::SaveTo(const std::string& path) const {
         out.Close();
     }
     if (!out.IsOpen() && !out.Failed()) return true;
-    Core::LogPrint("Could not save the settings to %s\n", path.c_str());
+    const std::string why = out.Error() ? std::strerror(out.Error()) : "unknown error";
+    Core::LogPrint("Could not save the settings to %s: %s\n", path.c_str(), why.c_str());
+    if (reason) *reason = why;
     return false;
 }
 

@@ -44,6 +44,7 @@ struct SettingHooks {
 enum class ProfileReadResult {
     Complete,      // every record and the current name were read
     Truncated,     // cut or damaged after whole records: the whole records before it were kept
+    Bounded,       // every record whole, but values no profile can hold were bounded (each logged)
     Damaged,       // nothing usable (no whole record): nothing was changed
     NotRead,       // the file could not be opened
     OtherVersion,  // the file does not start with this version's number: nothing was read
@@ -112,10 +113,18 @@ public:
     std::string TakeDamagedSaveNotice();
 
     // Writes the settings file (atomically) in the save folder. False when nothing was written
-    // (before Load, or on a write error, which is reported; the old file then stays).
+    // (before Load, or on a write error, which is reported; the old file then stays, the
+    // profiles stay as they are in memory, and the failure is kept for the player to be told
+    // until a save works again: every later Save tries again).
     bool Save();
-    // Writes the version and the profile block to `path` (atomically). False on a write error.
-    bool SaveTo(const std::string& path) const;
+    // Writes the version and the profile block to `path` (atomically). False on a write error,
+    // with its reason in `reason` when given.
+    bool SaveTo(const std::string& path, std::string* reason = nullptr) const;
+    // The last save failed (and none has worked since): the folder it was for (empty when no
+    // save folder could be made) and the reason.
+    bool SaveFailing() const { return !saveFailedReason_.empty(); }
+    const std::string& SaveFailedFolder() const { return saveFailedFolder_; }
+    const std::string& SaveFailedReason() const { return saveFailedReason_; }
     // Reads a settings file into the profiles and the current name (see ProfileReadResult).
     ProfileReadResult LoadProfiles(const std::string& path, bool checkVersion);
 
@@ -180,6 +189,8 @@ private:
     // and the players recovered from it.
     std::string damagedKept_;
     size_t damagedRecovered_ = 0;
+    std::string saveFailedFolder_;
+    std::string saveFailedReason_;
 };
 
 Setting& g_Setting();

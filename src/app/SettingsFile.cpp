@@ -7,7 +7,10 @@
 #include <unordered_set>
 
 #include "app/DataStream.h"
+#include "app/ProfileListOrder.h"
 #include "core/Log.h"
+#include "core/StringUtils.h"
+#include "core/WideString.h"
 
 namespace {
 
@@ -26,14 +29,6 @@ float ReadRawFloat(Core::CDataInputStream& in) {
     float v;
     std::memcpy(&v, &bits, 4);
     return v;
-}
-
-// A volume is a percentage: a value that is not a number or lies outside 0..100 is damage,
-// replaced by the new player's value and noted in the log.
-void CheckVolume(float& volume, float fallback, const char* what) {
-    if (std::isfinite(volume) && volume >= 0.0f && volume <= 100.0f) return;
-    Core::LogPrint("Damaged %s volume in a saved profile: %g, set to %g\n", what, double(volume), double(fallback));
-    volume = fallback;
 }
 
 void WriteBool(Core::IDataOutputStream& out, bool b) { out.WriteUInt8(b ? 1 : 0); }
@@ -273,12 +268,56 @@ bool ReadUserSetting(Core::CDataInputStream& in, UserSetting& u) {
     u.UpgradesBuy = in.ReadInt32();
     u.VoiceVolume = ReadRawFloat(in);
     u.WideScreen = SettingsFileReadBool(in);
-    if (in.Failed()) return false;
-    CheckVolume(u.MusicVolume, 40.0f, "music");
-    CheckVolume(u.SoundVolume, 80.0f, "sound");
-    CheckVolume(u.AmbientVolume, 80.0f, "ambient");
-    CheckVolume(u.VoiceVolume, 80.0f, "voice");
-    return true;
+    return !in.Failed();
+}
+
+namespace {
+
+std::string ProfileLabel(const UserSetting& u) {
+    return u.Name.empty() ? std::string("the unnamed profile") : "profile \"" + Core::WideToUtf8(u.Name) + "\"";
+}
+
+// A volume is a percentage: a value that is not a number or lies outside 0..100 is damage,
+// replaced by the new player's value.
+void BoundVolume(const UserSetting& u, float& volume, float fallback, const char* what,
+                 std::vector<std::string>& lines) {
+    if (std::isfinite(volume) && volume >= 0.0f && volume <= 100.0f) return;
+    lines.push_back(FormatString("Damaged {0} volume in {1}: {2}, set to {3}", what, ProfileLabel(u), double(volume),
+                                 double(fallback)));
+    volume = fallback;
+}
+
+// A resource count below 0 (a negative number, or a count past the largest one, which reads
+// as negative) is damage: it becomes 0.
+void BoundResources(const UserSetting& u, std::vector<int32_t>& counts, const char* what,
+                    std::vector<std::string>& lines) {
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] >= 0) continue;
+        lines.push_back(FormatString("Damaged {0} {1} in {2}: {3}, set to 0", what, i, ProfileLabel(u), counts[i]));
+        counts[i] = 0;
+    }
+}
+
+}  // namespace
+
+size_t BoundProfileValues(UserSetting& u, const ProfileLimits& limits, std::vector<std::string>& lines) {
+    const size_t before = lines.size();
+    BoundVolume(u, u.MusicVolume, 40.0f, "music", lines);
+    BoundVolume(u, u.SoundVolume, 80.0f, "sound", lines);
+    BoundVolume(u, u.AmbientVolume, 80.0f, "ambient", lines);
+    BoundVolume(u, u.VoiceVolume, 80.0f, "voice", lines);
+    BoundResources(u, u.Resources, "resource", lines);
+    BoundResources(u, u.ResourcesAtLevelStart, "level-start resource", lines);
+    // The current tribute is an index into the game's tributes: past the last one no tribute
+    // sheet can show and the ending can never be reached.
+    const int64_t lastTribute = limits.tributes > 0 ? static_cast<int64_t>(limits.tributes) - 1 : INT32_MAX;
+    if (u.TributesCount < 0 || u.TributesCount > lastTribute) {
+        const int32_t bounded = u.TributesCount < 0 ? 0 : static_cast<int32_t>(lastTribute);
+        lines.push_back(
+            FormatString("Damaged tribute count in {0}: {1}, set to {2}", ProfileLabel(u), u.TributesCount, bounded));
+        u.TributesCount = bounded;
+    }
+    return lines.size() - before;
 }
 
 void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& profiles,
@@ -299,43 +338,91 @@ size_t MinimumUserSettingBytes() {
     return bytes;
 }
 
-ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles,
-                                   std::wstring& currentName) {
+namespace {
+
+// The profile block's current name after the records that were recovered from a damaged
+// block: the name stored there when it names one of them; else the one recovered profile
+// whose name begins with what is left of a cut name; else the player listed first (the
+// newest), so that a recovered player is never taken for no player at all.
+std::wstring RecoveredCurrentName(Core::CDataInputStream& in, const Setting::ProfileMap& read) {
+    std::wstring stored;
+    in.ReadWString(stored);
+    if (read.count(stored)) return stored;
+    const std::wstring* found = nullptr;
+    size_t matches = 0;
+    if (!stored.empty())
+        for (const auto& [name, user] : read)
+            if (name.starts_with(stored)) {
+                found = &name;
+                ++matches;
+            }
+    if (matches == 1) return *found;
+    const std::wstring* best = nullptr;
+    for (const auto& [name, user] : read) {
+        if (name.empty()) continue;
+        if (!best || ProfileListOrder(user) > ProfileListOrder(read.at(*best)) ||
+            (ProfileListOrder(user) == ProfileListOrder(read.at(*best)) && name < *best))
+            best = &name;
+    }
+    return best ? *best : read.begin()->first;
+}
+
+void PrintLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) Core::LogPrint("%s\n", line.c_str());
+}
+
+}  // namespace
+
+ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles, std::wstring& currentName,
+                                   const ProfileLimits& limits) {
     uint32_t count = 0;
     const size_t minimum = MinimumUserSettingBytes();
-    // A count of more profiles than the bytes can hold is damage: the records that are there
-    // are still read, one after another, until one does not read whole.
-    bool damaged = false;
-    if (!in.ReadCount(count, minimum, NodeMemory<Setting::ProfileMap>())) {
-        if (!in.Overclaimed()) return ProfileReadResult::Damaged;  // not even a count
-        damaged = true;
-        count = static_cast<uint32_t>(std::min<uint64_t>(in.Remaining() / minimum, UINT32_MAX));
-    }
+    const bool counted = in.ReadCount(count, minimum, NodeMemory<Setting::ProfileMap>());
+    if (!counted && !in.Overclaimed()) return ProfileReadResult::Damaged;  // not even a count
+    const Core::CDataInputStream::Mark records = in.Tell();
     Setting::ProfileMap read;
-    bool whole = true;
-    for (uint32_t i = 0; i < count; ++i) {
-        UserSetting user;
-        if (!ReadUserSetting(in, user)) {
-            whole = false;
-            break;
+    std::vector<std::string> lines;
+    if (counted) {
+        bool whole = true;
+        for (uint32_t i = 0; i < count && whole; ++i) {
+            UserSetting user;
+            whole = ReadUserSetting(in, user);
+            if (!whole) break;
+            BoundProfileValues(user, limits, lines);
+            std::wstring key = user.Name;
+            read[key] = std::move(user);
         }
-        std::wstring key = user.Name;
-        read[key] = std::move(user);
-    }
-    if (whole && !damaged) {
         std::wstring name;
-        in.ReadWString(name);
-        if (!in.Failed() && !in.Overclaimed()) {
+        if (whole) in.ReadWString(name);
+        // Whole only when the block ends where the data ends: a count read wrong leaves the
+        // records after it (or takes the name from them).
+        if (whole && !in.Failed() && !in.Overclaimed() && in.Remaining() == 0) {
+            PrintLines(lines);
             profiles = std::move(read);
             currentName = std::move(name);
-            return ProfileReadResult::Complete;
+            if (lines.empty()) return ProfileReadResult::Complete;
+            if (!profiles.count(currentName) && !profiles.empty()) currentName = profiles.begin()->first;
+            return ProfileReadResult::Bounded;
         }
     }
+    // Damaged: whatever the count says, every record that reads whole from the first on is
+    // recovered, up to the first that does not (where the current name is looked for).
+    in.Rewind(records);
+    read.clear();
+    lines.clear();
+    Core::CDataInputStream::Mark next = in.Tell();
+    for (;;) {
+        UserSetting user;
+        if (!ReadUserSetting(in, user)) break;
+        BoundProfileValues(user, limits, lines);
+        std::wstring key = user.Name;
+        read[key] = std::move(user);
+        next = in.Tell();
+    }
     if (read.empty()) return ProfileReadResult::Damaged;
-    // Cut short or damaged after whole records (a string or a list that claims more than the
-    // bytes hold reads the same as a cut): every whole record before the fault is kept; the
-    // current name survives when it names one of them.
+    PrintLines(lines);
+    in.Rewind(next);
+    currentName = RecoveredCurrentName(in, read);
     profiles = std::move(read);
-    if (profiles.find(currentName) == profiles.end()) currentName = profiles.begin()->first;
     return ProfileReadResult::Truncated;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "app/Setting.h"
 
@@ -23,10 +24,26 @@ void WriteProfileBlock(Core::IDataOutputStream& out, const Setting::ProfileMap& 
 // Bytes of the smallest possible record (every count 0, every string empty).
 size_t MinimumUserSettingBytes();
 
-// Reads a profile block. Complete: profiles and name replaced. Truncated: the data were cut
-// or damaged after whole records (a count, a list or a string that claims more than the bytes
-// hold); every whole record before the fault is stored (the current name is kept when it
-// names one of them, else the first kept profile becomes current). Damaged (no whole record):
-// nothing changed.
-ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles,
-                                   std::wstring& currentName);
+// What a profile's values must lie within, from the game's own tables.
+struct ProfileLimits {
+    size_t tributes = 0;  // the game's tributes (0: unknown, any count from 0 up is held)
+};
+
+// Bounds the values no profile can hold (volumes outside 0..100, negative resource counts, a
+// current tribute outside the tributes) to the new player's or the nearest held value, and
+// appends one line for each to `lines`. Returns the number bounded.
+size_t BoundProfileValues(UserSetting& user, const ProfileLimits& limits, std::vector<std::string>& lines);
+
+// Reads a profile block, which must end where the data ends.
+// Complete: every record and the current name read whole, nothing after them; profiles and
+// name replaced.
+// Bounded: as Complete, but values no profile can hold were bounded (BoundProfileValues,
+// each logged).
+// Truncated: the block was damaged (cut, a count, list or string that claims more than the
+// bytes hold, a count that is wrong, bytes after the block): every record that reads whole
+// from the first on is stored, whatever the count says, up to the first that does not; the
+// current name is the one stored there when it names a recovered profile (else the one that
+// a cut name begins, else the player listed first).
+// Damaged (no whole record): nothing changed.
+ProfileReadResult ReadProfileBlock(Core::CDataInputStream& in, Setting::ProfileMap& profiles, std::wstring& currentName,
+                                   const ProfileLimits& limits = {});

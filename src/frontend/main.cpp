@@ -6,6 +6,7 @@
 #include "frontend/GameHooks.h"
 #include "platform/os/SaveFolder.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/os/StartMessage.h"
 
 #include <cstdio>
 #include <string>
@@ -18,6 +19,12 @@ void Tell(const std::string& line) {
     Core::LogPrint("%s\n", line.c_str());
 }
 
+// A line that ends the start: told as above, and in a window where a display exists.
+void TellAndEnd(const std::string& line) {
+    Tell(line);
+    Os::ShowStartMessage(line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,7 +32,7 @@ int main(int argc, char** argv) {
     const std::string saveFolder = Os::MakeSaveFolder(&refused);
     if (saveFolder.empty()) {
         // Without a save folder every save would be lost, or land somewhere nobody looks.
-        Tell("No save folder can be made: " + refused + ". The game does not start without one.");
+        TellAndEnd("No save folder can be made: " + refused + ". The game does not start without one.");
         return 1;
     }
     if (!refused.empty())
@@ -34,13 +41,13 @@ int main(int argc, char** argv) {
     long holder = 0;
     switch (Os::TakeInstanceLock(saveFolder, &lockError, &holder)) {
         case Os::InstanceLock::HeldByAnother:
-            Tell("Stonerow is already running over " + saveFolder + " (process " +
-                 (holder > 0 ? std::to_string(holder) : std::string("unknown")) + " holds " +
-                 Os::InstanceLockPath(saveFolder) + ")");
+            TellAndEnd("Stonerow is already running over " + saveFolder + " (process " +
+                       (holder > 0 ? std::to_string(holder) : std::string("unknown")) + " holds " +
+                       Os::InstanceLockPath(saveFolder) + ")");
             return 0;
         case Os::InstanceLock::Failed:
             // Without the lock another copy could write the same profiles: never run blind.
-            Tell(lockError);
+            TellAndEnd(lockError);
             return 1;
         case Os::InstanceLock::Taken:
             break;

@@ -1,6 +1,8 @@
 // Two real copies of the game: the second exits with 0 at once while the first runs on, and
 // says which process holds the saves, whatever runtime folder each start was given; the first
-// ends normally on a quit request. A start without any save folder ends with a message.
+// ends normally on a quit request. A start without any save folder ends with a message. Each
+// message that ends a start is also shown in a window where a display exists, and the copy
+// ends once the player has closed it.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "StartMessageWindow.h"
 #include "TempFolder.h"
 
 extern char** environ;
@@ -47,7 +50,10 @@ int WaitFor(pid_t pid, int seconds) {
 
 // Runs the game in `folder` with `dataHome` as its XDG_DATA_HOME until it ends (killed after
 // `seconds`): its exit status (-1 when it had to be killed) and its error output in `said`.
-int RunToEnd(const std::string& folder, const std::string& dataHome, int seconds, std::string& said) {
+// With `window`, the start's message window is waited for (whether it came goes there) and
+// closed as the player would.
+int RunToEnd(const std::string& folder, const std::string& dataHome, int seconds, std::string& said,
+             bool* window = nullptr) {
     int err[2];
     if (pipe(err) != 0) return -2;
     const pid_t pid = fork();
@@ -61,6 +67,7 @@ int RunToEnd(const std::string& folder, const std::string& dataHome, int seconds
         _exit(98);
     }
     close(err[1]);
+    if (window) *window = startmessage::CloseStartMessageWindow(seconds);
     const int rc = WaitFor(pid, seconds);
     if (rc == -1) {
         kill(pid, SIGKILL);  // a game that started anyway
@@ -100,6 +107,8 @@ TEST(AppSingleInstance, SecondCopyExitsAtOnceWhileTheFirstRuns) {
     const pid_t second = Spawn(-1, err[1]);
     close(err[1]);
     ASSERT_GT(second, 0);
+    // Told in a window too, which waits for the player to close it.
+    EXPECT_TRUE(startmessage::CloseStartMessageWindow(20)) << "no message window came";
     EXPECT_EQ(WaitFor(second, 20), 0);
     std::string said;
     while ((n = read(err[0], buffer, sizeof(buffer))) > 0) said.append(buffer, size_t(n));
@@ -124,8 +133,11 @@ TEST(AppSingleInstance, AStartWithoutAnySaveFolderEndsWithAMessage) {
     std::ofstream(root + "/file") << "x";
     std::ofstream(root + "/Save") << "x";
     std::string said;
-    const int rc = RunToEnd(root, root + "/file", 20, said);
+    bool window = false;
+    const bool display = std::getenv("DISPLAY") != nullptr;
+    const int rc = RunToEnd(root, root + "/file", 20, said, display ? &window : nullptr);
     EXPECT_EQ(rc, 1) << said;
+    EXPECT_EQ(window, display) << "a display, but no message window came";
     EXPECT_NE(said.find("No save folder"), std::string::npos) << said;
     EXPECT_NE(said.find((std::filesystem::path(root) / "file" / "Stonerow").string() + "/"), std::string::npos) << said;
     EXPECT_NE(said.find("./Save/"), std::string::npos) << said;
@@ -151,8 +163,10 @@ TEST(AppSingleInstance, ADamagedGameDatabaseEndsTheStartWithAMessage) {
     std::ofstream(root / "gamedata.bin", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     std::filesystem::create_directories(root / "home");
     std::string said;
-    const int rc = RunToEnd(root.string(), (root / "home").string(), 30, said);
+    bool window = false;
+    const int rc = RunToEnd(root.string(), (root / "home").string(), 30, said, &window);
     EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(window) << "no message window came";
     EXPECT_NE(said.find("game database gamedata.bin is damaged"), std::string::npos) << said;
     std::filesystem::remove_all(root);
 }

@@ -22,10 +22,10 @@ UserSetting FullProfile(const std::wstring& name) {
     u.Lists[1] = {-1, 0, 1, -1};
     u.Lists[8] = {1, 4, 32767, -32768};
     u.Lists[12] = {};
-    u.ResourcesAtLevelStart = {1, -2, 3};
+    u.ResourcesAtLevelStart = {1, 0x7FFFFFFF, 3};
     u.AmbientVolume = 12.5f;
     u.Quests = {{0, 3, 2, 9}, {0, 4, 3, -1}};
-    u.Resources = {100, -5, 7};
+    u.Resources = {100, 0, 7};
     u.ShownIds = {"Tutorial_2", "Dialog_1"};
     u.MinigamesSeen = {"Pairs"};
     u.SpareIntTexts = {{-4, "four"}, {9, ""}};
@@ -150,7 +150,7 @@ TEST_F(SettingFileTest, ImpossibleCountsAreRefusedWithoutAllocating) {
 }
 
 // A volume that is not a number or lies outside 0..100 is damage: the new player's value
-// replaces it, and the rest of the profile loads.
+// replaces it, the rest of the profile loads, and the read says values were bounded.
 TEST_F(SettingFileTest, DamagedVolumesLoadAsTheNewPlayersValues) {
     Setting& s = g_Setting();
     UserSetting ann = FullProfile(L"Ann");
@@ -162,7 +162,7 @@ TEST_F(SettingFileTest, DamagedVolumesLoadAsTheNewPlayersValues) {
     s.CurrentUserName = L"Ann";
     ASSERT_TRUE(s.SaveTo(Path("Setting")));
     s.Profiles.clear();
-    ASSERT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Complete);
+    ASSERT_EQ(s.LoadProfiles(Path("Setting"), true), ProfileReadResult::Bounded);
     const UserSetting& back = s.Profiles.at(L"Ann");
     EXPECT_EQ(back.MusicVolume, 40.0f);
     EXPECT_EQ(back.SoundVolume, 80.0f);

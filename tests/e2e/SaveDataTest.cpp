@@ -23,7 +23,9 @@
 #include "app/UserSetting.h"
 #include "core/Layer.h"
 #include "core/LayerList.h"
+#include "core/StringUtils.h"
 #include "core/WideString.h"
+#include "e2e/FirstQuest.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
 #include "ui/Button.h"
@@ -107,10 +109,23 @@ void ACutSaveIsToldOnScreenAndItsPlayersComeBack() {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().filename().string().rfind("Setting.damaged-", 0) == 0) kept = entry.path();
     ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(g_Setting().CurrentUserName, L"Bob");
     const auto popup = Core::GetLayer("ErrorMessage");
-    const std::string text = Core::WideToUtf8(popup->GetChildAs<Core::CText>("text")->GetText());
-    EXPECT_NE(text.find(kept.string()), std::string::npos) << text;
+    auto label = popup->GetChildAs<Core::CText>("text");
+    const std::string text = Core::WideToUtf8(label->GetText());
+    // The path is cut into lines at its slashes, so that the card can hold it.
+    EXPECT_NE(Core::StringReplaceAll(text, "\n", "").find(kept.string()), std::string::npos) << text;
     EXPECT_NE(text.find("2 players"), std::string::npos) << text;
+    // The heading and the text, the kept file's path with it, lie inside the card's edges (in
+    // layout units, the same for every window size).
+    const Core::BoundsRect card = popup->GetChild("panel")->GetBounds();
+    for (const char* name : {"captionLabel", "text"}) {
+        const Core::BoundsRect b = popup->GetChildAs<Core::CText>(name)->GetBounds();
+        EXPECT_GE(b.minX, card.minX + 10.0f) << name;
+        EXPECT_LE(b.maxX, card.maxX - 10.0f) << name;
+        EXPECT_GE(b.minY, card.minY) << name;
+        EXPECT_LE(b.maxY, card.maxY) << name;
+    }
     const E2E::Frame told = game.ReadFrame();
     game.Click({960, 610});  // "OK"
     ASSERT_TRUE(game.RunUntil([&] { return game.TopLayer() == "mainmenu_layer" && g_Transitions.empty(); }, 3.0f));
@@ -134,91 +149,94 @@ glm::ivec2 SaveCentreOf(Core::CNode& node) {
     return {static_cast<int>((r.minX + r.maxX) / 2.0f), static_cast<int>((r.minY + r.maxY) / 2.0f)};
 }
 
-// What the village visit below leaves in the profile.
-struct Visit {
-    std::vector<int32_t> resources;
-    int32_t tributes = 0;
-};
-
-// A visit to the village: an upgrade bought, a tribute sent and a quest handed in, each with
-// the player's own clicks; then the game is killed (SIGKILL) before anything else could save.
-void VisitThenDie(const std::string& saveDir) {
-    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
-    ASSERT_TRUE(game.Start());
-    ASSERT_TRUE(game.ToMainMenu());
-    g_Setting().SetTutorialShowed("Side-quest-1-After");
-    ASSERT_TRUE(E2E::EnterVillage(game));
-    UserSetting& user = g_Setting().User();
-
-    // The quest: its tab, then the gold's flight.
-    auto quests = Core::GetLayer("village_ui")->GetChild("QuestsContainer");
-    ASSERT_EQ(quests->GetChildren().size(), 1u);
-    auto quest = std::dynamic_pointer_cast<CQuestPanel>(quests->GetChildren().front());
-    game.PressKey(SDLK_INSERT);  // 500 of each resource
-    ASSERT_TRUE(game.Step());
-    game.PressKey(SDLK_DELETE);  // the tribute's and the quest's items
-    ASSERT_TRUE(game.Step());
-    ASSERT_TRUE(quest && quest->IsComplete());
-    game.Click(SaveCentreOf(*quest->GetChild("tab")));
-    ASSERT_TRUE(game.Run(2.2f));
-
-    // The tribute.
-    g_Setting().SetTutorialShowed("StoryDialogue-1");
-    g_Setting().SetTutorialShowed("StoryDialogue-2");
-    game.Click(kSaveTributeSign);
-    ASSERT_TRUE(game.RunUntil([] { return SaveInGroup("village_dialogs_tribute"); }, 3.0f));
-    game.Click(kSaveSendButton);
-    ASSERT_TRUE(game.RunUntil([] { return SaveInGroup("village"); }, 3.0f));
-    ASSERT_EQ(user.TributesCount, 5);
-
-    // The purchase.
-    auto strip = Core::GetLayer("village_ui")->GetChildAs<CUpgradesPanel>("upgradesPanel");
-    auto card =
-        strip->GetChildAs<Core::CLayout1D>("upgradesPanelList")->GetChildAs<CUpgradeButton>("UpgradeBtn_Springboard");
-    ASSERT_NE(card, nullptr);
-    game.MoveTo(kSaveStripBack);
-    ASSERT_TRUE(game.Run(0.8f));
-    game.MoveTo(SaveCentreOf(*card->GetChild("Springboard")));
-    ASSERT_TRUE(game.Run(0.5f));
-    game.Click(SaveCentreOf(*card->GetBuyButton()));
-    ASSERT_TRUE(game.Step());
-    ASSERT_TRUE(g_Setting().IsUpgradeBought(5));
-
-    // The visit as it stands, for the next start to compare.
+// What a click in the village left in the profile, written down just before the kill.
+void KillWriteRecord(const std::string& saveDir) {
+    const UserSetting& user = g_Setting().User();
     std::string line;
     for (int32_t r : user.Resources) line += std::to_string(r) + " ";
     line += std::to_string(user.TributesCount) + "\n";
     std::ofstream(std::filesystem::path(saveDir) / "visit.txt") << line;
+}
+
+// The profile as the last killed game wrote it down: resources and the tribute count.
+void KillExpectRecord(const std::string& saveDir, const char* lost) {
+    std::ifstream in(std::filesystem::path(saveDir) / "visit.txt");
+    std::vector<int32_t> resources(3);
+    int32_t tributes = 0;
+    in >> resources[0] >> resources[1] >> resources[2] >> tributes;
+    ASSERT_TRUE(in) << "the killed game wrote no record of its visit";
+    EXPECT_EQ(g_Setting().User().Resources, resources) << lost;
+    EXPECT_EQ(g_Setting().User().TributesCount, tributes) << lost;
+}
+
+bool KillQuestHandedIn() {
+    for (const auto& q : g_Setting().User().Quests)
+        if (q.QuestId == 0 && q.State == 3) return true;
+    return false;
+}
+
+// One visit to the village, ended by a kill (SIGKILL) within 0.1 s of its one click: the quest
+// handed in (stage 0), the tribute sent (1) or the upgrade bought (2); each stage first checks
+// that what the stage before it did is there after the kill.
+void KillClickThenDie(const std::string& saveDir, int stage) {
+    E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
+    ASSERT_TRUE(game.Start());
+    if (stage > 0) {
+        EXPECT_TRUE(KillQuestHandedIn()) << "the quest handed in was lost";
+        KillExpectRecord(saveDir, stage == 1 ? "the quest's reward was lost" : "the tribute was lost");
+    }
+    ASSERT_TRUE(game.ToMainMenu());
+    g_Setting().SetTutorialShowed("Side-quest-1-After");
+    g_Setting().SetTutorialShowed("StoryDialogue-1");
+    g_Setting().SetTutorialShowed("StoryDialogue-2");
+    ASSERT_TRUE(E2E::EnterVillage(game));
+    UserSetting& user = g_Setting().User();
+    if (stage == 0) {
+        auto quest = E2E::ReadyTheFirstQuest(game);
+        ASSERT_NE(quest, nullptr);
+        game.Click(SaveCentreOf(*quest->GetChild("tab")));  // 0.032 s of game time
+        ASSERT_TRUE(KillQuestHandedIn());
+    } else if (stage == 1) {
+        game.Click(kSaveTributeSign);
+        ASSERT_TRUE(game.RunUntil([] { return SaveInGroup("village_dialogs_tribute"); }, 3.0f));
+        game.Click(kSaveSendButton);
+        ASSERT_EQ(user.TributesCount, 5);
+    } else {
+        auto strip = Core::GetLayer("village_ui")->GetChildAs<CUpgradesPanel>("upgradesPanel");
+        auto card = strip->GetChildAs<Core::CLayout1D>("upgradesPanelList")
+                        ->GetChildAs<CUpgradeButton>("UpgradeBtn_Springboard");
+        ASSERT_NE(card, nullptr);
+        game.MoveTo(kSaveStripBack);
+        ASSERT_TRUE(game.Run(0.8f));
+        game.MoveTo(SaveCentreOf(*card->GetChild("Springboard")));
+        ASSERT_TRUE(game.Run(0.5f));
+        game.Click(SaveCentreOf(*card->GetBuyButton()));
+        ASSERT_TRUE(g_Setting().IsUpgradeBought(5));
+    }
+    KillWriteRecord(saveDir);
     kill(getpid(), SIGKILL);
 }
 
 void TheVisitIsThere(const std::string& saveDir) {
-    std::ifstream in(std::filesystem::path(saveDir) / "visit.txt");
-    Visit expected;
-    expected.resources.resize(3);
-    in >> expected.resources[0] >> expected.resources[1] >> expected.resources[2] >> expected.tributes;
-    ASSERT_TRUE(in) << "the killed game wrote no record of its visit";
     E2E::GameSession game(STONEROW_GAME_DIR, saveDir);
     ASSERT_TRUE(game.Start());
-    const UserSetting& user = g_Setting().User();
     EXPECT_TRUE(g_Setting().IsUpgradeBought(5)) << "the purchase was lost";
-    EXPECT_EQ(user.TributesCount, expected.tributes) << "the tribute was lost";
-    EXPECT_EQ(user.Resources, expected.resources) << "the payments and the quest's reward were lost";
-    bool questDone = false;
-    for (const auto& q : user.Quests) questDone = questDone || (q.QuestId == 0 && q.State == 3);
-    EXPECT_TRUE(questDone) << "the quest handed in was lost";
+    EXPECT_TRUE(KillQuestHandedIn()) << "the quest handed in was lost";
+    KillExpectRecord(saveDir, "the payment was lost");
     game.Shutdown();
 }
 
 TEST_F(SaveData, VillageProgressSurvivesAKill) {
-    // One folder for both runs: the scenarios run in fresh copies of this program, which
+    // One folder for all runs: the scenarios run in fresh copies of this program, which
     // find it in the environment the first made.
     const char* given = std::getenv("STONEROW_KILL_TEST_SAVES");
     const std::filesystem::path saveDir = given ? std::filesystem::path(given) : TestPaths::MakeTempFolder("e2e_kill");
     ASSERT_FALSE(saveDir.empty());
     if (!given) setenv("STONEROW_KILL_TEST_SAVES", saveDir.c_str(), 1);
-    EXPECT_EXIT(::E2E::RunScenarioAndExit([&] { VisitThenDie(saveDir.string()); }), ::testing::KilledBySignal(SIGKILL),
-                "");
+    for (int stage = 0; stage < 3; ++stage)
+        EXPECT_EXIT(::E2E::RunScenarioAndExit([&] { KillClickThenDie(saveDir.string(), stage); }),
+                    ::testing::KilledBySignal(SIGKILL), "")
+            << "stage " << stage;
     E2E_RUN_ISOLATED([&] { TheVisitIsThere(saveDir.string()); });
     std::filesystem::remove_all(saveDir);
     unsetenv("STONEROW_KILL_TEST_SAVES");

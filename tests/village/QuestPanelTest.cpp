@@ -152,16 +152,18 @@ TEST_F(QuestPanels, OpeningACompleteQuestPlaysTheCompletion) {
     Ui()->AttachNode(recorder);
     ASSERT_TRUE(panel->IsComplete());
     panel->Open();
-    Settle(*panel);  // the slide has ended: t = 0 of the completion
+    // Handed in at the click: the items, the quest and the reward are the profile's at once.
     EXPECT_EQ(CountCollectedItems("Sage"), 0);
     EXPECT_EQ(g_Setting().User().Quests[0].State, 3);
+    EXPECT_EQ(g_Setting().User().Resources[0], 60);
+    EXPECT_TRUE(Effects()->GetChildren().empty());   // the show waits for the slide
+    Settle(*panel);                                  // the slide has ended: t = 0 of the completion
+    EXPECT_EQ(g_Setting().User().Resources[0], 60);  // not paid twice
     EXPECT_TRUE(panel->IsMoving());
     ASSERT_EQ(Effects()->GetChildren().size(), 2u);  // the label and the trail
     // The village runner steps in 0.05 s frames; each step after a finished one starts a frame
     // later, so the times below carry a frame or two beyond the nominal ones.
-    Run(1.2f);
-    EXPECT_EQ(g_Setting().User().Resources[0], 10);
-    Run(0.2f);  // 1.4 s: the reward (1.3 s)
+    Run(1.4f);  // 1.4 s: the gold has landed (1.3 s)
     EXPECT_EQ(g_Setting().User().Resources[0], 60);
     // Presses change nothing any more: the panel stays "moving".
     panel->MouseDown({20, 120}, 1);

@@ -223,20 +223,27 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
     bool ok = true;
+    int error = 0;
     while (done < size) {
         const ssize_t w = ::write(fd, bytes + done, size - done);
         if (w < 0) {
             if (errno == EINTR) continue;
             ok = false;
+            error = errno;
             break;
         }
         done += static_cast<size_t>(w);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(buf.data(), target.c_str()) != 0) ok = false;
+    auto failed = [&] {
+        ok = false;
+        error = errno;
+    };
+    if (ok && ::fsync(fd) != 0) failed();
+    if (::close(fd) != 0 && ok) failed();
+    if (ok && ::rename(buf.data(), target.c_str()) != 0) failed();
     if (!ok) {
         ::unlink(buf.data());
+        errno = error;
         return false;
     }
     // Make the rename itself durable.

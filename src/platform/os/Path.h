@@ -50,8 +50,8 @@ bool IsRegularFile(const std::string& path);
 bool StaysInsideFolder(const std::string& path);
 
 // Writes a file so that a crash never leaves it half-written: a temporary file in the same
-// folder is written, flushed and synced, then renamed over the old one. False on any error;
-// the old file then stays as it was.
+// folder is written, flushed and synced, then renamed over the old one. False on any error
+// (errno then tells which); the old file then stays as it was.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
 // Removes the temporary files that WriteFileAtomic left in `folder` for the file named

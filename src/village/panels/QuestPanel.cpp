@@ -201,7 +201,9 @@ bool CQuestPanel::ToggleByPoint(const glm::ivec2& point) {
 }
 
 void CQuestPanel::Open() {
+    const bool closed = !IsOpen() && !IsMoving();
     Core::CShiftPanel::Open();
+    if (closed && IsOpen() && !handedIn_ && IsComplete()) HandIn();
     g_GameSound().PlaySound("upgrades_scroll", false);
     if (auto tutorials = Core::GetLayer(kTutorialsLayerName))
         tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_21"));
@@ -211,7 +213,16 @@ void CQuestPanel::Open() {
 }
 
 void CQuestPanel::OnOpened() {
-    if (IsComplete()) StartCompletion();
+    if (handedIn_) StartCompletion();
+}
+
+void CQuestPanel::HandIn() {
+    // Handed in at the click, as purchases and tributes are: the items go, the quest is done,
+    // the reward is the player's and all of it is saved before anything is shown.
+    handedIn_ = true;
+    g_Setting().GetQuestsData()->CompleteQuest(questId_);
+    g_Setting().User().AddToResource(KX::RT_Gold, Record(questId_).Reward);
+    g_Setting().Save();
 }
 
 bool CQuestPanel::MouseMove(const glm::ivec2& position) {
@@ -276,13 +287,10 @@ void CQuestPanel::StartCompletion() {
     }
     StayMoving();
     Core::QueuePlaySound("collect_chronicle_rune", false, 0.0f);
-    g_Setting().GetQuestsData()->CompleteQuest(questId_);
 }
 
 void CQuestPanel::GrantReward() {
-    g_Setting().User().AddToResource(KX::RT_Gold, Record(questId_).Reward);
-    // The quest handed in and its reward are saved together, once the gold has arrived.
-    g_Setting().Save();
+    // The reward has been the player's since the click; the counter shows it as the gold lands.
     if (auto resources = std::dynamic_pointer_cast<CResourcesPanel>(QuestPanelUiChild("Resources")))
         resources->UpdateCounters();
 }

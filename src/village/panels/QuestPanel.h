@@ -6,10 +6,11 @@
 // "LabelRequiredCaption". Any press that reaches an open panel closes it and goes on to the
 // others. Hovering the closed tab nudges the panel 5 units right.
 //
-// Opening a complete panel plays the completion on the village action runner (t = 0 when the
-// opening slide ends): the items are taken and the quest completed at once, the label
+// Opening a complete panel hands the quest in at once: the items are taken, the quest is
+// completed, the gold reward is the player's and the profile is saved. When the opening slide
+// has ended (t = 0) the completion plays on the village action runner: the label
 // "QuestCompletedLabel" fades in and out, a "ResourceFlyTrail" carries the gold from "GoldIcon"
-// to the gold counter (the reward lands at 1.3 s), the panel slides out (2.925 s to 3.575 s),
+// to the gold counter (which shows the reward at 1.3 s), the panel slides out (2.925 s to 3.575 s),
 // posts "RemoveQuestPanel" (quest id) and "ResourcesUpdated" to "village_ui" and leaves the
 // container at 4.875 s. From the completion on the panel stays "moving": it opens and closes
 // nothing more.
@@ -52,6 +53,7 @@ public:
     void GrantReward();
     void NotifyCompleted();
     void CheatCompleteQuest();
+    bool IsHandedIn() const { return handedIn_; }
 
     const std::vector<std::shared_ptr<Core::CControl>>& GetRows() const { return rows_; }
     bool IsHovered() const { return hovered_; }
@@ -64,6 +66,9 @@ private:
     std::vector<std::shared_ptr<Core::CControl>> rows_;
     glm::vec2 hoverOffset_{5.0f, 0.0f};
     bool hovered_ = false;
+    bool handedIn_ = false;  // the quest was completed in the profile when this panel opened
+
+    void HandIn();
 };
 
 // Script "void AttachQuestPanel(Control)" and "void DetachPanel(Control)": the control joins or
