@@ -3,6 +3,7 @@
 // atlas call in src/ names one outside its list. Every failure names the file and the name.
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -146,24 +147,29 @@ bool InsideLiteral(const std::string& code, size_t offset) {
     return inside;
 }
 
-// The literals handed to calls of the named functions, outside the list file: each one
-// "src/<file>:<line>: <call>(\"<literal>\"...)". A literal given to XmlAttr inside the
+// The literals handed to calls of the named functions (a name standing as a whole word before
+// its opening parenthesis), outside the list file: each one
+// "src/<file>:<line>: <call>(... \"<literal>\" ...)". A literal given to XmlAttr inside the
 // arguments is an attribute's key (the name then comes from a content file) and is let be.
-std::vector<std::string> LiteralsHandedTo(const std::vector<Source>& sources, const std::regex& calls,
+std::vector<std::string> LiteralsHandedTo(const std::vector<Source>& sources, const std::vector<std::string>& calls,
                                           const std::string& list) {
     std::vector<std::string> found;
+    const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     for (const Source& source : sources) {
         if (source.path == list) continue;
         const std::string& code = source.code;
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), calls); it != std::sregex_iterator(); ++it) {
-            const size_t at = size_t(it->position(0));
-            if (InsideLiteral(code, at)) continue;
-            const size_t open = at + size_t(it->length(0)) - 1;
-            const size_t close = CloseOf(code, open);
-            for (const Literal& literal : LiteralsIn(code, open, close)) {
-                const size_t keyAt = code.rfind("XmlAttr(", literal.offset);
-                if (keyAt != std::string::npos && keyAt > open && CloseOf(code, keyAt + 7) > literal.offset) continue;
-                found.push_back(source.Where(at) + ": " + (*it)[1].str() + "(... \"" + literal.text + "\" ...)");
+        for (const std::string& call : calls) {
+            for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+                if ((at > 0 && wordChar(code[at - 1])) || InsideLiteral(code, at)) continue;
+                const size_t open = code.find_first_not_of(" \t\n", at + call.size());
+                if (open == std::string::npos || code[open] != '(') continue;
+                const size_t close = CloseOf(code, open);
+                for (const Literal& literal : LiteralsIn(code, open, close)) {
+                    const size_t keyAt = code.rfind("XmlAttr(", literal.offset);
+                    if (keyAt != std::string::npos && keyAt > open && CloseOf(code, keyAt + 7) > literal.offset)
+                        continue;
+                    found.push_back(source.Where(at) + ": " + call + "(... \"" + literal.text + "\" ...)");
+                }
             }
         }
     }
@@ -198,8 +204,11 @@ TEST(CodeNames, EverySoundTheCodeAsksForShips) {
 TEST(CodeNames, NoSoundIsNamedOutsideTheList) {
     const std::vector<Source> sources = Sources();
     ASSERT_GT(sources.size(), 100u);
-    const std::regex calls(
-        R"re(\b(PlaySound|PlayEffect|PlayVoice|FadeInSound|PlayAmbient|StopSound|IsSoundPlaying|CountPlayingSound|PreloadSound|UnloadSound|QueuePlaySound|MakePlaySoundAction|PlaySoundByName|ChangeMusic|PlayMusic|FadeInMusic|DecodeAhead|PlayRandomMusic|PlayRandomAmbients)\s*\()re");
+    const std::vector<std::string> calls = {
+        "PlaySound",      "PlayEffect",          "PlayVoice",         "FadeInSound",       "PlayAmbient",
+        "StopSound",      "IsSoundPlaying",      "CountPlayingSound", "PreloadSound",      "UnloadSound",
+        "QueuePlaySound", "MakePlaySoundAction", "PlaySoundByName",   "ChangeMusic",       "PlayMusic",
+        "FadeInMusic",    "DecodeAhead",         "PlayRandomMusic",   "PlayRandomAmbients"};
     std::vector<std::string> failures = LiteralsHandedTo(sources, calls, kSoundList);
     for (std::string& failure : failures) failure += ": a sound named outside src/" + std::string(kSoundList);
 
@@ -260,8 +269,23 @@ TEST(CodeNames, EveryAtlasPartTheCodeAsksForIsInItsAtlas) {
 TEST(CodeNames, NoAtlasPartIsNamedOutsideTheList) {
     const std::vector<Source> sources = Sources();
     ASSERT_GT(sources.size(), 100u);
-    const std::regex calls(
-        R"re(\b(get_part|NeedPart|SetAtlasFrame|AtlasFrameSize|SetAtlasImage|SetAtlasImageWithPivot|SetMinigameAtlasImageWithPivot|ShowAtlasPart|UiSprite|SetRingImage|SetPartKeepingPivot|LevelBuildMakeSprite|CreateMatch3UiSprite|MakePart|MakePiece|NetPiece|WirePointMakeSprite)\s*\()re");
+    const std::vector<std::string> calls = {"get_part",
+                                            "NeedPart",
+                                            "SetAtlasFrame",
+                                            "AtlasFrameSize",
+                                            "SetAtlasImage",
+                                            "SetAtlasImageWithPivot",
+                                            "SetMinigameAtlasImageWithPivot",
+                                            "ShowAtlasPart",
+                                            "UiSprite",
+                                            "SetRingImage",
+                                            "SetPartKeepingPivot",
+                                            "LevelBuildMakeSprite",
+                                            "CreateMatch3UiSprite",
+                                            "MakePart",
+                                            "MakePiece",
+                                            "NetPiece",
+                                            "WirePointMakeSprite"};
     std::vector<std::string> failures = LiteralsHandedTo(sources, calls, kPartList);
     for (std::string& failure : failures) failure += ": an atlas part named outside src/" + std::string(kPartList);
     for (const Source& source : sources) {
