@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/DataStream.h"
 #include "app/GameDatabase.h"
@@ -452,7 +453,7 @@ void Setting::SetCustomCursorName(const std::string&) {
     if (!Core::IsAtlasLoaded(atlasPath)) return;
     Atlas* atlas = get_atlas(atlasPath);
     if (!atlas) return;
-    TexturePart* part = atlas->get_part(frame + ".png");
+    TexturePart* part = atlas->get_part(Parts::Named(frame));
     if (!part) return;
     if (!node->GetGeometry()) node->SetGeometry(new Core::Geometry());
     Core::Geometry* g = node->GetGeometry();

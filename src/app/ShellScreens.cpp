@@ -14,6 +14,7 @@
 #include "core/LayersController.h"
 #include "core/Message.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void ShowConfirmExit() {
         layer->PostMessage(Message{"ShowDontShowAgain", "true"});
         layer->PostMessage(Message{"SetSingleButton", "false"});
     }
-    g_GameSound().StopSound("timer_running_out", 0.3f);
+    g_GameSound().StopSound(Sounds::kTimerRunningOut, 0.3f);
     make_transition_rubber(group, kConfirmExitGroup, false, 0.3f, true);
 }
 

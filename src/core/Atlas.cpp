@@ -54,6 +54,19 @@ void load_atlas(const std::string& path) {
     if (auto atlas = Core::ParseAtlas(path, buffer)) atlases.emplace(path, std::move(atlas));
 }
 
+namespace Core {
+
+TexturePart* NeedPart(Atlas* atlas, const std::string& path, const std::string& name) {
+    TexturePart* part = atlas ? atlas->get_part(name) : nullptr;
+    if (!atlas)
+        LogFault("Atlas part <%s> is asked of %s, which is not loaded\n", name.c_str(), path.c_str());
+    else if (!part)
+        LogFault("Atlas part <%s> is not in %s\n", name.c_str(), path.c_str());
+    return part;
+}
+
+}  // namespace Core
+
 Atlas* get_atlas(const std::string& path) {
     auto& atlases = Atlases();
     auto it = atlases.find(path);

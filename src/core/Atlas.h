@@ -54,6 +54,11 @@ namespace Core {
 
 bool IsAtlasLoaded(const std::string& path);
 
+// The part `name` of `atlas`, the atlas registered under `path`, for code that draws it: a
+// part the atlas does not hold is a fault line "Atlas part <name> is not in <path>" and null;
+// so is a null atlas ("... is asked of <path>, which is not loaded").
+TexturePart* NeedPart(Atlas* atlas, const std::string& path, const std::string& name);
+
 // Parses an atlas XML held in memory (zero-terminated, parsed in place) without
 // registering it; `path` is the file's path, whose folder prefixes the image path. Null
 // after printing "Error parsing xml : <message> \n" when it does not parse or has no root

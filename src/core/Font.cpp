@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 #include <rapidxml.hpp>
 
+#include "app/AtlasParts.h"
 #include "core/FontList.h"
 #include "core/Log.h"
 #include "core/ResourceXml.h"
@@ -217,7 +218,7 @@ void Font::LoadBitmapFont() {
     const std::string base = WithoutExtension(file_) + "_";
     const rapidxml::xml_node<>* pages = firstElement(data);
     for (auto* page = firstElement(pages); page; page = nextElement(page)) {
-        const std::string key = XmlAttr(page, "Key") + ".png";
+        const std::string key = Parts::Named(XmlAttr(page, "Key"));
         if (CheckContentPath(base, key, file_)) texture_ = GetTextureByPath(base + key, true);
         for (auto* row = firstElement(page); row; row = nextElement(row)) {
             const float y = static_cast<float>(size(row, "Y"));

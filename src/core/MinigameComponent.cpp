@@ -71,7 +71,7 @@ const TexturePart* CMinigameComponent::BuildAtlasQuad(const std::string& atlasPa
     // The atlas lookup prints its own message on a miss; the component is left as it was.
     Atlas* atlas = get_atlas(atlasPath);
     if (!atlas) return nullptr;
-    const TexturePart* part = atlas->get_part(frame);
+    const TexturePart* part = Core::NeedPart(atlas, atlasPath, frame);
     if (!part) return nullptr;
     Core::BuildQuadFromTexturePart(EnsureGeometry(), *part);
     return part;

@@ -13,6 +13,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/AtlasParts.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
 
@@ -92,4 +93,4 @@ protected:
 };
 
 // The shared minigame atlas.
-inline constexpr const char* kMinigamesAtlasPath = "art/minigames/minigames_atlas.xml";
+inline constexpr const char* kMinigamesAtlasPath = Parts::Minigames::kAtlas;

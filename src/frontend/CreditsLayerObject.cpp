@@ -13,6 +13,7 @@
 #include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "ui/ControlFactory.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -93,7 +94,7 @@ void CreditsLayerObject::ReceiveMessage(const Message& message) {
         RestartCredits();
     } else if (message.command == "ToUpgradeScreen") {
         m_ToVillage = true;
-        g_GameSound().ChangeMusic("Track_menu", 0.5f, 1.0f, true);
+        g_GameSound().ChangeMusic(Sounds::kMenuMusic, 0.5f, 1.0f, true);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 #include <SDL2/SDL.h>
 
@@ -47,6 +48,7 @@ struct CGameSound::Decoder {
     std::deque<std::pair<std::string, std::string>> queue;  // name, resolved path
     std::string current;                                    // the name being decoded
     std::unordered_map<std::string, Mix_Chunk*> finished;   // null where the file did not decode
+    std::vector<std::string> undecodable;                   // files there that did not decode, to report
     bool stop = false;
     std::thread thread;  // last: starts once the rest is made
 
@@ -75,8 +77,10 @@ struct CGameSound::Decoder {
             current = name;
             guard.unlock();
             Mix_Chunk* chunk = DecodeFile(path);
+            const bool undecodable = !chunk && Os::IsRegularFile(path);
             guard.lock();
             finished[name] = chunk;
+            if (undecodable) this->undecodable.push_back(name);
             current.clear();
             done.notify_all();
         }
@@ -213,11 +217,19 @@ Mix_Chunk* CGameSound::TakeDecodedAhead(const std::string& name) {
 void CGameSound::SettleDecodedAhead() {
     if (m_Decoder) {
         Decoder& d = *m_Decoder;
-        std::lock_guard<std::mutex> guard(d.lock);
-        // A file that did not decode is forgotten: its play tries again and reports it.
-        for (auto& [name, chunk] : d.finished)
-            if (chunk) m_Chunks[name] = chunk;
-        d.finished.clear();
+        std::vector<std::string> undecodable;
+        {
+            std::lock_guard<std::mutex> guard(d.lock);
+            // A file that did not decode is reported here and forgotten: its play tries again
+            // and reports it too.
+            for (auto& [name, chunk] : d.finished)
+                if (chunk) m_Chunks[name] = chunk;
+            d.finished.clear();
+            undecodable.swap(d.undecodable);
+        }
+        for (const std::string& name : undecodable)
+            LogFault("SOUND ERROR: can't decode sound <%s> (%s), asked for ahead\n", name.c_str(),
+                     MakeSoundPath(name).c_str());
     }
     std::vector<std::string> silent;
     for (const std::string& name : m_ReleaseWhenSilent)
@@ -230,6 +242,7 @@ std::vector<std::string> CGameSound::DecodeAhead(const std::vector<std::string>&
     if (!m_AudioAvailable) return started;
     if (!m_Decoder) m_Decoder = std::make_unique<Decoder>();
     Decoder& d = *m_Decoder;
+    std::vector<std::string> missing;
     {
         std::lock_guard<std::mutex> guard(d.lock);
         for (const std::string& name : names) {
@@ -241,11 +254,17 @@ std::vector<std::string> CGameSound::DecodeAhead(const std::vector<std::string>&
                 continue;
             }
             if (m_Chunks.count(name) || d.Pending(name)) continue;
-            d.queue.emplace_back(name, Os::ResolvePath(MakeSoundPath(name)));
+            std::string path = Os::ResolvePath(MakeSoundPath(name));
+            // A missing file is told where it is asked for; its play tells it again.
+            if (!Os::IsRegularFile(path)) missing.push_back(name);
+            d.queue.emplace_back(name, std::move(path));
             started.push_back(name);
         }
     }
     d.wake.notify_one();
+    for (const std::string& name : missing)
+        LogFault("SOUND ERROR: can't load sound <%s>: %s does not exist, asked for ahead\n", name.c_str(),
+                 MakeSoundPath(name).c_str());
     return started;
 }
 
@@ -577,8 +596,8 @@ void CGameSound::DuckMusic(bool duck, float seconds, float levelPercent) {
 void CGameSound::InitPrevMusicVolume() { m_SavedMusicVolume = g_Setting().User().MusicVolume; }
 
 void CGameSound::PlayRandomAmbients(const std::string& list) {
-    PlaySound("ambient_bird_singing", true);
-    PlaySound("ambient_fountain", true);
+    PlaySound(Sounds::kAmbientBirdSinging, true);
+    PlaySound(Sounds::kAmbientFountain, true);
     m_AmbientList.clear();
     if (list.empty()) return;
     m_AmbientList = SplitString(list, ";", -1);
@@ -602,8 +621,8 @@ void CGameSound::ResumeRandomAmbients() {
 
 void CGameSound::StopRandomAmbients() {
     m_RandomAmbientsOn = false;
-    StopSound("ambient_bird_singing", 0.25f);
-    StopSound("ambient_fountain", 0.25f);
+    StopSound(Sounds::kAmbientBirdSinging, 0.25f);
+    StopSound(Sounds::kAmbientFountain, 0.25f);
     for (const auto& name : m_AmbientList) StopSound(name, 0.2f);
 }
 

@@ -98,7 +98,8 @@ public:
     // manager's decoding thread, in the order given, so that its first play costs the frame no
     // decoding: a decoded sound joins the cache at the next Update or at its first use, and a
     // play of one still being decoded waits for it (one not yet begun is decoded at once, as
-    // without this). A file that is missing or does not decode is left out, reported at its play.
+    // without this). A missing file is a fault line here, one that does not decode a fault line
+    // at the Update after its decoding; either is left out and reported again at its play.
     // Returns the names it started: the caller's to free (ReleaseSounds) when the screen that
     // uses them goes. Nothing without an audio device.
     std::vector<std::string> DecodeAhead(const std::vector<std::string>& names);

@@ -18,12 +18,14 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/AtlasParts.h"
+
 namespace Core {
 class CNode;
 }
 
 // The folder of the editors' button pictures.
-inline constexpr const char* kEditorArtFolder = "art/minigames/MinigameTemp/";
+inline constexpr const char* kEditorArtFolder = Parts::EditorButtons::kFolder;
 
 // A button of the picture `image` (a file name in kEditorArtFolder) named `name`, with the
 // pivot and the position (passed through ScalePointI).

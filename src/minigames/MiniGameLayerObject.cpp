@@ -20,6 +20,7 @@
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "minigames/MinigameType.h"
 #include "minigames/WinAnim.h"
@@ -63,30 +64,32 @@ struct TypeResources {
 const TypeResources kTypeResources[] = {
     {"MINIGAMES.Instructions_Castle",
      {"art/minigames/castle_atlas.xml", nullptr},
-     {"move_water_pickup", "move_water_putdown", "swipe", "castle_complete_clue", "castle_uncomplete_clue"}},
+     {Sounds::kMoveWaterPickup, Sounds::kMoveWaterPutdown, Sounds::kSwipe, Sounds::kCastleCompleteClue,
+      Sounds::kCastleUncompleteClue}},
     {"MINIGAMES.Instructions_Glyphs",
      {"art/minigames/glyphs_atlas.xml", nullptr},
-     {"glyphs_fill_in_cell", "glyphs_complete_row", "glyphs_mess_up"}},
+     {Sounds::kGlyphsFillInCell, Sounds::kGlyphsCompleteRow, Sounds::kGlyphsMessUp}},
     {"MINIGAMES.Instructions_MoveWater",
      {"art/minigames/movewater_atlas.xml", nullptr},
-     {"move_water_pickup", "move_water_putdown", "move_water_complete"}},
+     {Sounds::kMoveWaterPickup, Sounds::kMoveWaterPutdown, Sounds::kMoveWaterComplete}},
     {"MINIGAMES.Instructions_AccessArea", {nullptr, nullptr}, {}},
     {"MINIGAMES.Instructions_LightCave",
      {"art/minigames/lightcave_atlas.xml", nullptr},
-     {"light_cave_mirror_rotate", "light_cave_crystal_light_up"}},
+     {Sounds::kLightCaveMirrorRotate, Sounds::kLightCaveCrystalLightUp}},
     {"MINIGAMES.Instructions_RaftBuilder",
      {"art/minigames/raftbuilder_atlas.xml", nullptr},
-     {"move_water_pickup", "move_water_putdown"}},
+     {Sounds::kMoveWaterPickup, Sounds::kMoveWaterPutdown}},
     {"MINIGAMES.Instructions_BridgeBuilder",
      {"art/minigames/bridge_atlas.xml", "art/minigames/bridgebuilder_atlas.xml"},
-     {"bridge_builder_match_made", "MG_BB_Wrong", "bridge_builder_create_wood"}},
+     {Sounds::kBridgeBuilderMatchMade, Sounds::kBridgeBuilderWrong, Sounds::kBridgeBuilderCreateWood}},
     {"MINIGAMES.Instructions_Lockpicking",
      {"art/minigames/lockpicking_atlas.xml", nullptr},
-     {"lockpicking_match_made", "lockpicking_tumbler_tripped", "lockpicking_clear_row", "MG_LO_2match"}},
+     {Sounds::kLockpickingMatchMade, Sounds::kLockpickingTumblerTripped, Sounds::kLockpickingClearRow,
+      Sounds::kLockpickingTwoMatch}},
 };
 
 // The fanfare of a won puzzle (CWinAnim::ShowWin).
-constexpr const char* kWinSound = "puzzle_completed";
+constexpr const char* kWinSound = Sounds::kPuzzleCompleted;
 
 void LoadAtlas(const char* path) {
     load_atlas(path);

@@ -8,6 +8,7 @@
 #include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "ui/Text.h"
 
@@ -60,7 +61,7 @@ void CWinAnim::ReleasePage() {
 void CWinAnim::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
 
 void CWinAnim::ShowWin() {
-    PlayEffect("puzzle_completed");
+    PlayEffect(Sounds::kPuzzleCompleted);
     if (m_label) m_label->SetText(Core::GetTextById(L"UI.WinMinigame"));
     Play();
 }

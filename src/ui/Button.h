@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "media/SoundNames.h"
 #include "ui/Control.h"
 
 struct TexturePart;
@@ -74,7 +75,7 @@ protected:
     bool m_Hover = false;
     bool m_Pressed = false;
     std::string m_AtlasName;
-    std::string m_SoundId = "button_click";
+    std::string m_SoundId = Sounds::kButtonClick;
     std::string m_CustomMessage = "press";
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/Action.h"
+#include "media/SoundNames.h"
 #include "ui/Control.h"
 
 class CEmitter;
@@ -84,7 +85,7 @@ private:
     std::shared_ptr<CNode> m_Down;
     std::shared_ptr<CNode> m_Over;
     State m_State = Normal;
-    std::string m_SoundId = "button_click";
+    std::string m_SoundId = Sounds::kButtonClick;
     std::string m_CustomMessage = "press";
     std::shared_ptr<CEmitter> m_OverEmitter;
     std::shared_ptr<CEmitter> m_NormalEmitter;

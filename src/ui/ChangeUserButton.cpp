@@ -4,6 +4,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Setting.h"
 #include "core/FontList.h"
@@ -45,7 +46,7 @@ void CChangeUserButton::InitFromXml(const std::shared_ptr<CChangeUserButton>& se
 
     // The hit area: a mask hit counts at any opacity, so the picture itself stays unseen.
     m_BackImage = std::make_shared<CMinigameComponent>();
-    m_BackImage->SetAtlasImage(kMainMenuAtlasPath, "ChangeUserBtnBack.png", HTT::GeometryMask);
+    m_BackImage->SetAtlasImage(kMainMenuAtlasPath, Parts::MainMenu::kChangeUserBack, HTT::GeometryMask);
     if (Geometry* g = m_BackImage->GetGeometry()) g->set_htt(HTT::GeometryMask);
     m_BackImage->SetOpacity(0.0f);
     m_BackImage->SetScale({width / 64.0f, height / 64.0f});
@@ -157,13 +158,15 @@ CHelpButton::~CHelpButton() = default;
 void CHelpButton::InitFromXml(const std::shared_ptr<CHelpButton>&, XmlNode*) {
     SetGeometry(nullptr);
     m_BackImage = std::make_shared<CMinigameComponent>();
-    m_BackImage->SetAtlasImageWithPivot(kMainMenuAtlasPath, "HelpBtnNormal.png", {15.0f, 15.0f}, HTT::Texture);
+    m_BackImage->SetAtlasImageWithPivot(kMainMenuAtlasPath, Parts::MainMenu::kHelpButtonNormal, {15.0f, 15.0f},
+                                        HTT::Texture);
     m_BackImage->SetPosition({-40.0f, 0.0f});
     m_BackImage->SetOpacity(1.0f);
     attach_node(m_BackImage);
 
     m_OverImage = std::make_shared<CMinigameComponent>();
-    m_OverImage->SetAtlasImageWithPivot(kMainMenuAtlasPath, "HelpBtnOver.png", {47.0f, 15.0f}, HTT::Texture);
+    m_OverImage->SetAtlasImageWithPivot(kMainMenuAtlasPath, Parts::MainMenu::kHelpButtonOver, {47.0f, 15.0f},
+                                        HTT::Texture);
     m_OverImage->SetPosition({10.0f, 0.0f});
     attach_node(m_OverImage);
 
@@ -222,7 +225,7 @@ void CAddUserButton::InitFromXml(const std::shared_ptr<CAddUserButton>&, XmlNode
     attach_node(m_BackImage);
 
     m_OverImage = std::make_shared<CMinigameComponent>();
-    m_OverImage->SetAtlasImage(kMainMenuAtlasPath, "ListBoxItemGlow.png", HTT::Geometry);
+    m_OverImage->SetAtlasImage(kMainMenuAtlasPath, Parts::MainMenu::kListBoxItemGlow, HTT::Geometry);
     m_OverImage->SetOpacity(0.0f);
     attach_node(m_OverImage);
 

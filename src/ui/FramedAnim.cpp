@@ -6,6 +6,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/AtlasParts.h"
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
@@ -26,7 +27,7 @@ void FrameAnimation::AddAtlas(Atlas* atlas) {
 }
 
 TexturePart* FrameAnimation::FindFrame(const std::string& prefix, int n) const {
-    const std::string image = prefix + ToString<int>(n, -1) + ".png";
+    const std::string image = Parts::Named(prefix + ToString<int>(n, -1));
     for (Atlas* atlas : atlases_) {
         if (TexturePart* part = atlas->get_part(image)) return part;
     }

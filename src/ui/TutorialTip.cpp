@@ -8,6 +8,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Setting.h"
 #include "core/Atlas.h"
@@ -21,6 +22,7 @@
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "ui/ChangeUserButton.h"
 #include "ui/CheckBox.h"
@@ -167,13 +169,13 @@ void CTutorialTip::LoadFromXml(const std::shared_ptr<CTutorialTip>& self, XmlNod
     // The close cross and the highlight behind it, which lights while the pointer is over the
     // panel.
     m_CrossBack = std::make_shared<CMinigameComponent>();
-    m_CrossBack->SetAtlasImageWithPivot(kMainMenuAtlasPath, "optionsCrossBack.png", {0.0f, 0.0f}, HTT::None);
+    m_CrossBack->SetAtlasImageWithPivot(kMainMenuAtlasPath, Parts::MainMenu::kCrossBack, {0.0f, 0.0f}, HTT::None);
     m_CrossBack->SetOpacity(0.0f);
     m_Panel->attach_node(m_CrossBack);
     m_CrossBack->SetPosition({147.0f, -91.0f});
     auto cross = std::make_shared<CMinigameComponent>();
     cross->SetName("cross");
-    cross->SetAtlasImageWithPivot(kMainMenuAtlasPath, "optionsCross.png", {0.0f, 0.0f}, HTT::None);
+    cross->SetAtlasImageWithPivot(kMainMenuAtlasPath, Parts::MainMenu::kCross, {0.0f, 0.0f}, HTT::None);
     cross->SetOpacity(1.0f);
     m_Panel->attach_node(cross);
     cross->SetPosition({150.0f, -90.0f});
@@ -240,7 +242,7 @@ void CTutorialTip::Show() {
     ClearActions();
     m_State = 0;
     if (m_CrossBack) m_CrossBack->SetOpacity(0.0f);
-    g_GameSound().PlaySound("tutorial_appear", false);
+    g_GameSound().PlaySound(Sounds::kTutorialAppear, false);
     if (!m_Panel) return;
     AddParallelAction(DoOpacity(m_Arrow, m_FadeTime, DoLine(m_Arrow->GetOpacity(), 1.0f), false));
     ActionPtr panelFade = DoOpacity(m_Panel, m_FadeTime, DoLine(m_Panel->GetOpacity(), 1.0f), false);

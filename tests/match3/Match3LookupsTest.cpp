@@ -113,7 +113,7 @@ protected:
 };
 
 TEST_F(AtlasLookups, SpritesAreCentredOnTheirFramesAndAMissingFrameChangesNothing) {
-    auto bomb = CreateMatch3UiSprite("PowerUpBomb");
+    auto bomb = CreateMatch3UiSprite("PowerUpBomb.png");
     EXPECT_EQ(bomb->GetName(), "PowerUpBomb");
     EXPECT_TRUE(HasQuad(*bomb));
     EXPECT_EQ(bomb->GetPivot(), glm::vec2(20.0f, 25.0f));
@@ -121,11 +121,17 @@ TEST_F(AtlasLookups, SpritesAreCentredOnTheirFramesAndAMissingFrameChangesNothin
     auto turned = Core::CreateNode();
     EXPECT_TRUE(SetAtlasFrame(kMatch3UiAtlasPath, "Turned.png", *turned));
     EXPECT_EQ(turned->GetPivot(), glm::vec2(10.0f, 30.0f));
-    // A missing frame or atlas: no quad, the old pivot.
+    // A missing frame or atlas: no quad, the old pivot, and a fault line naming the frame and
+    // the atlas it was asked of.
     auto missing = Core::CreateNode();
     missing->SetPivot({3.0f, 4.0f});
     testing::internal::CaptureStdout();
     EXPECT_FALSE(SetAtlasFrame(kMatch3UiAtlasPath, "Nothing.png", *missing));
+    const std::string frameMissing = testing::internal::GetCapturedStdout();
+    EXPECT_NE(frameMissing.find(std::string("[fault] Atlas part <Nothing.png> is not in ") + kMatch3UiAtlasPath),
+              std::string::npos)
+        << frameMissing;
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(SetAtlasFrame("art/none.xml", "PowerUpBomb.png", *missing));
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(HasQuad(*missing));

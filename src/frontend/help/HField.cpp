@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "core/Interpolation.h"
 #include "core/MinigameComponent.h"
@@ -12,9 +13,9 @@ namespace {
 constexpr int kHelpCellSize = 78;
 }  // namespace
 
-std::string HelpChipPath(int kind) { return CHField::kChipPrefix + std::to_string(kind) + ".png"; }
+std::string HelpChipPath(int kind) { return Parts::kHelpChip(kind); }
 
-const char* HelpTileFrame(int column, int row) { return (column + row) % 2 == 0 ? "tile_1_0" : "tile_1_1"; }
+std::string HelpTileFrame(int column, int row) { return Parts::kCellTile(1, (column + row) % 2); }
 
 CHField::CHField() : m_CellSize(kHelpCellSize) {}
 

@@ -32,7 +32,6 @@ class CMinigameComponent;
 
 class CHField : public Core::CControl {
 public:
-    static constexpr const char* kChipPrefix = "art/helps/chip_";
     static constexpr float kMoveTime = 0.5f;
 
     CHField();
@@ -86,4 +85,4 @@ private:
 // The picture of a help chip of that kind ("art/helps/chip_" + kind + ".png").
 std::string HelpChipPath(int kind);
 // The cell tile of the checkerboard for a cell: "tile_1_0" when column + row is even.
-const char* HelpTileFrame(int column, int row);
+std::string HelpTileFrame(int column, int row);

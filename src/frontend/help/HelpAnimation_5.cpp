@@ -1,5 +1,6 @@
 #include "frontend/help/HelpAnimation_5.h"
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "core/Atlas.h"
 #include "core/Interpolation.h"
@@ -46,7 +47,7 @@ void CHelpAnimation_5::AddChip(const std::shared_ptr<Core::CNode>& slot, const s
     const int kind = Core::Rand() % 5 + 1;
     auto chip = Core::CreateNode();
     Atlas* atlas = get_atlas(kChipsSheetPath);
-    const TexturePart* part = atlas ? atlas->get_part(FormatString<int>("chip_{0}_1", kind)) : nullptr;
+    const TexturePart* part = Core::NeedPart(atlas, kChipsSheetPath, Parts::kChip(kind, 1));
     if (part) {
         Core::BuildQuadFromTexturePart(chip->GetGeometry(), *part);
         chip->GetGeometry()->Transform(chip->GetWorldMatrix(), 1.0f);

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -19,6 +20,7 @@
 #include "match3/board/MatchBoard.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace Match {
 namespace {
@@ -53,7 +55,7 @@ std::shared_ptr<Core::CNode> MakeChipSprite(const Cell& cell) {
     if (!atlas) return node;
     // A short or damaged style list reads as the first style.
     const int style = g_Setting().User().ListEntry(kChipStyleList, cell.chipType - 1, kDefaultChipStyle);
-    TexturePart* part = atlas->get_part("chip_" + std::to_string(cell.chipType) + "_" + std::to_string(style));
+    TexturePart* part = Core::NeedPart(atlas, kChipsSheetPath, Parts::kChip(cell.chipType, style));
     if (!part) return node;
     if (!atlas->texture) atlas->load();
     auto* geometry = new Core::Geometry();
@@ -81,15 +83,15 @@ const char* TileEffectName(int tileType) {
 
 void PlayTileSound(int tileType) {
     Core::CGameSound& sound = g_GameSound();
-    const char* once = tileType == TT_Ground  ? "dirt_destroy"
-                       : tileType == TT_Grass ? "grass_destroy"
-                       : tileType == TT_Sand  ? "sand_destroy"
+    const char* once = tileType == TT_Ground  ? Sounds::kDirtDestroy
+                       : tileType == TT_Grass ? Sounds::kGrassDestroy
+                       : tileType == TT_Sand  ? Sounds::kSandDestroy
                                               : nullptr;
     if (once) {
         if (!sound.IsSoundPlaying(once)) sound.PlaySound(once, false);
         return;
     }
-    const char* few = tileType == TT_Crate ? "crate_destroy" : tileType > 10 ? "rune_rock_destroy" : nullptr;
+    const char* few = tileType == TT_Crate ? Sounds::kCrateDestroy : tileType > 10 ? Sounds::kRuneRockDestroy : nullptr;
     if (few && sound.CountPlayingSound(few) < kThrottledSoundChannels) sound.PlaySound(few, false);
 }
 
@@ -223,7 +225,7 @@ void CFlyCellToCenterAction::Start() {
     }
 
     m_Board->OnMatch(RF_Swap, m_Target->boardPos, m_Cells);
-    g_GameSound().PlaySound("glowing_gem_fly_together", false);
+    g_GameSound().PlaySound(Sounds::kGlowingGemFlyTogether, false);
 
     const float flight = m_Duration - kFlightEarly;
     for (Cell* cell : m_Cells) {
@@ -271,7 +273,7 @@ void CFlyCellToCenterAction::Finish() {
 
 void createGlowingPiece(Cell* cell, int size) {
     if (!cell) return;
-    g_GameSound().PlaySound("create_glowing_gem", false);
+    g_GameSound().PlaySound(Sounds::kCreateGlowingGem, false);
     cell->chipAttributes.insert(CA_GlowingAny);
     int attribute = CA_GlowingPieceX;
     const char* effectName = "GlowingPieceX";

@@ -8,6 +8,7 @@
 #include "match3/board/Cell.h"
 #include "match3/board/MatchBoard.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace Match {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 constexpr float kHoverRise = 7.0f;      // pixels a hovered chip rises
 constexpr float kRealSwapTheta = 2.2f;  // radians: a real swap overshoots by about 24 %
 constexpr float kSwapBackTheta = 1.9f;  // a swap back by about 6 %, each way
-constexpr const char* kSwipeSound = "swipe";
 
 }  // namespace
 
@@ -91,7 +91,7 @@ void CCellSwapAction::Start() {
     const float c = glm::length(m_A->chipOffset);
     const float x = d > 0.0f ? std::clamp(c / d * std::sin(theta), -1.0f, 1.0f) : 0.0f;
     m_Elapsed = m_Duration * std::asin(x) / theta;
-    g_GameSound().PlaySound(kSwipeSound, false);
+    g_GameSound().PlaySound(Sounds::kSwipe, false);
 }
 
 void CCellSwapAction::Update(const float& dt) {
@@ -103,7 +103,7 @@ void CCellSwapAction::Update(const float& dt) {
             t = 0.0f;
             m_Elapsed = 0.0f;
             m_Returning = true;
-            g_GameSound().PlaySound(kSwipeSound, false);
+            g_GameSound().PlaySound(Sounds::kSwipe, false);
         } else {
             t = 1.0f;
             SetFinished();

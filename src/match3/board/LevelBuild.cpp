@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -124,21 +125,21 @@ void CMatchBoard::LoadSprites() {
         list.clear();
         const int variants = kind == 1 ? 2 : 1;
         for (int variant = 0; variant < variants; ++variant)
-            list.push_back(LevelBuildMakeSprite(kCellsSheetPath, Core::FormatString("tile_{0}_{1}", kind, variant)));
+            list.push_back(LevelBuildMakeSprite(kCellsSheetPath, Parts::kCellTile(kind, variant)));
     }
     m_ChipSprites.clear();
     const UserSetting& user = g_Setting().User();
     for (int gem = 1; gem <= kGemKinds; ++gem) {
         int style = user.ListEntry(IdList::UpgradeValues, gem - 1, 1);
         if (style < 1 || style > kChipStyles) style = 1;
-        m_ChipSprites.push_back(LevelBuildMakeSprite(kChipsSheetPath, Core::FormatString("chip_{0}_{1}", gem, style)));
+        m_ChipSprites.push_back(LevelBuildMakeSprite(kChipsSheetPath, Parts::kChip(gem, style)));
     }
     m_ChronicleRuneSprites.clear();
     for (int n = 1; n <= kChronicleRunes; ++n)
-        m_ChronicleRuneSprites.push_back(LevelBuildMakeSprite(kItemsAtlasPath, Core::FormatString("CR-{0}.png", n)));
+        m_ChronicleRuneSprites.push_back(LevelBuildMakeSprite(kItemsAtlasPath, Parts::kChronicleRune(n)));
     m_RuneSprites.clear();
     for (int n = 0; n < kRuneBorders; ++n)
-        m_RuneSprites.push_back(LevelBuildMakeSprite(kCellsSheetPath, Core::FormatString("rune_{0}", n)));
+        m_RuneSprites.push_back(LevelBuildMakeSprite(kCellsSheetPath, Parts::kRuneBorder(n)));
 }
 
 bool CMatchBoard::PickTileVariant(std::uint32_t& gid) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -41,7 +42,7 @@ bool SetAtlasFrame(const std::string& atlasPath, const std::string& frameName, C
     if (!Core::IsAtlasLoaded(atlasPath)) load_atlas(atlasPath);
     Atlas* atlas = Core::IsAtlasLoaded(atlasPath) ? get_atlas(atlasPath) : nullptr;
     if (!atlas) return false;
-    TexturePart* part = atlas->get_part(frameName);
+    TexturePart* part = Core::NeedPart(atlas, atlasPath, frameName);
     if (!part) return false;
     if (!atlas->texture) atlas->load();
     auto* geometry = new Core::Geometry();
@@ -54,16 +55,16 @@ bool SetAtlasFrame(const std::string& atlasPath, const std::string& frameName, C
     return true;
 }
 
-std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& name) {
-    auto node = NamedNode(name);
-    SetAtlasFrame(kMatch3UiAtlasPath, name + ".png", *node);
+std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& part) {
+    auto node = NamedNode(part.substr(0, part.rfind('.')));
+    SetAtlasFrame(kMatch3UiAtlasPath, part, *node);
     return node;
 }
 
 std::shared_ptr<Core::CNode> createOBItemIcon(const std::string& itemName) {
     auto node = NamedNode(itemName);
     node->SetScale({kItemIconScale, kItemIconScale});
-    SetAtlasFrame(kItemsAtlasPath, itemName + ".png", *node);
+    SetAtlasFrame(kItemsAtlasPath, Parts::Named(itemName), *node);
     return node;
 }
 
@@ -76,7 +77,7 @@ std::shared_ptr<Core::CNode> CreateResourceIcon(int resourceType) {
         Core::LogFault("No resource icon for resource type %d\n", resourceType);
         return node;
     }
-    SetAtlasFrame(kGameResourcesAtlasPath, "icon" + info->Name.substr(cut + 1) + ".png", *node);
+    SetAtlasFrame(kGameResourcesAtlasPath, Parts::ResourceIconOf(info->Name.substr(cut + 1)), *node);
     return node;
 }
 
@@ -173,7 +174,7 @@ int RollResourceReward() {
     return std::min(kRewardPerLevel * level + kRewardBase, kRewardCap) + Core::Rand() % kRewardSpread;
 }
 
-std::string GetChronicleRuneImage(int runeNumber) { return FormatString("CR-{0}.png", runeNumber); }
+std::string GetChronicleRuneImage(int runeNumber) { return Parts::kChronicleRune(runeNumber); }
 
 float GetFitScale(float w, float h, float maxW, float maxH) {
     if (w <= 0.0f || h <= 0.0f) return 1.0f;

@@ -20,8 +20,8 @@ namespace Match {
 class CMatchBoard;
 }
 
-// A new node named `name` showing the frame name + ".png" of the match-3 interface atlas.
-std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& name);
+// A new node showing the part of the match-3 interface atlas, named after it without ".png".
+std::shared_ptr<Core::CNode> CreateMatch3UiSprite(const std::string& part);
 // When the atlas and its frame exist: the node's pivot becomes half the frame's size (the
 // two halves swapped for a frame stored rotated) and its geometry the frame's quad; true.
 // Otherwise the node keeps its geometry and pivot; false.

@@ -24,13 +24,13 @@
 #include "match3/panels/MatchPanels.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "ui/Text.h"
 
 namespace Match {
 namespace {
 
-constexpr int kMatchSoundCount = 8;  // "match_create_1" .. "match_create_8"
-constexpr int kBigCascade = 8;       // matches in one move that make a big cascade
+constexpr int kBigCascade = 8;  // matches in one move that make a big cascade
 constexpr int kMatchBoardNoTutorialCell = -666;
 constexpr int kType5SearchRadius = 12;
 constexpr float kHintFade = 0.25f;
@@ -141,7 +141,7 @@ void CMatchBoard::OnMatch(int kind, glm::ivec2 pos, const CellList& cells) {
         strategy->OnMatch(*this, kind, pos, cells);
     }
     ++m_MatchCounter;
-    g_GameSound().PlaySound("match_create_" + std::to_string(std::min(m_MatchCounter, kMatchSoundCount)), false);
+    g_GameSound().PlaySound(Sounds::kMatchCreate(m_MatchCounter), false);
     if (kind == RF_Swap) MatchBoardPostToLayer(kTutorialsLayerName, "OnMatch", "");
 }
 

@@ -46,6 +46,7 @@
 #include "match3/strategies/LevelPicture.h"
 #include "match3/strategies/ResourcesStrategy.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TMXLoader.h"
 #include "media/TiledMap.h"
 
@@ -71,7 +72,7 @@ constexpr int kMorningStarType = 7;
 constexpr int kQueueRefillLevel = 40;
 constexpr float kTimerWarningFade = 0.3f;
 
-void StopTimerWarning() { g_GameSound().StopSound("timer_running_out", kTimerWarningFade); }
+void StopTimerWarning() { g_GameSound().StopSound(Sounds::kTimerRunningOut, kTimerWarningFade); }
 
 void PauseTimerEffect(bool paused) {
     if (auto timer = GetTimerPanel()) timer->SetEffectPaused(paused);
@@ -161,51 +162,51 @@ void MatchLayerObject::DropBoard() {
 
 const std::vector<std::string>& LevelSounds() {
     // The board's first cascade comes a few frames after the level shows: its sounds first.
-    static const std::vector<std::string> sounds{"bomb",
-                                                 "rune_rock_destroy",
-                                                 "match_create_1",
-                                                 "create_glowing_gem",
-                                                 "swipe",
-                                                 "zoom",
-                                                 "match_create_2",
-                                                 "match_create_3",
-                                                 "match_create_4",
-                                                 "match_create_5",
-                                                 "match_create_6",
-                                                 "match_create_7",
-                                                 "match_create_8",
-                                                 "dirt_destroy",
-                                                 "grass_destroy",
-                                                 "sand_destroy",
-                                                 "crate_destroy",
-                                                 "glowing_gem_fly_together",
-                                                 "new_power-up_unlock",
-                                                 "tutorial_appear",
-                                                 "collect_chronicle_rune",
-                                                 "collect_item",
-                                                 "hidden_area_found",
-                                                 "power-up_filled",
-                                                 "jump",
-                                                 "jump_refill",
-                                                 "jump_meter_filled",
-                                                 "lightning",
-                                                 "tornado",
-                                                 "morningstar_hit",
-                                                 "resource_pot_filling",
-                                                 "resource_vein_match",
-                                                 "resource_vein_deplete",
-                                                 "treasure_chest_unlock",
-                                                 "bonus_goal_complete",
-                                                 "sequence_match_1",
-                                                 "sequence_match_2",
-                                                 "sequence_match_3",
-                                                 "sequence_match_4",
-                                                 "sequence_match_5",
-                                                 "sequence_complete",
-                                                 "timer_running_out",
-                                                 "timer_run_out",
-                                                 "level_complete",
-                                                 "level_summary_counting"};
+    static const std::vector<std::string> sounds{Sounds::kBomb,
+                                                 Sounds::kRuneRockDestroy,
+                                                 Sounds::kMatchCreate(1),
+                                                 Sounds::kCreateGlowingGem,
+                                                 Sounds::kSwipe,
+                                                 Sounds::kZoom,
+                                                 Sounds::kMatchCreate(2),
+                                                 Sounds::kMatchCreate(3),
+                                                 Sounds::kMatchCreate(4),
+                                                 Sounds::kMatchCreate(5),
+                                                 Sounds::kMatchCreate(6),
+                                                 Sounds::kMatchCreate(7),
+                                                 Sounds::kMatchCreate(8),
+                                                 Sounds::kDirtDestroy,
+                                                 Sounds::kGrassDestroy,
+                                                 Sounds::kSandDestroy,
+                                                 Sounds::kCrateDestroy,
+                                                 Sounds::kGlowingGemFlyTogether,
+                                                 Sounds::kNewPowerUpUnlock,
+                                                 Sounds::kTutorialAppear,
+                                                 Sounds::kCollectChronicleRune,
+                                                 Sounds::kCollectItem,
+                                                 Sounds::kHiddenAreaFound,
+                                                 Sounds::kPowerUpFilled,
+                                                 Sounds::kJump,
+                                                 Sounds::kJumpRefill,
+                                                 Sounds::kJumpMeterFilled,
+                                                 Sounds::kLightning,
+                                                 Sounds::kTornado,
+                                                 Sounds::kMorningStarHit,
+                                                 Sounds::kResourcePotFilling,
+                                                 Sounds::kResourceVeinMatch,
+                                                 Sounds::kResourceVeinDeplete,
+                                                 Sounds::kTreasureChestUnlock,
+                                                 Sounds::kBonusGoalComplete,
+                                                 Sounds::kSequenceMatch(1),
+                                                 Sounds::kSequenceMatch(2),
+                                                 Sounds::kSequenceMatch(3),
+                                                 Sounds::kSequenceMatch(4),
+                                                 Sounds::kSequenceMatch(5),
+                                                 Sounds::kSequenceComplete,
+                                                 Sounds::kTimerRunningOut,
+                                                 Sounds::kTimerRunOut,
+                                                 Sounds::kLevelComplete,
+                                                 Sounds::kLevelSummaryCounting};
     return sounds;
 }
 
@@ -412,7 +413,7 @@ void MatchLayerObject::EndLevel() {
     Setting& setting = g_Setting();
     UserSetting& user = setting.User();
     if (m_Board->GetState() == GBS_Win) {
-        g_GameSound().PlaySound("level_complete", false);
+        g_GameSound().PlaySound(Sounds::kLevelComplete, false);
         user.GetCurrentLevel() += 1;
         std::vector<int16_t>& queue = user.Lists[IdList::LevelQueue];
         if (!queue.empty()) queue.erase(queue.begin());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/DebugMode.h"
 #include "app/Globals.h"
@@ -74,7 +75,7 @@ void MarkCellUnderPointer(CMiniMap& miniMap, const Match::MatchLayerObject& obje
         miniMap.RemoveMarker(key, true);
         return;
     }
-    auto marker = CreateMatch3UiSprite("MiniMapMarker");
+    auto marker = CreateMatch3UiSprite(Parts::Match3Ui::kMiniMapMarker);
     miniMap.AddMarker(key, marker, cell);
 }
 

@@ -1,5 +1,6 @@
 #include "match3/panels/JumpMeterPanel.h"
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -10,11 +11,12 @@
 #include "match3/panels/PowerUpPanel.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "ui/ProgressBar.h"
 
 namespace {
 
-constexpr const char* kFilledSound = "jump_meter_filled";
+constexpr const char* kFilledSound = Sounds::kJumpMeterFilled;
 
 float& Meter() { return g_Setting().User().GetJumpMeter(); }
 
@@ -95,7 +97,7 @@ void CJumpMeterPanel::ResetForLevel() {
     if (!marker) return;
     auto icon = std::make_shared<Core::CNode>("icon");
     const int level = g_Setting().User().ListEntry(IdList::UpgradeValues, kBootsGem - 1, 1);
-    SetAtlasFrame(kChipsSheetPath, FormatString<int, int>("chip_{0}_{1}", kBootsGem, level), *icon);
+    SetAtlasFrame(kChipsSheetPath, Parts::kChip(kBootsGem, level), *icon);
     icon->SetScale({kIconScale, kIconScale});
     if (!marker->GetChild("sunburst")) {
         m_Sunburst = CEmitter::Create("JumpSunburst");

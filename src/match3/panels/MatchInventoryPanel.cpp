@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
@@ -23,6 +24,7 @@
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/panels/PanelArt.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "ui/Layout1D.h"
 #include "ui/ToolTip.h"
@@ -30,7 +32,7 @@
 namespace {
 
 constexpr const char* kSlotName = "SlotControl";
-constexpr const char* kSlotFrame = "InventorySlot.png";
+constexpr const char* kSlotFrame = Parts::Match3Ui::kInventorySlot;
 constexpr const char* kReserved = "empty";
 constexpr const char* kToolTip = "toolTip";
 constexpr float kIconShare = 0.8f;
@@ -213,7 +215,7 @@ void CMatchInventoryPanel::ScrollBy(int step) {
     const bool can = step < 0 ? first > 0 : first < m_List->GetElementCount() - kVisibleSlots;
     if (can) {
         m_List->SetFirstElementId(first + step);
-        g_GameSound().PlaySound("upgrades_scroll", false);
+        g_GameSound().PlaySound(Sounds::kUpgradesScroll, false);
     }
     UpdateScrollButtons();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/DebugMode.h"
 #include "app/GameDatabase.h"
@@ -70,7 +71,7 @@ std::shared_ptr<Core::CNode> FlyingPicture(const std::string& name, const glm::v
     auto top = GetTopEffectsNode();
     if (!top) return nullptr;
     auto picture = std::make_shared<Core::CNode>(name);
-    SetAtlasFrame(*picture, atlas, (frame.empty() ? name : frame) + ".png");
+    SetAtlasFrame(*picture, atlas, Parts::Named(frame.empty() ? name : frame));
     picture->SetPosition(at);
     top->attach_node(picture);
     return picture;

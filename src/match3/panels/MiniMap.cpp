@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -30,14 +31,15 @@
 #include "match3/panels/PanelArt.h"
 #include "match3/strategies/GlowCursorStrategy.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace {
 
 constexpr float kBoardCellWidth = 76.0f;
 constexpr glm::vec2 kLayout{kLayoutWidth, kLayoutHeight};
 constexpr float kFrameShrink = 1.15f;
-constexpr const char* kJumpRectFrame = "JumpRect.png";
-constexpr const char* kLensFrame = "cursorLens.png";
+constexpr const char* kJumpRectFrame = Parts::Match3Ui::kJumpRect;
+constexpr const char* kLensFrame = Parts::GameResources::kCursorLens;
 constexpr const char* kBootsTutorial = "Tutorial_20";
 
 // Ground colours as 32-bit words (alpha in the top byte; stored little-endian: R, G, B, A).
@@ -389,7 +391,7 @@ void CMiniMap::ShowJumpCursor(const std::shared_ptr<Core::CNode>& rect) {
     if (!cursor) return;
     // The lens is only a look of the pointer node: the profile keeps the player's choice.
     Atlas* atlas = get_atlas(kGameResourcesAtlasPath);
-    const TexturePart* part = atlas ? atlas->get_part(kLensFrame) : nullptr;
+    const TexturePart* part = Core::NeedPart(atlas, kGameResourcesAtlasPath, kLensFrame);
     if (part) {
         if (!cursor->GetGeometry()) cursor->SetGeometry(new Core::Geometry());
         Core::BuildQuadFromTexturePart(cursor->GetGeometry(), *part);
@@ -434,7 +436,7 @@ bool CMiniMap::MouseDown(const glm::ivec2& position, int button) {
     if (!back || !back->HitTest(position.x, position.y)) return false;
     UserSetting& user = g_Setting().User();
     if (!(user.GetJumpMeter() >= kJumpCost && !m_JumpUsed && m_CanJump)) return true;
-    g_GameSound().PlaySound("jump", false);
+    g_GameSound().PlaySound(Sounds::kJump, false);
     auto board = GetMatchBoard();
     const glm::ivec2 target = MapPointToCell(position);
     if (board) board->SetBoardValue(Match::BVT_FlyStart, 1, 0.0f, target);
@@ -471,7 +473,7 @@ void CMiniMap::RemoveMarker(int key, bool check) {
     auto it = m_Markers.find(key);
     if (it == m_Markers.end()) return;
     if (check) {
-        auto mark = CreateMatch3UiSprite("MiniMapGreenCheck");
+        auto mark = CreateMatch3UiSprite(Parts::Match3Ui::kMiniMapGreenCheck);
         mark->SetPosition(it->second->GetPivot());
         it->second->attach_node(mark);
         return;

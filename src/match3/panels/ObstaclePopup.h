@@ -20,13 +20,14 @@
 
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/panels/MatchPanels.h"
+#include "media/SoundNames.h"
 #include "script/AngelScript.h"
 #include "ui/Control.h"
 
 class CObstaclePopup : public Core::CControl, public IObstaclePopup {
 public:
-    static constexpr const char* kGateVoice = "VO/OB_gate_dialogue";
-    static constexpr const char* kRiverVoice = "VO/OB_river_dialogue";
+    static constexpr const char* kGateVoice = Sounds::kGateVoice;
+    static constexpr const char* kRiverVoice = Sounds::kRiverVoice;
     static constexpr float kSlotStep = 150.0f;
     static constexpr float kVoiceFade = 0.1f;
 

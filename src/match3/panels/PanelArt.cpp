@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Atlas.h"
+#include "core/Log.h"
 #include "core/Node.h"
 
 namespace {
@@ -32,6 +33,8 @@ glm::vec2 AtlasFrameSize(const std::string& atlasPath, const std::string& frame)
 
 bool SetAtlasFrame(Core::CNode& node, const std::string& atlasPath, const std::string& frame, Core::HTT hitMode) {
     const TexturePart* part = FindPart(atlasPath, frame);
+    if (!part && Core::IsAtlasLoaded(atlasPath))
+        Core::LogFault("Atlas part <%s> is not in %s\n", frame.c_str(), atlasPath.c_str());
     if (!part || !node.GetGeometry()) return false;
     Core::BuildQuadFromTexturePart(node.GetGeometry(), *part);
     node.GetGeometry()->set_htt(hitMode);

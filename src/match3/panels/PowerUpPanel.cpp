@@ -5,6 +5,7 @@
 #include <numbers>
 #include <set>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
@@ -26,15 +27,16 @@
 #include "match3/panels/PanelArt.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 #include "ui/ToolTip.h"
 
 namespace {
 
-constexpr const char* kPowerUpPanelSlotFrame = "PowerUpSlot.png";
-constexpr const char* kFillerFrame = "PowerUpSlotFiller.png";
-constexpr const char* kLockedFrame = "PowerUpSlotLocked.png";
+constexpr const char* kPowerUpPanelSlotFrame = Parts::Match3Ui::kPowerUpSlot;
+constexpr const char* kFillerFrame = Parts::Match3Ui::kPowerUpSlotFiller;
+constexpr const char* kLockedFrame = Parts::Match3Ui::kPowerUpSlotLocked;
 constexpr const char* kFillerMesh = "data/anim/powerUpFiller.bin";
 constexpr const char* kToolTipName = "toolTip";
 constexpr const char* kFlyPath = "RuneCollect";
@@ -84,7 +86,7 @@ private:
 };
 
 // One-shot effect at a point of the parent.
-void PlayEffect(Core::CNode& parent, const std::string& effect, const std::string& name, const glm::vec2& at) {
+void StartEffect(Core::CNode& parent, const std::string& effect, const std::string& name, const glm::vec2& at) {
     auto emitter = CEmitter::Create(effect);
     emitter->SetName(name);
     emitter->SetLooped(false);
@@ -158,7 +160,7 @@ float CPowerUpBtn::VerticalPosition() const { return GetPosition().y; }
 
 void CPowerUpBtn::SetIcon(const std::string& frame) {
     m_IconFrame = frame;
-    if (m_Icon && !SetAtlasFrame(*m_Icon, kMatch3UiAtlasPath, frame + ".png")) ReportMissing(frame + ".png");
+    if (m_Icon && !SetAtlasFrame(*m_Icon, kMatch3UiAtlasPath, Parts::Named(frame))) ReportMissing(Parts::Named(frame));
 }
 
 void CPowerUpBtn::SetGlowVisible(bool visible) {
@@ -262,9 +264,9 @@ void CPowerUpBtn::SetState(PowerUpBtnState state) {
 }
 
 void CPowerUpBtn::PlayUnlock() {
-    g_GameSound().PlaySound("new_power-up_unlock", false);
+    g_GameSound().PlaySound(Sounds::kNewPowerUpUnlock, false);
     SetFillerOpacity(0.0f);
-    PlayEffect(*this, "bonus_unlock", "ChainUnlock", GetPivot());
+    StartEffect(*this, "bonus_unlock", "ChainUnlock", GetPivot());
     if (m_LockSprite) {
         AddAction(DoOpacity(m_LockSprite, kLockFade, DoLine(m_LockSprite->GetOpacity(), 0.0f), false))
             ->AddNext(MakeExecuteAction([this] { SetState(PowerUpBtnState::Charging); }));
@@ -316,9 +318,9 @@ void CPowerUpBtn::ShowFillLevel(int16_t charge) {
 }
 
 void CPowerUpBtn::BecomeFull() {
-    g_GameSound().PlaySound("power-up_filled", false);
+    g_GameSound().PlaySound(Sounds::kPowerUpFilled, false);
     SetState(PowerUpBtnState::Ready);
-    PlayEffect(*this, "BonusBarSplash", "BonusBarSplash", GetPivot());
+    StartEffect(*this, "BonusBarSplash", "BonusBarSplash", GetPivot());
     if (m_Icon) {
         m_Icon->SetOpacity(0.0f);
         AddParallelAction(DoOpacity(m_Icon, kIconFade, DoLine(0.0f, 1.0f), false));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "core/Interpolation.h"
 #include "core/Layer.h"
@@ -20,8 +21,8 @@ constexpr float kSlotSpacing = 100.0f;
 constexpr float kPopTime = 0.2f;
 constexpr float kFlightTime = 1.0f;
 constexpr float kSlotShare = 0.7f;
-constexpr const char* kRunesPanelSlotFrame = "RuneSlots.png";
-constexpr const char* kBlockerFrame = "RuneSlotBlocker.png";
+constexpr const char* kRunesPanelSlotFrame = Parts::Match3Ui::kRuneSlots;
+constexpr const char* kBlockerFrame = Parts::Match3Ui::kRuneSlotBlocker;
 
 }  // namespace
 

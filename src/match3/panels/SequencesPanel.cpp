@@ -1,5 +1,6 @@
 #include "match3/panels/SequencesPanel.h"
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
@@ -16,11 +17,11 @@
 #include "match3/board/MatchBoard.h"
 #include "match3/panels/PanelArt.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "ui/Text.h"
 
 namespace {
 
-constexpr const char* kSequencesPanelResourceIconNames[3] = {"Gold", "Wood", "Rock"};
 constexpr float kSequencesPanelSlotSpacing = 0.95f;
 constexpr float kSlotLift = 100.0f;
 constexpr float kSequencesPanelSlideTime = 0.2f;
@@ -94,7 +95,7 @@ void CSequencesPanel::CreateSequences(bool resetCompleted) {
         if (auto icon = slot->GetChild("Icon")) {
             // A profile without a look for the gem shows its first look.
             const int style = user.ListEntry(IdList::UpgradeValues, gem - 1, 1);
-            SetAtlasFrame(*icon, kChipsSheetPath, FormatString<int, int>("chip_{0}_{1}", gem, style));
+            SetAtlasFrame(*icon, kChipsSheetPath, Parts::kChip(gem, style));
             icon->SetScale(glm::vec2(kIconScale));
         }
         if (auto back = slot->GetChild("Back"))
@@ -129,7 +130,7 @@ void CSequencesPanel::OnChipsMatched(Match::CMatchBoard& board, int firstType, i
 }
 
 void CSequencesPanel::PlayStep(int slot) {
-    g_GameSound().PlaySound(FormatString<int>("sequence_match_{0}", slot + 1), false);
+    g_GameSound().PlaySound(Sounds::kSequenceMatch(slot + 1), false);
     if (slot < 0 || slot >= static_cast<int>(m_Slots.size())) return;
     if (auto glow = m_Slots[static_cast<std::size_t>(slot)]->GetChild("BackGlow"))
         AddParallelAction(DoOpacity(glow, kSequencesPanelGlowTime, DoLine(0.0f, 1.0f), false));
@@ -157,10 +158,10 @@ void CSequencesPanel::Complete(Match::CMatchBoard& board) {
 }
 
 void CSequencesPanel::GiveReward() {
-    g_GameSound().PlaySound("sequence_complete", false);
+    g_GameSound().PlaySound(Sounds::kSequenceComplete, false);
     const std::string packName = GetItemName(PickRandomResourcePackItem());
     auto pack = std::make_shared<Core::CNode>(packName);
-    SetAtlasFrame(*pack, kItemsAtlasPath, packName + ".png");
+    SetAtlasFrame(*pack, kItemsAtlasPath, Parts::Named(packName));
     const Core::BoundsRect bounds = GetBounds();
     const glm::vec2 size = bounds.maxX > bounds.minX ? glm::vec2(bounds.Width(), bounds.Height()) : glm::vec2(0.0f);
     pack->SetPosition(GetPosition() + glm::vec2(size.x, 0.7f * size.y));
@@ -185,8 +186,7 @@ void CSequencesPanel::GiveReward() {
     label->SetPosition(glm::vec2(-20.0f, 0.0f));
     label->SetOpacity(0.0f);
     if (auto icon = label->GetChild("icon"); icon && type >= 0 && type < 3)
-        SetAtlasFrame(*icon, kGameResourcesAtlasPath,
-                      FormatString("icon{0}.png", kSequencesPanelResourceIconNames[type]));
+        SetAtlasFrame(*icon, kGameResourcesAtlasPath, Parts::GameResources::kResourceIcons[static_cast<size_t>(type)]);
     pack->attach_node(label);
     if (auto count = label->GetChildAs<Core::CText>("count")) count->SetText(FormatWString<int>(L"+{0}", amount));
     label->Update(0.0f);

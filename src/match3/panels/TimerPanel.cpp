@@ -17,13 +17,14 @@
 #include "match3/panels/PowerUpPanel.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "ui/Image.h"
 #include "ui/ProgressBar.h"
 
 namespace {
 
-constexpr const char* kRunningOut = "timer_running_out";
-constexpr const char* kRunOut = "timer_run_out";
+constexpr const char* kRunningOut = Sounds::kTimerRunningOut;
+constexpr const char* kRunOut = Sounds::kTimerRunOut;
 constexpr const char* kHalfTimeTutorial = "Tutorial_7";
 constexpr const char* kConfirmTutorial = "Tutorial_31";
 

@@ -11,6 +11,7 @@
 #include "match3/panels/MatchPanels.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace Match {
 
@@ -25,7 +26,7 @@ void CBoardEffectStrategy::OnBoardValue(CMatchBoard& board, int type, int id, fl
 void CBoardEffectStrategy::Burst(CMatchBoard& board, int id, const glm::ivec2& pos) {
     Cell* cell = board.GetCell(pos.x, pos.y);
     if (!cell) return;
-    g_GameSound().PlaySound("bomb", false);
+    g_GameSound().PlaySound(Sounds::kBomb, false);
     auto effect = CEmitter::Create(FormatString("GlowBoom{0}", id));
     effect->SetLooped(false);
     effect->SetPosition({static_cast<float>(pos.x * kCellWidth) + cell->chipOffset.x,

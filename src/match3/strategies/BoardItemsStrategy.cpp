@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
@@ -33,6 +34,7 @@
 #include "match3/panels/ResourcesPanel.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TiledMap.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
@@ -46,8 +48,6 @@ constexpr std::array<int, 8> kJournalLevels = {7, 11, 16, 21, 25, 29, 33, 37};
 constexpr std::array<int, 10> kPoolExcluded = {23, 25, 30, 37, 38, 39, 40, 41, 64, 84};
 constexpr float kFallbackSize = 76.0f;
 constexpr const char* kItemsInfo = "ItemsInfo";
-constexpr std::array<const char*, 3> kBoardItemsStrategyResourceIconNames = {"Gold", "Wood", "Rock"};
-
 bool BoardItemsStrategyStartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The items the level summary counts (10 to 66, not the chest key).
@@ -416,8 +416,8 @@ void CBoardItemsStrategy::CollectHiddenItem(CMatchBoard& board, int itemNumber, 
     flare->SetRandomMode(false);
     auto item = std::make_shared<Core::CNode>(name);
     auto picture = std::make_shared<Core::CNode>("item");
-    glm::vec2 itemSize = AtlasFrameSize(kItemsAtlasPath, name + ".png");
-    if (!SetAtlasFrame(*picture, kItemsAtlasPath, name + ".png")) {
+    glm::vec2 itemSize = AtlasFrameSize(kItemsAtlasPath, Parts::Named(name));
+    if (!SetAtlasFrame(*picture, kItemsAtlasPath, Parts::Named(name))) {
         Core::LogFault("Hidden item %s has no picture in %s\n", name.c_str(), kItemsAtlasPath);
         itemSize = glm::vec2(kFallbackSize);
     }
@@ -432,7 +432,7 @@ void CBoardItemsStrategy::CollectHiddenItem(CMatchBoard& board, int itemNumber, 
     item->SetZOrder(5.0f);
     item->SetPivot(itemSize * 0.5f);
     flare->SetPosition(itemSize * 0.5f);
-    g_GameSound().PlaySound(IsChronicleRuneItem(name) ? "collect_chronicle_rune" : "collect_item", false);
+    g_GameSound().PlaySound(IsChronicleRuneItem(name) ? Sounds::kCollectChronicleRune : Sounds::kCollectItem, false);
 
     std::shared_ptr<Core::CControl> label = CreateXmlAnim("HiddenItemName");
     if (label) {
@@ -456,7 +456,7 @@ void CBoardItemsStrategy::CollectHiddenItem(CMatchBoard& board, int itemNumber, 
     int reward = 0;
     float delay = 3.0f;
     if (IsResourcePackItem(name)) {
-        g_GameSound().PlaySound("resource_pot_filling", false);
+        g_GameSound().PlaySound(Sounds::kResourcePotFilling, false);
         delay = 2.0f;
         reward = RollResourceReward();
     }
@@ -509,7 +509,7 @@ void CBoardItemsStrategy::GrantResourcePack(CMatchBoard& board, const std::share
         popup->SetOpacity(0.0f);
         if (auto icon = popup->GetChild("icon"); icon && type >= 0 && type < 3)
             SetAtlasFrame(*icon, kGameResourcesAtlasPath,
-                          FormatString<std::string>("icon{0}.png", kBoardItemsStrategyResourceIconNames[type]));
+                          Parts::GameResources::kResourceIcons[static_cast<size_t>(type)]);
         item->attach_node(popup);
         if (auto count = popup->GetChildAs<Core::CText>("count")) count->SetText(FormatWString<int>(L"+{0}", reward));
         const glm::vec2 at = popup->GetPosition();
@@ -582,7 +582,7 @@ void CBoardItemsStrategy::DeliverJournal(const std::shared_ptr<Core::CNode>& ite
 void CBoardItemsStrategy::ShowJournalPage() {
     std::vector<int16_t>& waiting = IdListOf(IdList::HiddenItems);
     if (waiting.empty()) return;
-    g_GameSound().PlaySound("journal_text", false);
+    g_GameSound().PlaySound(Sounds::kJournalText, false);
     const int level = waiting.front();
     waiting.erase(waiting.begin());
     IdListOf(IdList::JournalShown).push_back(static_cast<int16_t>(level));

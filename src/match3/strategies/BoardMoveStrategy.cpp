@@ -18,6 +18,7 @@
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/board/TreasureChest.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "ui/Slider.h"
 #include "ui/TutorialTip.h"
 
@@ -382,7 +383,7 @@ void CBoardMoveStrategy::FlyToCell(CMatchBoard& board, int x, int y, float zoom)
     m_FlightStart = board.GetOffset();
     board.SetPause(BPT_Input);
     UpdateViewWindow(board);
-    if (zoom != 1.0f) g_GameSound().PlaySound("zoom", false);
+    if (zoom != 1.0f) g_GameSound().PlaySound(Sounds::kZoom, false);
 }
 
 void CBoardMoveStrategy::ApplyFlightStep(CMatchBoard& board, float p) {

@@ -7,6 +7,7 @@
 
 #include <unordered_set>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "match3/strategies/BoardCards.h"
 #include "match3/strategies/BoardObstaclesStrategyParts.h"
@@ -172,7 +173,7 @@ void CBoardObstaclesStrategy::Init(CMatchBoard& board, const std::shared_ptr<Til
             record->centreX = (maxX - minX) / 2 + minX;
             record->centreY = (maxY - minY) / 2 + minY;
         }
-        record->lockMarker = UiSprite("obLockedButton.png");
+        record->lockMarker = UiSprite(Parts::Match3Ui::kObstacleLockedButton);
         record->lockMarker->SetPosition(CellPixels(record->centreX, record->centreY));
         // Hidden with the obstacle until its area opens: a closed area gives nothing away.
         record->lockMarker->SetVisible(false);

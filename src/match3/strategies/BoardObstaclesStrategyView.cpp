@@ -1,6 +1,7 @@
 // How the board's obstacles show before they open: those that come into view get their
 // markers, the eye button over an opened one and its zoom, the obstacle popup, the blink
 // and the revealed map.
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "match3/strategies/BoardObstaclesStrategy.h"
 
@@ -156,8 +157,8 @@ void CBoardObstaclesStrategy::AddObstacleMarker(Cell* cell, int id) {
     if (!record->item.empty() && NeedsItem(*record))
         if (auto inventory = GetInventoryPanel()) inventory->AddObstacleItem(record->item, record->type);
     record->miniMapKey = cell->GetKey();
-    auto marker = CreateMatch3UiSprite("MiniMap_" + Lower(record->type));
-    auto lock = CreateMatch3UiSprite("lockedObstacle");
+    auto marker = CreateMatch3UiSprite(Parts::Match3Ui::MiniMapMarkOf(Lower(record->type)));
+    auto lock = CreateMatch3UiSprite(Parts::Match3Ui::kLockedObstacle);
     lock->SetPosition(marker->GetPivot());
     marker->attach_node(lock);
     if (auto miniMap = GetMiniMap())

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/DebugMode.h"
 #include "app/Setting.h"
@@ -105,7 +106,7 @@ void CBoardRunesStrategy::SetUpCompass() {
         auto made = CreateXmlAnim("Compass");
         if (!made) return;
         compass = made;
-        auto arrow = CreateMatch3UiSprite("CompassArrow");
+        auto arrow = CreateMatch3UiSprite(Parts::Match3Ui::kCompassArrow);
         arrow->SetName("Arrow");
         if (Core::Geometry* g = arrow->GetGeometry(); g && !g->va().empty()) {
             float top = g->va().front().position.y;
@@ -240,7 +241,8 @@ void CBoardRunesStrategy::CreditLevelRunes() {
 void CBoardRunesStrategy::AddMarker(const Cell& rune) {
     auto miniMap = GetMiniMap();
     if (!miniMap) return;
-    miniMap->AddMarker(rune.GetKey(), CreateMatch3UiSprite("MiniMapRune"), {rune.boardPos.x, rune.boardPos.y + 1});
+    miniMap->AddMarker(rune.GetKey(), CreateMatch3UiSprite(Parts::Match3Ui::kMiniMapRune),
+                       {rune.boardPos.x, rune.boardPos.y + 1});
 }
 
 void CBoardRunesStrategy::OnBoardValue(CMatchBoard& board, int type, int, float value, const glm::ivec2& pos) {

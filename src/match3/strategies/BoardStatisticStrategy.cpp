@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Setting.h"
 #include "core/Interpolation.h"
@@ -254,7 +255,7 @@ void CBoardStatisticStrategy::FillItemsPanel() {
         if (auto holder = ItemHolder(panel, "ItemIcon_", a, b)) {
             auto icon = std::make_shared<Core::CNode>();
             icon->SetName("icon");
-            SetAtlasFrame(kItemsAtlasPath, name + ".png", *icon);
+            SetAtlasFrame(kItemsAtlasPath, Parts::Named(name), *icon);
             icon->SetScale({0.65f, 0.65f});
             icon->SetVisible(true);
             holder->attach_node(icon);
@@ -303,7 +304,6 @@ void CBoardStatisticStrategy::ShowBonusResult() {
     }
     if (bonus) SetShown(bonus->GetChild("iconOk"), true);
     const int type = Core::Rand() % 3;
-    static const char* const kNames[] = {"Gold", "Wood", "Rock"};
     const int amount = RollResourceReward();
     if (auto panel = GetResourcesPanel(kMatch3UiLayerName))
         panel->AddResource(static_cast<KX::ResourceType>(type), amount);
@@ -313,7 +313,7 @@ void CBoardStatisticStrategy::ShowBonusResult() {
     popup->SetPosition({90.0f, -20.0f});
     popup->SetOpacity(0.0f);
     if (auto icon = popup->GetChild("icon"))
-        SetAtlasFrame(kGameResourcesAtlasPath, FormatString("icon{0}.png", kNames[type]), *icon);
+        SetAtlasFrame(kGameResourcesAtlasPath, Parts::GameResources::kResourceIcons[static_cast<size_t>(type)], *icon);
     bonus->attach_node(popup);
     if (auto count = popup->GetChildAs<Core::CText>("count")) count->SetText(FormatWString(L"+{0}", amount));
     const glm::vec2 at = popup->GetPosition();

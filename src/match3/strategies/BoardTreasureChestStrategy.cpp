@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -28,6 +29,7 @@
 #include "match3/strategies/BoardCards.h"
 #include "match3/strategies/ChestMiniMapBlinker.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TMXLoader.h"
 #include "media/TiledMap.h"
 
@@ -251,7 +253,7 @@ void CBoardTreasureChestStrategy::FlyKey(CMatchBoard& board, float scale, const 
         DoMove(key, kKeyFlight, MakeFlyPathStrategy(key->GetPosition(), keyhole, "KeyCollect"), false));
     m_Worker.AddParallelAction(DoScale(key, kKeyFlight, DoLineVec(key->GetScale(), endScale), false));
     m_Worker.AddParallelAction(DoWait(kUnlockSoundDelay))->AddNext(DoExecute([] {
-        g_GameSound().PlaySound("treasure_chest_unlock", false);
+        g_GameSound().PlaySound(Sounds::kTreasureChestUnlock, false);
     }));
     m_Worker.AddParallelAction(DoRotate(key, kKeyFlight, DoLine(0.0f, endRotation), false))
         ->AddNext(DoWait(kKeyRest))
@@ -283,7 +285,8 @@ void CBoardTreasureChestStrategy::OpenChest(CMatchBoard& board) {
             if (auto miniMap = GetMiniMap()) {
                 miniMap->RemoveMarker(cell->GetKey(), false);
                 miniMap->AddMarker(cell->GetKey(),
-                                   CreateMatch3UiSprite(chest->puzzle ? "MiniMapChestOpenPuzzle" : "MiniMapChestOpen"),
+                                   CreateMatch3UiSprite(chest->puzzle ? Parts::Match3Ui::kMiniMapChestOpenPuzzle
+                                                                      : Parts::Match3Ui::kMiniMapChestOpen),
                                    {chest->x, chest->y});
             }
     }
@@ -313,8 +316,10 @@ void CBoardTreasureChestStrategy::AddChestMarker(const Cell* cell) {
     auto miniMap = GetMiniMap();
     if (!miniMap) return;
     miniMap->RemoveMarker(cell->GetKey(), false);
-    miniMap->AddMarker(cell->GetKey(), CreateMatch3UiSprite(chest->puzzle ? "MiniMapChestPuzzle" : "MiniMapChest"),
-                       {chest->x, chest->y + 1});
+    miniMap->AddMarker(
+        cell->GetKey(),
+        CreateMatch3UiSprite(chest->puzzle ? Parts::Match3Ui::kMiniMapChestPuzzle : Parts::Match3Ui::kMiniMapChest),
+        {chest->x, chest->y + 1});
 }
 
 void CBoardTreasureChestStrategy::AddChestBlinkers(CMatchBoard&) {

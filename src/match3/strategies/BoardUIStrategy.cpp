@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
@@ -27,6 +28,7 @@
 #include "match3/panels/ResourcesPanel.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "ui/Control.h"
 #include "ui/Text.h"
@@ -51,8 +53,7 @@ constexpr int kGlowCursorLevel = 5;
 constexpr const char* kBoardUIStrategyMatchGroup = "match3";
 constexpr const char* kModeSelector = "ModeSelector";
 constexpr const char* kGlowCursorTutorial = "GlowCursorTutorial";
-constexpr const char* kMusic = "Track_1;Track_2;Track_3;Track_4;Track_5;Track_6;Track_7";
-constexpr const char* kRewardNames[] = {"Gold", "Wood", "Rock"};
+constexpr const char* kMusic = Sounds::kRoadPlaylist;
 
 int CurrentLevel() { return g_Setting().User().GetCurrentLevel(); }
 
@@ -73,7 +74,7 @@ std::wstring LevelName() { return FormatWString(Core::GetTextById(L"UI.LevelName
 // The atlas part as the node's picture; false when the atlas or the part is missing.
 bool ShowAtlasPart(Core::CNode& node, const std::string& part) {
     Atlas* atlas = get_atlas(kGameResourcesAtlasPath);
-    const TexturePart* found = atlas ? atlas->get_part(part) : nullptr;
+    const TexturePart* found = Core::NeedPart(atlas, kGameResourcesAtlasPath, part);
     if (!found || !node.GetGeometry()) return false;
     Core::BuildQuadFromTexturePart(node.GetGeometry(), *found);
     return true;
@@ -123,9 +124,9 @@ void CBoardUIStrategy::StartEntryAnimation(CMatchBoard& board) {
             AddParallelAction(DoWait(kEntryChipsAt))->AddNext(MakeNewCellAction(board, cell->chipType, cell));
         }
     }
-    AddParallelAction(DoWait(kEntryChipsAt))->AddNext(DoExecute([this] { PlaySoundByName("swipe"); }));
+    AddParallelAction(DoWait(kEntryChipsAt))->AddNext(DoExecute([this] { PlaySoundByName(Sounds::kSwipe); }));
 
-    AddParallelAction(DoWait(kBackgroundStep))->AddNext(DoExecute([this] { PlaySoundByName("zoom"); }));
+    AddParallelAction(DoWait(kBackgroundStep))->AddNext(DoExecute([this] { PlaySoundByName(Sounds::kZoom); }));
     // The background fills the layout, then shrinks and slides back into its place.
     if (auto background = Background(board)) {
         const Core::BoundsRect bounds = background->GetBounds();
@@ -153,7 +154,8 @@ void CBoardUIStrategy::StartLevel(CMatchBoard& board) {
         make_transition(kBoardUIStrategyMatchGroup, kModeSelector, false, false);
         selector->SetPositionCenter({0.0f, 0.0f});
         const int r = Core::Rand() % 3;
-        if (auto icon = selector->GetChild("icon")) ShowAtlasPart(*icon, FormatString("icon{0}.png", kRewardNames[r]));
+        if (auto icon = selector->GetChild("icon"))
+            ShowAtlasPart(*icon, Parts::GameResources::kResourceIcons[static_cast<size_t>(r)]);
         const int amount = RollResourceReward();
         GameField& field = GetGameField();
         field.levelRewardResource = r;
@@ -210,7 +212,7 @@ void CBoardUIStrategy::ShowIntro(CMatchBoard& board) {
         }
     }
 
-    g_GameSound().PlaySound("glowing_gem_fly_together", false);
+    g_GameSound().PlaySound(Sounds::kGlowingGemFlyTogether, false);
     ActionPtr slide;
     if (m_StartCaption) {
         m_StartCaption->SetOpacity(0.0f);
@@ -237,12 +239,12 @@ void CBoardUIStrategy::FinishIntro(CMatchBoard& board) {
     ActionPtr step;
     if (caption) {
         AddParallelAction(DoOpacity(caption, kCaptionOut, DoLine(1.0f, 0.0f), false));
-        step = AddParallelAction(DoExecute([this] { PlaySoundByName("glowing_gem_fly_together"); }));
+        step = AddParallelAction(DoExecute([this] { PlaySoundByName(Sounds::kGlowingGemFlyTogether); }));
         step = step->AddNext(
             DoMove(caption, kIntroSlide, DoLineVec(glm::vec2(0.0f), glm::vec2(-kIntroSlideX, 0.0f)), true));
         step = step->AddNext(DoExecute([target, caption] { target->GetEffectsNode()->RemoveChild(caption); }));
     } else {
-        step = AddParallelAction(DoExecute([this] { PlaySoundByName("glowing_gem_fly_together"); }));
+        step = AddParallelAction(DoExecute([this] { PlaySoundByName(Sounds::kGlowingGemFlyTogether); }));
         step = step->AddNext(DoWait(kIntroSlide));
     }
     step->AddNext(DoExecute([this, target] { AfterIntro(*target); }));
@@ -260,7 +262,7 @@ void CBoardUIStrategy::AfterIntro(CMatchBoard& board) {
     }
     // The profile's pointer, drawn over its two glows; the layer sets GBS_Normal when done.
     auto pointer = Core::CreateNode();
-    ShowAtlasPart(*pointer, g_Setting().User().GetCustomCursorName() + ".png");
+    ShowAtlasPart(*pointer, Parts::Named(g_Setting().User().GetCustomCursorName()));
     if (pointer->GetGeometry()) pointer->GetGeometry()->set_htt(Core::HTT::None);
     if (auto cursor = tutorial->GetChild("cursor")) {
         cursor->RemoveAllChildren();

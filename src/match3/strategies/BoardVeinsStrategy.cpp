@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Setting.h"
@@ -24,6 +25,7 @@
 #include "match3/panels/MatchPanels.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TMXLoader.h"
 #include "media/TiledMap.h"
 #include "ui/Control.h"
@@ -33,7 +35,6 @@ namespace Match {
 namespace {
 
 constexpr const char* kVeinLayer = "Resource veins";
-constexpr std::array<const char*, 3> kBoardVeinsStrategyResourceIconNames = {"Gold", "Wood", "Rock"};
 constexpr float kPopupRise = 100.0f;
 constexpr float kPopupRiseTime = 1.2f;
 constexpr float kPopupFadeWait = 1.0f;
@@ -215,7 +216,7 @@ void CBoardVeinsStrategy::OnMatch(CMatchBoard& board, int, glm::ivec2, const Cel
 }
 
 void CBoardVeinsStrategy::YieldResources(int count, ResourceVein& vein) {
-    g_GameSound().PlaySound("resource_vein_match", false);
+    g_GameSound().PlaySound(Sounds::kResourceVeinMatch, false);
     CMatchBoard* board = m_Board;
     if (!board) return;
     const glm::ivec2 anchor = vein.Anchor();
@@ -228,9 +229,8 @@ void CBoardVeinsStrategy::YieldResources(int count, ResourceVein& vein) {
         popup->SetPosition(BoardVeinsStrategyCellPixels(anchor.x, anchor.y));
         popup->SetOpacity(1.0f);
         if (auto icon = popup->GetChild("icon");
-            icon && vein.kind >= 0 && vein.kind < int(kBoardVeinsStrategyResourceIconNames.size()))
-            SetAtlasFrame(kGameResourcesAtlasPath,
-                          FormatString<std::string>("icon{0}.png", kBoardVeinsStrategyResourceIconNames[vein.kind]),
+            icon && vein.kind >= 0 && vein.kind < int(Parts::GameResources::kResourceIcons.size()))
+            SetAtlasFrame(kGameResourcesAtlasPath, Parts::GameResources::kResourceIcons[static_cast<size_t>(vein.kind)],
                           *icon);
         if (auto text = popup->GetChildAs<Core::CText>("count")) text->SetText(FormatWString<int>(L"+{0}", count));
         board->GetTopNode()->attach_node(popup);
@@ -260,7 +260,7 @@ void CBoardVeinsStrategy::DrawStatesAhead(CMatchBoard&, bool inPicture) {
 }
 
 void CBoardVeinsStrategy::DepleteVein(ResourceVein& vein, CMatchBoard& board) {
-    g_GameSound().PlaySound("resource_vein_deplete", false);
+    g_GameSound().PlaySound(Sounds::kResourceVeinDeplete, false);
     vein.shakeTime = kShakeTime;
     vein.shakeAmplitude = kDepletionShake;
     OneShotEffect(board, "VeinDestruct", BoardVeinsStrategyCellPixels(vein.x + 3, vein.y + 2));
@@ -355,7 +355,7 @@ void CBoardVeinsStrategy::AddVeinMarker(const Cell* cell, int kind) {
     const ResourceInfo* info = FindResourceInfo(kind);
     auto miniMap = GetMiniMap();
     if (!cell || !info || !miniMap) return;
-    miniMap->AddMarker(cell->GetKey(), CreateMatch3UiSprite("MiniMap_" + info->Name),
+    miniMap->AddMarker(cell->GetKey(), CreateMatch3UiSprite(Parts::Match3Ui::MiniMapMarkOf(info->Name)),
                        {cell->boardPos.x + 1, cell->boardPos.y + 1});
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "core/Interpolation.h"
 #include "core/Layer.h"
@@ -22,6 +23,7 @@
 #include "match3/board/ObstacleUnlockingData.h"
 #include "match3/panels/MatchPanels.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "media/TiledMap.h"
 #include "ui/Text.h"
@@ -153,7 +155,7 @@ void CBonusGoalStrategy::ScheduleCompletion(float delay) {
 }
 
 void CBonusGoalStrategy::CompleteGoal() {
-    g_GameSound().PlaySound("bonus_goal_complete", false);
+    g_GameSound().PlaySound(Sounds::kBonusGoalComplete, false);
     m_Reached = true;
     if (auto board = GetMatchBoard()) ShowBanner(*this, board->GetEffectsNode(), "BonusGoalComplete");
     if (auto miniMap = std::dynamic_pointer_cast<Core::CNode>(GetMiniMap()))
@@ -161,7 +163,7 @@ void CBonusGoalStrategy::CompleteGoal() {
             if (const auto& panel = tip->GetPanel()) {
                 auto check = std::make_shared<Core::CNode>();
                 check->SetName("CheckMark");
-                SetAtlasFrame(kMatch3UiAtlasPath, "CheckMark.png", *check);
+                SetAtlasFrame(kMatch3UiAtlasPath, Parts::Match3Ui::kCheckMark, *check);
                 check->SetPosition({250.0f, -50.0f});
                 if (auto goal = panel->GetChild("BonusGoal")) goal->SetOpacity(0.5f);
                 panel->attach_node(check);
@@ -172,9 +174,9 @@ void CBonusGoalStrategy::CompleteGoal() {
 void CBonusGoalStrategy::AnnounceHiddenArea(CMatchBoard& board, bool queuedSound) {
     m_HiddenAreaAnnounced = true;
     if (queuedSound)
-        Core::QueuePlaySound("hidden_area_found", false, 0.0f);
+        Core::QueuePlaySound(Sounds::kHiddenAreaFound, false, 0.0f);
     else
-        g_GameSound().PlaySound("hidden_area_found", false);
+        g_GameSound().PlaySound(Sounds::kHiddenAreaFound, false);
     ShowBanner(*this, board.GetEffectsNode(), "HiddenAreaFound");
     if (m_Goal == BG_FindHiddenArea && !m_Reached) ScheduleCompletion(3.0f);
 }

@@ -1,5 +1,6 @@
 #include "match3/strategies/ChestMiniMapBlinker.h"
 
+#include "app/AtlasParts.h"
 #include "core/Geometry.h"
 #include "core/Interpolation.h"
 #include "core/Random.h"
@@ -19,7 +20,7 @@ float CChestMiniMapBlinker::DrawPause() { return float(3 + Core::Rand() % 5); }
 
 void CChestMiniMapBlinker::Update(float dt) {
     if (!m_Sprite) {
-        m_Sprite = CreateMatch3UiSprite("BlinkChest");
+        m_Sprite = CreateMatch3UiSprite(Parts::Match3Ui::kBlinkChest);
         if (Core::Geometry* geometry = m_Sprite->GetGeometry()) geometry->SetBlendMode(kAdditiveBlend);
         m_Sprite->SetOpacity(0.0f);
         m_Sprite->SetScale({kSpriteScale, kSpriteScale});

@@ -10,11 +10,12 @@
 #include "core/Action.h"
 #include "core/StringUtils.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 template <typename LabelPtr>
 class CSetNumberAction : public CActionBase {
 public:
-    static constexpr const char* kSound = "level_summary_counting";
+    static constexpr const char* kSound = Sounds::kLevelSummaryCounting;
 
     CSetNumberAction(LabelPtr label, int start, int end, float duration, std::wstring format)
         : m_Label(std::move(label)), m_Format(std::move(format)), m_Start(start), m_End(end), m_Duration(duration) {}

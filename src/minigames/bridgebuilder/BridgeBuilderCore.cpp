@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/Interpolation.h"
@@ -13,6 +14,7 @@
 #include "core/Random.h"
 #include "core/Tween.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/MinigameType.h"
 
 namespace {
@@ -120,7 +122,8 @@ void CBridgeBuilderCore::Init() {
     m_netRopes = std::make_shared<CMinigameComponent>();
     attach_node(m_netRopes);
     m_cornerNet = std::make_shared<CMinigameComponent>();
-    m_cornerNet->SetAtlasImageWithPivot(kBridgeBuilderAtlasPath, "BB_CornerNet.png", {0.0f, 0.0f}, Core::HTT::None);
+    m_cornerNet->SetAtlasImageWithPivot(kBridgeBuilderAtlasPath, Parts::BridgeBuilder::kCornerNet, {0.0f, 0.0f},
+                                        Core::HTT::None);
     m_cornerNet->SetVisible(false);
     attach_node(m_cornerNet);
 
@@ -144,8 +147,8 @@ void CBridgeBuilderCore::BuildBoard() {
     for (int c = 0; c < int(m_columnCount); ++c) {
         for (int r = 0; r < int(m_rowCount); ++r) {
             auto tile = Core::CreateNode();
-            const std::string frame = "BB_board_" + std::to_string(c) + "_" + std::to_string(r) + ".png";
-            TexturePart* part = atlas ? atlas->get_part(frame) : nullptr;
+            const std::string frame = Parts::kBridgeBoard(c, r);
+            TexturePart* part = Core::NeedPart(atlas, kBridgeAtlasPath, frame);
             if (part) {
                 Core::BuildQuadFromTexturePart(tile->GetGeometry(), *part);
             } else {
@@ -161,11 +164,13 @@ void CBridgeBuilderCore::BuildBoard() {
     attach_node(m_deckRoot);
 
     m_ropeTop = std::make_shared<CMinigameComponent>();
-    m_ropeTop->SetAtlasImageWithPivot(kBridgeBuilderAtlasPath, "BB_RopeTop.png", {0.0f, 0.0f}, Core::HTT::None);
+    m_ropeTop->SetAtlasImageWithPivot(kBridgeBuilderAtlasPath, Parts::BridgeBuilder::kRopeTop, {0.0f, 0.0f},
+                                      Core::HTT::None);
     m_ropeTop->SetPosition({0.0f, 125.0f});
     attach_node(m_ropeTop);
     m_ropeBottom = std::make_shared<CMinigameComponent>();
-    m_ropeBottom->SetAtlasImageWithPivot(kBridgeBuilderAtlasPath, "BB_RopeBottom.png", {0.0f, 0.0f}, Core::HTT::None);
+    m_ropeBottom->SetAtlasImageWithPivot(kBridgeBuilderAtlasPath, Parts::BridgeBuilder::kRopeBottom, {0.0f, 0.0f},
+                                         Core::HTT::None);
     m_ropeBottom->SetPosition({0.0f, 455.0f});
     attach_node(m_ropeBottom);
 }
@@ -249,19 +254,19 @@ void CBridgeBuilderCore::DrawNet(const glm::vec2& corner, const glm::vec2& ancho
     const int h = int(std::fabs(anchor.y - end.y));
     const float W = 40.0f * float(w) + 20.0f;
     const float H = 40.0f * float(h) + 20.0f;
-    m_netRopes->attach_node(NetPiece("BB_netRope1.png", kBridgeBuilderCorePi / 2.0f, {-W, -H}));
-    m_netRopes->attach_node(NetPiece("BB_netRope1.png", kBridgeBuilderCorePi, {W, -H}));
-    m_netRopes->attach_node(NetPiece("BB_netRope1.png", 0.0f, {-W, H}));
-    m_netRopes->attach_node(NetPiece("BB_netRope1.png", -kBridgeBuilderCorePi / 2.0f, {W, H}));
+    m_netRopes->attach_node(NetPiece(Parts::Bridge::kNetRopeCorner, kBridgeBuilderCorePi / 2.0f, {-W, -H}));
+    m_netRopes->attach_node(NetPiece(Parts::Bridge::kNetRopeCorner, kBridgeBuilderCorePi, {W, -H}));
+    m_netRopes->attach_node(NetPiece(Parts::Bridge::kNetRopeCorner, 0.0f, {-W, H}));
+    m_netRopes->attach_node(NetPiece(Parts::Bridge::kNetRopeCorner, -kBridgeBuilderCorePi / 2.0f, {W, H}));
     for (int i = 0; i < 2 * w; ++i) {
         const float x = -W + 40.0f + 40.0f * float(i);
-        m_netRopes->attach_node(NetPiece("BB_netRope2.png", kBridgeBuilderCorePi / 2.0f, {x, -H}));
-        m_netRopes->attach_node(NetPiece("BB_netRope2.png", -kBridgeBuilderCorePi / 2.0f, {x, H}));
+        m_netRopes->attach_node(NetPiece(Parts::Bridge::kNetRopeSide, kBridgeBuilderCorePi / 2.0f, {x, -H}));
+        m_netRopes->attach_node(NetPiece(Parts::Bridge::kNetRopeSide, -kBridgeBuilderCorePi / 2.0f, {x, H}));
     }
     for (int i = 0; i < 2 * h; ++i) {
         const float y = -H + 40.0f + 40.0f * float(i);
-        m_netRopes->attach_node(NetPiece("BB_netRope2.png", 0.0f, {-W, y}));
-        m_netRopes->attach_node(NetPiece("BB_netRope2.png", kBridgeBuilderCorePi, {W, y}));
+        m_netRopes->attach_node(NetPiece(Parts::Bridge::kNetRopeSide, 0.0f, {-W, y}));
+        m_netRopes->attach_node(NetPiece(Parts::Bridge::kNetRopeSide, kBridgeBuilderCorePi, {W, y}));
     }
     m_netRopes->SetPosition({corner.x + W + 20.0f, corner.y + H + 20.0f});
 }
@@ -297,12 +302,12 @@ void CBridgeBuilderCore::JudgeSelection() {
     if (CornersMatch()) {
         // A countdown may have hidden the net during the drag: then the release does nothing.
         if (m_cornerNet->IsVisible()) {
-            PlayEffect("bridge_builder_match_made");
+            PlayEffect(Sounds::kBridgeBuilderMatchMade);
             ApplyMatch();
         }
         return;
     }
-    PlayEffect("MG_BB_Wrong");
+    PlayEffect(Sounds::kBridgeBuilderWrong);
     RejectSelection();
 }
 
@@ -336,7 +341,7 @@ void CBridgeBuilderCore::ApplyMatch() {
         slot->GetGlow()->SetOpacity(0.0f);
         slot->GetGlow()->SetVisible(false);
     }
-    if (restored) PlayEffect("bridge_builder_create_wood");
+    if (restored) PlayEffect(Sounds::kBridgeBuilderCreateWood);
     AddParallelAction(MakeOpacityAction(m_netRopes, kFadeSeconds, 1.0f, 0.0f));
     AddParallelAction(MakeOpacityAction(m_cornerNet, kFadeSeconds, 1.0f, 0.0f));
     m_matchedSlots = match.slots;

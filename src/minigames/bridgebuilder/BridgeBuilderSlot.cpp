@@ -1,4 +1,5 @@
 #include "minigames/bridgebuilder/BridgeBuilderSlot.h"
+#include "app/AtlasParts.h"
 
 #include <string>
 
@@ -13,13 +14,12 @@ void CBridgeBuilderSlot::SetPlankType(int type) {
     m_plankType = type;
     if (m_plank) RemoveChild(m_plank);
     if (m_glow) RemoveChild(m_glow);
-    const std::string number = std::to_string(type);
     m_plank = std::make_shared<CMinigameComponent>();
-    m_plank->SetAtlasImageWithPivot(kBridgeAtlasPath, "BB_Slot_" + number + ".png", {50.0f, 50.0f},
+    m_plank->SetAtlasImageWithPivot(kBridgeAtlasPath, Parts::kBridgeSlot(type), {50.0f, 50.0f},
                                     Core::HTT::GeometryMask);
     attach_node(m_plank);
     m_glow = std::make_shared<CMinigameComponent>();
-    m_glow->SetAtlasImageWithPivot(kBridgeAtlasPath, "BB_SlotGlow_" + number + ".png", {50.0f, 50.0f},
+    m_glow->SetAtlasImageWithPivot(kBridgeAtlasPath, Parts::kBridgeSlotGlow(type), {50.0f, 50.0f},
                                    Core::HTT::GeometryMask);
     attach_node(m_glow);
     m_glow->SetOpacity(0.0f);

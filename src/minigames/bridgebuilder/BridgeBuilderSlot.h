@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/AtlasParts.h"
 #include "core/MinigameComponent.h"
 
 class CBridgeBuilderSlot : public CMinigameComponent {
@@ -40,5 +41,5 @@ private:
 
 using BridgeBuilderSlotPtr = std::shared_ptr<CBridgeBuilderSlot>;
 
-inline constexpr const char* kBridgeAtlasPath = "art/minigames/bridge_atlas.xml";
-inline constexpr const char* kBridgeBuilderAtlasPath = "art/minigames/bridgebuilder_atlas.xml";
+inline constexpr const char* kBridgeAtlasPath = Parts::Bridge::kAtlas;
+inline constexpr const char* kBridgeBuilderAtlasPath = Parts::BridgeBuilder::kAtlas;

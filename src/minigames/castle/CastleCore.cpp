@@ -9,6 +9,7 @@
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/MinigameType.h"
 #include "ui/Text.h"
 
@@ -193,14 +194,14 @@ bool CCastleCore::MouseDown(const glm::vec2& point) {
     if (m_finished) return false;
     switch (PressBoard(m_slots, m_picked, m_target, point)) {
         case BoardPress::PickedUp:
-            PlayEffect("move_water_pickup");
+            PlayEffect(Sounds::kMoveWaterPickup);
             break;
         case BoardPress::PutDown:
         case BoardPress::Refused:
-            PlayEffect("move_water_putdown");
+            PlayEffect(Sounds::kMoveWaterPutdown);
             break;
         case BoardPress::Swap:
-            PlayEffect("move_water_putdown");
+            PlayEffect(Sounds::kMoveWaterPutdown);
             SwapItems(m_picked, m_target);
             break;
         case BoardPress::Nothing:
@@ -249,7 +250,7 @@ bool CCastleCore::MouseMove(const glm::vec2& point) {
 void CCastleCore::SwapItems(const CastleSlotPtr& picked, const CastleSlotPtr& target) {
     // The pointer rests until the evaluation has run.
     m_finished = true;
-    PlayEffect("swipe");
+    PlayEffect(Sounds::kSwipe);
     SwapOnBoard(*this, m_items, picked, target);
 }
 
@@ -288,8 +289,8 @@ bool CCastleCore::ClueHolds(const CastleSlotGrid& grid, const CCastleRule& clue)
 
 void CCastleCore::EvaluateRule(CCastleRule& clue) {
     const bool holds = ClueHolds(m_slots, clue);
-    if (clue.IsSatisfied() && !holds) PlayEffect("castle_uncomplete_clue");
-    if (!clue.IsSatisfied() && holds) PlayEffect("castle_complete_clue");
+    if (clue.IsSatisfied() && !holds) PlayEffect(Sounds::kCastleUncompleteClue);
+    if (!clue.IsSatisfied() && holds) PlayEffect(Sounds::kCastleCompleteClue);
     clue.SetSatisfied(holds);
 }
 

@@ -1,5 +1,6 @@
 #include "minigames/castle/CastleEditor.h"
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
@@ -7,6 +8,7 @@
 #include "core/Node.h"
 #include "core/StringUtils.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/EditorButton.h"
 #include "minigames/MinigameType.h"
 #include "ui/Text.h"
@@ -46,20 +48,19 @@ int CCastleEditor::GetType() const { return MGT_Castle; }
 void CCastleEditor::PlayEffect(const std::string& name) { g_GameSound().PlaySound(name, false); }
 
 void CCastleEditor::CreateButtons() {
-    m_beginButton = MakeEditorButton("MT_ButtonPlus.png", "m_BeginButton", {50, 15}, {50, 40});
-    m_endButton = MakeEditorButton("MT_ButtonAdd.png", "m_EndButton", {50, 15}, {200, 40});
-    m_deleteButton = MakeEditorButton("MT_ButtonDelete.png", "m_DeleteButton", {50, 15}, {350, 40});
-    m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {50, 15}, {500, 40});
+    m_beginButton = MakeEditorButton(Parts::EditorButtons::kPlus, "m_BeginButton", {50, 15}, {50, 40});
+    m_endButton = MakeEditorButton(Parts::EditorButtons::kAdd, "m_EndButton", {50, 15}, {200, 40});
+    m_deleteButton = MakeEditorButton(Parts::EditorButtons::kDelete, "m_DeleteButton", {50, 15}, {350, 40});
+    m_saveButton = MakeEditorButton(Parts::EditorButtons::kSave, "m_SaveButton", {50, 15}, {500, 40});
     m_relationBoxes.clear();
     m_relationIcons.clear();
     for (int i = 0; i < kRelationButtonCount; ++i) {
         const int x = 50 + 120 * i;
-        auto box = MakeEditorButton("MT_TempBox.png", "button", {32, 32}, {x, kRelationButtonY});
+        auto box = MakeEditorButton(Parts::EditorButtons::kTempBox, "button", {32, 32}, {x, kRelationButtonY});
         box->SetScale(glm::vec2(0.5f, 0.5f));
         m_relationBoxes.push_back(box);
         auto icon = std::make_shared<CMinigameComponent>();
-        icon->SetAtlasImage(kCastleAtlasPath, "CA_Rule_" + ToString<int>(ButtonRelation(i), -1) + ".png",
-                            Core::HTT::None);
+        icon->SetAtlasImage(kCastleAtlasPath, Parts::kCastleRule(ButtonRelation(i)), Core::HTT::None);
         icon->SetPivot(glm::vec2(0.0f, 0.0f));
         icon->SetPosition(ScalePointI(x, kRelationButtonY));
         m_relationIcons.push_back(icon);
@@ -297,7 +298,7 @@ void CCastleEditor::CheckWinCondition() {
 
 void CCastleEditor::EvaluateRule(CCastleRule& clue) {
     const bool holds = CCastleCore::ClueHolds(m_slots, clue);
-    if (clue.IsSatisfied() && !holds) PlayEffect("MG_CA_Wrong");
-    if (!clue.IsSatisfied() && holds) PlayEffect("MG_CA_Correct");
+    if (clue.IsSatisfied() && !holds) PlayEffect(Sounds::kCastleEditorWrong);
+    if (!clue.IsSatisfied() && holds) PlayEffect(Sounds::kCastleEditorCorrect);
     clue.SetSatisfied(holds);
 }

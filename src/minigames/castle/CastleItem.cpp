@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/FontList.h"
 #include "core/StringUtils.h"
@@ -37,27 +38,26 @@ CCastleItem::~CCastleItem() {
 void CCastleItem::Init(int n) {
     number = n;
     const bool character = n < kCastleFirstObject;
-    const std::string decimal = ToString<int>(n, -1);
-    const std::string glow = ToString<int>(n + 1, -1);
 
-    m_baseFrame = character ? MakePiece("CA_Char" + glow + "Glow2.png", ScalePointI(63, 65), Core::HTT::None)
-                            : MakePiece("CA_Black.png", ScalePointI(74, 60), Core::HTT::None);
+    m_baseFrame = character ? MakePiece(Parts::kCastleCharacterGlow(n + 1, 2), ScalePointI(63, 65), Core::HTT::None)
+                            : MakePiece(Parts::Castle::kBlack, ScalePointI(74, 60), Core::HTT::None);
     attach_node(m_baseFrame);
 
-    m_highlightFrame = character ? MakePiece("CA_Char" + glow + "Glow1.png", ScalePointI(63, 65), Core::HTT::None)
-                                 : MakePiece("CA_Gold.png", ScalePointI(62, 51), Core::HTT::None);
+    m_highlightFrame = character
+                           ? MakePiece(Parts::kCastleCharacterGlow(n + 1, 1), ScalePointI(63, 65), Core::HTT::None)
+                           : MakePiece(Parts::Castle::kGold, ScalePointI(62, 51), Core::HTT::None);
     m_highlightFrame->SetOpacity(0.0f);
     attach_node(m_highlightFrame);
 
-    m_picture = MakePiece("CA_Item" + decimal + ".png", character ? ScalePointI(50, 50) : ScalePointI(61, 47),
-                          Core::HTT::Texture);
+    m_picture =
+        MakePiece(Parts::kCastleItem(n), character ? ScalePointI(50, 50) : ScalePointI(61, 47), Core::HTT::Texture);
     attach_node(m_picture);
 
     if (!character) {
         type = 0;
         return;
     }
-    m_flag = MakePiece("CA_Flag.png", ScalePointI(87, 13), Core::HTT::Texture);
+    m_flag = MakePiece(Parts::Castle::kFlag, ScalePointI(87, 13), Core::HTT::Texture);
     attach_node(m_flag);
     m_flag->SetPosition(ScalePointI(0, 50));
 

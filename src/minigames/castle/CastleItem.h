@@ -10,6 +10,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/AtlasParts.h"
 #include "core/Action.h"
 #include "core/MinigameComponent.h"
 
@@ -18,7 +19,7 @@ class CText;
 }
 
 // The castle's atlas: item pictures, frames, the flag, the relation icons and the tick.
-inline constexpr const char* kCastleAtlasPath = "art/minigames/castle_atlas.xml";
+inline constexpr const char* kCastleAtlasPath = Parts::Castle::kAtlas;
 // Item numbers below this are characters, the others objects.
 inline constexpr int kCastleFirstObject = 8;
 

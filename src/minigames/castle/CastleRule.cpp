@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/StringUtils.h"
 
@@ -26,7 +27,7 @@ CastleItemPtr MakeCardItem(int number, glm::vec2 position) {
 std::shared_ptr<CMinigameComponent> MakeIcon(int relation) {
     auto icon = std::make_shared<CMinigameComponent>();
     // A relation without an icon leaves the node without a picture.
-    icon->SetAtlasImage(kCastleAtlasPath, "CA_Rule_" + ToString<int>(relation, -1) + ".png", Core::HTT::None);
+    icon->SetAtlasImage(kCastleAtlasPath, Parts::kCastleRule(relation), Core::HTT::None);
     return icon;
 }
 
@@ -97,11 +98,11 @@ void CCastleRule::Init(int relationAB, int relationBC, int a, int b, int c, bool
     m_hovered = false;
 
     m_hitBox = std::make_shared<CMinigameComponent>();
-    m_hitBox->SetMinigameAtlasImageWithPivot("MT_TempBox.png", ScalePointI(32, 32), Core::HTT::GeometryMask);
+    m_hitBox->SetMinigameAtlasImageWithPivot(Parts::Minigames::kTempBox, ScalePointI(32, 32), Core::HTT::GeometryMask);
     attach_node(m_hitBox);
 
     m_tick = std::make_shared<CMinigameComponent>();
-    m_tick->SetAtlasImage(kCastleAtlasPath, "CA_Ok.png", Core::HTT::None);
+    m_tick->SetAtlasImage(kCastleAtlasPath, Parts::Castle::kOk, Core::HTT::None);
     attach_node(m_tick);
 
     const glm::vec2 d1 = CastleRelationOffset(relationAB);

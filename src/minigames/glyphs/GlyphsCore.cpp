@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "core/Geometry.h"
@@ -9,6 +10,7 @@
 #include "core/StringUtils.h"
 #include "core/TextureRegistry.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/EditorButton.h"
 #include "ui/Text.h"
 
@@ -17,7 +19,7 @@ namespace {
 // How the editor names itself in its save lines.
 constexpr const char* kGlyphsEditorName = "Glyphs editor";
 
-constexpr const char* kGlyphsAtlas = "art/minigames/glyphs_atlas.xml";
+constexpr const char* kGlyphsAtlas = Parts::Glyphs::kAtlas;
 constexpr const char* kGlyphsCoreBackground = "art/minigames/GlyphsBack.jpg";
 
 // Label looks: the name kept on the number node and its tint.
@@ -48,7 +50,7 @@ void CGlyphsCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(
 void CGlyphsCore::Init() {
     if (m_editorMode) {
         // Not attached: the core draws it last, at its own place on the screen.
-        m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {50, 15}, {100, 100});
+        m_saveButton = MakeEditorButton(Parts::EditorButtons::kSave, "m_SaveButton", {50, 15}, {100, 100});
     }
 
     m_data = std::make_shared<CGlyphsData>(m_level);
@@ -64,7 +66,7 @@ void CGlyphsCore::Init() {
     attach_node(m_background);
 
     m_grid = std::make_shared<CMinigameComponent>();
-    m_grid->SetAtlasImage(kGlyphsAtlas, "GL_grid.png", Core::HTT::None);
+    m_grid->SetAtlasImage(kGlyphsAtlas, Parts::Glyphs::kGrid, Core::HTT::None);
     m_grid->SetPosition(ScalePointI(681, 440));
     attach_node(m_grid);
 
@@ -185,7 +187,7 @@ GlyphsSlotPtr CGlyphsCore::FindCellAt(const glm::vec2& point) const {
 void CGlyphsCore::FillCell(const GlyphsSlotPtr& cell) {
     if (!cell || cell->GetState() == CGlyphsSlot::Filled) return;
     auto fill = std::make_shared<CMinigameComponent>();
-    fill->SetAtlasImage(kGlyphsAtlas, "GL_Selection.png", Core::HTT::GeometryMask);
+    fill->SetAtlasImage(kGlyphsAtlas, Parts::Glyphs::kSelection, Core::HTT::GeometryMask);
     fill->SetScale(glm::vec2(1.1f, 1.1f));
     cell->SetContent(fill, CGlyphsSlot::Filled);
     const int column = int(cell->GetColumn()), row = int(cell->GetRow());
@@ -286,8 +288,8 @@ void CGlyphsCore::UpdateClues(int column, int row) {
     UpdateLine(rowLabels, numbers, RowOf(m_fills, row), RowOf(m_solution, row), agreesRaised, tooManyRaised);
 
     // "Complete" first, then "mess up", when one move did both.
-    if (agreesRaised) PlayEffect("glyphs_complete_row");
-    if (tooManyRaised) PlayEffect("glyphs_mess_up");
+    if (agreesRaised) PlayEffect(Sounds::kGlyphsCompleteRow);
+    if (tooManyRaised) PlayEffect(Sounds::kGlyphsMessUp);
 }
 
 bool CGlyphsCore::AllLabelsAgree() const {
@@ -303,7 +305,7 @@ bool CGlyphsCore::MouseDown(const glm::vec2& point) {
     m_buttonHeld = true;
     m_pressedCell = FindCellAt(point);
     if (m_pressedCell) {
-        PlayEffect("glyphs_fill_in_cell");
+        PlayEffect(Sounds::kGlyphsFillInCell);
         if (m_pressedCell->GetState() == CGlyphsSlot::Filled) {
             m_dragFill = false;
             EmptyCell(m_pressedCell);

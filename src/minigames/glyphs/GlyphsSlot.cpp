@@ -1,4 +1,5 @@
 #include "minigames/glyphs/GlyphsSlot.h"
+#include "app/AtlasParts.h"
 
 void CGlyphsSlot::Setup(const glm::vec2& position, float column, float row, bool withBox) {
     m_column = column;
@@ -6,7 +7,8 @@ void CGlyphsSlot::Setup(const glm::vec2& position, float column, float row, bool
     m_state = 0;
     if (withBox) {
         m_box = std::make_shared<CMinigameComponent>();
-        m_box->SetMinigameAtlasImageWithPivot("MT_TempBox.png", glm::vec2(32.0f, 32.0f), Core::HTT::GeometryMask);
+        m_box->SetMinigameAtlasImageWithPivot(Parts::Minigames::kTempBox, glm::vec2(32.0f, 32.0f),
+                                              Core::HTT::GeometryMask);
         m_box->SetScale(glm::vec2(0.65f, 0.65f));
         m_box->SetOpacity(0.0f);
         attach_node(m_box);

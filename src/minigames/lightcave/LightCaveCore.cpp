@@ -4,12 +4,14 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/Geometry.h"
 #include "core/Random.h"
 #include "core/Tween.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/MinigameType.h"
 
 namespace {
@@ -55,7 +57,8 @@ std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeBackdrop() {
 
 std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeSymbol(const std::string& name, const glm::vec2& position) {
     auto symbol = std::make_shared<CMinigameComponent>();
-    symbol->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_SunSymbol.png", ScalePointI(88, 88), Core::HTT::Texture);
+    symbol->SetAtlasImageWithPivot(kLightCaveAtlasPath, Parts::LightCave::kSunSymbol, ScalePointI(88, 88),
+                                   Core::HTT::Texture);
     symbol->SetName(name);
     symbol->SetPosition(position);
     return symbol;
@@ -63,7 +66,8 @@ std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeSymbol(const std::string
 
 std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeSunLight(const glm::vec2& crystal, float degrees) {
     auto sunLight = std::make_shared<CMinigameComponent>();
-    sunLight->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_SunLight.png", ScalePointI(53, 40), Core::HTT::Texture);
+    sunLight->SetAtlasImageWithPivot(kLightCaveAtlasPath, Parts::LightCave::kSunLight, ScalePointI(53, 40),
+                                     Core::HTT::Texture);
     sunLight->SetPosition(crystal);
     sunLight->SetRotationDegrees(degrees);
     sunLight->SetOpacity(0.0f);
@@ -81,7 +85,7 @@ void CLightCaveCore::ShowTrace(const LightBeamTrace& trace, Core::CNode& parent,
     for (size_t i = 0; i < trace.from.size(); ++i) {
         const glm::vec2 from = trace.from[i], to = trace.to[i];
         auto piece = std::make_shared<CMinigameComponent>();
-        piece->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Ray.png", ScalePointI(0, 11), Core::HTT::None);
+        piece->SetAtlasImageWithPivot(kLightCaveAtlasPath, Parts::LightCave::kRay, ScalePointI(0, 11), Core::HTT::None);
         piece->SetName("raySegment");
         piece->SetScale({glm::length(to - from) / kRayImageLength, 1.0f});
         piece->SetPosition(from);
@@ -91,7 +95,8 @@ void CLightCaveCore::ShowTrace(const LightBeamTrace& trace, Core::CNode& parent,
     }
     for (const glm::vec2& point : trace.blinks) {
         auto blink = std::make_shared<CMinigameComponent>();
-        blink->SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Blink.png", ScalePointI(16, 17), Core::HTT::None);
+        blink->SetAtlasImageWithPivot(kLightCaveAtlasPath, Parts::LightCave::kBlink, ScalePointI(16, 17),
+                                      Core::HTT::None);
         blink->SetPosition(point);
         parent.attach_node(blink);
         blinks.push_back(blink);
@@ -170,7 +175,7 @@ bool CLightCaveCore::MouseDown(const glm::vec2& point) {
     if (!mirror) return false;
     const float from = mirror->GetRotationRadians();
     const float to = mirror->RotateQuarter();
-    PlayEffect("light_cave_mirror_rotate");
+    PlayEffect(Sounds::kLightCaveMirrorRotate);
     AddParallelAction(MakeRotateAction(mirror, kTurnSeconds, from, to));
     // The beam follows the new orientation while the picture still turns.
     TraceRay();
@@ -214,7 +219,7 @@ void CLightCaveCore::TraceRay() {
 }
 
 void CLightCaveCore::LightUpCrystal() {
-    PlayEffect("light_cave_crystal_light_up");
+    PlayEffect(Sounds::kLightCaveCrystalLightUp);
     AddParallelAction(MakeOpacityAction(m_sunLight, kWinFadeSeconds, 0.0f, 1.0f));
     AddParallelAction(MakeOpacityAction(m_shade, kWinFadeSeconds, m_shade->GetOpacity(), 0.1f));
     // One flare at a time: a lit crystal lit again starts a new one.

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
@@ -44,9 +45,9 @@ CLightCaveEditor::~CLightCaveEditor() {
 int CLightCaveEditor::GetType() const { return MGT_LightCave; }
 
 void CLightCaveEditor::CreateButtons() {
-    m_rotateButton = MakeEditorButton("MT_ButtonRotate.png", "m_RotateButton", {50, 15}, {50, 50});
-    m_deleteButton = MakeEditorButton("MT_ButtonDelete.png", "MT_ButtonDelete", {50, 15}, {50, 100});
-    m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {50, 15}, {50, 450});
+    m_rotateButton = MakeEditorButton(Parts::EditorButtons::kRotate, "m_RotateButton", {50, 15}, {50, 50});
+    m_deleteButton = MakeEditorButton(Parts::EditorButtons::kDelete, "MT_ButtonDelete", {50, 15}, {50, 100});
+    m_saveButton = MakeEditorButton(Parts::EditorButtons::kSave, "m_SaveButton", {50, 15}, {50, 450});
 }
 
 void CLightCaveEditor::Init() {
@@ -56,7 +57,7 @@ void CLightCaveEditor::Init() {
     for (int i = 0; i < kGridColumns; ++i) {
         for (int j = 0; j < kGridRows; ++j) {
             auto box = std::make_shared<CMinigameComponent>();
-            box->SetMinigameAtlasImageWithPivot("MT_TempBox.png", glm::vec2(32.0f, 32.0f), Core::HTT::None);
+            box->SetMinigameAtlasImageWithPivot(Parts::Minigames::kTempBox, glm::vec2(32.0f, 32.0f), Core::HTT::None);
             box->SetScale(glm::vec2(0.5f, 0.5f));
             box->SetOpacity(0.3f);
             box->SetPosition(

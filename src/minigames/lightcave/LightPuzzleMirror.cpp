@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 
 namespace {
@@ -18,14 +19,14 @@ glm::vec2 Turn(const glm::vec2& v, double angle) {
 CLightPuzzleMirror::~CLightPuzzleMirror() { m_hover.reset(); }
 
 void CLightPuzzleMirror::Setup(float x, float y, float angle) {
-    SetAtlasImageWithPivot(kLightCaveAtlasPath, "LC_Mirror.png", ScalePointI(49, 52), Core::HTT::Texture);
+    SetAtlasImageWithPivot(kLightCaveAtlasPath, Parts::LightCave::kMirror, ScalePointI(49, 52), Core::HTT::Texture);
     SetName("mirror");
     SetPosition({x, y});
     SetRotationRadians(angle);
     m_angle = angle;
 
     m_hover = std::make_shared<CMinigameComponent>();
-    m_hover->SetAtlasImage(kLightCaveAtlasPath, "LC_MirrorOver.png", Core::HTT::None);
+    m_hover->SetAtlasImage(kLightCaveAtlasPath, Parts::LightCave::kMirrorOver, Core::HTT::None);
     m_hover->SetPivot(ScalePointI(53, 50));
     attach_node(m_hover);
     m_hover->SetPosition(ScalePointI(53, 50));

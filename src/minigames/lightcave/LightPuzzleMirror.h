@@ -11,6 +11,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/AtlasParts.h"
 #include "core/MinigameComponent.h"
 #include "minigames/lightcave/LightBeam.h"
 
@@ -58,4 +59,4 @@ private:
 using LightPuzzleMirrorPtr = std::shared_ptr<CLightPuzzleMirror>;
 
 // The light cave's atlas.
-inline constexpr const char* kLightCaveAtlasPath = "art/minigames/lightcave_atlas.xml";
+inline constexpr const char* kLightCaveAtlasPath = Parts::LightCave::kAtlas;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/ExecuteAction2.h"
 #include "core/Geometry.h"
@@ -11,6 +12,7 @@
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/MinigameType.h"
 
 namespace {
@@ -43,8 +45,6 @@ constexpr int kSpringX = 895;
 constexpr int kSpringY[kLockpickingRows] = {137, 220, 301, 383, 465, 551, 632};
 
 int LockpickingCoreRand() { return Core::Rand(); }
-
-std::string PipeFrame(int kind) { return "LO_Pipe_" + ToString<int>(kind, -1) + ".png"; }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void CLockpickingCore::Init() {
     if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     attach_node(m_background);
 
-    m_frontPanel = AddPart("LO_Back.png", ScalePointI(677, 387), nullptr, Core::HTT::None);
+    m_frontPanel = AddPart(Parts::Lockpicking::kBack, ScalePointI(677, 387), nullptr, Core::HTT::None);
     const glm::vec2 lockPivot = ScalePointI(30, 323);
     m_lockFrame = AddPart(kLockBody, ScalePointI(920, 387), &lockPivot, Core::HTT::Geometry);
     const glm::vec2 maskPivot = ScalePointI(211, 46);
@@ -97,19 +97,20 @@ void CLockpickingCore::Init() {
         // The record holds rows of the board only.
         m_tumblerRows[row] = 1;
         if (m_springs[row]) RemoveChild(m_springs[row]);
-        m_springs[row] = AddPart("LO_Spring.png", ScalePointI(kSpringX, kSpringY[row]), nullptr, Core::HTT::None);
+        m_springs[row] =
+            AddPart(Parts::Lockpicking::kSpring, ScalePointI(kSpringX, kSpringY[row]), nullptr, Core::HTT::None);
     }
 
     const glm::vec2 topPivot = ScalePointI(15, 52);
-    m_sliders[0] =
-        AddPart("LO_SliderTop.png", ScalePointI(946, 395) - ScalePointI(0, 68), &topPivot, Core::HTT::Geometry);
+    m_sliders[0] = AddPart(Parts::Lockpicking::kSliderTop, ScalePointI(946, 395) - ScalePointI(0, 68), &topPivot,
+                           Core::HTT::Geometry);
     m_sliderPipes[0] = std::make_shared<CMinigameComponent>();
     m_sliderPipes[0]->SetPosition(ScalePointI(74, 78));
     m_sliders[0]->attach_node(m_sliderPipes[0]);
 
     const glm::vec2 bottomPivot = ScalePointI(15, 76);
-    m_sliders[1] =
-        AddPart("LO_SliderBottom.png", ScalePointI(946, 405) + ScalePointI(0, 68), &bottomPivot, Core::HTT::Geometry);
+    m_sliders[1] = AddPart(Parts::Lockpicking::kSliderBottom, ScalePointI(946, 405) + ScalePointI(0, 68), &bottomPivot,
+                           Core::HTT::Geometry);
     m_sliderPipes[1] = std::make_shared<CMinigameComponent>();
     m_sliderPipes[1]->SetPosition(ScalePointI(74, 42));
     m_sliders[1]->attach_node(m_sliderPipes[1]);
@@ -227,7 +228,7 @@ void CLockpickingCore::StartMatch(const LockpickingSlotPtr& partner) {
     m_finished = true;
     m_secondSlot = partner;
     m_firstSlot->HideSelection();
-    PlayEffect("lockpicking_match_made");
+    PlayEffect(Sounds::kLockpickingMatchMade);
     for (const LockpickingSlotPtr& piece : {m_firstSlot, m_secondSlot})
         AddParallelAction(MakeScaleAction(piece, kShrinkSeconds, piece->GetScale(), glm::vec2(0.1f, 0.1f)));
     AddDelayedFunction(MakeDelayedFunction(kBoomSeconds, kBoom));
@@ -274,7 +275,7 @@ void CLockpickingCore::CheckRows() {
                     MakeScaleAction(spring, kSpringSqueezeSeconds, glm::vec2(1.0f, 1.0f), glm::vec2(0.0f, 1.0f)));
                 AddParallelAction(slide);
             }
-            PlayEffect("lockpicking_tumbler_tripped");
+            PlayEffect(Sounds::kLockpickingTumblerTripped);
         }
         RemoveRow(r);
     }
@@ -324,10 +325,10 @@ void CLockpickingCore::MoveRowsDown(int lowest, int count) {
 
 void CLockpickingCore::AfterRowsCleared() {
     if (m_lastClearedRow > -1) {
-        PlayEffect("lockpicking_clear_row");
+        PlayEffect(Sounds::kLockpickingClearRow);
         AddRows(-m_clearedRowCount);
         MoveRowsDown(m_lastClearedRow, m_clearedRowCount);
-        PlayEffect("MG_LO_2match");
+        PlayEffect(Sounds::kLockpickingTwoMatch);
     }
     TurnSliders();
     // The pointer stays locked: CheckOutcome releases it once the next pair is tested.
@@ -345,12 +346,12 @@ void CLockpickingCore::DrawNextPair() {
     m_kindBag = rule.Bag();
     m_sliders[0]->SetRotationRadians(0.0f);
     m_wantedKindA = rule.WantedA();
-    m_sliderPipes[0]->SetAtlasImage(kLockpickingAtlasPath, PipeFrame(m_wantedKindA), Core::HTT::None);
+    m_sliderPipes[0]->SetAtlasImage(kLockpickingAtlasPath, Parts::kLockpickingPipe(m_wantedKindA), Core::HTT::None);
     m_sliders[0]->SetRotationRadians(-kLockpickingCorePi);
 
     m_sliders[1]->SetRotationRadians(0.0f);
     m_wantedKindB = rule.WantedB();
-    m_sliderPipes[1]->SetAtlasImage(kLockpickingAtlasPath, PipeFrame(m_wantedKindB), Core::HTT::None);
+    m_sliderPipes[1]->SetAtlasImage(kLockpickingAtlasPath, Parts::kLockpickingPipe(m_wantedKindB), Core::HTT::None);
     m_sliders[1]->SetRotationRadians(kLockpickingCorePi);
 
     AddParallelAction(MakeRotateAction(m_sliders[0], kSliderSeconds, -kLockpickingCorePi, 0.0f));

@@ -1,5 +1,6 @@
 #include "minigames/lockpicking/LockpickingSlot.h"
 
+#include "app/AtlasParts.h"
 #include "core/StringUtils.h"
 
 namespace {
@@ -15,11 +16,11 @@ std::shared_ptr<CMinigameComponent> MakePart(const std::string& frame, Core::HTT
 CLockpickingSlot::~CLockpickingSlot() = default;
 
 void CLockpickingSlot::Setup(float x, float y, int column, int row, int kind) {
-    cross = MakePart("LO_Cross.png", Core::HTT::Geometry);
+    cross = MakePart(Parts::Lockpicking::kCross, Core::HTT::Geometry);
     attach_node(cross);
-    pipe = MakePart("LO_Pipe_" + ToString<int>(kind, -1) + ".png", Core::HTT::None);
+    pipe = MakePart(Parts::kLockpickingPipe(kind), Core::HTT::None);
     attach_node(pipe);
-    selection = MakePart("LO_TwoMatchSelection.png", Core::HTT::None);
+    selection = MakePart(Parts::Lockpicking::kTwoMatchSelection, Core::HTT::None);
     selection->SetOpacity(0.0f);
     attach_node(selection);
     this->column = column;

@@ -7,10 +7,11 @@
 
 #include <memory>
 
+#include "app/AtlasParts.h"
 #include "core/MinigameComponent.h"
 
 // The atlas of the lockpicking pieces.
-inline constexpr const char* kLockpickingAtlasPath = "art/minigames/lockpicking_atlas.xml";
+inline constexpr const char* kLockpickingAtlasPath = Parts::Lockpicking::kAtlas;
 
 class CLockpickingSlot : public CMinigameComponent {
 public:

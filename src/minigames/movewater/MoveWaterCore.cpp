@@ -5,18 +5,20 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/Geometry.h"
 #include "core/Random.h"
 #include "core/Tween.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/MinigameType.h"
 
 namespace {
 
 constexpr const char* kMoveWaterCoreBackground = "art/minigames/MoveWaterBack.jpg";
-constexpr const char* kSlotLight = "MW_slotlight.png";
-constexpr const char* kStream = "MW_woter.png";
+constexpr const char* kSlotLight = Parts::MoveWater::kSlotLight;
+constexpr const char* kStream = Parts::MoveWater::kStream;
 constexpr const char* kDisableClickAndDrag = "DisableClickAndDrag";
 constexpr float kClickSeconds = 0.255f;
 constexpr float kDropRadius = 30.0f;
@@ -236,7 +238,7 @@ CMoveWaterRule CMoveWaterCore::BoardRule() const {
 void CMoveWaterCore::CheckWin() {
     m_finished = false;
     if (IsSolved()) {
-        PlayEffect("move_water_complete");
+        PlayEffect(Sounds::kMoveWaterComplete);
         Win();
     }
 }
@@ -276,7 +278,7 @@ bool CMoveWaterCore::MouseDown(const glm::vec2& point) {
             m_heldPipe = slot->GetPipe();
             BringToFront(m_heldPipe);
             for (int side = 0; side < 6; ++side) m_heldPipe->HideStick(side);
-            PlayEffect("move_water_pickup");
+            PlayEffect(Sounds::kMoveWaterPickup);
             m_heldPipe->SetPosition(point - m_origin);
             slot->SetPipe(nullptr);
             IsSolved();
@@ -337,7 +339,7 @@ bool CMoveWaterCore::MouseUp(const glm::vec2& point) {
         m_clickCarry = true;
         return false;
     }
-    PlayEffect("move_water_putdown");
+    PlayEffect(Sounds::kMoveWaterPutdown);
     m_clickCarry = false;
     const glm::vec2 p = m_heldPipe->GetPosition();
     const MoveWaterSlotPtr origin = GetSlot(m_originCell.x, m_originCell.y);

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/Geometry.h"
 #include "core/Node.h"
@@ -14,7 +15,7 @@ namespace {
 // How the editor names itself in its save lines.
 constexpr const char* kMoveWaterEditorName = "MoveWater editor";
 constexpr const char* kMoveWaterEditorBackground = "art/minigames/MoveWaterBack.jpg";
-constexpr const char* kMoveWaterEditorStream = "MW_woter.png";
+constexpr const char* kMoveWaterEditorStream = Parts::MoveWater::kStream;
 constexpr float kMoveWaterEditorHexSpacing = 110.0f;
 // Cell (0, 0) stands at (175, 91), as in the puzzle.
 constexpr glm::vec2 kMoveWaterEditorBoardOffset{-175.0f, -91.0f};
@@ -28,13 +29,13 @@ struct PaintButton {
     int x;
 };
 constexpr PaintButton kPaintButtons[6] = {
-    {"MT_ButtonColorNone.png", "m_colorNoneButton", 100},
-    {"MT_ButtonColor0.png", "m_color0Button", 230},
-    {"MT_ButtonColor1.png", "m_color1Button", 360},
-    {"MT_ButtonColor2.png", "m_color2Button", 490},
-    {"MT_ButtonColor3.png", "m_color3Button", 620},
+    {Parts::EditorButtons::kColorNone, "m_colorNoneButton", 100},
+    {Parts::EditorButtons::kColors[0], "m_color0Button", 230},
+    {Parts::EditorButtons::kColors[1], "m_color1Button", 360},
+    {Parts::EditorButtons::kColors[2], "m_color2Button", 490},
+    {Parts::EditorButtons::kColors[3], "m_color3Button", 620},
     // The outlet has no picture of its own.
-    {"MT_ButtonColor3.png", "m_color4Button", 720},
+    {Parts::EditorButtons::kColors[3], "m_color4Button", 720},
 };
 
 }  // namespace
@@ -59,11 +60,12 @@ void CMoveWaterEditor::CreateButtons() {
     m_colourButtons.clear();
     for (const PaintButton& button : kPaintButtons)
         m_colourButtons.push_back(MakeEditorButton(button.image, button.name, {32, 32}, {button.x, 50}));
-    m_nextTypeButton = MakeEditorButton("MT_ButtonAdd.png", "m_NextSlotTypeButton", {50, 15}, {110, 100});
-    m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {50, 15}, {110, 150});
+    m_nextTypeButton = MakeEditorButton(Parts::EditorButtons::kAdd, "m_NextSlotTypeButton", {50, 15}, {110, 100});
+    m_saveButton = MakeEditorButton(Parts::EditorButtons::kSave, "m_SaveButton", {50, 15}, {110, 150});
 
     m_selectionBox = std::make_shared<CMinigameComponent>();
-    m_selectionBox->SetImageWithPivot(std::string(kEditorArtFolder) + "MT_TempBox.png", ScalePointI(0, 32));
+    m_selectionBox->SetImageWithPivot(std::string(kEditorArtFolder) + Parts::EditorButtons::kTempBox,
+                                      ScalePointI(0, 32));
     m_selectionBox->SetRotationRadians(0.0f);
     m_selectionBox->SetScale(glm::vec2(0.7f, 0.15f));
     m_selectionBox->SetPosition(ScalePointI(20, 20));

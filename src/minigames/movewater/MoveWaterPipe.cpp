@@ -5,15 +5,16 @@
 
 #include <glm/glm.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/StringUtils.h"
 
 namespace {
 
-constexpr const char* kNormalBody = "MW_PipeNormal.png";
-constexpr const char* kFixedBody = "MW_PipeImmuvable.png";
-constexpr const char* kStick = "MW_longstick.png";
-constexpr const char* kNode = "MW_node_full.png";
+constexpr const char* kNormalBody = Parts::MoveWater::kPipeNormal;
+constexpr const char* kFixedBody = Parts::MoveWater::kPipeFixed;
+constexpr const char* kStick = Parts::MoveWater::kLongStick;
+constexpr const char* kNode = Parts::MoveWater::kNodeFull;
 constexpr float kOutletWaterOpacity = 0.5f;
 constexpr float kFixedOutletStick = 0.6f;
 constexpr float kMovableOutletStick = 0.65f;
@@ -27,7 +28,7 @@ glm::vec2 MoveWaterPipeCentre() { return ScalePointI(52, 59); }
 
 std::string WaterFrame(int side, int value) {
     const int colour = value == kMoveWaterOutlet ? 0 : value;
-    return "MW_MoveWater_" + ToString<int>(colour, -1) + "_" + ToString<int>(side, -1) + ".png";
+    return Parts::kMoveWaterStream(colour, side);
 }
 
 }  // namespace

@@ -19,12 +19,13 @@
 
 #include <glm/vec2.hpp>
 
+#include "app/AtlasParts.h"
 #include "core/MinigameComponent.h"
 #include "minigames/movewater/MoveWaterData.h"
 #include "minigames/movewater/MoveWaterRule.h"
 
 // The puzzle's atlas.
-inline constexpr const char* kMoveWaterAtlasPath = "art/minigames/movewater_atlas.xml";
+inline constexpr const char* kMoveWaterAtlasPath = Parts::MoveWater::kAtlas;
 
 class CMoveWaterPipe : public CMinigameComponent {
 public:

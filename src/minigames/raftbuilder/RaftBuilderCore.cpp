@@ -6,6 +6,7 @@
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/MinigameType.h"
 
 namespace {
@@ -118,7 +119,7 @@ bool CRaftBuilderCore::MouseDown(const glm::vec2& point) {
     }
     m_dragging = true;
     m_selectedKnot->HideHighlight();
-    PlayEffect("move_water_pickup");
+    PlayEffect(Sounds::kMoveWaterPickup);
     m_dragOffset = point - m_selectedKnot->GetPosition();
     return false;
 }
@@ -139,7 +140,7 @@ bool CRaftBuilderCore::MouseMove(const glm::vec2& point) {
 
 bool CRaftBuilderCore::MouseUp(const glm::vec2& point) {
     if (!m_dragging) return false;
-    PlayEffect("move_water_putdown");
+    PlayEffect(Sounds::kMoveWaterPutdown);
     m_selectedKnot.reset();
     m_dragging = false;
     MouseMove(point + glm::vec2(1.0f, 1.0f));

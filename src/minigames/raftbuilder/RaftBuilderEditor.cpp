@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/Node.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "minigames/EditorButton.h"
 #include "minigames/MinigameType.h"
 #include "minigames/raftbuilder/RaftBuilderCore.h"
@@ -53,12 +55,12 @@ void CRaftBuilderEditor::Init() {
     if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     attach_node(m_background);
 
-    m_editorButton = MakeEditorButton("MT_TempBox.png", "m_EditorButton", {0, 0}, {300, 50});
-    m_plusButton = MakeEditorButton("MT_ButtonPlus.png", "m_PlusButton", {0, 0}, {100, 50});
-    m_minusButton = MakeEditorButton("MT_ButtonMinus.png", "m_MinusButton", {0, 0}, {100, 100});
-    m_addButton = MakeEditorButton("MT_ButtonAdd.png", "m_AddButton", {0, 0}, {100, 150});
-    m_deleteButton = MakeEditorButton("MT_ButtonDelete.png", "MT_ButtonDelete", {0, 0}, {100, 200});
-    m_saveButton = MakeEditorButton("MT_ButtonSave.png", "m_SaveButton", {0, 0}, {100, 250});
+    m_editorButton = MakeEditorButton(Parts::EditorButtons::kTempBox, "m_EditorButton", {0, 0}, {300, 50});
+    m_plusButton = MakeEditorButton(Parts::EditorButtons::kPlus, "m_PlusButton", {0, 0}, {100, 50});
+    m_minusButton = MakeEditorButton(Parts::EditorButtons::kMinus, "m_MinusButton", {0, 0}, {100, 100});
+    m_addButton = MakeEditorButton(Parts::EditorButtons::kAdd, "m_AddButton", {0, 0}, {100, 150});
+    m_deleteButton = MakeEditorButton(Parts::EditorButtons::kDelete, "MT_ButtonDelete", {0, 0}, {100, 200});
+    m_saveButton = MakeEditorButton(Parts::EditorButtons::kSave, "m_SaveButton", {0, 0}, {100, 250});
 
     m_keepFile = KeepsRefusedLevelFile(m_saveButton, kRaftEditorName, m_levelData->GetPath(), m_levelData->refused,
                                        m_levelData->partlyRead);
@@ -72,7 +74,7 @@ void CRaftBuilderEditor::Init() {
     m_dragging = false;
 
     for (const glm::ivec2& corner : kCorners) {
-        auto box = MakeEditorButton("MT_TempBox.png", "temp", {32, 32}, corner);
+        auto box = MakeEditorButton(Parts::EditorButtons::kTempBox, "temp", {32, 32}, corner);
         box->SetScale(glm::vec2(0.2f, 0.2f));
         attach_node(box);
         m_cornerBoxes.push_back(box);
@@ -118,7 +120,7 @@ bool CRaftBuilderEditor::MouseDown(const glm::vec2& point) {
         m_selectedPoint = PointAt(point.x, point.y);
         m_dragging = m_selectedPoint != nullptr;
         if (m_selectedPoint) {
-            PlayEffect("MG_RB_MouseDown");
+            PlayEffect(Sounds::kRaftEditorMouseDown);
             m_dragOffset = point - m_selectedPoint->GetPosition();
         }
     }
@@ -143,7 +145,7 @@ void CRaftBuilderEditor::EditorDragTo(const glm::vec2& position) {
 
 bool CRaftBuilderEditor::MouseUp(const glm::vec2&) {
     if (m_dragging) {
-        PlayEffect("MG_RB_MouseUp");
+        PlayEffect(Sounds::kRaftEditorMouseUp);
         m_dragging = false;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/AtlasParts.h"
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 
@@ -10,8 +11,8 @@ CWireLine::CWireLine(const WirePointPtr& end1, const WirePointPtr& end2) : end1(
 CWireLine::~CWireLine() = default;
 
 void CWireLine::BuildTiles() {
-    const TexturePart* part = nullptr;
-    if (Atlas* atlas = get_atlas(kRaftBuilderAtlasPath)) part = atlas->get_part("RB_RopeTile.png");
+    const TexturePart* part =
+        Core::NeedPart(get_atlas(kRaftBuilderAtlasPath), kRaftBuilderAtlasPath, Parts::RaftBuilder::kRopeTile);
     for (int k = 0; k < kWireTileCount; ++k) {
         std::shared_ptr<Core::CNode> tile = Core::CreateNode();
         if (part) Core::BuildQuadFromTexturePart(tile->GetGeometry(), *part);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/AtlasParts.h"
 #include "app/Globals.h"
 #include "core/Atlas.h"
 #include "core/Geometry.h"
@@ -15,7 +16,7 @@ namespace {
 std::shared_ptr<Core::CNode> WirePointMakeSprite(const std::string& frame, const glm::vec2& pivot, Core::HTT hitTest) {
     std::shared_ptr<Core::CNode> sprite = Core::CreateNode();
     if (Atlas* atlas = get_atlas(kRaftBuilderAtlasPath))
-        if (const TexturePart* part = atlas->get_part(frame))
+        if (const TexturePart* part = Core::NeedPart(atlas, kRaftBuilderAtlasPath, frame))
             Core::BuildQuadFromTexturePart(sprite->GetGeometry(), *part);
     sprite->SetPivot(pivot);
     if (Core::Geometry* geometry = sprite->GetGeometry()) geometry->set_htt(hitTest);
@@ -30,13 +31,14 @@ void CWirePoint::SetData(const WireItemDataPtr& item) {
     covered = false;
     movable = type == Movable;
     if (type == Target) {
-        baseSprite = WirePointMakeSprite("RB_PointInactive.png", ScalePointI(44, 21), Core::HTT::Geometry);
-        highlightSprite = WirePointMakeSprite("RB_PointActive.png", ScalePointI(26, 28), Core::HTT::Geometry);
+        baseSprite = WirePointMakeSprite(Parts::RaftBuilder::kPointInactive, ScalePointI(44, 21), Core::HTT::Geometry);
+        highlightSprite =
+            WirePointMakeSprite(Parts::RaftBuilder::kPointActive, ScalePointI(26, 28), Core::HTT::Geometry);
     } else if (type == Movable) {
-        baseSprite = WirePointMakeSprite("RB_Point.png", ScalePointI(36, 36), Core::HTT::Texture);
-        highlightSprite = WirePointMakeSprite("RB_KnotGlow.png", ScalePointI(41, 41), Core::HTT::Texture);
+        baseSprite = WirePointMakeSprite(Parts::RaftBuilder::kPoint, ScalePointI(36, 36), Core::HTT::Texture);
+        highlightSprite = WirePointMakeSprite(Parts::RaftBuilder::kKnotGlow, ScalePointI(41, 41), Core::HTT::Texture);
     } else {
-        baseSprite = WirePointMakeSprite("RB_Point.png", ScalePointI(36, 36), Core::HTT::None);
+        baseSprite = WirePointMakeSprite(Parts::RaftBuilder::kPoint, ScalePointI(36, 36), Core::HTT::None);
         highlightSprite.reset();
     }
     attach_node(baseSprite);

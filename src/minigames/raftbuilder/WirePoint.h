@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/AtlasParts.h"
 #include "core/MinigameComponent.h"
 #include "minigames/raftbuilder/RaftRule.h"
 #include "minigames/raftbuilder/WireData.h"
@@ -17,7 +18,7 @@ class CNode;
 }
 
 // The atlas of the raft builder's pieces.
-inline constexpr const char* kRaftBuilderAtlasPath = "art/minigames/raftbuilder_atlas.xml";
+inline constexpr const char* kRaftBuilderAtlasPath = Parts::RaftBuilder::kAtlas;
 
 class CWirePoint : public CMinigameComponent {
 public:

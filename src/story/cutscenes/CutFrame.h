@@ -33,6 +33,7 @@
 
 #include "core/Action.h"
 #include "core/Node.h"
+#include "media/SoundNames.h"
 #include "ui/Control.h"
 
 namespace Core {
@@ -58,8 +59,7 @@ public:
     enum State { kRead = 0, kPlaying = 1, kDone = 2, kLeaving = 3, kFinished = 4 };
 
     static constexpr float kFadeTime = 1.0f;
-    static constexpr const char* kAmbients =
-        "ambient_wind;ambient_bird chirp;ambient_leaves_rustling;ambient_crow;ambient_bird_swallow";
+    static constexpr const char* kAmbients = Sounds::kCutSceneAmbients;
 
     CCutFrame();
     ~CCutFrame() override;

@@ -1,5 +1,6 @@
 #include "story/cutscenes/CutPlayer.h"
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -53,7 +54,7 @@ void CCutPlayer::BuildOverlays() {
     attach_node(overlay_);
 
     haze_ = std::make_shared<CMinigameComponent>();
-    haze_->SetAtlasImage(kGameResourcesAtlasPath, "DialogBlackHaze.png", Core::HTT::None);
+    haze_->SetAtlasImage(kGameResourcesAtlasPath, Parts::GameResources::kDialogBlackHaze, Core::HTT::None);
     haze_->SetPosition(ScalePointI(900, 960));
     haze_->SetScale(kHazeScale);
     haze_->SetOpacity(0.0f);

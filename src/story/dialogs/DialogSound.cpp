@@ -1,6 +1,7 @@
 #include "story/dialogs/DialogSound.h"
 
 #include "media/GameSound.h"
+#include "platform/os/Path.h"
 
 namespace {
 
@@ -11,8 +12,10 @@ public:
     void StopSound(const std::string& name, float fadeSeconds) override { g_GameSound().StopSound(name, fadeSeconds); }
     bool IsSoundPlaying(const std::string& name) override { return g_GameSound().IsSoundPlaying(name); }
     // Decoded on the sound manager's thread: a dialog preloads its voices in the frame it opens.
+    // A line without a voice-over file is shown for its wordless time: not asked for.
     bool PreloadSound(const std::string& name) override {
         Core::CGameSound& sound = g_GameSound();
+        if (!Os::IsRegularFile(Os::ResolvePath(sound.MakeSoundPath(name)))) return false;
         sound.DecodeAhead({name});
         return sound.IsSoundCached(name) || sound.IsBeingDecoded(name);
     }

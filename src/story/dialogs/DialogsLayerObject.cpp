@@ -14,6 +14,7 @@
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "core/WideString.h"
+#include "media/SoundNames.h"
 #include "story/dialogs/DialogSound.h"
 #include "ui/Button.h"
 
@@ -130,11 +131,11 @@ void DialogsLayerObject::ShowNextQueued() {
         const std::string id = queue_.back().id;
         queue_.pop_back();
         if (id == "Side-quest-8") {
-            Stage(id, "side-quest-7_rumble_scream", 4.5f);
+            Stage(id, Sounds::kSideQuestRumbleScream, 4.5f);
             return;
         }
         if (id == "Side-quest-8-After") {
-            Stage(id, "bomb", 3.0f);
+            Stage(id, Sounds::kBomb, 3.0f);
             return;
         }
         if (ShowDialog(Core::Utf8ToWide(id))) return;

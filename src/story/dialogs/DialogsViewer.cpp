@@ -1,4 +1,6 @@
 #include "story/dialogs/DialogsViewer.h"
+#include "app/AtlasParts.h"
+#include "media/SoundNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +50,7 @@ void MakeDialogPicturesAhead(const DialogEntry* dialog, std::vector<std::wstring
             const std::wstring key = tag.substr(0, colon);
             const std::wstring value = FirstPiece(tag.substr(colon + 1));
             if (Core::WStringStartsWith(key, L"background", true) && key.size() == 10) {
-                const std::string path = "art/dialogs/" + Core::WideToUtf8(value) + ".png";
+                const std::string path = "art/dialogs/" + Parts::Named(Core::WideToUtf8(value));
                 Core::MakeTextureAhead(Core::GetTextureByPath(path, true)->texture);
             } else if (Core::WStringStartsWith(key, L"nextid", true) && key.size() == 6) {
                 const std::wstring next = Core::ToUpperWide(Core::WStringReplaceAll(value, L" ", L""));
@@ -77,7 +79,7 @@ void CDialogsViewer::BuildUI() {
     SetName("DialogViewer");
 
     haze_ = std::make_shared<CMinigameComponent>();
-    haze_->SetAtlasImage(kGameResourcesAtlasPath, "DialogBlackHaze.png", Core::HTT::None);
+    haze_->SetAtlasImage(kGameResourcesAtlasPath, Parts::GameResources::kDialogBlackHaze, Core::HTT::None);
     haze_->SetPosition({740.0f, 670.0f});
     haze_->SetScale(ScalePointF(2.2f, 3.0f));
     haze_->SetOpacity(0.6f);
@@ -99,7 +101,9 @@ void CDialogsViewer::BuildUI() {
 
     for (auto* picture : {&rune_, &runeScroll_}) {
         *picture = std::make_shared<CMinigameComponent>();
-        (*picture)->SetAtlasImage(kItemsAtlasPath, picture == &rune_ ? "CR-5.png" : "scroll.png", Core::HTT::None);
+        (*picture)->SetAtlasImage(kItemsAtlasPath,
+                                  picture == &rune_ ? Parts::kChronicleRune(5) : std::string(Parts::Items::kScroll),
+                                  Core::HTT::None);
         if ((*picture)->GetGeometry()) (*picture)->GetGeometry()->set_htt(Core::HTT::None);
         (*picture)->SetPosition({750.0f, kRuneFloatY});
         (*picture)->SetOpacity(0.0f);
@@ -172,7 +176,7 @@ bool CDialogsViewer::ShowPhrase(PhrasePosition& position, bool first, float paus
         if (!p->FindTag(L"background:").empty()) {
             const std::wstring name = FirstPiece(p->GetTagValue(L"background"));
             auto picture = std::make_shared<CMinigameComponent>();
-            picture->SetImage("art/dialogs/" + Core::WideToUtf8(name) + ".png");
+            picture->SetImage("art/dialogs/" + Parts::Named(Core::WideToUtf8(name)));
             picture->SetPosition({0.0f, 0.0f});
             attach_node(picture);
         }
@@ -190,7 +194,7 @@ bool CDialogsViewer::ShowPhrase(PhrasePosition& position, bool first, float paus
                 auto old = portrait->GetVisiblePose();
                 auto next = portrait->FindPose(pose);
                 if (p->GetDialogId() == L"IntroDialog-3" && pose == L"Main")
-                    DialogSound().PlaySound("voiceovers/calend");
+                    DialogSound().PlaySound(Sounds::kDialogCalendar);
                 // A pose the portrait lacks leaves the visible one in place.
                 if (next && old) {
                     old->SetOpacity(0.0f);
@@ -251,7 +255,7 @@ bool CDialogsViewer::ShowPhrase(PhrasePosition& position, bool first, float paus
             if (phraseCounter_ != 1) voice += L"_" + std::to_wstring(phraseCounter_ - 2);
             const auto& whimpers = WhimperVoiceNames();
             if (std::find(whimpers.begin(), whimpers.end(), voice) != whimpers.end())
-                DialogSound().PlaySound("voiceovers/whimper");
+                DialogSound().PlaySound(Sounds::kDialogWhimper);
             if (p->GetText() == L"...") voice = L"...";
         }
         StartVoiceOver(voice);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
@@ -22,6 +23,7 @@
 #include "match3/panels/ResourcesPanel.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -53,7 +55,7 @@ QuestRecord Record(int id) { return g_Setting().GetQuestsData()->FindQuest(id); 
 bool SetPartKeepingPivot(Core::CNode& node, const std::string& atlasPath, const std::string& part) {
     if (AtlasFrameSize(atlasPath, part) == glm::vec2(0.0f) || node.GetGeometry() == nullptr) return false;
     Atlas* atlas = get_atlas(atlasPath);
-    const TexturePart* found = atlas ? atlas->get_part(part) : nullptr;
+    const TexturePart* found = Core::NeedPart(atlas, atlasPath, part);
     if (found == nullptr) return false;
     Core::BuildQuadFromTexturePart(node.GetGeometry(), *found);
     return true;
@@ -167,7 +169,7 @@ void CQuestPanel::SetQuestGiver(const std::string& giverId) {
     while (auto old = tab->GetChild(kPortraitName)) tab->RemoveChild(old);
     std::shared_ptr<Core::CNode> portrait = Core::CreateNode();
     portrait->SetName(kPortraitName);
-    if (SetAtlasFrame(*portrait, kQuestGiversAtlas, giverId + ".png")) portrait->SetPivot({0.0f, 0.0f});
+    if (SetAtlasFrame(*portrait, kQuestGiversAtlas, Parts::Named(giverId))) portrait->SetPivot({0.0f, 0.0f});
     tab->attach_node(portrait);
     const Core::BoundsRect b = portrait->GetBounds();
     const float h = b.maxY >= b.minY ? b.Height() : 0.0f;
@@ -176,7 +178,7 @@ void CQuestPanel::SetQuestGiver(const std::string& giverId) {
 
 void CQuestPanel::UseSecondTabImage() {
     if (auto tab = GetChildAs<Core::CImageFromXml>("tab"))
-        SetPartKeepingPivot(*tab, kVillageUiAtlas, "questPanelTab2.png");
+        SetPartKeepingPivot(*tab, kVillageUiAtlas, Parts::VillageUi::kQuestPanelTab);
 }
 
 bool CQuestPanel::IsInside(const glm::ivec2& point) {
@@ -188,7 +190,7 @@ bool CQuestPanel::IsInside(const glm::ivec2& point) {
 bool CQuestPanel::ToggleByPoint(const glm::ivec2& point) {
     if (!m_Enabled || IsLocked()) return false;
     if (IsOpen()) {
-        g_GameSound().PlaySound("upgrades_scroll", false);
+        g_GameSound().PlaySound(Sounds::kUpgradesScroll, false);
         hovered_ = false;
         Close();
         return true;
@@ -204,7 +206,7 @@ void CQuestPanel::Open() {
     const bool closed = !IsOpen() && !IsMoving();
     Core::CShiftPanel::Open();
     if (closed && IsOpen() && !handedIn_ && IsComplete()) HandIn();
-    g_GameSound().PlaySound("upgrades_scroll", false);
+    g_GameSound().PlaySound(Sounds::kUpgradesScroll, false);
     if (auto tutorials = Core::GetLayer(kTutorialsLayerName))
         tutorials->PostMessage(Message(kHideTutorialMsg, "Tutorial_21"));
     if (auto container = QuestPanelUiChild("QuestsContainer"))
@@ -286,7 +288,7 @@ void CQuestPanel::StartCompletion() {
         worker->AddParallelAction(c);
     }
     StayMoving();
-    Core::QueuePlaySound("collect_chronicle_rune", false, 0.0f);
+    Core::QueuePlaySound(Sounds::kCollectChronicleRune, false, 0.0f);
 }
 
 void CQuestPanel::GrantReward() {

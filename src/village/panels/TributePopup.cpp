@@ -17,6 +17,7 @@
 #include "core/StringUtils.h"
 #include "core/Tween.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "ui/Layout1D.h"
 #include "ui/Text.h"
@@ -179,7 +180,7 @@ void CTributePopup::CheckNewUpgrade() {
 }
 
 void CTributePopup::ShowUpgradeUnlocked(int tribute) {
-    g_GameSound().PlaySound("hidden_area_found", false);
+    g_GameSound().PlaySound(Sounds::kHiddenAreaFound, false);
     std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName);
     std::shared_ptr<Core::CNode> effects = ui ? ui->GetChild("TopEffectsNode") : nullptr;
     std::shared_ptr<Core::CControl> o = CreateXmlAnim("NewUpgradeAchived");

@@ -14,6 +14,7 @@
 #include "match3/panels/ResourcesPanel.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "ui/Button.h"
 #include "village/panels/UpgradePopup.h"
 #include "village/scene/UpgradesBoard.h"
@@ -127,7 +128,7 @@ void CUpgradeButton::Purchase() {
     g_Setting().Save();
     if (std::shared_ptr<Core::CLayer> ui = Core::GetLayer(kVillageUiLayerName))
         ui->PostMessage(Message("ResourcesUpdated", "Upgrade"));
-    g_GameSound().PlaySound("purchase_upgrade", false);
+    g_GameSound().PlaySound(Sounds::kPurchaseUpgrade, false);
     const UpgradeRecord* record = FindUpgradeRecord(upgradeName_);
     if (record && UpgradeState(*record) == 1) SetBuyState(1);
 }

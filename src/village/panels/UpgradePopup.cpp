@@ -1,5 +1,6 @@
 #include "village/panels/UpgradePopup.h"
 
+#include "app/AtlasParts.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
@@ -32,10 +33,10 @@ std::shared_ptr<Core::CNode> MakeAtlasIcon(const std::string& part, float maxWid
                                            const std::string& atlasPath) {
     std::shared_ptr<Core::CNode> icon = Core::CreateNode();
     icon->SetName(part);
-    if (SetAtlasFrame(*icon, atlasPath, part + ".png")) icon->SetPivot({0.0f, 0.0f});
+    if (SetAtlasFrame(*icon, atlasPath, Parts::Named(part))) icon->SetPivot({0.0f, 0.0f});
     float scale = 1.0f;
     if (maxHeight > 1.0f) {
-        const glm::vec2 size = AtlasFrameSize(atlasPath, part + ".png");
+        const glm::vec2 size = AtlasFrameSize(atlasPath, Parts::Named(part));
         if (size.x > 0.0f && size.y > 0.0f)
             scale = size.x > size.y ? maxWidth * 0.9f / size.x : maxHeight * 0.9f / size.y;
     }

@@ -6,6 +6,7 @@
 
 #include <rapidxml.hpp>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
@@ -19,6 +20,7 @@
 #include "match3/panels/MatchInventoryPanel.h"
 #include "match3/panels/PanelArt.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 #include "media/TextDatabase.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
@@ -80,8 +82,8 @@ void CVillageInventoryPanel::BuildCellPositions() {
 std::shared_ptr<Core::CControl> CVillageInventoryPanel::MakeItemIcon(int number) const {
     const std::string name = g_GameDatabase().GetItemName(number);
     auto icon = std::make_shared<Core::CControl>(name);
-    if (!name.empty() && SetAtlasFrame(*icon, kItemsAtlasPath, name + ".png")) {
-        const glm::vec2 size = AtlasFrameSize(kItemsAtlasPath, name + ".png");
+    if (!name.empty() && SetAtlasFrame(*icon, kItemsAtlasPath, Parts::Named(name))) {
+        const glm::vec2 size = AtlasFrameSize(kItemsAtlasPath, Parts::Named(name));
         if (size.x > 0.0f && size.y > 0.0f) {
             const float scale = size.x > size.y
                                     ? static_cast<float>(cellSize_.x) * kVillageInventoryPanelIconShare / size.x
@@ -207,7 +209,7 @@ bool CVillageInventoryPanel::MouseDown(const glm::ivec2& position, int button) {
         auto child = GetChildAs<Core::CControl>(name);
         if (child && child->HitTest(position.x, position.y)) return true;
     }
-    g_GameSound().PlaySound("button_click", false);
+    g_GameSound().PlaySound(Sounds::kButtonClick, false);
     CloseInventory();
     return false;
 }

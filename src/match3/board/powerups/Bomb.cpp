@@ -7,6 +7,7 @@
 #include "match3/board/MatchBoard.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace Match {
 namespace {
@@ -41,7 +42,7 @@ bool CBomb::CanUse() {
 
 void CBomb::Start() {
     CPowerUpsBase::Start();
-    g_GameSound().PlaySound("bomb", false);
+    g_GameSound().PlaySound(Sounds::kBomb, false);
     for (Cell* cell : GetBombCells(*m_Board, m_X, m_Y)) {
         m_Cells.push_back(cell);
         // Held until the chips are taken: a cascade must not move another chip in.

@@ -11,6 +11,7 @@
 #include "match3/panels/MatchPanels.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace Match {
 namespace {
@@ -50,7 +51,7 @@ void CJump::Start() {
         m_Boots->attach_node(trail);
         top->attach_node(m_Boots);
     }
-    g_GameSound().PlaySound("jump_refill", false);
+    g_GameSound().PlaySound(Sounds::kJumpRefill, false);
     if (meter) m_Worker.AddParallelAction(DoWait(kTopUpTime))->AddNext(DoExecute([meter] { meter->TopUp(); }));
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "core/Atlas.h"
 #include "core/Random.h"
@@ -13,6 +14,7 @@
 #include "match3/board/MatchBoard.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ constexpr int kMaxJitter = 12;  // pixels either side
 CPowerUpLightningEffect::CPowerUpLightningEffect(const glm::vec2& start, const glm::vec2& end)
     : m_Start(start), m_End(end), m_Direction(end - start) {
     Atlas* atlas = get_atlas(kMatch3UiAtlasPath);
-    TexturePart* part = atlas ? atlas->get_part("LightningBolt.png") : nullptr;
+    TexturePart* part = Core::NeedPart(atlas, kMatch3UiAtlasPath, Parts::Match3Ui::kLightningBolt);
     if (!part) return;
     if (!atlas->texture) atlas->load();
     auto* geometry = new Core::Geometry();
@@ -118,7 +120,7 @@ bool CLightning::CanUse() {
 
 void CLightning::Start() {
     CPowerUpsBase::Start();
-    g_GameSound().PlaySound("lightning", false);
+    g_GameSound().PlaySound(Sounds::kLightning, false);
     Cell* target = m_Board->GetCell(m_X, m_Y);
     const CellList found = GetLightningCells(*m_Board, m_X, m_Y);
     std::vector<Cell*> cells(found.begin(), found.end());

@@ -18,6 +18,7 @@
 #include "match3/panels/MatchPanels.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace Match {
 namespace {
@@ -70,7 +71,7 @@ void CMorningStar::Update(const float& dt) {
 }
 
 bool CMorningStar::OnCellHit(Cell* cell) {
-    g_GameSound().PlaySound("morningstar_hit", false);
+    g_GameSound().PlaySound(Sounds::kMorningStarHit, false);
     if (auto tutorials = Core::GetLayer(kTutorialsLayerName)) tutorials->PostMessage(Message("HideHint", ""));
     auto blow = DoExecute([this, cell] {
         // The cell is tested again: in the swing's 0.07 s it may have started to fall, been

@@ -1,5 +1,6 @@
 #include "match3/board/powerups/PowerUpButtonClick.h"
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Globals.h"
 #include "core/Layer.h"
@@ -15,6 +16,7 @@
 #include "match3/board/powerups/Zoom.h"
 #include "match3/panels/MatchPanels.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace {
 
@@ -40,12 +42,13 @@ bool PowerUpButtonClick(int powerUpType, bool buttonReady) {
     object->ReceiveMessage(Message("ui_clicked", info->TextKey));
     if (!buttonReady) return true;
     board->SetBoardValue(Match::BVT_PowerUpClicked, powerUpType, 0.0f, {0, 0});
-    g_GameSound().PlaySound("button_click", false);
+    g_GameSound().PlaySound(Sounds::kButtonClick, false);
     if (info->Flag1) {
         auto cursor = Core::CreateNode();
         cursor->SetName("powerup");
         SetAtlasFrame(kMatch3UiAtlasPath,
-                      info->IconName + (powerUpType == kPowerUpButtonClickMorningStar ? "Cursor.png" : ".png"),
+                      powerUpType == kPowerUpButtonClickMorningStar ? Parts::PowerUpCursor(info->IconName)
+                                                                    : Parts::Named(info->IconName),
                       *cursor);
         cursor->SetZOrder(kCursorZOrder);
         GetCursorRoot()->attach_node(cursor);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/AtlasParts.h"
 #include "core/Interpolation.h"
 #include "core/Node.h"
 #include "core/ObjectTemplates.h"
@@ -37,7 +38,8 @@ std::shared_ptr<Core::CNode> CPowerUpNotifier::AddIcon(int powerUpType) {
     if (!info) return nullptr;
     std::shared_ptr<Core::CNode> icon = CreateXmlAnim("PowerUpTimer");
     if (!icon) return nullptr;
-    if (auto picture = icon->GetChild("Icon")) SetAtlasFrame(kMatch3UiAtlasPath, info->IconName + ".png", *picture);
+    if (auto picture = icon->GetChild("Icon"))
+        SetAtlasFrame(kMatch3UiAtlasPath, Parts::Named(info->IconName), *picture);
     m_Worker.AddAction(DoExecute([this, icon] { ShowIcon(icon); }));
     m_Worker.AddAction(DoWait(kStepGap));
     return icon;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "core/Interpolation.h"
 #include "core/Node.h"
@@ -14,6 +15,7 @@
 #include "match3/board/MatchBoard.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace Match {
 namespace {
@@ -57,7 +59,7 @@ void CTornado::SetRingImage(Core::CNode& node, const std::string& partName) {
 
 void CTornado::Start() {
     CPowerUpsBase::Start();
-    g_GameSound().PlaySound("tornado", false);
+    g_GameSound().PlaySound(Sounds::kTornado, false);
     const CellList area = GetTornadoCells(*m_Board, m_X, m_Y);
     CellList glowing;
     for (Cell* cell : area)
@@ -93,7 +95,7 @@ void CTornado::Start() {
     float y = m_Centre.y;
     for (int i = 0; i < kRingCount; ++i) {
         auto ring = Core::CreateNode();
-        SetRingImage(*ring, "TornadoRing.png");
+        SetRingImage(*ring, Parts::Match3Ui::kTornadoRing);
         ring->SetPosition({m_Centre.x, y});
         y -= static_cast<float>(kRingCount);
         const float s = static_cast<float>(i) / kRingCount;

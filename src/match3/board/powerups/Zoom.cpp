@@ -9,6 +9,7 @@
 #include "match3/board/MatchBoard.h"
 #include "media/Emitter.h"
 #include "media/GameSound.h"
+#include "media/SoundNames.h"
 
 namespace Match {
 namespace {
@@ -27,7 +28,7 @@ std::shared_ptr<CEmitter> CentredEffect(const std::string& name) {
 void CZoom::Start() {
     CPowerUpsBase::Start();
     Active = true;
-    g_GameSound().PlaySound("zoom", false);
+    g_GameSound().PlaySound(Sounds::kZoom, false);
     m_ZoomEffect = CentredEffect("Zoom");
     m_Board->GetEffectsNode()->attach_node(m_ZoomEffect);
     m_EyeEffect = CentredEffect("EgyptEye");
