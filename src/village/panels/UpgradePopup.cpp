@@ -62,7 +62,14 @@ CUpgradePopup::CUpgradePopup(const std::string& name, Core::XmlNode* xml) : Core
 
 CUpgradePopup::~CUpgradePopup() = default;
 
-void CUpgradePopup::Update(float dt) { Core::CToolTip::Update(dt); }
+void CUpgradePopup::Update(float dt) {
+    Core::CToolTip::Update(dt);
+    // The missing line goes as soon as the price is there.
+    const std::shared_ptr<Core::CControl>& content = GetPanel();
+    if (auto line = content ? content->GetChildAs<Core::CText>("Missing") : nullptr;
+        line && line->IsVisible() && MissingText().empty())
+        line->SetVisible(false);
+}
 
 void CUpgradePopup::SetUpgrade(const std::string& name) {
     upgradeName_ = name;
@@ -118,6 +125,29 @@ void CUpgradePopup::UpdateCostLabels() {
         const wchar_t* colour = record->Costs[i] > Holding(i) ? L"^^eF0000" : L"^^FFFFFF";
         label->SetText(FormatWString(std::wstring(colour) + L"{0}", record->Costs[i]));
     }
+}
+
+std::wstring CUpgradePopup::MissingText() const {
+    const UpgradeRecord* record = FindUpgradeRecord(upgradeName_);
+    std::wstring lacking;
+    if (record == nullptr) return lacking;
+    for (size_t i = 0; i < kUpgradePopupKinds && i < record->Costs.size(); ++i) {
+        const int short_ = record->Costs[i] - Holding(i);
+        const std::string kind = KindName(i);
+        if (short_ <= 0 || kind.empty()) continue;
+        if (!lacking.empty()) lacking += L", ";
+        lacking += FormatWString(L"{0} ", short_) + Core::GetTextById(L"UI.ResourceWord_" + Core::Utf8ToWide(kind));
+    }
+    return lacking;
+}
+
+void CUpgradePopup::TellMissing() {
+    const std::shared_ptr<Core::CControl>& content = GetPanel();
+    auto line = content ? content->GetChildAs<Core::CText>("Missing") : nullptr;
+    const std::wstring lacking = MissingText();
+    if (purchased_ || !line || lacking.empty()) return;
+    line->SetText(Core::GetTextById(L"Obstacle.Popup_Missing") + L" " + lacking);
+    line->SetVisible(true);
 }
 
 float CUpgradePopup::PlacedX(float x) const {

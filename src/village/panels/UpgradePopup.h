@@ -9,6 +9,8 @@
 // while they can), puts the tooltip at y = 985 and keeps it 250 units clear of the upgrade's
 // place (PlaceExtent) on the side the pointer is on; the right side only while the place ends
 // below x = 1900. SetPurchased swaps the costs for the template "UpgradePurchased" for good.
+// TellMissing (a press on "Build" without the price) shows the line "Missing" with what is not
+// there yet ("Missing: 2 wood, 10 gold"); it goes again once the player can pay.
 
 #include <memory>
 #include <string>
@@ -34,6 +36,11 @@ public:
     void SetPurchased();
     // Nothing once purchased or without a record; zero-cost labels get white text but stay hidden.
     void UpdateCostLabels();
+    // "Missing: <count> <kind>, ..." for every cost the player cannot cover, on the line
+    // "Missing"; nothing once purchased or when everything is there.
+    void TellMissing();
+    // The text TellMissing shows; empty when nothing is missing.
+    std::wstring MissingText() const;
     // Where SetToolTipPos puts a pointer at x (y is always 985).
     float PlacedX(float x) const;
 
