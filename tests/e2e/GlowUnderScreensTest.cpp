@@ -14,6 +14,7 @@
 #include "core/LayersController.h"
 #include "core/Node.h"
 #include "e2e/GameSession.h"
+#include "e2e/RuneStones.h"
 #include "e2e/Shots.h"
 #include "e2e/VillageRoad.h"
 #include "match3/board/BoardValueType.h"
@@ -62,13 +63,9 @@ void TheSummaryHidesTheGlow() {
     ASSERT_TRUE(game.RunUntil([&] { return !tip->IsShowed(); }, 12.0f)) << "the hint stays";
     const int amber = g_GameDatabase().GetItemNumber("Amber");
     const Match::Cell* item = nullptr;
-    std::vector<Match::Cell*> stones;
-    for (const auto& cell : Match::GetGameField().cells) {
+    for (const auto& cell : Match::GetGameField().cells)
         if (cell->hiddenItem == amber) item = cell.get();
-        if (cell->cellType == Match::CT_Rune) stones.push_back(cell.get());
-    }
     ASSERT_NE(item, nullptr);
-    ASSERT_FALSE(stones.empty());
     const glm::ivec2 pointer = CellCentre(*item);
     game.MoveTo(pointer);
     ASSERT_TRUE(game.Run(0.2f));
@@ -79,16 +76,7 @@ void TheSummaryHidesTheGlow() {
     EXPECT_GT(GlowShare(game, pointer), 3.0) << "no glow drawn over the board";
 
     // The stones' rings break as matches would break them; the summary comes over the board.
-    for (const Match::Cell* stone : stones)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                Match::Cell* cell = board->GetCell(stone->boardPos.x + dx, stone->boardPos.y + dy);
-                if (!cell || cell == stone || cell->tileType < 10) continue;
-                const int removed = cell->tileType;
-                cell->tileType = Match::TT_Normal_2;
-                board->SetBoardValue(Match::BVT_TileGet, Match::TT_Normal_2, static_cast<float>(removed),
-                                     cell->boardPos);
-            }
+    E2E::BreakEveryRuneRing(*board);
     ASSERT_TRUE(
         game.RunUntil([&] { return LayersController::HasLayer("LevelSatisticPopup") && g_Transitions.empty(); }, 6.0f));
     ASSERT_TRUE(game.Run(1.5f));
