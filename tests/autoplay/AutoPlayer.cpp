@@ -676,7 +676,8 @@ std::string AutoPlayer::DescribeGoal(CMatchBoard& board, glm::ivec2 target, int 
     // The border's tile type tells where it lies around its stone: 11 upper left .. 19 lower right.
     const int place = c->tileType - 11;
     const glm::ivec2 stone = target - glm::ivec2(place % 3 - 1, place / 3 - 1);
-    return "the rune stone at (" + std::to_string(stone.x) + ", " + std::to_string(stone.y) + "), its border at " + at;
+    const std::string stoneAt = "the rune stone at (" + std::to_string(stone.x) + ", " + std::to_string(stone.y) + ")";
+    return stone == target ? stoneAt : stoneAt + ", its border at " + at;
 }
 
 glm::ivec2 AutoPlayer::CentreShowing(const CMatchBoard& board, glm::ivec2 target) const {
