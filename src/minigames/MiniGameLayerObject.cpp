@@ -249,7 +249,9 @@ void MiniGameLayerObject::CreateMinigame(int type, int level, bool reset) {
 
     m_core = m_coreFactory ? m_coreFactory(type, level, m_editorMode) : MiniGameCorePtr();
     if (!m_core) {
-        Core::LogPrint("Minigame %s (type %d) cannot be played yet; it is closed\n", m_typeName.c_str(), type);
+        // A content fault: what sent the player here (an obstacle's kind, a chest) names a kind
+        // that has no puzzle.
+        Core::LogFault("Minigame %s (type %d) cannot be played yet; it is closed\n", m_typeName.c_str(), type);
         CloseMinigame();
         return;
     }

@@ -254,9 +254,11 @@ void ShutdownScriptEngine() {
 }
 
 void ScriptMessageCallback(const asSMessageInfo* msg, void*) {
-    // An error line (any level but a warning or information) is a fault line.
-    const bool error = msg->type != asMSGTYPE_WARNING && msg->type != asMSGTYPE_INFORMATION;
-    auto* log = error ? &LogSdlFault : &LogSdl;
+    // An error or a warning is a fault line: a warning marks code that builds but does not do
+    // what it says (a float stored in an int loses its fraction without a word at run time).
+    // Information lines only tell where the lines before them arose.
+    const bool fault = msg->type != asMSGTYPE_INFORMATION;
+    auto* log = fault ? &LogSdlFault : &LogSdl;
     log("%s (%d, %d) : %s : %s\n", msg->section ? msg->section : "", msg->row, msg->col, MessageLevel(msg->type),
         msg->message ? msg->message : "");
 }

@@ -45,7 +45,8 @@ std::size_t GetScriptContextPoolSize();
 void ShutdownScriptEngine();
 
 // The engine's message callback: one SDL_Log line
-// "%s (%d, %d) : %s : %s\n" (section, row, column, "WARN"/"INFO"/"ERR ", text).
+// "%s (%d, %d) : %s : %s\n" (section, row, column, "WARN"/"INFO"/"ERR ", text); errors and
+// warnings are fault lines (Core::LogSdlFault).
 void ScriptMessageCallback(const asSMessageInfo* msg, void* param);
 
 // The exception callback of every pooled context: five SDL_Log lines

@@ -662,6 +662,24 @@ glm::ivec2 AutoPlayer::ChooseTarget(CMatchBoard& board, bool& inView, int& wante
     return {-1, -1};
 }
 
+std::string AutoPlayer::DescribeGoal(CMatchBoard& board, glm::ivec2 target, int obstacle) const {
+    if (target.x < 0) return "";
+    const std::string at = "(" + std::to_string(target.x) + ", " + std::to_string(target.y) + ")";
+    if (obstacle > 0) {
+        const ObstacleUnlockingData* record = Match::FindObstacle(obstacle);
+        const std::string which = "obstacle " + std::to_string(obstacle) + (record ? " (" + record->type + ")" : "");
+        if (record && target == glm::ivec2(record->centreX, record->centreY)) return which + " at " + at;
+        return "the item at " + at + " that " + which + " asks for";
+    }
+    const Cell* c = board.GetCell(target.x, target.y);
+    if (!IsRuneBorder(c)) return "the cell " + at;
+    // The border's tile type tells where it lies around its stone: 11 upper left .. 19 lower right.
+    const int place = c->tileType - 11;
+    const glm::ivec2 stone = target - glm::ivec2(place % 3 - 1, place / 3 - 1);
+    const std::string stoneAt = "the rune stone at (" + std::to_string(stone.x) + ", " + std::to_string(stone.y) + ")";
+    return stone == target ? stoneAt : stoneAt + ", its border at " + at;
+}
+
 glm::ivec2 AutoPlayer::CentreShowing(const CMatchBoard& board, glm::ivec2 target) const {
     const auto move = StrategyOf<Match::CBoardMoveStrategy>(board);
     if (!move) return target;
@@ -1180,6 +1198,7 @@ bool AutoPlayer::ActOnBoard(CMatchBoard& board) {
     bool inView = false;
     int wantedGem = 0, obstacle = -1;
     const glm::ivec2 target = ChooseTarget(board, inView, wantedGem, obstacle);
+    goal_ = DescribeGoal(board, target, obstacle);
     if (target.x < 0) {
         SetStep("looking for a rune stone");
         // The last rune may have just been freed: the level ends on its own. An obstacle just
@@ -1279,6 +1298,7 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
     swaps_ = 0;
     powerUpsAtGoal_ = 0;
     powerUpsAsFilled_ = 0;
+    goal_.clear();
     powerUpRefusedUntil_.clear();
     powerUpWatch_.clear();
     cardsRefused_.clear();
@@ -1334,7 +1354,8 @@ bool AutoPlayer::PlayLevel(int level, int swapBudget) {
         }
         if (top == "OutOfTimePopup") return Fail("the level's time ran out after " + std::to_string(swaps_) + " swaps");
         if (swaps_ > swapBudget)
-            return Fail("the level is not won within its budget of " + std::to_string(swapBudget) + " swaps");
+            return Fail("the level is not won within its budget of " + std::to_string(swapBudget) + " swaps" +
+                        (goal_.empty() ? std::string() : "; the last swaps aimed at " + goal_));
         if (top != lastTop) {
             lastTop = top;
             topSince = gameSeconds_;

@@ -187,6 +187,8 @@ private:
     // The place the player heads for: the nearest rune border, else an obstacle to open or
     // hidden ground; (-1, -1) for none.
     glm::ivec2 ChooseTarget(Match::CMatchBoard& board, bool& inView, int& wantedGem, int& obstacle);
+    // The goal ChooseTarget gave, in words; empty for none.
+    std::string DescribeGoal(Match::CMatchBoard& board, glm::ivec2 target, int obstacle) const;
     // The view centre nearest `target` from which it lies in open view (in the window and not
     // under a panel along its edges): where the view has to go for a goal out of sight.
     // `target` itself when no centre shows it.
@@ -300,6 +302,9 @@ private:
     glm::ivec4 lastSwap_{-1};
     int sameSwap_ = 0;
     bool steering_ = false;  // the last swap was made to move the view towards a goal out of sight
+    // The goal the last swap on the board aimed at, in words (a rune stone's border cell, an
+    // obstacle, the item in front of one); named when the level runs past its budget.
+    std::string goal_;
 };
 
 // The output folder of a test: <build>/autoplay/<name>/, made when missing.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include "ObstacleRules.h"
 #include "app/DataStream.h"
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
@@ -44,29 +45,6 @@ const std::string kLockLevels = "Data/MinigameLevels/Lockpicking_";
 constexpr int kViewColumns = 6, kViewRows = 4;
 
 bool Ships(const std::string& rel) { return fs::is_regular_file(kGame / rel); }
-
-// What opens an obstacle, as the obstacle popup's script decides it by the obstacle's kind
-// and the map's "UnlockAction".
-struct Requirement {
-    std::string item;      // an item the level hides in front of the obstacle
-    std::string resource;  // "gold", "wood" or "rock" (paid from matches)
-    std::string puzzle;    // the prefix of the puzzle's level files
-};
-
-Requirement RequirementOf(const std::string& type, const std::string& action) {
-    if (type == "forest") return {"OB_Axe", "", ""};
-    if (type == "lians") return {"OB_Blade", "", ""};
-    if (type == "cave") return {"OB_Torch", "", ""};
-    if (type == "gate") return {"", "", "Data/MinigameLevels/Glyphs_"};
-    if (type == "tower") return {"", "", "Data/MinigameLevels/Castle_"};
-    if (type == "cavern") return {"", "", "Data/MinigameLevels/LightCave_"};
-    if (type == "watermill") return {"", "", "Data/MinigameLevels/MoveWater_"};
-    if (type == "river") return {"", "", "Data/MinigameLevels/RaftBuilder_"};
-    if (type == "ravine") return {"", "", "Data/MinigameLevels/BridgeBuilder_"};
-    if (type == "rockpile")
-        return action == "Resource" ? Requirement{"", "wood", ""} : Requirement{"OB_Pickaxe", "gold", ""};
-    return {};
-}
 
 enum class Kind { None, Play, Crate, Rune, Obstacle, Vein, Chest, Border };
 
@@ -127,7 +105,11 @@ int AreaOfLayer(const TiledProperties& properties) {
 bool ReadLevel(const fs::path& path, LevelMap& map) {
     TMXLoader loader;
     testing::internal::CaptureStdout();
-    const bool opened = loader.Open(path.string());
+    bool opened = false;
+    {
+        const InGameFolder inGame;  // the map's tile sheets load from there
+        opened = loader.Open(path.string());
+    }
     testing::internal::GetCapturedStdout();
     if (!opened) return false;
     map.name = path.stem().string();
@@ -247,13 +229,16 @@ std::set<int> OpenAreas(const LevelMap& map, std::vector<std::string>& failures)
             }
             const Requirement need = RequirementOf(obstacle.type, obstacle.action);
             const int front = id <= 1 ? 0 : id - 1;  // where the level hides its item
+            const std::string unpayable = UnpayableBecause(need, Database().GetItemNumber(need.item) >= 0);
             std::string reason;
-            if (obstacle.type.empty() || (need.item.empty() && need.resource.empty() && need.puzzle.empty()))
+            if (!need.fault.empty())
+                reason = need.fault;
+            else if (obstacle.type.empty() || need.required.empty())
                 reason = "an obstacle of unknown kind \"" + obstacle.type + "\"";
+            else if (!unpayable.empty())
+                reason = unpayable + " (as data/scripts/obstaclepopup.script decides it)";
             else if (!reached)
                 reason = "no open cell of an area play can open touches it";
-            else if (!need.item.empty() && Database().GetItemNumber(need.item) < 0)
-                reason = "it needs the item " + need.item + ", which the game database does not hold";
             else if (!need.item.empty() && obstacle.action.empty() &&
                      (!map.areaLayers.count(front) || !PlayableIn(map, front)))
                 reason = "its item " + need.item + " has no cell in area " + std::to_string(front) + " in front of it";
@@ -544,9 +529,34 @@ TEST(ShippedContent, WhatTheScriptsAndLayersNameShips) {
 
 // ---- what plays on a rune stone, what the code names, how the sounds sound, where items hide
 
-// A rune stone is sealed by ring tiles on its open neighbours and freed when the last breaks:
-// a stone with no open neighbour that play reaches has no ring, and the first ring tile broken
-// anywhere on the map frees it for nothing.
+// A rune stone is sealed by ring tiles on its open neighbours and freed when the last breaks;
+// a ring tile breaks under a match. A stone none of whose ring cells lies in a line of three
+// cells that gems can enter (open cells of areas play opens) cannot be freed by a match: a
+// stone walled on its sides, its diagonals open but boxed in, waits for ever; a stone with no
+// ring at all is freed for nothing by the first ring tile broken anywhere. The reason, or
+// empty when play can free the stone at (x, y).
+std::string RuneStoneFault(const LevelMap& map, const std::set<int>& open, int x, int y) {
+    const auto enterable = [&](int cx, int cy) {
+        const MapCell* c = map.Find(cx, cy);
+        return c && c->kind == Kind::Play && open.count(c->area) > 0;
+    };
+    int ring = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int rx = x + dx, ry = y + dy;
+            if ((dx == 0 && dy == 0) || !enterable(rx, ry)) continue;
+            ++ring;
+            for (const auto& [lx, ly] : {std::pair{1, 0}, {0, 1}})
+                for (int s = -2; s <= 0; ++s)
+                    if (enterable(rx + s * lx, ry + s * ly) && enterable(rx + (s + 1) * lx, ry + (s + 1) * ly) &&
+                        enterable(rx + (s + 2) * lx, ry + (s + 2) * ly))
+                        return "";
+        }
+    if (ring == 0) return "the rune stone has no ring cell that play reaches, so it is freed for nothing";
+    return "none of the rune stone's " + std::to_string(ring) +
+           " ring cells lies in a line of three cells that gems can enter, so no match frees it";
+}
+
 TEST(ShippedContent, EveryRuneStoneHasARingCellThatPlayReaches) {
     std::vector<std::string> failures;
     for (const fs::path& path : LevelMaps()) {
@@ -555,18 +565,51 @@ TEST(ShippedContent, EveryRuneStoneHasARingCellThatPlayReaches) {
         std::vector<std::string> obstacles;  // reported by the level test
         const std::set<int> open = OpenAreas(map, obstacles);
         for (const auto& [x, y] : map.runes) {
-            int ring = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const MapCell* n = map.Find(x + dx, y + dy);
-                    if ((dx || dy) && n && n->kind == Kind::Play && open.count(n->area)) ++ring;
-                }
-            if (ring == 0)
-                failures.push_back(Where(map, x, y) +
-                                   "the rune stone has no ring cell that play reaches, so it is freed for nothing");
+            const std::string fault = RuneStoneFault(map, open, x, y);
+            if (!fault.empty()) failures.push_back(Where(map, x, y) + fault);
         }
     }
     EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+// The rule on small maps drawn in text: '#' a wall, '.' an open cell, 'R' the stone.
+TEST(ShippedContent, ARuneStoneIsFreedOnlyThroughARingCellInALineOfThree) {
+    const struct {
+        const char* what;
+        std::vector<std::string> rows;
+        const char* fault;  // a part of the reason, or empty when play frees it
+    } cases[] = {
+        {"in the open", {".....", ".....", "..R..", ".....", "....."}, ""},
+        {"walled on its sides, its diagonals open but boxed in",
+         {"#####", "#.#.#", "##R##", "#.#.#", "#####"},
+         "none of the rune stone's 4 ring cells"},
+        {"walled on its sides, one diagonal opening on a row", {"#####", "#.#.#", "##R##", "#.#...", "#####"}, ""},
+        {"at the end of a corridor two cells long",
+         {"#####", "##R##", "##.##", "##.##", "#####"},
+         "none of the rune stone's 1 ring cells"},
+        {"at the end of a corridor three cells long", {"##R##", "##.##", "##.##", "##.##"}, ""},
+        {"walled on all eight sides", {"#####", "#####", "##R##", "#####", "#####"}, "freed for nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelMap map;
+        map.name = c.what;
+        map.height = static_cast<int>(c.rows.size());
+        for (const std::string& row : c.rows) map.width = std::max(map.width, static_cast<int>(row.size()));
+        map.cells.assign(static_cast<size_t>(map.width * map.height), MapCell{});
+        std::pair<int, int> stone{-1, -1};
+        for (int y = 0; y < map.height; ++y)
+            for (int x = 0; x < static_cast<int>(c.rows[y].size()); ++x) {
+                const char ch = c.rows[y][x];
+                map.At(x, y).kind = ch == '.' ? Kind::Play : ch == 'R' ? Kind::Rune : Kind::Border;
+                if (ch == 'R') stone = {x, y};
+            }
+        const std::string fault = RuneStoneFault(map, {0}, stone.first, stone.second);
+        if (*c.fault)
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        else
+            EXPECT_EQ(fault, "");
+    }
 }
 
 // The jump map's hint waits for its cell to come into view on its level: the cell must lie
@@ -836,14 +879,6 @@ std::vector<road::Price> GatheredByTheEndOf() {
     return least;
 }
 
-// The value of `const int NAME = <value>;` in a shipped script; -1 when it is not there.
-int ScriptConstant(const std::string& script, const std::string& name) {
-    std::ifstream in(kGame / script);
-    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t at = body.find("const int " + name + " = ");
-    return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + name.size() + 13);
-}
-
 }  // namespace
 
 // Every village upgrade can be had without debug keys: offered to a new player or unlocked by
@@ -895,12 +930,7 @@ TEST(ShippedContent, EveryUpgradeIsReachedAndPaidAndNoPriceOutrunsTheRoad) {
         if (asked[k] > road[k])
             failures.push_back("the tributes and upgrades ask " + std::to_string(asked[k]) + " " + kKinds[k] +
                                " together; the road gathers " + std::to_string(road[k]));
-    // The rock piles' prices, as the obstacle popup's script sets them.
-    const std::map<std::string, int> price = {
-        {"gold", ScriptConstant("data/scripts/obstaclepopup.script", "ROCKPILE_GOLD")},
-        {"wood", ScriptConstant("data/scripts/obstaclepopup.script", "ROCKPILE_WOOD")}};
-    for (const auto& [kind, count] : price)
-        EXPECT_GT(count, 0) << "the rock pile's price in " << kind << " does not read";
+    // The obstacles' prices, as the obstacle popup's script sets them.
     for (const fs::path& path : LevelMaps()) {
         LevelMap map;
         const int level = std::atoi(path.stem().string().c_str() + 6);
@@ -910,7 +940,7 @@ TEST(ShippedContent, EveryUpgradeIsReachedAndPaidAndNoPriceOutrunsTheRoad) {
             if (need.resource.empty() || obstacle.cells.empty()) continue;
             const size_t k = need.resource == "gold" ? 0 : need.resource == "wood" ? 1 : 2;
             const int by = gathered[static_cast<size_t>(level - 1)][k];
-            const int asks = price.count(need.resource) ? price.at(need.resource) : 0;
+            const int asks = need.resourceCount;
             if (asks > by)
                 failures.push_back(Where(map, obstacle.cells.front().first, obstacle.cells.front().second) +
                                    obstacle.type + " asks " + std::to_string(asks) + " " + need.resource +

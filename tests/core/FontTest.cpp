@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "FaultWatch.h"
 #include "FontTestSupport.h"
 #include "core/Font.h"
 #include "core/FontList.h"
@@ -86,6 +87,7 @@ TEST_F(FontTest, BitmapFontReadsMetricsGlyphsAndPage) {
 }
 
 TEST_F(FontTest, BitmapFontFailuresThrowAndStayUnloaded) {
+    const ExpectFault expectedFault("Failed to open file :");
     Core::Font missing("missing", dir_ + "/nothing.xml");
     EXPECT_THROW(missing.LoadBitmapFont(), std::runtime_error);
     EXPECT_FALSE(missing.IsLoaded());
@@ -409,6 +411,7 @@ TEST_F(TrueTypeTest, FontsOfTheSameFileSizeAndStyleKeepTheirOwnGlyphs) {
 // A TrueType file that does not exist is reported once, with its path, and not opened
 // again on every lookup.
 TEST_F(TrueTypeTest, MissingFileInTheListIsReportedOnce) {
+    const ExpectFault expectedFault("Can't load font gone : cannot open file ./fonts/gone.ttf");
     std::ofstream("fonts.xml") << "<fileset basedir=\".\"><TTFFonts>"
                                   "<font name=\"gone\" file=\"fonts/gone.ttf\" size=\"24\" preload=\"0\"/>"
                                   "</TTFFonts></fileset>";
@@ -430,6 +433,7 @@ TEST_F(TrueTypeTest, MissingFileStaysUnloaded) {
 }
 
 TEST_F(FontTest, RegistryCreatesAndLoadsFonts) {
+    const ExpectFault expectedFault("Refused path");
     fonttest::WriteBitmapFont(dir_, "solid", fonttest::SolidAsciiFont());
     // Content names its files relative to the game folder: the test's folder is it.
     const std::filesystem::path oldDir = std::filesystem::current_path();

@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "FaultWatch.h"
 #include "core/Atlas.h"
 #include "core/Geometry.h"
 #include "core/MeshAnimation.h"
@@ -433,6 +434,7 @@ TEST(MeshAnimationFile, MissingFileIsFalseAndChangesNothing) {
 }
 
 TEST(MeshAnimationFile, DamagedFilesAreRefusedWithAMessage) {
+    const ExpectFault expectedFault("Broken mesh file");
     const char* damaged[] = {"truncated.bin", "huge_count.bin", "out_of_range.bin", "negative_vertex.bin"};
     for (const char* name : damaged) {
         Core::MeshAnimation anim;
@@ -455,6 +457,7 @@ TEST(MeshAnimationFile, DamagedFilesAreRefusedWithAMessage) {
 // A geometry numbers its vertices with 16-bit indices: a file with more vertices (one track
 // each, even without keys) is refused rather than drawn with indices that wrap around.
 TEST(MeshAnimationFile, MoreVerticesThanIndicesReachAreRefused) {
+    const ExpectFault expectedFault("Broken mesh file many.bin : more vertices than 16-bit indices reach");
     for (uint32_t vertices : {Core::kMaxMeshVertices, Core::kMaxMeshVertices + 1}) {
         std::vector<uint8_t> bytes(8 + size_t(vertices) * 4, 0);  // no triangles, empty tracks
         std::memcpy(bytes.data() + 4, &vertices, 4);
@@ -470,6 +473,10 @@ TEST(MeshAnimationFile, MoreVerticesThanIndicesReachAreRefused) {
 }
 
 TEST(MeshAnimationFile, EveryCutOfAValidFileIsRefusedSafely) {
+    const ExpectFault expectedFault(
+        {"Broken mesh file cut : no triangle count", "Broken mesh file cut : triangle count exceeds the file",
+         "Broken mesh file cut : no track count", "Broken mesh file cut : track count exceeds the file",
+         "Broken mesh file cut : key count exceeds the file", "Broken mesh file cut : track cut short"});
     std::vector<uint8_t> bytes;
     {
         FILE* f = std::fopen(MeshPath("quad.bin").c_str(), "rb");

@@ -1,5 +1,6 @@
 // A layer with a script: which entry points run, with what, and how their results count.
 
+#include "FaultWatch.h"
 #include "LayerTestSupport.h"
 
 #include <SDL.h>
@@ -128,6 +129,7 @@ TEST_F(LayerScriptTest, KeysAndTextReachTheScriptOnlyWhileEnabled) {
 }
 
 TEST_F(LayerScriptTest, ScriptThatDoesNotBuildLeavesAPlainLayer) {
+    const ExpectFault expectedFault({"data/scripts/bad.script (1, 25)", "can't build file data/scripts/bad.script"});
     WriteScript("bad.script", "void update(float dt) { undefined_call(); }");
     testing::internal::CaptureStdout();
     LoadLayers(R"(<Layer name="bad" script="bad.script"/>)");

@@ -1,5 +1,6 @@
 // The layer stack, the input fan-out, messages, the frame update and group transitions.
 
+#include "FaultWatch.h"
 #include "LayerTestSupport.h"
 
 #include <algorithm>
@@ -127,6 +128,7 @@ TEST_F(LayersControllerTest, UpdateSkipsDisabledLayersAndStopsWhenTheStackChange
 // dt 0.25 and a one-second fade: 0.5 is not past half way, 0.75 is; the fade has no actions
 // of its own, so the transition ends in the update that reaches 1.0.
 TEST_F(LayersControllerTest, FadeTransitionSwitchesStrictlyPastHalfWayAndEndsOnTime) {
+    const ExpectFault expectedFault("Can't create texture (4x4)");
     LoadLayers(R"(<Layer name="menu" group="g1"/><Layer name="game" group="g2" renderOrder="1"/>)"
                R"(<Layer name="hud" group="g2" renderOrder="2"/>)");
     push_layer("menu");
@@ -152,6 +154,7 @@ TEST_F(LayersControllerTest, FadeTransitionSwitchesStrictlyPastHalfWayAndEndsOnT
 // The first frame after start-up has no time; a transition of no time made before it still
 // switches the groups in it.
 TEST_F(LayersControllerTest, TransitionOfNoTimeSwitchesInAFrameOfNoTime) {
+    const ExpectFault expectedFault("Can't create texture (4x4)");
     LoadLayers(R"(<Layer name="menu" group="g1"/><Layer name="game" group="g2"/>)");
     push_layer("menu");
     make_transition_fade("g1", "g2", true, 0.0f);
@@ -232,6 +235,7 @@ TEST_F(LayersControllerTest, TransitionFormsChooseDisableAndEnable) {
 }
 
 TEST_F(LayersControllerTest, QueuedTransitionLeavesAtOnceButWaitsItsTurn) {
+    const ExpectFault expectedFault("Can't create texture (4x4)");
     LoadLayers(R"(<Layer name="a" group="ga"/><Layer name="b" group="gb"/><Layer name="c" group="gc"/>)");
     push_layer("a");
     make_transition_fade("ga", "gb", true, 1.0f);

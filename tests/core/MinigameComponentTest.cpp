@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "FaultWatch.h"
 #include "TempFolder.h"
 #include "core/Atlas.h"
 #include "core/Geometry.h"
@@ -90,6 +91,7 @@ TEST(MinigameComponent, AtlasFramePivotIsTheCentreOfThePackedFrame) {
 }
 
 TEST(MinigameComponent, MissingAtlasOrFrameLeavesTheComponentWithoutPicture) {
+    const ExpectFault expectedFault("Can't find atlas : art/none_atlas.xml");
     const std::string path = WriteAtlas();
     load_atlas(path);
     auto component = std::make_shared<CMinigameComponent>();

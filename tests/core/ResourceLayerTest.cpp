@@ -11,6 +11,7 @@
 
 #include <rapidxml.hpp>
 
+#include "FaultWatch.h"
 #include "core/Layer.h"
 #include "core/ResourceTestSupport.h"
 #include "core/Resources.h"
@@ -86,6 +87,8 @@ TEST_F(ResourceLayers, LayerListBuildsRegistersThenRunsScripts) {
 }
 
 TEST_F(ResourceLayers, LayerListFailures) {
+    const ExpectFault expectedFault(
+        {"Failed to open file : no_layers.xml", "unexpected end of data", "Could not read"});
     const std::string empty = testing::TempDir() + "empty_layers.xml";
     std::ofstream(empty).flush();
     BeginOutput();
@@ -106,6 +109,7 @@ TEST_F(ResourceLayers, LayerListFailures) {
 // A layer whose script lies outside the game folder (through "..", or an absolute path)
 // is built without it: the script never runs.
 TEST_F(ResourceLayers, ScriptsOutsideTheGameFolderDoNotRun) {
+    const ExpectFault expectedFault("Refused path data/scripts/");
     namespace fs = std::filesystem;
     const fs::path root = fs::path(testing::TempDir()) / ("stonerow_layers_" + std::to_string(::getpid()));
     fs::create_directories(root / "game" / "data" / "scripts");

@@ -12,6 +12,7 @@
 
 #include <rapidxml.hpp>
 
+#include "FaultWatch.h"
 #include "core/ResourceTestSupport.h"
 #include "core/Resources.h"
 #include "media/TextDatabase.h"
@@ -23,6 +24,7 @@ namespace {
 using ResourceFiles = ResourceFilesTest;
 
 TEST_F(ResourceFiles, ReadFileToBufferAppendsTheFileAndAZero) {
+    const ExpectFault expectedFault("Failed to open file : no/such.xml");
     std::vector<char> buffer{'x'};
     ASSERT_TRUE(Core::ReadFileToBuffer(buffer, "atlas/empty.xml"));
     const std::string expected = "x<?xml version=\"1.0\"?>\n<!-- nothing here -->\n";
@@ -92,6 +94,10 @@ TEST_F(ResourceFiles, AtlasLoadedTwiceKeepsTheFirst) {
 }
 
 TEST_F(ResourceFiles, AtlasFailuresAreReportedAndRegisterNothing) {
+    const ExpectFault expectedFault({"cannot open file atlas/missing.xml", "Can't find atlas : atlas/missing.xml",
+                                     "Error parsing xml : unexpected end of data",
+                                     "Can't find atlas : atlas/broken.xml", "Error parsing xml : no root element",
+                                     "Can't find atlas : atlas/empty.xml"});
     const struct {
         const char* path;
         const char* output;
@@ -146,6 +152,7 @@ Core::FontBackend RecordingBackend(FontRecorder& rec) {
 }
 
 TEST_F(ResourceFiles, FontListRegistersAndLoadsByKind) {
+    const ExpectFault expectedFault("cannot open file fonts/missing.xml");
     FontRecorder rec;
     Core::SetFontBackend(RecordingBackend(rec));
     BeginOutput();
@@ -193,6 +200,9 @@ TEST_F(ResourceFiles, FontListRegistersAndLoadsByKind) {
 }
 
 TEST_F(ResourceFiles, FontThatFailsToLoadIsReportedAndDropped) {
+    const ExpectFault expectedFault({"Can't load font Title : cannot open file fonts/title.xml",
+                                     "cannot open file fonts/missing.xml",
+                                     "Can't load font Caption : cannot open file fonts/body.xml"});
     FontRecorder rec;
     rec.failBitmap = true;
     Core::SetFontBackend(RecordingBackend(rec));
@@ -211,6 +221,9 @@ TEST_F(ResourceFiles, FontThatFailsToLoadIsReportedAndDropped) {
 }
 
 TEST_F(ResourceFiles, FontListFailures) {
+    const ExpectFault expectedFault(
+        {"Failed to open file : nofonts.xml", "Font list atlas/sheet.xml has no fileset element",
+         "unexpected end of data", "Could not read atlas/broken.xml", "expected <", "Could not read atlas/sheet.png"});
     FontRecorder rec;
     Core::SetFontBackend(RecordingBackend(rec));
     load_fonts("fonts2.xml");
@@ -244,6 +257,7 @@ std::shared_ptr<Core::CControl> MakeProbe(Core::XmlNode* xml) {
 // list entry, an atlas page or a text-list entry that would leave it is refused with the
 // list's path, and nothing of it is registered or read.
 TEST_F(ResourceFiles, ListPathsOutsideTheGameFolderAreRefused) {
+    const ExpectFault expectedFault({"Refused path", "Can't find surface up"});
     namespace fs = std::filesystem;
     const fs::path game = fs::path(testing::TempDir()) / ("stonerow_paths_" + std::to_string(::getpid())) / "game";
     fs::create_directories(game / "data" / "texts");
@@ -280,6 +294,7 @@ TEST_F(ResourceFiles, ListPathsOutsideTheGameFolderAreRefused) {
 }
 
 TEST_F(ResourceFiles, ObjectTemplatesLastMatchWins) {
+    const ExpectFault expectedFault({"unexpected end of data", "Could not read atlas/broken.xml"});
     Core::RegisterControlFactory("TestProbe", &MakeProbe);
     BeginOutput();
     Core::LoadObjectTemplates("rtm_anims.xml");

@@ -10,6 +10,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include "FaultWatch.h"
 #include "TempFolder.h"
 #include "core/RenderDevice.h"
 #include "core/ResourceTestSupport.h"
@@ -44,6 +45,8 @@ protected:
 bool ResourceTextures::deviceOpen_ = false;
 
 TEST_F(ResourceTextures, NameKeyedSlotsSurviveReleaseAndReload) {
+    const ExpectFault expectedFault({"Can't find texture : img/red.png", "Can't find texture : img/none.png",
+                                     "Can't create texture (\"img/none.png\") file does not exist."});
     BeginOutput();
     Core::TextureSlot* slot = get_texture("img/red.png");
     EXPECT_EQ(EndOutput(), "[fault] Can't find texture : img/red.png \n Loading ... Please fix it \n");
@@ -112,6 +115,11 @@ TEST_F(ResourceTextures, PathKeyedSlotsLoadOnRequestAndFreeingMakesANewSlot) {
 }
 
 TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
+    const ExpectFault expectedFault(
+        {"Can't load texture <texture path=\"img/red.png\"/>", "Can't load texture <texture group=\"lonely\"/>",
+         "Can't load texture <texture id=\"nopath\"/>", "Can't find surface ignored", "Can't find surface nopath",
+         "Can't find surface RED", "Failed to open file : no_textures.xml", "unexpected end of data",
+         "Could not read textures_broken.xml", "Can't find surface a"});
     BeginOutput();
     EXPECT_TRUE(load_textures("textures.xml"));
     EXPECT_EQ(EndOutput(),
@@ -159,6 +167,7 @@ TEST_F(ResourceTextures, TextureListGroupsDuplicatesAndBadEntries) {
 // The list's entries register in order with their images' sizes, the messages in list order
 // (a missing file's among the others); the pixels are made at each texture's first use.
 TEST_F(ResourceTextures, TextureListDecodedAheadKeepsItsOrderAndMessages) {
+    const ExpectFault expectedFault("Can't create texture (\"none.png\") file does not exist.");
     // The list's paths must stay inside the game folder: a folder of its own is the game
     // folder here (the fixture goes back to its own at the end; the folder goes with all it
     // holds).

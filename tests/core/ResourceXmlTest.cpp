@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <rapidxml.hpp>
 
+#include "FaultWatch.h"
 #include "TempFolder.h"
 #include "core/Atlas.h"
 #include "core/LayerList.h"
@@ -54,6 +55,7 @@ TEST(ResourceXml, NestingLimit) {
 }
 
 TEST(ResourceXml, DeeplyNestedListFilesAreRefusedNotParsed) {
+    const ExpectFault expectedFault({"elements nested too deeply", "Could not read"});
     const TestPaths::TempFolder folder("resxml");
     const std::string dir = folder.String();
     const std::string path = dir + "/deep.xml";

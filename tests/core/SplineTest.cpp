@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FaultWatch.h"
 #include "core/Action.h"
 #include "core/Node.h"
 #include "core/Spline.h"
@@ -132,6 +133,7 @@ TEST(LineSpline, DrivesAMoveActionToTheEndPoint) {
 }
 
 TEST(FlyPaths, MissingNameIsReportedOnceAndNotAdded) {
+    const ExpectFault expectedFault("Can't find fly path : NoSuchPath");
     std::map<std::string, std::vector<glm::vec2>> table = {{"RuneCollect", {{0, 0}, {0.5f, 0.3f}, {1, 0}}}};
     SetFlyPathSource([&table](const std::string& name, std::vector<glm::vec2>& points) {
         const auto it = table.find(name);
@@ -153,6 +155,7 @@ TEST(FlyPaths, MissingNameIsReportedOnceAndNotAdded) {
 }
 
 TEST(FlyPaths, AFlightByNameBendsAcrossItsLineByTheShareOfItsLength) {
+    const ExpectFault expectedFault("Can't find fly path : NoSuchArc");
     SetFlyPathSource([](const std::string& name, std::vector<glm::vec2>& points) {
         if (name != "Arc") return false;
         points = {{0, 0}, {0.5f, 0.5f}, {1, 0}};

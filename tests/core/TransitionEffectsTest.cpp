@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "FaultWatch.h"
 #include "core/Node.h"
 #include "core/RenderDevice.h"
 #include "core/TransitionEffects.h"
@@ -42,6 +43,7 @@ const Sample& At(const std::vector<Sample>& samples, float time) {
 }
 
 TEST(TransitionEffectsTest, FadeAlphaFollowsASineOverTheDuration) {
+    const ExpectFault expectedFault("Can't create texture (4x4)");
     CFadeEffect fade(1.0f);
     const int expected[] = {180, 255, 180};  // sin(pi/4), sin(pi/2), sin(3pi/4) times 255, truncated
     EXPECT_EQ(fade.GetAlpha(), 0);

@@ -494,7 +494,7 @@ TEST_F(MinigameHost, ATypeWithoutAPuzzleIsReportedAndClosedAtOnce) {
         testing::internal::CaptureStdout();
         Open(type);
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_NE(log.find(type), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("[fault] Minigame ") + type + " (type "), std::string::npos) << log;
         EXPECT_EQ(host->GetCore(), nullptr);
         EXPECT_EQ(popup->messages, std::vector<std::string>{"MinigameClosed:0"});
         EXPECT_EQ(LastTransition(), "minigame_group -> match3");

@@ -118,6 +118,10 @@ protected:
         WritePng(dir_ / "art/sc/images/wide.png", 1024, 4);
         WritePng(dir_ / "art/sc/images/small.png", 512, 4);
         WritePng(dir_ / "art/sc/images/look.png", 64, 64);
+        // The village's walk grid and hit areas stretch the texture list's "white_hole".
+        std::filesystem::create_directories(dir_ / "art/ui");
+        WritePng(dir_ / "art/ui/white_hole.png", 64, 64);
+        Write("textures.xml", "<Textures><texture id=\"white_hole\" path=\"art/ui/white_hole.png\"/></Textures>");
 
         perstest::LoadShippedDatabase();
         std::filesystem::current_path(dir_);
@@ -135,6 +139,7 @@ protected:
         Core::LoadObjectTemplates("templates.xml");
         Core::InitParticleSystem();
         ASSERT_TRUE(OpenTestDevice(64, 64));  // textures need the device
+        load_textures("textures.xml");
         Core::RegisterControlFactories();
         RegisterVillageControlFactories();
         Core::SetGameScriptRegistrar(&RegisterForTests);
@@ -147,6 +152,7 @@ protected:
         // The registry outlives the device: the next test loads its pictures afresh.
         for (const char* picture : {"wide.png", "small.png", "look.png", "nope.png", ""})
             free_texture(std::string("art/sc/images/") + picture);
+        free_texture("art/ui/white_hole.png");
         Core::ShutdownScriptEngine();
         Core::SetGameScriptRegistrar(nullptr);
         Core::ShutdownRenderDevice();
