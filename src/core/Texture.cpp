@@ -271,8 +271,12 @@ OpenedRecord& Opened() {
     return record;
 }
 
+// A picture the screen being built needs starts decoding on a worker at once: a use within
+// the build itself (a hit test's alphas, a copy) then waits for it instead of decoding it here.
 void NoteOpened(Texture* texture) {
-    if (texture && Opened().on) Opened().textures.push_back(texture);
+    if (!texture || !Opened().on) return;
+    Opened().textures.push_back(texture);
+    Gpu::StartMaking(texture->gpu);
 }
 
 }  // namespace

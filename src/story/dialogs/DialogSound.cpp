@@ -11,12 +11,9 @@ public:
     void StopSound(const std::string& name, float fadeSeconds) override { g_GameSound().StopSound(name, fadeSeconds); }
     bool IsSoundPlaying(const std::string& name) override { return g_GameSound().IsSoundPlaying(name); }
     // Decoded on the sound manager's thread: a dialog preloads its voices in the frame it opens.
-    bool PreloadSound(const std::string& name) override {
-        Core::CGameSound& sound = g_GameSound();
-        sound.DecodeAhead({name});
-        return sound.IsSoundCached(name) || sound.IsBeingDecoded(name);
-    }
+    bool PreloadSound(const std::string& name) override { return g_GameSound().PreloadSoundAhead(name); }
     void UnloadSound(const std::string& name) override { g_GameSound().UnloadSound(name); }
+    void DecodeVoiceAhead(const std::string& name) override { g_GameSound().DecodeAhead({name}); }
     void DuckMusic(bool duck, float seconds, float levelPercent) override {
         g_GameSound().DuckMusic(duck, seconds, levelPercent);
     }
