@@ -17,6 +17,8 @@
 #include "core/MinigameComponent.h"
 #include "core/RenderDevice.h"
 #include "core/StringUtils.h"
+#include "core/Texture.h"
+#include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "media/GameSound.h"
@@ -59,30 +61,38 @@ struct TypeResources {
     const char* instructions;
     const char* atlases[2];
     std::initializer_list<const char*> sounds;
+    const char* backdrop;  // the picture its board lies on, or null
 };
 const TypeResources kTypeResources[] = {
     {"MINIGAMES.Instructions_Castle",
      {"art/minigames/castle_atlas.xml", nullptr},
-     {"move_water_pickup", "move_water_putdown", "swipe", "castle_complete_clue", "castle_uncomplete_clue"}},
+     {"move_water_pickup", "move_water_putdown", "swipe", "castle_complete_clue", "castle_uncomplete_clue"},
+     kCastleBackdrop},
     {"MINIGAMES.Instructions_Glyphs",
      {"art/minigames/glyphs_atlas.xml", nullptr},
-     {"glyphs_fill_in_cell", "glyphs_complete_row", "glyphs_mess_up"}},
+     {"glyphs_fill_in_cell", "glyphs_complete_row", "glyphs_mess_up"},
+     nullptr},
     {"MINIGAMES.Instructions_MoveWater",
      {"art/minigames/movewater_atlas.xml", nullptr},
-     {"move_water_pickup", "move_water_putdown", "move_water_complete"}},
-    {"MINIGAMES.Instructions_AccessArea", {nullptr, nullptr}, {}},
+     {"move_water_pickup", "move_water_putdown", "move_water_complete"},
+     kMoveWaterBackdrop},
+    {"MINIGAMES.Instructions_AccessArea", {nullptr, nullptr}, {}, nullptr},
     {"MINIGAMES.Instructions_LightCave",
      {"art/minigames/lightcave_atlas.xml", nullptr},
-     {"light_cave_mirror_rotate", "light_cave_crystal_light_up"}},
+     {"light_cave_mirror_rotate", "light_cave_crystal_light_up"},
+     kLightCaveBackdrop},
     {"MINIGAMES.Instructions_RaftBuilder",
      {"art/minigames/raftbuilder_atlas.xml", nullptr},
-     {"move_water_pickup", "move_water_putdown"}},
+     {"move_water_pickup", "move_water_putdown"},
+     kRaftBuilderBackdrop},
     {"MINIGAMES.Instructions_BridgeBuilder",
      {"art/minigames/bridge_atlas.xml", "art/minigames/bridgebuilder_atlas.xml"},
-     {"bridge_builder_match_made", "MG_BB_Wrong", "bridge_builder_create_wood"}},
+     {"bridge_builder_match_made", "MG_BB_Wrong", "bridge_builder_create_wood"},
+     kBridgeBuilderBackdrop},
     {"MINIGAMES.Instructions_Lockpicking",
      {"art/minigames/lockpicking_atlas.xml", nullptr},
-     {"lockpicking_match_made", "lockpicking_tumbler_tripped", "lockpicking_clear_row", "MG_LO_2match"}},
+     {"lockpicking_match_made", "lockpicking_tumbler_tripped", "lockpicking_clear_row", "MG_LO_2match"},
+     nullptr},
 };
 
 // The fanfare of a won puzzle (CWinAnim::ShowWin).
@@ -91,6 +101,13 @@ constexpr const char* kWinSound = "puzzle_completed";
 void LoadAtlas(const char* path) {
     load_atlas(path);
     if (Atlas* atlas = get_atlas(path)) atlas->load();
+}
+
+// An atlas loaded as LoadAtlas loads it, its picture then made ahead on workers.
+void MakeAtlasAhead(const char* path) {
+    LoadAtlas(path);
+    if (Atlas* atlas = get_atlas(path); atlas && atlas->texture && atlas->texture->texture)
+        Core::MakeTextureAhead(atlas->texture->texture);
 }
 
 }  // namespace
@@ -155,6 +172,21 @@ void MiniGameLayerObject::InitFromXml(const std::shared_ptr<MiniGameLayerObject>
     m_instructionsText->SetWidth(530);
     m_instructionsText->SetHeight(320);
     m_instructionsPanel->attach_node(m_instructionsText);
+}
+
+void MiniGameLayerObject::MakePuzzlePicturesAhead(const std::vector<int>& types) {
+    if (types.empty()) return;
+    MakeAtlasAhead(kMinigamesAtlasPath);
+    for (const auto& layer : Core::GetLayersByGroup(kHostGroup)) LayersController::MakeSubtreePicturesAhead(*layer);
+    for (const int type : types) {
+        if (type < 0 || type >= int(std::size(kTypeResources))) continue;
+        const TypeResources& resources = kTypeResources[type];
+        for (const char* atlas : resources.atlases)
+            if (atlas) MakeAtlasAhead(atlas);
+        if (resources.backdrop)
+            if (Core::TextureSlot* slot = Core::GetTextureByPath(resources.backdrop, true); slot && slot->texture)
+                Core::MakeTextureAhead(slot->texture);
+    }
 }
 
 // ---- messages -----------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "media/GameSound.h"
 #include "media/ParticleSystem.h"
 #include "minigames/lightcave/LightCaveCore.h"
+#include "minigames/raftbuilder/RaftBuilderCore.h"
 #include "platform/gpu/Gpu.h"
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsViewer.h"
@@ -245,6 +246,29 @@ void NoDrawingStateFirstMetInPlay() {
     game.Shutdown();
 }
 
+// Level 7 in play, the river's card open: its button pressed, the raft puzzle stands on screen
+// in the first frame drawn after the click, and neither the click's frames nor that one
+// waited for a picture or decoded one: the puzzle's pictures were made with the level's.
+void APuzzleOpensInTheFrameOfTheClick() {
+    E2E::GameSession game(STONEROW_GAME_DIR);
+    ASSERT_TRUE(StartAtTheModeQuestion(game, 7));
+    const auto board = IntoPlay(game);
+    ASSERT_NE(board, nullptr);
+    glm::ivec2 button;
+    ShowObstacleCard(game, *board, "river", button);
+    if (::testing::Test::HasFatalFailure()) return;
+    const E2E::Frame onCard = game.ReadFrame();
+    Gpu::TakeTextureWork();
+    game.Click(button);
+    ASSERT_TRUE(game.Step());
+    const Gpu::TextureWork work = Gpu::TakeTextureWork();
+    ASSERT_NE(solvers::OpenPuzzleCore<CRaftBuilderCore>(), nullptr) << "no raft puzzle opened";
+    EXPECT_GT(game.ReadFrame().MeanDifference(onCard, 500, 300, 900, 500), 20.0) << "the raft puzzle is not on screen";
+    EXPECT_EQ(work.waitMs, 0.0) << "the click's frames waited for pictures made on workers";
+    EXPECT_EQ(work.decodeMs, 0.0) << "the click's frames decoded a picture";
+    game.Shutdown();
+}
+
 // Started with "level=N" (the level built before the first frame, no title on the way): in
 // play, with its effects running, nothing is decoded on the main thread, pictures or sounds,
 // and the effects' atlas was made with the level.
@@ -265,6 +289,7 @@ void ALevelStartedByItsNumber() {
 
 }  // namespace
 
+TEST_F(PicturesAhead, APuzzleOpensInTheFrameOfTheClick) { E2E_RUN_ISOLATED(APuzzleOpensInTheFrameOfTheClick); }
 TEST_F(PicturesAhead, ALevelStartedByItsNumberDecodesNothingInPlay) { E2E_RUN_ISOLATED(ALevelStartedByItsNumber); }
 TEST_F(PicturesAhead, ACardOverTheBoard) { E2E_RUN_ISOLATED(ACardOverTheBoard); }
 TEST_F(PicturesAhead, TheIntroDialogInTheVillage) { E2E_RUN_ISOLATED(TheIntroDialogInTheVillage); }

@@ -1,5 +1,6 @@
 #include "match3/board/MatchLayerObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,7 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/ObstacleUnlockingData.h"
+#include "match3/board/TreasureChest.h"
 #include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/panels/MatchPanels.h"
 #include "match3/panels/ObstaclePopup.h"
@@ -52,6 +54,8 @@
 #include "media/ParticleSystem.h"
 #include "media/TMXLoader.h"
 #include "media/TiledMap.h"
+#include "minigames/MiniGameLayerObject.h"
+#include "minigames/MinigameType.h"
 
 namespace Match {
 namespace {
@@ -61,6 +65,19 @@ constexpr const char* kMatchGroup = "match3";
 // the level's summary, the out-of-time popup).
 constexpr const char* kBoardOverlayGroups[] = {kMatchGroup, "ObstaclePopupLayer", "TreasureChestPopup",
                                                "LevelSatisticPopup", "OutOfTimePopup"};
+
+// The puzzle types the level's obstacles and chests open (each once).
+std::vector<int> LevelPuzzleTypes() {
+    std::vector<int> types;
+    const GameField& field = GetGameField();
+    for (const auto& [id, record] : field.obstacles)
+        if (record && record->required == "Minigame") types.push_back(ParseMinigameType(record->minigame));
+    for (const auto& chest : field.treasureChests)
+        if (chest && chest->puzzle == 1) types.push_back(MGT_Lockpicking);
+    std::sort(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end()), types.end());
+    return types;
+}
 
 constexpr int kMorningStarType = 7;
 // Past this level a won level refills an empty level queue.
@@ -296,6 +313,8 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
             for (const char* group : kBoardOverlayGroups)
                 for (const auto& layer : Core::GetLayersByGroup(group))
                     LayersController::MakeSubtreePicturesAhead(*layer);
+            // The puzzles the level's obstacles and chests open: their pictures too.
+            MiniGameLayerObject::MakePuzzlePicturesAhead(LevelPuzzleTypes());
             // The font pages of what opens over the board (a dialog's text, a puzzle's
             // labels, the summary's figures): each loaded font's page, made once.
             Core::ForEachLoadedFont([](Core::Font& font) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kMoveWaterCoreBackground = "art/minigames/MoveWaterBack.jpg";
 constexpr const char* kSlotLight = "MW_slotlight.png";
 constexpr const char* kStream = "MW_woter.png";
 constexpr const char* kDisableClickAndDrag = "DisableClickAndDrag";
@@ -118,7 +117,7 @@ void CMoveWaterCore::CreateStreams() {
 void CMoveWaterCore::ResetBoard() {
     m_drawOrder.clear();
     m_background = std::make_shared<CMinigameComponent>();
-    m_background->SetImage(kMoveWaterCoreBackground);
+    m_background->SetImage(kMoveWaterBackdrop);
     if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     attach_node(m_background);
 
