@@ -27,6 +27,8 @@
 #include "core/Action.h"
 #include "ui/Control.h"
 
+struct Texture;
+
 class CMinigameComponent;
 
 struct SplashEntry {
@@ -73,6 +75,8 @@ private:
     void OnSplashShown();
     // Starts decoding what the first screen draws (see PrefetchTexture).
     void PrefetchFirstScreen();
+    // Hands a screen's picture and its labels' font pages to `prefetch`.
+    static void PrefetchScreen(const SplashEntry& entry, void (*prefetch)(Texture*));
     void ReleaseShownPictures();
     void FinishSplash();
 

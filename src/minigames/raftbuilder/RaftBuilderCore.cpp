@@ -9,11 +9,7 @@
 #include "media/SoundNames.h"
 #include "minigames/MinigameType.h"
 
-namespace {
-
-constexpr const char* kRaftBuilderCoreBackground = "art/minigames/RaftBuilderBack.jpg";
-
-}  // namespace
+namespace {}  // namespace
 
 CRaftBuilderCore::CRaftBuilderCore(int level) : CMiniGameCore(level) {}
 
@@ -30,7 +26,7 @@ void CRaftBuilderCore::PlayEffect(const std::string& name) { g_GameSound().PlayS
 
 void CRaftBuilderCore::Init() {
     m_background = std::make_shared<CMinigameComponent>();
-    m_background->SetImage(kRaftBuilderCoreBackground);
+    m_background->SetImage(kRaftBuilderBackdrop);
     if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     attach_node(m_background);
 

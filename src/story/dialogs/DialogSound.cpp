@@ -16,10 +16,10 @@ public:
     bool PreloadSound(const std::string& name) override {
         Core::CGameSound& sound = g_GameSound();
         if (!Os::IsRegularFile(Os::ResolvePath(sound.MakeSoundPath(name)))) return false;
-        sound.DecodeAhead({name});
-        return sound.IsSoundCached(name) || sound.IsBeingDecoded(name);
+        return sound.PreloadSoundAhead(name);
     }
     void UnloadSound(const std::string& name) override { g_GameSound().UnloadSound(name); }
+    void DecodeVoiceAhead(const std::string& name) override { g_GameSound().DecodeAhead({name}); }
     void DuckMusic(bool duck, float seconds, float levelPercent) override {
         g_GameSound().DuckMusic(duck, seconds, levelPercent);
     }
