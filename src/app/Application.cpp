@@ -167,7 +167,7 @@ void Application::Init() {
     g_Setting().ApplySoundVolumes();
     // A screen's change (every fade between screens) and a button's press play these, on
     // every screen: decoded on the sound manager's thread before any screen plays them.
-    g_GameSound().DecodeAhead({"swoosh", "button_click"});
+    g_GameSound().DecodeAhead({Sounds::kSwoosh, Sounds::kButtonClick});
     // The other screens load while the first one stays on screen.
     if (scripted) Core::LoadScreensBehindFirstFrame();
     // The effects of every screen draw from the particle atlas: made ahead behind the first

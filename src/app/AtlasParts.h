@@ -171,12 +171,14 @@ inline constexpr char kMinus[] = "MT_ButtonMinus.png";
 inline constexpr char kPlus[] = "MT_ButtonPlus.png";
 inline constexpr char kRotate[] = "MT_ButtonRotate.png";
 inline constexpr char kSave[] = "MT_ButtonSave.png";
+// The save button after a failed or refused save: a red plate.
+inline constexpr char kSaveRefused[] = "MT_ButtonSaveRefused.png";
 inline constexpr char kTempBox[] = "MT_TempBox.png";
 inline constexpr char kColorNone[] = "MT_ButtonColorNone.png";
 // The colour buttons, by colour 0..3.
 inline constexpr std::array kColors{"MT_ButtonColor0.png", "MT_ButtonColor1.png", "MT_ButtonColor2.png",
                                     "MT_ButtonColor3.png"};
-inline constexpr std::array kAll{kAdd,     kDelete,    kMinus,     kPlus,      kRotate,    kSave,
+inline constexpr std::array kAll{kAdd,     kDelete,    kMinus,     kPlus,      kRotate,    kSave,     kSaveRefused,
                                  kTempBox, kColorNone, kColors[0], kColors[1], kColors[2], kColors[3]};
 }  // namespace EditorButtons
 

@@ -22,6 +22,7 @@ inline constexpr char kLightning[] = "lightning";
 inline constexpr char kTornado[] = "tornado";
 inline constexpr char kMorningStarHit[] = "morningstar_hit";
 inline constexpr char kButtonClick[] = "button_click";
+inline constexpr char kSwoosh[] = "swoosh";
 inline constexpr char kDirtDestroy[] = "dirt_destroy";
 inline constexpr char kGrassDestroy[] = "grass_destroy";
 inline constexpr char kSandDestroy[] = "sand_destroy";
@@ -96,6 +97,7 @@ inline constexpr std::array kAll{
     kTornado,
     kMorningStarHit,
     kButtonClick,
+    kSwoosh,
     kDirtDestroy,
     kGrassDestroy,
     kSandDestroy,

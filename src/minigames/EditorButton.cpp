@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kSaveImage = "MT_ButtonSave.png";
+constexpr const char* kSaveImage = Parts::EditorButtons::kSave;
 constexpr const char* kSaveNoteName = "m_SaveNote";
 constexpr const char* kSaveNoteLabelName = "label";
 constexpr const char* kSaveNoteFont = "sans_20";

@@ -36,7 +36,7 @@ std::shared_ptr<Core::CNode> MakeEditorButton(const std::string& image, const st
 bool EditorButtonHit(const std::shared_ptr<Core::CNode>& button, const glm::vec2& point);
 
 // The save button's picture after a failed or refused save: a red plate.
-inline constexpr const char* kRefusedSaveImage = "MT_ButtonSaveRefused.png";
+inline constexpr const char* kRefusedSaveImage = Parts::EditorButtons::kSaveRefused;
 
 // After a failed save (`ok` false) draws the save button as the red plate with "Not saved:
 // <why>" in red on a dark plate to its right (a child of the button, named "m_SaveNote");

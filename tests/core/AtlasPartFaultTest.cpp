@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FaultWatch.h"
 #include "core/Atlas.h"
 #include "core/ResourceTestSupport.h"
 
@@ -34,6 +35,8 @@ TEST_F(AtlasPartFault, ANeededPartTheAtlasLacksIsAFaultNamingPartAndAtlas) {
         {nullptr, "ring.png", false,
          "[fault] Atlas part <ring.png> is asked of atlas/needed.xml, which is not loaded\n"},
     };
+    const ExpectFault expected({"Atlas part <LightningBolt.png> is not in", "Atlas part <RING.PNG> is not in",
+                                "Atlas part <ring.png> is asked of"});
     for (const auto& c : cases) {
         BeginOutput();
         TexturePart* part = Core::NeedPart(c.atlas, "atlas/needed.xml", c.part);

@@ -91,7 +91,7 @@ TEST(MinigameComponent, AtlasFramePivotIsTheCentreOfThePackedFrame) {
 }
 
 TEST(MinigameComponent, MissingAtlasOrFrameLeavesTheComponentWithoutPicture) {
-    const ExpectFault expectedFault("Can't find atlas : art/none_atlas.xml");
+    const ExpectFault expectedFaults({"Can't find atlas : art/none_atlas.xml", "Atlas part <no_such_frame> is not in"});
     const std::string path = WriteAtlas();
     load_atlas(path);
     auto component = std::make_shared<CMinigameComponent>();

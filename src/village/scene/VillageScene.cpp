@@ -274,8 +274,8 @@ void LoadVillageScene(const std::string& sceneName) {
     // What the village's panels play (an upgrade bought, a tribute sent, a quest turned in, a
     // strip scrolled): decoded on the sound manager's thread while the scene loads.
     if (GameSoundCreated())
-        g_GameSound().DecodeAhead(
-            {"purchase_upgrade", "hidden_area_found", "upgrades_scroll", "collect_chronicle_rune"});
+        g_GameSound().DecodeAhead({Sounds::kPurchaseUpgrade, Sounds::kHiddenAreaFound, Sounds::kUpgradesScroll,
+                                   Sounds::kCollectChronicleRune});
     layer->scene_.LoadSceneFile(sceneName);
     if (layer->scene_.scene && layer->scene_.scene->GetParent().get() != layer) {
         // The scene hangs under the layer object for its transform; the layer draws it itself.
