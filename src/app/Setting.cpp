@@ -572,14 +572,6 @@ void Setting::RemoveTutorialFromCurrent(const std::string& id) {
 void Setting::ApplyTestLevelArgument() {
     if (TestLevelName.empty()) return;
     const TestLevel level = ParseTestLevel(TestLevelName);
-    // Only a level the game ships is played: any other number would become the profile's
-    // level for good, with a map that is not there.
-    if (level.valid && !Os::PathExists(level.mapPath)) {
-        Core::LogSdl("%s: the game has no level %d (no %s); it starts at the player's own level", TestLevelName.c_str(),
-                     level.level, level.mapPath.c_str());
-        TestLevelName.clear();
-        return;
-    }
     if (level.valid) {
         User().CurrentLevel = level.level;
         TestLevelName = level.mapPath;

@@ -173,9 +173,7 @@ public:
     void AddTutorialToCurrent(const std::string& id) { CurrentTutorials.push_back(id); }
 
     // Start-up, after the main script is built: a test-level text "level=N" makes N the current
-    // profile's level and "data/levels/level_N.tmx" the test-level text when that map is
-    // shipped; a level the game does not have is told on the log and, as anything else,
-    // clears the text and leaves the profile untouched.
+    // profile's level and "data/levels/level_N.tmx" the test-level text; anything else clears it.
     void ApplyTestLevelArgument();
 
 private:

@@ -1,7 +1,6 @@
 #pragma once
 // The command-line argument "level=N": N becomes the current profile's level and the
-// test level is the map "data/levels/level_N.tmx", when the game ships that map
-// (Setting::ApplyTestLevelArgument says otherwise on its log and leaves the profile as it is).
+// test level is the map "data/levels/level_N.tmx".
 
 #include <string>
 

@@ -41,8 +41,6 @@ public:
     const glm::vec2& GetStartingPoint() const { return m_StartingPoint; }
     float GetTimer() const { return m_Timer; }
     int GetBackground() const { return m_Background; }
-    // The path the map was opened from.
-    const std::string& GetPath() const { return m_Path; }
 
     // Builds and keeps the quad of a tile id (flip flags already cleared): its size is the
     // tile's size, its origin the top-left corner, its texture window the tile's place in

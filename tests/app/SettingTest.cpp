@@ -1,10 +1,5 @@
 // Profile management and queries of the settings object.
-#include <SDL.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 #include "SettingTestUtil.h"
 #include "app/Globals.h"
@@ -133,24 +128,7 @@ TEST_F(SettingTest, TestLevelArgument) {
         {"Level=7", "", 1},
         {"level", "", 1},
         {"level7", "", 1},
-        // A level the game does not ship: the profile keeps its level, and the log says why.
-        {"level=99", "", 1},
     };
-    // A game folder that ships level 7 alone.
-    std::filesystem::create_directories(Path("data/levels"));
-    WriteFile("data/levels/level_7.tmx", "<map/>");
-    const std::filesystem::path was = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    struct Heard {
-        static void Line(void* lines, int, SDL_LogPriority, const char* message) {
-            static_cast<std::vector<std::string>*>(lines)->push_back(message);
-        }
-    };
-    SDL_LogOutputFunction previous = nullptr;
-    void* previousData = nullptr;
-    SDL_LogGetOutputFunction(&previous, &previousData);
-    std::vector<std::string> lines;
-    SDL_LogSetOutputFunction(&Heard::Line, &lines);
     Setting& s = g_Setting();
     for (const auto& c : cases) {
         s.ResetUser(L"");
@@ -159,16 +137,6 @@ TEST_F(SettingTest, TestLevelArgument) {
         EXPECT_EQ(s.GetTestLevelName(), c.text) << c.arg;
         EXPECT_EQ(s.User().CurrentLevel, c.level) << c.arg;
     }
-    SDL_LogSetOutputFunction(previous, previousData);
-    std::filesystem::current_path(was);
-    const auto told = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("the game has no level") != std::string::npos;
-    });
-    EXPECT_EQ(told, 1) << "only level=99 is told";
-    EXPECT_NE(
-        std::find_if(lines.begin(), lines.end(),
-                     [](const std::string& line) { return line.find("level=99: the game has no level 99") == 0; }),
-        lines.end());
 }
 
 TEST_F(SettingTest, DeletingPlayers) {

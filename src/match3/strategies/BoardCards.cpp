@@ -30,12 +30,6 @@ bool BoardCardMayOpen(const CMatchBoard& board) {
     return !LayersController::HasLayer(kMinigameLayerName);
 }
 
-bool BoardCovered() {
-    for (const auto& layer : g_LayerStack)
-        if (layer && layer->GetGroup() != "match3" && layer->GetGroup() != "debug_group") return true;
-    return false;
-}
-
 bool BoardCardShown() {
     return LayersController::HasLayer(kObstaclePopupLayerName) || LayersController::HasLayer(kTreasureChestLayerName);
 }

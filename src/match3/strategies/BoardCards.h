@@ -13,9 +13,5 @@ class CMatchBoard;
 bool BoardCardMayOpen(const CMatchBoard& board);
 // A card (an obstacle's, a chest's) stands over the board.
 bool BoardCardShown();
-// A screen of its own lies over the board: a card, the mode selector, a tutorial's panel, the
-// level's summary, a question, the pause screen: any shown layer outside the board's own group
-// and the debug views.
-bool BoardCovered();
 
 }  // namespace Match

@@ -50,8 +50,8 @@ constexpr float kFallbackSize = 76.0f;
 constexpr const char* kItemsInfo = "ItemsInfo";
 bool BoardItemsStrategyStartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The items the level summary counts (10 to 66, the chest key among them).
-bool CountsInSummary(int number) { return number >= 10 && number <= 66; }
+// The items the level summary counts (10 to 66, not the chest key).
+bool CountsInSummary(int number) { return number >= 10 && number <= 66 && number != 64; }
 
 std::vector<int16_t>& IdListOf(int key) { return g_Setting().User().Lists[key]; }
 

@@ -55,13 +55,10 @@ bool Playable(const Cell* cell) { return cell && cell->visible && cell->cellType
 
 // The hint's bubble points at a cell's board pixel (the tutorials' script takes it to the
 // cell's middle); `align` names the side of the point it takes ("TUA_Auto": the bubble
-// chooses), "TUA_None" a bubble without an arrow centred on the point. `text` names the text
-// the bubble shows in place of the hint's own ("HintText"), empty for the hint's own.
-void PostHint(const glm::vec2& pixel, const std::string& tutorial, const std::string& align = "TUA_Auto",
-              const std::string& text = "") {
+// chooses), "TUA_None" a bubble without an arrow centred on the point.
+void PostHint(const glm::vec2& pixel, const std::string& tutorial, const std::string& align = "TUA_Auto") {
     auto layer = Core::GetLayer(kTutorialsLayerName);
     if (!layer) return;
-    if (!text.empty()) layer->PostMessage(Message("HintText", text));
     layer->PostMessage(Message("SetX", Core::FloatToString(pixel.x, -1)));
     layer->PostMessage(Message("SetY", Core::FloatToString(pixel.y, -1)));
     if (align != "TUA_Auto") layer->PostMessage(Message("SetAlign", align));
@@ -89,12 +86,9 @@ constexpr float kGemReach = 24.0f;
 // The chest's hint goes where its bubble covers the least of the field's gems, wholly
 // on the screen: above, left of, right of or below the chest, or without an arrow on the
 // chest itself (which holds no gems). Posted as the point and side for the bubble.
-// The bubble names what opens the chest: its key (the hint's own text), or a lock to pick.
 void PostChestHint(const CMatchBoard& board, const TreasureChest& chest) {
-    const std::string text = chest.puzzle ? "Tutorials.Tutorial_11_Lock" : "";
     if (chest.cells.empty()) {
-        if (const Cell* centre = board.GetCell(chest.x, chest.y))
-            PostHint(centre->GetPixelPosition(), "Tutorial_11", "TUA_Auto", text);
+        if (const Cell* centre = board.GetCell(chest.x, chest.y)) PostHint(centre->GetPixelPosition(), "Tutorial_11");
         return;
     }
     glm::vec2 bubble(420.0f, 240.0f), arrow(44.0f, 56.0f);
@@ -145,7 +139,7 @@ void PostChestHint(const CMatchBoard& board, const TreasureChest& chest) {
     }
     // The script takes the point to the cell's middle, half a cell on.
     const glm::vec2 pixel = best ? best->point : mid;
-    PostHint(pixel - glm::vec2(kCell / 2.0f), "Tutorial_11", best ? best->align : "TUA_Auto", text);
+    PostHint(pixel - glm::vec2(kCell / 2.0f), "Tutorial_11", best ? best->align : "TUA_Auto");
 }
 
 }  // namespace

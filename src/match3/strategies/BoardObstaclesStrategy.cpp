@@ -289,10 +289,8 @@ void CBoardObstaclesStrategy::OnBoardValue(CMatchBoard& board, int type, int id,
             break;
         case BVT_HoverCellChanged: {
             Cell* cell = board.GetCell(pos.x, pos.y);
-            // Every cell of the obstacle's picture, its rim too: where the view leaves only a rim
-            // in sight (the middle under the interface at the screen's edge) the card still opens.
             if (cell && cell->cellType == CT_Obstacle && cell->ownLayer && cell->ownLayer->shown && !cell->HasChip() &&
-                !cell->tileAttributes.count(CA_OB_Accessible)) {
+                IsInsideObstacle(board, *cell) && !cell->tileAttributes.count(CA_OB_Accessible)) {
                 const ObstacleUnlockingData* record = FindObstacle(cell->obstacleid);
                 if (!record) {
                     HidePopupAndEyeButton();

@@ -10,7 +10,7 @@
 // "New-<id - 1>", the area in front of it). Obstacles of area 0 show a looping effect and a
 // lock marker.
 //
-// Play: resting the pointer 0.2 s on any cell of a closed obstacle's picture opens its popup; an
+// Play: resting the pointer 0.2 s on an inner cell of a closed obstacle opens its popup; an
 // opened one shows the eye button. Paying (BVT_MoveItemToUnlockOB for the item, then
 // BVT_UnlockObstacle for the rest) zooms out, plays the kind's animation, cross-fades the
 // cells into the cleared graphics of the "fixed" sheets and opens the area behind (its cells

@@ -117,7 +117,6 @@ std::vector<int> CBoardStatisticStrategy::CountedItems() {
 void CBoardStatisticStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&) {
     GetGameField().groundTilesInLevel = CountGroundTiles(board);
     m_Gathered.assign(3, 0);
-    m_KeysFound = 0;
 }
 
 void CBoardStatisticStrategy::Update(CMatchBoard&, const float& dt) {
@@ -125,13 +124,8 @@ void CBoardStatisticStrategy::Update(CMatchBoard&, const float& dt) {
     m_PanelWorker.UpdateActions(dt);
 }
 
-void CBoardStatisticStrategy::OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2& pos) {
+void CBoardStatisticStrategy::OnBoardValue(CMatchBoard& board, int type, int id, float value, const glm::ivec2&) {
     switch (type) {
-        case BVT_ItemFound:
-            // A chest's key leaves the found items when it opens its chest: counted as it is dug out.
-            if (const Cell* cell = board.GetCell(pos.x, pos.y); cell && cell->hiddenItem == kChestKeyItem)
-                ++m_KeysFound;
-            break;
         case BVT_TreasureChestOpened:
             ++GetGameField().treasureChestsOpened;
             break;
@@ -201,7 +195,7 @@ void CBoardStatisticStrategy::ShowSummary(CMatchBoard& board) {
     SetText(PopupText("statTiles"), FormatWString(tiles, 0, field.groundTilesInLevel));
     if (cleared > 0) QueueCount(PopupText("statTiles"), cleared, CountFormat(tiles, field.groundTilesInLevel));
 
-    const int collected = static_cast<int>(CountedItems().size()) + m_KeysFound;
+    const int collected = static_cast<int>(CountedItems().size());
     const std::wstring items = Text("UI.LevelSummaryItems");
     m_ItemsText = FormatWString(items, collected, field.hiddenItemsInLevel);
     SetText(PopupText("statItems"), FormatWString(items, 0, field.hiddenItemsInLevel));

@@ -5,8 +5,7 @@
 //
 // Init counts the ground cells (tile type above 1, crates aside). BVT_ResourcesChanged adds
 // every gain to the level's gathered resources (what is paid out is not taken off them), and
-// BVT_TreasureChestOpened counts the opened chests, BVT_ItemFound the chest keys dug out (the
-// summary counts them among the items found, whether or not they have opened their chest).
+// BVT_TreasureChestOpened counts the opened chests.
 // BVT_AllRunesCollected (33) fills the summary, the layer "LevelSatisticPopup", and sets
 // GBS_Win (the match layer object then opens it): the popup is reset, then one chain on the
 // counting worker counts, each step after the one before: a 0.3 s wait, the resources gained
@@ -40,7 +39,6 @@ class CBoardStatisticStrategy : public IBoardStrategy, public CActionWorker {
 public:
     static constexpr float kCountTime = 1.0f;
     static constexpr int kTipCount = 21;
-    static constexpr int kChestKeyItem = 64;
 
     void Update(CMatchBoard& board, const float& dt) override;
     void Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) override;
@@ -70,7 +68,6 @@ private:
     CActionWorker m_PanelWorker;
     std::vector<int> m_Gathered;  // gold, wood, rock gained in the level
     std::vector<int> m_Gains;
-    int m_KeysFound = 0;  // chest keys dug out in the level
     bool m_ItemsPending = true;
     bool m_Counting = false;
     bool m_BonusShown = false;

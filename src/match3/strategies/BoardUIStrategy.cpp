@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "app/AtlasParts.h"
 #include "app/Constants.h"
@@ -31,7 +30,6 @@
 #include "media/GameSound.h"
 #include "media/SoundNames.h"
 #include "media/TextDatabase.h"
-#include "media/TiledMap.h"
 #include "ui/Control.h"
 #include "ui/Text.h"
 #include "ui/ToolTip.h"
@@ -71,22 +69,7 @@ std::shared_ptr<Core::CText> TextChild(Core::CControl* control, const std::strin
 
 std::shared_ptr<Core::CNode> Background(CMatchBoard& board) { return board.GetBackNode()->GetChild("background"); }
 
-std::wstring LevelName(int level) { return FormatWString(Core::GetTextById(L"UI.LevelName"), level); }
-
-// The level a map is: N of a map named "level_N.tmx"; 0 for any other name.
-int MapLevel(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    constexpr std::string_view kPrefix = "level_", kSuffix = ".tmx";
-    if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
-        return 0;
-    int level = 0;
-    for (std::size_t i = kPrefix.size(); i < name.size() - kSuffix.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || level > 100000) return 0;
-        level = level * 10 + (name[i] - '0');
-    }
-    return level;
-}
+std::wstring LevelName() { return FormatWString(Core::GetTextById(L"UI.LevelName"), CurrentLevel()); }
 
 // The atlas part as the node's picture; false when the atlas or the part is missing.
 bool ShowAtlasPart(Core::CNode& node, const std::string& part) {
@@ -101,11 +84,7 @@ bool ShowAtlasPart(Core::CNode& node, const std::string& part) {
 
 // ---- start ----------------------------------------------------------------------------------
 
-void CBoardUIStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>& map) {
-    // After the road's last level the quarry plays that level's map again: it is named as the
-    // level it is, not by the profile's count of levels won.
-    m_Level = map ? MapLevel(map->GetPath()) : 0;
-    if (m_Level <= 0) m_Level = CurrentLevel();
+void CBoardUIStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&) {
     if (auto inventory = GetInventoryPanel()) inventory->ResetSlots();
     if (auto sequences = GetSequencesPanel()) {
         sequences->CreateSequences(true);
@@ -124,7 +103,7 @@ void CBoardUIStrategy::Init(CMatchBoard& board, const std::shared_ptr<TiledMap>&
     if (auto background = Background(board)) background->SetOpacity(0.0f);
     BoardUIStrategyPostToLayer(kMatch3UiLayerName, "HideUI", "");
     if (auto label = TextChild(dynamic_cast<Core::CControl*>(miniMap.get()), "LevelNumber"))
-        label->SetText(LevelName(m_Level));
+        label->SetText(LevelName());
 }
 
 void CBoardUIStrategy::Update(CMatchBoard& board, const float& dt) {
@@ -192,7 +171,7 @@ void CBoardUIStrategy::StartLevel(CMatchBoard& board) {
 void CBoardUIStrategy::DrawStatesAhead(CMatchBoard&, bool inPicture) {
     if (inPicture) return;
     if (auto caption = CreateXmlAnim("StartLevelText")) {
-        if (auto label = TextChild(caption.get(), "level_text")) label->SetText(LevelName(CurrentLevel()));
+        if (auto label = TextChild(caption.get(), "level_text")) label->SetText(LevelName());
         if (auto label = TextChild(caption.get(), "bonusgoal_text")) label->SetText(L"1");
         caption->Update(0.0f);
         DrawAtRestAndFading(*caption);
@@ -206,7 +185,7 @@ void CBoardUIStrategy::ShowIntro(CMatchBoard& board) {
     board.SetSkipFade(true);
     BoardUIStrategyPostToLayer(kMatch3UiLayerName, "ShowUI", "");
 
-    const std::wstring levelName = LevelName(m_Level);
+    const std::wstring levelName = LevelName();
     const std::wstring& goal = GetGameField().bonusGoalText;
     const std::wstring goalText = FormatWString(Core::GetTextById(L"UI.BonusGoalDescription"), goal);
     m_StartCaption = CreateXmlAnim("StartLevelText");

@@ -8,8 +8,7 @@
 // layout and shrinks back into place, the board fades in from 0.75 s, and at 1.3 s the level
 // starts: above level 2 with the profile's option, the "ModeSelector" layer offers a resource
 // reward and the intro waits for its BVT_StartLevelIntroAnim; otherwise the intro follows at
-// once. The intro: the "StartLevelText" caption ("Level N", N the level whose map is played,
-// the last level's for a replay after the road, and the bonus goal) slides in, the
+// once. The intro: the "StartLevelText" caption ("Level N" and the bonus goal) slides in, the
 // music starts 0.5 s later (from then a press on the board skips), and 4.5 s after it began
 // the caption slides out; the board goes to GBS_Normal, or on level 5 the "GlowCursorTutorial"
 // layer takes over (it sets GBS_Normal when the player clicks).
@@ -72,7 +71,6 @@ private:
     bool m_IntroSkippable = false;
     int m_UpdateCount = 0;
     bool m_IntroStarted = false;
-    int m_Level = 0;  // the level the map is ("level_N" in its name), else the profile's
 };
 
 std::shared_ptr<CBoardUIStrategy> MakeBoardUIStrategy();

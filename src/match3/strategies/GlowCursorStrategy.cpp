@@ -25,10 +25,9 @@ float EffectScale() { return g_Setting().User().GetCustomCursor() ? 1.0f : CGlow
 
 void CGlowCursorStrategy::Update(CMatchBoard& board, const float& dt) {
     m_Actions.UpdateActions(dt);
-    // A card, a popup or the summary over the board hides what the glow points at and would lie
-    // under its halo: the glow goes while one shows and comes back, as the pointer's cell says,
-    // once it has gone.
-    const bool covered = BoardCovered();
+    // A card over the board hides what the glow points at and would lie under its halo: the
+    // glow goes while one shows and comes back, as the pointer's cell says, once it has gone.
+    const bool covered = BoardCardShown();
     if (covered == m_Covered) return;
     m_Covered = covered;
     Recompute(board);
@@ -66,11 +65,6 @@ void CGlowCursorStrategy::OnBoardValue(CMatchBoard& board, int type, int, float,
             break;
         case BVT_ItemFound:
             RemoveFoundItem(pos);
-            Recompute(board);
-            break;
-        case BVT_LayerDisabled:
-            // A screen that disables the board stops its updates: the glow goes at once.
-            m_Covered = true;
             Recompute(board);
             break;
         case BVT_UninitMap:

@@ -13,10 +13,7 @@
 // cell): full within 3 cells of the nearest visible listed cell, 0.2 less for every further
 // cell, 0 from 8 cells on, and 0 without a hovered cell. The value goes to the node and to
 // both effects. BVT_UninitMap takes the node off the cursor root; BVT_CursorChanged scales
-// the effects to 1.0 with the custom cursor, 0.3 without. While any screen lies over the
-// board (BoardCovered: a card, the mode selector, a tutorial's panel, the summary) the glow
-// is 0, from the board's disabling (BVT_LayerDisabled) on; it comes back with the next update
-// once the screen has gone.
+// the effects to 1.0 with the custom cursor, 0.3 without.
 //
 // hideCursorGlow (script "void hideCursorGlow()") sets the opacity of the cursor root's child
 // "Cursor glow" to 0 until the next recompute; nothing when there is none.
@@ -64,7 +61,7 @@ private:
     std::shared_ptr<Core::CNode> m_GlowNode;
     std::shared_ptr<CEmitter> m_Sunburst;
     std::shared_ptr<CEmitter> m_Glow;
-    bool m_Covered = false;  // a screen lies over the board (a card, a popup, the summary): no glow
+    bool m_Covered = false;  // a card stands over the board: no glow
 };
 
 std::shared_ptr<CGlowCursorStrategy> MakeGlowCursorStrategy();

@@ -114,12 +114,7 @@ void CUpgradeButton::ReceiveMessage(const Message& message) {
     if (message.command == "UpgradeBuy") {
         const UpgradeRecord* record = FindUpgradeRecord(upgradeName_);
         // A bought upgrade is never paid for again, whoever repeats the request.
-        if (message.message != upgradeName_ || (record && UpgradeState(*record) == 1)) return;
-        // Without the price nothing is bought, and the card's tooltip says what is missing.
-        if (CanAfford())
-            Purchase();
-        else if (tooltip_)
-            tooltip_->TellMissing();
+        if (message.message == upgradeName_ && !(record && UpgradeState(*record) == 1) && CanAfford()) Purchase();
     } else if (message.command == "Refresh") {
         if (const UpgradeRecord* record = FindUpgradeRecord(upgradeName_)) SetBuyState(UpgradeState(*record));
     }

@@ -11,8 +11,7 @@
 // "ItemCollect", removed at 2.6 s), the tooltip's linear fade (0.325 s), SetPurchased, 0.91 s,
 // then "AddUpgradeMsg" to the strip; meanwhile "ResourcesUpdated" to "village_ui" and the
 // sound "purchase_upgrade". The timed steps run on the village action runner, so they outlive
-// the button. An upgrade bought already ignores "UpgradeBuy" (it is never paid twice); one the
-// player cannot pay for yet has its tooltip tell what is missing (CUpgradePopup::TellMissing).
+// the button. An upgrade bought already ignores "UpgradeBuy" (it is never paid twice).
 
 #include <memory>
 #include <string>

@@ -4,7 +4,6 @@
 #include "app/GameDatabase.h"
 #include "app/Globals.h"
 #include "app/Setting.h"
-#include "app/UserSetting.h"
 #include "core/Node.h"
 #include "core/ObjectTemplates.h"
 #include "core/StringUtils.h"
@@ -60,27 +59,11 @@ std::string BonusIconName(const std::string& bonusId, int bonusLevel) {
     return bonusLevel > 0 ? FormatString("{0}-{1}", key, bonusLevel) : key;
 }
 
-std::wstring UpgradeBonusText(const UpgradeRecord& record) {
-    // The shrines (upgrades 13 to 19) unlock power-ups 1 to 7; a level may have done it first.
-    constexpr int kFirstShrine = 13, kLastShrine = 19, kShrineToPowerUp = 12;
-    if (record.Number >= kFirstShrine && record.Number <= kLastShrine &&
-        g_Setting().User().ListEntry(IdList::PowerUpCharges, record.Number - kShrineToPowerUp, -1) >= 0)
-        return Core::GetTextById(L"UI.ShrinePowerUpHeld");
-    return FormatWString(Core::GetTextById(L"UpgradeBonusDescr." + BonusKey(record.BonusId)), record.BonusLevel);
-}
-
 CUpgradePopup::CUpgradePopup(const std::string& name, Core::XmlNode* xml) : Core::CToolTip(name, xml) {}
 
 CUpgradePopup::~CUpgradePopup() = default;
 
-void CUpgradePopup::Update(float dt) {
-    Core::CToolTip::Update(dt);
-    // The missing line goes as soon as the price is there.
-    const std::shared_ptr<Core::CControl>& content = GetPanel();
-    if (auto line = content ? content->GetChildAs<Core::CText>("Missing") : nullptr;
-        line && line->IsVisible() && MissingText().empty())
-        line->SetVisible(false);
-}
+void CUpgradePopup::Update(float dt) { Core::CToolTip::Update(dt); }
 
 void CUpgradePopup::SetUpgrade(const std::string& name) {
     upgradeName_ = name;
@@ -108,7 +91,8 @@ void CUpgradePopup::SetUpgrade(const std::string& name) {
     const std::wstring key = BonusKey(record->BonusId);
     if (auto text = content->GetChildAs<Core::CText>("BonusName"))
         text->SetText(Core::GetTextById(L"UpgradesBonuses." + key));
-    if (auto text = content->GetChildAs<Core::CText>("BonusDesc")) text->SetText(UpgradeBonusText(*record));
+    if (auto text = content->GetChildAs<Core::CText>("BonusDesc"))
+        text->SetText(FormatWString(Core::GetTextById(L"UpgradeBonusDescr." + key), record->BonusLevel));
     const std::wstring wideName = Core::Utf8ToWide(name);
     if (auto text = content->GetChildAs<Core::CText>("LabelName"))
         text->SetText(Core::GetTextById(L"UpgradeNames." + wideName));
@@ -128,7 +112,6 @@ void CUpgradePopup::UpdateCostLabels() {
     const UpgradeRecord* record = FindUpgradeRecord(upgradeName_);
     const std::shared_ptr<Core::CControl>& content = GetPanel();
     if (record == nullptr || !content) return;
-    if (auto text = content->GetChildAs<Core::CText>("BonusDesc")) text->SetText(UpgradeBonusText(*record));
     for (size_t i = 0; i < kUpgradePopupKinds && i < record->Costs.size(); ++i) {
         const std::string kind = KindName(i);
         auto label = kind.empty() ? nullptr : content->GetChildAs<Core::CText>(kind + "Label");
@@ -136,29 +119,6 @@ void CUpgradePopup::UpdateCostLabels() {
         const wchar_t* colour = record->Costs[i] > Holding(i) ? L"^^eF0000" : L"^^FFFFFF";
         label->SetText(FormatWString(std::wstring(colour) + L"{0}", record->Costs[i]));
     }
-}
-
-std::wstring CUpgradePopup::MissingText() const {
-    const UpgradeRecord* record = FindUpgradeRecord(upgradeName_);
-    std::wstring lacking;
-    if (record == nullptr) return lacking;
-    for (size_t i = 0; i < kUpgradePopupKinds && i < record->Costs.size(); ++i) {
-        const int short_ = record->Costs[i] - Holding(i);
-        const std::string kind = KindName(i);
-        if (short_ <= 0 || kind.empty()) continue;
-        if (!lacking.empty()) lacking += L", ";
-        lacking += FormatWString(L"{0} ", short_) + Core::GetTextById(L"UI.ResourceWord_" + Core::Utf8ToWide(kind));
-    }
-    return lacking;
-}
-
-void CUpgradePopup::TellMissing() {
-    const std::shared_ptr<Core::CControl>& content = GetPanel();
-    auto line = content ? content->GetChildAs<Core::CText>("Missing") : nullptr;
-    const std::wstring lacking = MissingText();
-    if (purchased_ || !line || lacking.empty()) return;
-    line->SetText(Core::GetTextById(L"Obstacle.Popup_Missing") + L" " + lacking);
-    line->SetVisible(true);
 }
 
 float CUpgradePopup::PlacedX(float x) const {

@@ -5,12 +5,10 @@
 // first three), "<kind>Label" (the cost) and "<kind>Icon". SetUpgrade adds the upgrade's icon
 // (right edge at x = -100, or -56 for icons 130 wide or more; bottom at y = -298) and the
 // bonus icon at half size centred on (39, -202), and hides the texts and icons of zero costs.
-// Every placement writes the bonus as it stands (UpgradeBonusText) and recolours the costs ("^^eF0000" while the player
-// cannot pay, "^^FFFFFF" while they can), puts the tooltip at y = 985 and keeps it 250 units clear of the upgrade's
+// Every placement recolours the costs ("^^eF0000" while the player cannot pay, "^^FFFFFF"
+// while they can), puts the tooltip at y = 985 and keeps it 250 units clear of the upgrade's
 // place (PlaceExtent) on the side the pointer is on; the right side only while the place ends
 // below x = 1900. SetPurchased swaps the costs for the template "UpgradePurchased" for good.
-// TellMissing (a press on "Build" without the price) shows the line "Missing" with what is not
-// there yet ("Missing: 2 wood, 10 gold"); it goes again once the player can pay.
 
 #include <memory>
 #include <string>
@@ -18,7 +16,6 @@
 #include <glm/vec2.hpp>
 
 #include "app/Constants.h"
-#include "app/GameDatabase.h"
 #include "ui/ToolTip.h"
 
 namespace Core {
@@ -37,11 +34,6 @@ public:
     void SetPurchased();
     // Nothing once purchased or without a record; zero-cost labels get white text but stay hidden.
     void UpdateCostLabels();
-    // "Missing: <count> <kind>, ..." for every cost the player cannot cover, on the line
-    // "Missing"; nothing once purchased or when everything is there.
-    void TellMissing();
-    // The text TellMissing shows; empty when nothing is missing.
-    std::wstring MissingText() const;
     // Where SetToolTipPos puts a pointer at x (y is always 985).
     float PlacedX(float x) const;
 
@@ -70,7 +62,3 @@ glm::vec2 AtlasIconSize(Core::CNode& icon);
 // "BonusUpgradeJump" -> "Jump"; with a level above 0 the icon name gets "-" + level.
 std::wstring BonusKey(const std::string& bonusId);
 std::string BonusIconName(const std::string& bonusId, int bonusLevel);
-// What the upgrade's bonus still gives the player: its description ("UpgradeBonusDescr." + key,
-// {0} the bonus level), or, for a shrine whose power-up the player has already (a level has
-// unlocked it), "UI.ShrinePowerUpHeld".
-std::wstring UpgradeBonusText(const UpgradeRecord& record);

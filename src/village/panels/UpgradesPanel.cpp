@@ -114,7 +114,8 @@ void CUpgradesPanel::ShowNewUpgradeMessage(int index) {
     if (layer) {
         if (auto text = layer->GetChildAs<Core::CText>("BonusName"))
             text->SetText(Core::GetTextById(L"UpgradesBonuses." + key));
-        if (auto text = layer->GetChildAs<Core::CText>("BonusDescription")) text->SetText(UpgradeBonusText(*record));
+        if (auto text = layer->GetChildAs<Core::CText>("BonusDescription"))
+            text->SetText(FormatWString(Core::GetTextById(L"UpgradeBonusDescr." + key), record->BonusLevel));
         if (auto place = layer->GetChild("iconPlace")) {
             while (!place->GetChildren().empty()) place->RemoveChild(place->GetChildren().back());
             std::shared_ptr<Core::CNode> icon =

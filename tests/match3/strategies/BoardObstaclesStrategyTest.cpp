@@ -442,12 +442,12 @@ TEST_F(ObstaclesTest, LookupsNeverAddRecords) {
 
 // ---- hover and the popup ---------------------------------------------------------------------
 
-TEST_F(ObstaclesTest, EveryCellOfAShownClosedObstacleOpensThePopupAfterARest) {
+TEST_F(ObstaclesTest, OnlyInnerCellsOfAShownClosedObstacleOpenThePopupAfterARest) {
     BuildUsual();
     auto hover = [&](int x, int y) { board->SetBoardValue(Match::BVT_HoverCellChanged, 0, 0.0f, {x, y}); };
-    // An edge cell (a neighbour outside the obstacle) is the obstacle's too: its card is due.
+    // Edge cells have a neighbour outside the obstacle: nothing opens.
     hover(4, 2);
-    EXPECT_EQ(strategy->GetPendingPopupCell(), board->GetCell(4, 2));
+    EXPECT_EQ(strategy->GetPendingPopupCell(), nullptr);
     // An inner cell: 0.19 s of rest is not enough; a new cell restarts the count.
     hover(5, 3);
     EXPECT_EQ(strategy->GetPendingPopupCell(), board->GetCell(5, 3));
