@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "PrivateXServer.h"
 #include "StartMessageWindow.h"
 #include "TempFolder.h"
 
@@ -51,9 +53,14 @@ int WaitFor(pid_t pid, int seconds) {
 // Runs the game in `folder` with `dataHome` as its XDG_DATA_HOME until it ends (killed after
 // `seconds`): its exit status (-1 when it had to be killed) and its error output in `said`.
 // With `window`, the start's message window is waited for (whether it came goes there) and
-// closed as the player would.
+// closed as the player would. The game then runs on an X server of the test's own: the whole
+// and shuffled runs of this program start games at the same time, and on one shared display
+// each would find the other's window by its title; the server's end also ends a game whose
+// window was never closed.
 int RunToEnd(const std::string& folder, const std::string& dataHome, int seconds, std::string& said,
              bool* window = nullptr) {
+    std::unique_ptr<PrivateXServer> server;
+    if (window) server = std::make_unique<PrivateXServer>(1024, 768);
     int err[2];
     if (pipe(err) != 0) return -2;
     const pid_t pid = fork();
