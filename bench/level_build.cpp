@@ -6,9 +6,7 @@
 //                   the sixteen strategies a level registers (Match::AddLevelStrategies; their
 //                   panels and layers are not loaded, so each skips what needs them); the
 //                   map is loaded again before each iteration (not timed), since the build
-//                   writes the plain tile ids back into it. "first_ms" is the processor
-//                   time of the process's first build alone (run it alone, with
-//                   --benchmark_filter=BuildLevel200, for a cold process's figure).
+//                   writes the plain tile ids back into it.
 //   RenderBusiestWindow  the board's five passes over the largest window the layout shows at
 //                   scale 0.8 (34 by 19 cells plus the two-cell margin), every cell with its
 //                   base tile, a ground, a gem, a border and a picture; needs a display. A
@@ -51,7 +49,6 @@
 #include "match3/board/MatchScriptInterface.h"
 #include "media/TiledMap.h"
 #include "platform/gpu/DriverDraws.h"
-#include "platform/os/Clock.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptInterface.h"
 
@@ -179,8 +176,6 @@ void BuildLevel200(benchmark::State& state) {
         return;
     }
     int chips = 0;
-    // The process's first build on its own: a player's first level is always built cold.
-    double firstMs = -1.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto map = std::make_shared<TiledMap>(kMap);
@@ -189,9 +184,7 @@ void BuildLevel200(benchmark::State& state) {
         Match::AddLevelStrategies(*board, true);
         state.ResumeTiming();
 
-        const double start = Os::ThreadCpuMs();
         board->BuildLevel(map);
-        if (firstMs < 0.0) firstMs = Os::ThreadCpuMs() - start;
 
         state.PauseTiming();
         chips = 0;
@@ -201,8 +194,6 @@ void BuildLevel200(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["chips"] = chips;
-    // Run alone in a fresh process (--benchmark_filter=BuildLevel200) for the cold figure.
-    state.counters["first_ms"] = firstMs;
 }
 BENCHMARK(BuildLevel200)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -165,14 +165,8 @@ void Application::Init() {
     // with the profile's volumes, before any screen behind it plays.
     InstallSettingHooks();
     g_Setting().ApplySoundVolumes();
-    // A screen's change (every fade between screens) and a button's press play these, on
-    // every screen: decoded on the sound manager's thread before any screen plays them.
-    g_GameSound().DecodeAhead({Sounds::kSwoosh, Sounds::kButtonClick});
     // The other screens load while the first one stays on screen.
     if (scripted) Core::LoadScreensBehindFirstFrame();
-    // The effects of every screen draw from the particle atlas: made ahead behind the first
-    // frame, so that the first effect only draws it.
-    if (scripted) Core::MakeTextureAhead(Core::ParticleAtlasTexture());
     // The first screen's first frame is drawn: from here on every picture is made ahead on
     // workers, and one decoded on this thread is counted (and logged) as a stall.
     Core::CountMainThreadDecodes();

@@ -9,7 +9,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "core/Font.h"
 #include "core/FrameProfile.h"
 #include "core/Geometry.h"
 #include "core/LayerList.h"
@@ -20,10 +19,6 @@
 #include "core/RenderDevice.h"
 #include "core/Texture.h"
 #include "core/TransitionEffects.h"
-#include "media/GameSound.h"
-#include "ui/Button.h"
-#include "ui/ButtonAlpha.h"
-#include "ui/Text.h"
 
 constinit std::vector<std::shared_ptr<Core::CLayer>> g_LayerStack;
 constinit std::vector<std::shared_ptr<LayerTransition>> g_Transitions;
@@ -48,26 +43,6 @@ void CollectPictures(const Core::CNode& node, std::vector<Texture*>& pictures) {
         if (child) CollectPictures(*child, pictures);
 }
 
-// The font pages of the texts of a subtree, hidden ones too: a text that shows later (a
-// dialog's line, a label faded in) has no picture of its own to be found by.
-void CollectFontPages(const Core::CNode& node, std::vector<Texture*>& pages) {
-    if (const auto* text = dynamic_cast<const Core::CText*>(&node))
-        if (const auto& font = text->GetFont())
-            if (Core::TextureSlot* page = font->GetTexture(); page && page->texture) pages.push_back(page->texture);
-    for (const auto& child : node.GetChildren())
-        if (child) CollectFontPages(*child, pages);
-}
-
-// The sounds the buttons of a subtree play when pressed, hidden ones too.
-void CollectButtonSounds(const Core::CNode& node, std::vector<std::string>& sounds) {
-    if (const auto* button = dynamic_cast<const Core::CButton*>(&node); button && !button->GetSoundId().empty())
-        sounds.push_back(button->GetSoundId());
-    if (const auto* button = dynamic_cast<const Core::CButtonAlpha*>(&node); button && !button->GetSoundId().empty())
-        sounds.push_back(button->GetSoundId());
-    for (const auto& child : node.GetChildren())
-        if (child) CollectButtonSounds(*child, sounds);
-}
-
 // The pictures that the visible nodes of a subtree hit-test by their alpha.
 void CollectAlphaTested(const Core::CNode& node, std::vector<Texture*>& pictures) {
     if (!node.IsVisible()) return;
@@ -82,10 +57,7 @@ void CollectAlphaTested(const Core::CNode& node, std::vector<Texture*>& pictures
 std::vector<Texture*> GroupPictures(const std::string& group) {
     std::vector<Texture*> pictures;
     for (const auto& layer : Core::GetLayersByGroup(group))
-        if (!LayersController::HasLayer(layer->GetName())) {
-            CollectPictures(*layer, pictures);
-            CollectFontPages(*layer, pictures);
-        }
+        if (!LayersController::HasLayer(layer->GetName())) CollectPictures(*layer, pictures);
     return pictures;
 }
 
@@ -176,14 +148,6 @@ bool HasLayer(const std::string& name) {
 
 void MakeGroupPicturesAhead(const std::string& group) {
     for (Texture* picture : GroupPictures(group)) Core::MakeTextureAhead(picture);
-    // Its buttons' sounds too, decoded on the sound manager's thread (once it is open).
-    if (GameSoundCreated()) {
-        std::vector<std::string> sounds;
-        for (const auto& layer : Core::GetLayersByGroup(group)) CollectButtonSounds(*layer, sounds);
-        std::sort(sounds.begin(), sounds.end());
-        sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
-        g_GameSound().DecodeAhead(sounds);
-    }
     // The pictures its runs of layers are drawn through (a window's size each), made before
     // the screen shows: its first frames store nothing that large.
     auto layers = Core::GetLayersByGroup(group);
@@ -201,21 +165,6 @@ void MakeGroupPicturesAhead(const std::string& group) {
         if (LayerPictures().size() <= k) LayerPictures().push_back(std::make_unique<Core::LayerPicture>());
         LayerPictures()[k]->Prepare(parts[k]);
     }
-}
-
-void MakeSubtreePicturesAhead(const Core::CNode& node) {
-    std::vector<Texture*> pictures;
-    CollectFontPages(node, pictures);
-    std::vector<const Core::CNode*> open{&node};
-    while (!open.empty()) {
-        const Core::CNode* at = open.back();
-        open.pop_back();
-        if (const Core::Geometry* geometry = at->GetGeometry())
-            if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) pictures.push_back(slot->texture);
-        for (const auto& child : at->GetChildren())
-            if (child) open.push_back(child.get());
-    }
-    for (Texture* picture : pictures) Core::MakeTextureAhead(picture);
 }
 
 void MakeGroupPicturesNow(const std::string& group) { Core::MakeTexturesNow(GroupPictures(group)); }

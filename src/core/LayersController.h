@@ -67,13 +67,7 @@ bool HasLayer(const std::string& name);
 // nodes of its layers not yet shown draw are made ahead (decoded on workers, stored a few a
 // frame by Update), so that the frame that opens them does not make them all at once.
 // Transitions do it themselves from their first frame on.
-// The font pages of the texts of its layers are made ahead with them, those of hidden texts
-// too (a dialog's lines, a popup's labels show later without a picture of their own), and
-// the sounds its buttons play are decoded ahead.
 void MakeGroupPicturesAhead(const std::string& group);
-// Makes ahead every picture of a subtree, those of hidden nodes and the font pages of its
-// texts too: for what a screen shows later (a card, a cut scene's next frame).
-void MakeSubtreePicturesAhead(const Core::CNode& node);
 // The same pictures made at once (decoded side by side on workers), for a screen built in this
 // frame that opens shortly after.
 void MakeGroupPicturesNow(const std::string& group);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -180,17 +179,6 @@ void NoteDecode(const std::string& path) {
     LogPrint("Picture decoded on the main thread: %s\n", path.c_str());
 }
 
-// R, G, B, A pixels to B, G, R, A, a pixel a word (the loop the compiler widens).
-void SwapRedAndBlue(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels) {
-    static_assert(std::endian::native == std::endian::little);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint32_t v;
-        std::memcpy(&v, src + i * 4, 4);
-        v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-        std::memcpy(dst + i * 4, &v, 4);
-    }
-}
-
 std::string TextureRefusal(const std::string& path, const std::string& why) {
     return "Can't create texture (\"" + path + "\") : " + why + "\n";
 }
@@ -283,12 +271,8 @@ OpenedRecord& Opened() {
     return record;
 }
 
-// A picture the screen being built needs starts decoding on a worker at once: a use within
-// the build itself (a hit test's alphas, a copy) then waits for it instead of decoding it here.
 void NoteOpened(Texture* texture) {
-    if (!texture || !Opened().on) return;
-    Opened().textures.push_back(texture);
-    Gpu::StartMaking(texture->gpu);
+    if (texture && Opened().on) Opened().textures.push_back(texture);
 }
 
 }  // namespace
@@ -432,7 +416,12 @@ void UploadTexturePixels(Texture* texture, int x, int y, int width, int height, 
         std::uint8_t* dst = full
                                 ? gpu->pixels.data() + (std::size_t(ty) * std::size_t(gpu->width) + std::size_t(x0)) * 4
                                 : scratch.data() + std::size_t(ty - y0) * w * 4;
-        SwapRedAndBlue(src, dst, w);
+        for (std::size_t i = 0; i < w; ++i, src += 4, dst += 4) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+            dst[3] = src[3];
+        }
     }
     if (full)
         Gpu::UploadTexture(gpu, int(x0), int(y0), int(w), int(y1 - y0));

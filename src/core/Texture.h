@@ -112,8 +112,7 @@ void UnlockTexture(Texture* texture);
 void PrefetchTexture(Texture* texture);
 
 // For a screen whose build opens its pictures: from StartRecordingOpenedTextures on, the
-// textures opened from files (OpenTextureFile, LoadTextureFile) are noted and start decoding
-// on workers at once (a use within the build waits for its picture), and
+// textures opened from files (OpenTextureFile, LoadTextureFile) are noted, and
 // MakeRecordedTextures makes those still unmade at once, decoded side by side on workers,
 // and stops the record.
 void StartRecordingOpenedTextures();

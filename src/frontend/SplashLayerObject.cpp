@@ -182,16 +182,13 @@ void SplashLayerObject::ShowNextSplash() {
 void SplashLayerObject::PrefetchFirstScreen() {
     // Shown whole in the layer's first frame: its picture and its labels' font pages decode
     // while the other screens load.
-    PrefetchScreen(m_Entries.front(), &Core::PrefetchTexture);
-}
-
-void SplashLayerObject::PrefetchScreen(const SplashEntry& entry, void (*prefetch)(Texture*)) {
-    if (const Core::Geometry* geometry = entry.picture.empty() ? nullptr : entry.node->GetGeometry())
-        if (Core::TextureSlot* slot = geometry->texture()) prefetch(slot->texture);
-    for (const auto& child : entry.node->GetChildren()) {
+    const SplashEntry& first = m_Entries.front();
+    if (const Core::Geometry* geometry = first.picture.empty() ? nullptr : first.node->GetGeometry())
+        if (Core::TextureSlot* slot = geometry->texture()) Core::PrefetchTexture(slot->texture);
+    for (const auto& child : first.node->GetChildren()) {
         const auto label = std::dynamic_pointer_cast<Core::CText>(child);
         const auto font = label ? label->GetFont() : nullptr;
-        if (font && font->GetTexture()) prefetch(font->GetTexture()->texture);
+        if (font && font->GetTexture()) Core::PrefetchTexture(font->GetTexture()->texture);
     }
 }
 
@@ -199,9 +196,6 @@ void SplashLayerObject::OnSplashShown() {
     m_Ready = true;
     m_Elapsed = 0.0f;
     ReleaseShownPictures();
-    // The next screen's picture and labels are made on workers while this one shows.
-    const auto next = static_cast<size_t>(m_Index) + 1;
-    if (m_Index >= 0 && next < m_Entries.size()) PrefetchScreen(m_Entries[next], &Core::MakeTextureAhead);
 }
 
 void SplashLayerObject::ReleaseShownPictures() {

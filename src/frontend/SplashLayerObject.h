@@ -27,8 +27,6 @@
 #include "core/Action.h"
 #include "ui/Control.h"
 
-struct Texture;
-
 class CMinigameComponent;
 
 struct SplashEntry {
@@ -75,8 +73,6 @@ private:
     void OnSplashShown();
     // Starts decoding what the first screen draws (see PrefetchTexture).
     void PrefetchFirstScreen();
-    // Hands a screen's picture and its labels' font pages to `prefetch`.
-    static void PrefetchScreen(const SplashEntry& entry, void (*prefetch)(Texture*));
     void ReleaseShownPictures();
     void FinishSplash();
 

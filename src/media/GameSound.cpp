@@ -196,17 +196,15 @@ Mix_Chunk* CGameSound::TakeDecodedAhead(const std::string& name) {
     std::unique_lock<std::mutex> guard(d.lock);
     const auto queued =
         std::find_if(d.queue.begin(), d.queue.end(), [&](const auto& job) { return job.first == name; });
-    const bool waiting = queued != d.queue.end();
-    if (waiting) {
-        // Not begun: it goes first, and this thread waits for it rather than decode it itself.
-        auto job = std::move(*queued);
+    if (queued != d.queue.end()) {
+        // Not begun: this thread decodes it, as it would have without the decoding ahead.
         d.queue.erase(queued);
-        d.queue.push_front(std::move(job));
+        return nullptr;
     }
-    if (waiting || d.current == name) {
+    if (d.current == name) {
         FrameProfile::Span span("sound decoding waited for", name);
         ++m_DecodeWaits;
-        d.done.wait(guard, [&] { return d.finished.count(name) != 0; });
+        d.done.wait(guard, [&] { return d.current != name; });
     }
     const auto it = d.finished.find(name);
     if (it == d.finished.end()) return nullptr;
@@ -408,11 +406,6 @@ void CGameSound::HaltChannel(int channel) {
 
 bool CGameSound::PreloadSound(const std::string& name) { return FindOrLoadChunk(name, 1) != nullptr; }
 
-bool CGameSound::PreloadSoundAhead(const std::string& name) {
-    DecodeAhead({name});
-    return IsSoundCached(name) || IsBeingDecoded(name);
-}
-
 void CGameSound::UnloadSound(const std::string& name) {
     m_ReleaseWhenSilent.erase(std::remove(m_ReleaseWhenSilent.begin(), m_ReleaseWhenSilent.end(), name),
                               m_ReleaseWhenSilent.end());
@@ -602,15 +595,9 @@ void CGameSound::DuckMusic(bool duck, float seconds, float levelPercent) {
 
 void CGameSound::InitPrevMusicVolume() { m_SavedMusicVolume = g_Setting().User().MusicVolume; }
 
-std::vector<std::string> CGameSound::RandomAmbientSounds(const std::string& list) {
-    std::vector<std::string> names{kAmbientBeds[0], kAmbientBeds[1]};
-    if (!list.empty())
-        for (std::string& name : SplitString(list, ";", -1)) names.push_back(std::move(name));
-    return names;
-}
-
 void CGameSound::PlayRandomAmbients(const std::string& list) {
-    for (const char* bed : kAmbientBeds) PlaySound(bed, true);
+    PlaySound(Sounds::kAmbientBirdSinging, true);
+    PlaySound(Sounds::kAmbientFountain, true);
     m_AmbientList.clear();
     if (list.empty()) return;
     m_AmbientList = SplitString(list, ";", -1);
@@ -634,7 +621,8 @@ void CGameSound::ResumeRandomAmbients() {
 
 void CGameSound::StopRandomAmbients() {
     m_RandomAmbientsOn = false;
-    for (const char* bed : kAmbientBeds) StopSound(bed, 0.25f);
+    StopSound(Sounds::kAmbientBirdSinging, 0.25f);
+    StopSound(Sounds::kAmbientFountain, 0.25f);
     for (const auto& name : m_AmbientList) StopSound(name, 0.2f);
 }
 

@@ -30,7 +30,6 @@
 
 #include "core/Action.h"
 #include "media/EffectLimiter.h"
-#include "media/SoundNames.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -51,8 +50,6 @@ inline constexpr int kVoiceChannelFirst = 54, kVoiceChannelLast = 55;
 inline constexpr int kAmbientChannelFirst = 56, kAmbientChannelLast = 63;
 // The round-robin of effects cycles through channels 0 to kEffectRoundRobinCount - 1.
 inline constexpr int kEffectRoundRobinCount = 50;
-// The two looping beds under the random ambients.
-inline constexpr const char* kAmbientBeds[] = {Sounds::kAmbientBirdSinging, Sounds::kAmbientFountain};
 
 // A percentage in mixer units: trunc(percent x 1.28f) clamped to 0..128 (25, 50, 75, 100
 // give 32, 64, 96, 128).
@@ -93,9 +90,6 @@ public:
     bool IsChannelFree(int channel);
     void HaltChannel(int channel);
     bool PreloadSound(const std::string& name);
-    // As PreloadSound, decoded on the decoding thread (DecodeAhead): true when the sound is
-    // cached or on its way (a file that then does not decode is reported at its play).
-    bool PreloadSoundAhead(const std::string& name);
     // Also drops the sound's decoding ahead (waiting for it when under way).
     void UnloadSound(const std::string& name);
 
@@ -155,8 +149,6 @@ public:
     void PlayRandomAmbients(const std::string& list);
     void ResumeRandomAmbients();
     void StopRandomAmbients();
-    // The sounds PlayRandomAmbients(list) plays: the two beds, then the list's one-shots.
-    static std::vector<std::string> RandomAmbientSounds(const std::string& list);
     void SetRandomAmbientsTimer(float seconds);
     void SetRandomAmbientsDelays(float minimum, float maximum);
     void UpdateRandomAmbients(float dt);

@@ -40,21 +40,14 @@ Particles::ParticleImage WholeTexture(TextureSlot* slot) {
     return image;
 }
 
-// The particle atlas, registered and its picture opened (not made) on first use; null when it
-// cannot be read.
-Atlas* ParticleAtlas() {
-    if (!IsAtlasLoaded(kParticleAtlasPath)) load_atlas(kParticleAtlasPath);
-    Atlas* atlas = IsAtlasLoaded(kParticleAtlasPath) ? get_atlas(kParticleAtlasPath) : nullptr;
-    if (atlas && !atlas->texture) atlas->load();
-    return atlas;
-}
-
 // The picture of a particle type: a part of the particle atlas, or an image file.
 Particles::ParticleImage BindImage(const Particles::ParticleTypeDesc& type) {
     if (!type.file.empty()) return WholeTexture(GetTextureByPath(type.file, true));
     if (type.image.empty()) return {};
-    Atlas* atlas = ParticleAtlas();
+    if (!IsAtlasLoaded(kParticleAtlasPath)) load_atlas(kParticleAtlasPath);
+    Atlas* atlas = IsAtlasLoaded(kParticleAtlasPath) ? get_atlas(kParticleAtlasPath) : nullptr;
     if (!atlas) return {};
+    if (!atlas->texture) atlas->load();
     const TexturePart* part = atlas->get_part(type.image);
     if (!part) {
         LogFault("Can't find particle image %s in %s\n", type.image.c_str(), kParticleAtlasPath);
@@ -132,13 +125,12 @@ void ShutdownParticleSystem() {
     }
 }
 
-Texture* ParticleAtlasTexture() {
-    Atlas* atlas = ParticleAtlas();
-    return atlas && atlas->texture ? atlas->texture->texture : nullptr;
-}
-
 void DrawParticleStatesAhead() {
-    Texture* texture = ParticleAtlasTexture();
+    if (!IsAtlasLoaded(kParticleAtlasPath)) load_atlas(kParticleAtlasPath);
+    Atlas* atlas = IsAtlasLoaded(kParticleAtlasPath) ? get_atlas(kParticleAtlasPath) : nullptr;
+    if (!atlas) return;
+    if (!atlas->texture) atlas->load();
+    Texture* texture = atlas->texture ? atlas->texture->texture : nullptr;
     if (!texture) return;
     SetTexture(texture);
     // Scaled and off the pixel grid, as particles lie: filtered, coloured and half transparent,

@@ -26,10 +26,6 @@ void UpdateParticleSystem(float milliseconds);
 // nothing here draws or releases textures (the device has released them all).
 void ShutdownParticleSystem();
 
-// The particle atlas's picture, opened (not made) when it is not: for a screen that makes it
-// ahead, since its effects' first frame would decode it. Null when the atlas cannot be read.
-Texture* ParticleAtlasTexture();
-
 // Draws a particle of the particle atlas, coloured and half transparent and opaque white, in
 // each of the particles' blend modes at the open target's corner: for drawing states made ahead
 // (MakeDrawingStatesAhead), so that the first effect of a screen finds the driver's code for

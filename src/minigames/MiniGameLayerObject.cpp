@@ -17,8 +17,6 @@
 #include "core/MinigameComponent.h"
 #include "core/RenderDevice.h"
 #include "core/StringUtils.h"
-#include "core/Texture.h"
-#include "core/TextureRegistry.h"
 #include "core/Tween.h"
 #include "core/WideString.h"
 #include "media/GameSound.h"
@@ -62,40 +60,32 @@ struct TypeResources {
     const char* instructions;
     const char* atlases[2];
     std::initializer_list<const char*> sounds;
-    const char* backdrop;  // the picture its board lies on, or null
 };
 const TypeResources kTypeResources[] = {
     {"MINIGAMES.Instructions_Castle",
      {"art/minigames/castle_atlas.xml", nullptr},
      {Sounds::kMoveWaterPickup, Sounds::kMoveWaterPutdown, Sounds::kSwipe, Sounds::kCastleCompleteClue,
-      Sounds::kCastleUncompleteClue},
-     kCastleBackdrop},
+      Sounds::kCastleUncompleteClue}},
     {"MINIGAMES.Instructions_Glyphs",
      {"art/minigames/glyphs_atlas.xml", nullptr},
-     {Sounds::kGlyphsFillInCell, Sounds::kGlyphsCompleteRow, Sounds::kGlyphsMessUp},
-     nullptr},
+     {Sounds::kGlyphsFillInCell, Sounds::kGlyphsCompleteRow, Sounds::kGlyphsMessUp}},
     {"MINIGAMES.Instructions_MoveWater",
      {"art/minigames/movewater_atlas.xml", nullptr},
-     {Sounds::kMoveWaterPickup, Sounds::kMoveWaterPutdown, Sounds::kMoveWaterComplete},
-     kMoveWaterBackdrop},
-    {"MINIGAMES.Instructions_AccessArea", {nullptr, nullptr}, {}, nullptr},
+     {Sounds::kMoveWaterPickup, Sounds::kMoveWaterPutdown, Sounds::kMoveWaterComplete}},
+    {"MINIGAMES.Instructions_AccessArea", {nullptr, nullptr}, {}},
     {"MINIGAMES.Instructions_LightCave",
      {"art/minigames/lightcave_atlas.xml", nullptr},
-     {Sounds::kLightCaveMirrorRotate, Sounds::kLightCaveCrystalLightUp},
-     kLightCaveBackdrop},
+     {Sounds::kLightCaveMirrorRotate, Sounds::kLightCaveCrystalLightUp}},
     {"MINIGAMES.Instructions_RaftBuilder",
      {"art/minigames/raftbuilder_atlas.xml", nullptr},
-     {Sounds::kMoveWaterPickup, Sounds::kMoveWaterPutdown},
-     kRaftBuilderBackdrop},
+     {Sounds::kMoveWaterPickup, Sounds::kMoveWaterPutdown}},
     {"MINIGAMES.Instructions_BridgeBuilder",
      {"art/minigames/bridge_atlas.xml", "art/minigames/bridgebuilder_atlas.xml"},
-     {Sounds::kBridgeBuilderMatchMade, Sounds::kBridgeBuilderWrong, Sounds::kBridgeBuilderCreateWood},
-     kBridgeBuilderBackdrop},
+     {Sounds::kBridgeBuilderMatchMade, Sounds::kBridgeBuilderWrong, Sounds::kBridgeBuilderCreateWood}},
     {"MINIGAMES.Instructions_Lockpicking",
      {"art/minigames/lockpicking_atlas.xml", nullptr},
      {Sounds::kLockpickingMatchMade, Sounds::kLockpickingTumblerTripped, Sounds::kLockpickingClearRow,
-      Sounds::kLockpickingTwoMatch},
-     nullptr},
+      Sounds::kLockpickingTwoMatch}},
 };
 
 // The fanfare of a won puzzle (CWinAnim::ShowWin).
@@ -104,13 +94,6 @@ constexpr const char* kWinSound = Sounds::kPuzzleCompleted;
 void LoadAtlas(const char* path) {
     load_atlas(path);
     if (Atlas* atlas = get_atlas(path)) atlas->load();
-}
-
-// An atlas loaded as LoadAtlas loads it, its picture then made ahead on workers.
-void MakeAtlasAhead(const char* path) {
-    LoadAtlas(path);
-    if (Atlas* atlas = get_atlas(path); atlas && atlas->texture && atlas->texture->texture)
-        Core::MakeTextureAhead(atlas->texture->texture);
 }
 
 }  // namespace
@@ -175,21 +158,6 @@ void MiniGameLayerObject::InitFromXml(const std::shared_ptr<MiniGameLayerObject>
     m_instructionsText->SetWidth(530);
     m_instructionsText->SetHeight(320);
     m_instructionsPanel->attach_node(m_instructionsText);
-}
-
-void MiniGameLayerObject::MakePuzzlePicturesAhead(const std::vector<int>& types) {
-    if (types.empty()) return;
-    MakeAtlasAhead(kMinigamesAtlasPath);
-    for (const auto& layer : Core::GetLayersByGroup(kHostGroup)) LayersController::MakeSubtreePicturesAhead(*layer);
-    for (const int type : types) {
-        if (type < 0 || type >= int(std::size(kTypeResources))) continue;
-        const TypeResources& resources = kTypeResources[type];
-        for (const char* atlas : resources.atlases)
-            if (atlas) MakeAtlasAhead(atlas);
-        if (resources.backdrop)
-            if (Core::TextureSlot* slot = Core::GetTextureByPath(resources.backdrop, true); slot && slot->texture)
-                Core::MakeTextureAhead(slot->texture);
-    }
 }
 
 // ---- messages -----------------------------------------------------------------------------

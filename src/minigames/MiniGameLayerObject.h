@@ -51,12 +51,6 @@ public:
     // text; the element is not read.
     void InitFromXml(const std::shared_ptr<MiniGameLayerObject>& self, Core::XmlNode* xml);
 
-    // For a level whose obstacles or chests open puzzles of these types (MinigameType): the
-    // pictures a puzzle opens with (the host's frame and panel, the puzzles' atlas, the
-    // type's atlases and backdrop) made ahead on workers, so that the click that opens one
-    // draws its first frame without waiting for them.
-    static void MakePuzzlePicturesAhead(const std::vector<int>& types);
-
     // Exact commands (see the top of this file); never passed to the control base.
     void ReceiveMessage(const Message& message) override;
     // The host's action runner, the caption, the core once, then the outcome test. Child

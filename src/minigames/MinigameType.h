@@ -17,13 +17,6 @@ enum MinigameType : int {
     MGT_None = 8,
 };
 
-// The pictures the puzzles' boards lie on (the glyphs and the lock draw on the frame alone).
-inline constexpr const char* kCastleBackdrop = "art/minigames/CastleBack.jpg";
-inline constexpr const char* kMoveWaterBackdrop = "art/minigames/MoveWaterBack.jpg";
-inline constexpr const char* kLightCaveBackdrop = "art/minigames/LightCaveBack.jpg";
-inline constexpr const char* kRaftBuilderBackdrop = "art/minigames/RaftBuilderBack.jpg";
-inline constexpr const char* kBridgeBuilderBackdrop = "art/minigames/BridgeBuilderBack.jpg";
-
 // The number of the type named exactly (whole text, case-sensitive) "MGT_Castle",
 // "MGT_Glyphs", "MGT_MoveWater", "MGT_AccessArea", "MGT_LightCave", "MGT_RaftBuilder",
 // "MGT_BridgeBuilder" or "MGT_Lockpicking"; MGT_None (8) for anything else.

@@ -25,11 +25,9 @@
 #include "core/LayerList.h"
 #include "core/LayersController.h"
 #include "core/Random.h"
-#include "core/Texture.h"
 #include "e2e/GameSession.h"
 #include "e2e/VillageRoad.h"
 #include "frontend/SplashLayerObject.h"
-#include "media/GameSound.h"
 #include "platform/gpu/Gpu.h"
 #include "ui/Button.h"
 #include "ui/Layout1D.h"
@@ -348,15 +346,6 @@ bool VillageChores(E2E::AutoPlayer& player, VisitLog& log) {
     return player.Step(500);
 }
 
-// From the first frame on, every picture and sound a screen shows or plays was decoded on
-// workers ahead of it: none on the main thread, where each stalls its frame.
-void ExpectNothingDecodedOnTheMainThread() {
-    EXPECT_EQ(Core::MainThreadDecodes(), 0)
-        << "pictures decoded on the main thread, the last " << Core::LastMainThreadDecode();
-    EXPECT_EQ(g_GameSound().FrameThreadDecodes(), 0) << "sounds decoded on the main thread (the log's \"SOUND: "
-                                                        "Loading sound\" lines name them)";
-}
-
 void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
     const unsigned seed = E2E::AutoPlaySeed(fallbackSeed);
     const std::string out = E2E::AutoPlayOutputFolder(name);
@@ -491,7 +480,6 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         ASSERT_TRUE(player.WaitFor([] { return g_CurrentGroup != "credits_group"; }, 300.0f, "the credits' end"))
             << player.Failure();
         EXPECT_TRUE(player.MissingFileLines().empty());
-        ExpectNothingDecodedOnTheMainThread();
         // The title, every village visit before a level, every level's board at rest after its
         // opening, and an obstacle card open over a board.
         if (Gpu::GetDrawPath() == Gpu::DrawPath::Plain) {
@@ -544,7 +532,6 @@ void ANewStartAfterTheEnd(unsigned fallbackSeed, const std::string& name) {
         EXPECT_GT(looks, 0) << r.Name << " has no look in the village";
     }
     EXPECT_TRUE(player.MissingFileLines().empty());
-    ExpectNothingDecodedOnTheMainThread();
     game.Shutdown();
 }
 

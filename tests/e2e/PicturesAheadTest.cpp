@@ -18,7 +18,6 @@
 
 #include "app/Setting.h"
 #include "app/UserSetting.h"
-#include "core/Atlas.h"
 #include "core/Font.h"
 #include "core/FontList.h"
 #include "core/Layer.h"
@@ -33,10 +32,7 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/ObstacleUnlockingData.h"
-#include "media/GameSound.h"
-#include "media/ParticleSystem.h"
 #include "minigames/lightcave/LightCaveCore.h"
-#include "minigames/raftbuilder/RaftBuilderCore.h"
 #include "platform/gpu/Gpu.h"
 #include "story/dialogs/DialogsLayerObject.h"
 #include "story/dialogs/DialogsViewer.h"
@@ -155,10 +151,9 @@ void TheIntroDialogInTheVillage() {
 }
 
 // The obstacle's centre on screen, the view pushed by the arrow keys until it lies well inside
-// the board's open part, the pointer resting there until its card comes: the centre of the
-// card's button, in `button`.
-void ShowObstacleCard(E2E::GameSession& game, const Match::CMatchBoard& board, const std::string& type,
-                      glm::ivec2& button) {
+// the board's open part, the pointer resting there until its card comes; then the card's
+// button pressed and the puzzle's instructions put away.
+void OpenObstaclePuzzle(E2E::GameSession& game, const Match::CMatchBoard& board, const std::string& type) {
     const ObstacleUnlockingData* record = nullptr;
     for (const auto& [id, obstacle] : Match::GetGameField().obstacles)
         if (obstacle && obstacle->type == type) record = obstacle.get();
@@ -190,17 +185,9 @@ void ShowObstacleCard(E2E::GameSession& game, const Match::CMatchBoard& board, c
     ASSERT_TRUE(game.RunUntil([] { return LayersController::HasLayer("ObstaclePopupLayer"); }, 3.0f, kRest))
         << type << ": no card came";
     ASSERT_TRUE(game.Run(1.0f));
-    const auto unlock = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetChild("UnlockBtn");
-    const Core::BoundsRect bounds = unlock->GetBounds();
-    button = {int((bounds.minX + bounds.maxX) / 2), int((bounds.minY + bounds.maxY) / 2)};
-}
-
-// The obstacle's card shown, its button pressed and the puzzle's instructions put away.
-void OpenObstaclePuzzle(E2E::GameSession& game, const Match::CMatchBoard& board, const std::string& type) {
-    glm::ivec2 button;
-    ShowObstacleCard(game, board, type, button);
-    if (::testing::Test::HasFatalFailure()) return;
-    game.Click(button);
+    const auto button = Core::GetLayer("ObstaclePopupLayer")->GetChild("ObstaclePopup")->GetChild("UnlockBtn");
+    const Core::BoundsRect bounds = button->GetBounds();
+    game.Click({int((bounds.minX + bounds.maxX) / 2), int((bounds.minY + bounds.maxY) / 2)});
     ASSERT_TRUE(
         game.RunUntil([] { return solvers::OpenPuzzleHost() && solvers::OpenPuzzleHost()->GetCore(); }, 3.0f, kRest))
         << type << ": no puzzle opened";
@@ -246,51 +233,8 @@ void NoDrawingStateFirstMetInPlay() {
     game.Shutdown();
 }
 
-// Level 7 in play, the river's card open: its button pressed, the raft puzzle stands on screen
-// in the first frame drawn after the click, and neither the click's frames nor that one
-// waited for a picture or decoded one: the puzzle's pictures were made with the level's.
-void APuzzleOpensInTheFrameOfTheClick() {
-    E2E::GameSession game(STONEROW_GAME_DIR);
-    ASSERT_TRUE(StartAtTheModeQuestion(game, 7));
-    const auto board = IntoPlay(game);
-    ASSERT_NE(board, nullptr);
-    glm::ivec2 button;
-    ShowObstacleCard(game, *board, "river", button);
-    if (::testing::Test::HasFatalFailure()) return;
-    const E2E::Frame onCard = game.ReadFrame();
-    Gpu::TakeTextureWork();
-    game.Click(button);
-    ASSERT_TRUE(game.Step());
-    const Gpu::TextureWork work = Gpu::TakeTextureWork();
-    ASSERT_NE(solvers::OpenPuzzleCore<CRaftBuilderCore>(), nullptr) << "no raft puzzle opened";
-    EXPECT_GT(game.ReadFrame().MeanDifference(onCard, 500, 300, 900, 500), 20.0) << "the raft puzzle is not on screen";
-    EXPECT_EQ(work.waitMs, 0.0) << "the click's frames waited for pictures made on workers";
-    EXPECT_EQ(work.decodeMs, 0.0) << "the click's frames decoded a picture";
-    game.Shutdown();
-}
-
-// Started with "level=N" (the level built before the first frame, no title on the way): in
-// play, with its effects running, nothing is decoded on the main thread, pictures or sounds,
-// and the effects' atlas was made with the level.
-void ALevelStartedByItsNumber() {
-    E2E::GameSession game(STONEROW_GAME_DIR);
-    ASSERT_TRUE(StartAtTheModeQuestion(game, 3));
-    const auto board = IntoPlay(game);
-    ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(game.Run(3.0f));
-    const Atlas* atlas = get_atlas(Core::kParticleAtlasPath);
-    EXPECT_TRUE(atlas && atlas->texture && Core::IsTextureMade(atlas->texture->texture))
-        << "the particle atlas was not made with the level";
-    EXPECT_EQ(Core::MainThreadDecodes(), 0) << NoDecodesMessage();
-    EXPECT_EQ(g_GameSound().FrameThreadDecodes(), 0) << "sounds decoded on the main thread (the log's \"SOUND: "
-                                                        "Loading sound\" lines name them)";
-    game.Shutdown();
-}
-
 }  // namespace
 
-TEST_F(PicturesAhead, APuzzleOpensInTheFrameOfTheClick) { E2E_RUN_ISOLATED(APuzzleOpensInTheFrameOfTheClick); }
-TEST_F(PicturesAhead, ALevelStartedByItsNumberDecodesNothingInPlay) { E2E_RUN_ISOLATED(ALevelStartedByItsNumber); }
 TEST_F(PicturesAhead, ACardOverTheBoard) { E2E_RUN_ISOLATED(ACardOverTheBoard); }
 TEST_F(PicturesAhead, TheIntroDialogInTheVillage) { E2E_RUN_ISOLATED(TheIntroDialogInTheVillage); }
 TEST_F(PicturesAhead, NoDrawingStateFirstMetInPlayOnLevelSeven) { E2E_RUN_ISOLATED(NoDrawingStateFirstMetInPlay); }

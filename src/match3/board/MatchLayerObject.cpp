@@ -1,6 +1,5 @@
 #include "match3/board/MatchLayerObject.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -26,13 +25,9 @@
 #include "core/Texture.h"
 #include "match3/board/BoardMouseState.h"
 #include "match3/board/DefaultMatchStrategy.h"
-#include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
-#include "match3/board/ObstacleUnlockingData.h"
-#include "match3/board/TreasureChest.h"
 #include "match3/board/powerups/PowerUpCursor.h"
 #include "match3/panels/MatchPanels.h"
-#include "match3/panels/ObstaclePopup.h"
 #include "match3/strategies/BoardBackStrategy.h"
 #include "match3/strategies/BoardEffectStrategy.h"
 #include "match3/strategies/BoardItemsStrategy.h"
@@ -51,12 +46,9 @@
 #include "match3/strategies/LevelPicture.h"
 #include "match3/strategies/ResourcesStrategy.h"
 #include "media/GameSound.h"
-#include "media/ParticleSystem.h"
 #include "media/SoundNames.h"
 #include "media/TMXLoader.h"
 #include "media/TiledMap.h"
-#include "minigames/MiniGameLayerObject.h"
-#include "minigames/MinigameType.h"
 
 namespace Match {
 namespace {
@@ -67,17 +59,12 @@ constexpr const char* kMatchGroup = "match3";
 constexpr const char* kBoardOverlayGroups[] = {kMatchGroup, "ObstaclePopupLayer", "TreasureChestPopup",
                                                "LevelSatisticPopup", "OutOfTimePopup"};
 
-// The puzzle types the level's obstacles and chests open (each once).
-std::vector<int> LevelPuzzleTypes() {
-    std::vector<int> types;
-    const GameField& field = GetGameField();
-    for (const auto& [id, record] : field.obstacles)
-        if (record && record->required == "Minigame") types.push_back(ParseMinigameType(record->minigame));
-    for (const auto& chest : field.treasureChests)
-        if (chest && chest->puzzle == 1) types.push_back(MGT_Lockpicking);
-    std::sort(types.begin(), types.end());
-    types.erase(std::unique(types.begin(), types.end()), types.end());
-    return types;
+// Starts making every picture of a subtree on workers, those of hidden nodes too.
+void MakeSubtreePicturesAhead(const Core::CNode& node) {
+    if (const Core::Geometry* geometry = node.GetGeometry())
+        if (Core::TextureSlot* slot = geometry->texture(); slot && slot->texture) Core::MakeTextureAhead(slot->texture);
+    for (const auto& child : node.GetChildren())
+        if (child) MakeSubtreePicturesAhead(*child);
 }
 
 constexpr int kMorningStarType = 7;
@@ -223,21 +210,6 @@ const std::vector<std::string>& LevelSounds() {
     return sounds;
 }
 
-namespace {
-
-// What the level's obstacles play: each one's unlocking, and the voice its card speaks.
-std::vector<std::string> LevelObstacleSounds() {
-    std::vector<std::string> sounds;
-    for (const auto& [id, record] : GetGameField().obstacles) {
-        if (!record) continue;
-        if (!record->unlockSound.empty()) sounds.push_back(record->unlockSound);
-        if (const char* voice = CObstaclePopup::CardVoice(*record)) sounds.push_back(voice);
-    }
-    return sounds;
-}
-
-}  // namespace
-
 void MatchLayerObject::EnableMatchPanels() {
     auto ui = Core::GetLayer(kMatch3UiLayerName);
     if (!ui) return;
@@ -298,12 +270,7 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     // screen are made with the build, decoded side by side: the frames that then show the
     // board (the fade's switch, the pointer settling over the new layers) only draw them.
     struct MadeWithTheBuild {
-        MadeWithTheBuild() {
-            Core::StartRecordingOpenedTextures();
-            // The board's effects (the hints, a match's sparks) draw from the particle atlas
-            // from the first frame of play on, whichever way the level was reached.
-            Core::NoteTextureNeeded(Core::ParticleAtlasTexture());
-        }
+        MadeWithTheBuild() { Core::StartRecordingOpenedTextures(); }
         ~MadeWithTheBuild() {
             Core::MakeRecordedTextures();
             LayersController::MakeGroupPicturesNow(kMatchGroup);
@@ -312,10 +279,7 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
             // hidden until they come): made ahead on workers and stored a few a frame from
             // here, so the frame that first shows one only draws it.
             for (const char* group : kBoardOverlayGroups)
-                for (const auto& layer : Core::GetLayersByGroup(group))
-                    LayersController::MakeSubtreePicturesAhead(*layer);
-            // The puzzles the level's obstacles and chests open: their pictures too.
-            MiniGameLayerObject::MakePuzzlePicturesAhead(LevelPuzzleTypes());
+                for (const auto& layer : Core::GetLayersByGroup(group)) MakeSubtreePicturesAhead(*layer);
             // The font pages of what opens over the board (a dialog's text, a puzzle's
             // labels, the summary's figures): each loaded font's page, made once.
             Core::ForEachLoadedFont([](Core::Font& font) {
@@ -356,7 +320,6 @@ void MatchLayerObject::Init(const std::string& mapPath, bool newStart) {
     m_Board->SetMatchStrategy(MakeDefaultMatchStrategy());
     AddLevelStrategies(*m_Board, newStart);
     m_Board->BuildLevel(m_Map);  // the interface strategy empties the drawer
-    for (const std::string& name : g_GameSound().DecodeAhead(LevelObstacleSounds())) m_DecodedSounds.push_back(name);
     if (auto runes = GetRunesPanel()) runes->ClearRunes();
     if (auto panel = GetPowerUpPanel()) panel->RefreshButtons();
     m_Map->ReleaseLoader();

@@ -96,12 +96,6 @@ void CObstaclePopup::AddResourceSlot() {
                        FormatWString<std::wstring, std::wstring>(L"{0} {1}", count, ObstaclePopupText(key, L"Items")));
 }
 
-const char* CObstaclePopup::CardVoice(const ObstacleUnlockingData& data) {
-    if (data.required == "Minigame" && data.type == "gate") return kGateVoice;
-    if (data.required == "Resource" && data.type == "river") return kRiverVoice;
-    return nullptr;
-}
-
 void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
     m_Data = data;
     if (auto back = GetChild("Back")) {
@@ -140,7 +134,7 @@ void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
         if (m_Data.type == "gate") {
             caption = ObstaclePopupText(L"Popup_GateBtn");
             character("Gatekeeper");
-            g_GameSound().PlayVoice(CardVoice(m_Data), false);
+            g_GameSound().PlayVoice(kGateVoice, false);
         }
         if (m_Data.type == "watermill") caption = ObstaclePopupText(L"Popup_MillPuzzleBtn");
         SetButtonCaption(caption);
@@ -150,7 +144,7 @@ void CObstaclePopup::SetData(const ObstacleUnlockingData& data) {
         if (m_Data.type == "river") {
             character("Ferryman");
             caption = ObstaclePopupText(L"Popup_PayBtn");
-            g_GameSound().PlayVoice(CardVoice(m_Data), false);
+            g_GameSound().PlayVoice(kRiverVoice, false);
         }
         SetButtonCaption(caption);
     } else if (required == "Item+Resource") {

@@ -31,10 +31,6 @@ public:
     static constexpr float kSlotStep = 150.0f;
     static constexpr float kVoiceFade = 0.1f;
 
-    // The voice the obstacle's card speaks as it opens (the gate's keeper, the river's
-    // ferryman), or null.
-    static const char* CardVoice(const ObstacleUnlockingData& data);
-
     CObstaclePopup(const std::string& name, Core::XmlNode* xml);
     ~CObstaclePopup() override;
 

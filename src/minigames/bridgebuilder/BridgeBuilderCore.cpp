@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr const char* kBackground = "art/minigames/BridgeBuilderBack.jpg";
 constexpr const char* kEndCorrectly = "EndCorrectly";
 constexpr const char* kEndWrong = "EndWrong";
 constexpr const char* kUpdateGameStatus = "UpdateGameStatus";
@@ -104,7 +105,7 @@ void CBridgeBuilderCore::PlayEffect(const std::string& name) { g_GameSound().Pla
 
 void CBridgeBuilderCore::Init() {
     m_background = std::make_shared<CMinigameComponent>();
-    m_background->SetImage(kBridgeBuilderBackdrop);
+    m_background->SetImage(kBackground);
     if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     attach_node(m_background);
 

@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr const char* kCastleCoreBackground = "art/minigames/CastleBack.jpg";
 constexpr const char* kSentenceFont = "BmRoman34";
 constexpr float kSwapSeconds = 0.2f;
 constexpr float kPickedAlpha = 0.7f;
@@ -43,7 +44,7 @@ void CCastleCore::PlayEffect(const std::string& name) { g_GameSound().PlaySound(
 
 std::shared_ptr<CMinigameComponent> CCastleCore::MakeBackdrop() {
     auto backdrop = std::make_shared<CMinigameComponent>();
-    backdrop->SetImage(kCastleBackdrop);
+    backdrop->SetImage(kCastleCoreBackground);
     if (Core::Geometry* g = backdrop->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     return backdrop;
 }

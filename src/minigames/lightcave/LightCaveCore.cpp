@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr const char* kLightCaveCoreBackground = "art/minigames/LightCaveBack.jpg";
 constexpr const char* kShadeImage = "art/ui/white_hole.png";
 constexpr const char* kLensFlare = "LensFlareMiniGame";
 constexpr float kTurnSeconds = 0.2f;
@@ -49,7 +50,7 @@ void CLightCaveCore::PlayEffect(const std::string& name) { g_GameSound().PlaySou
 
 std::shared_ptr<CMinigameComponent> CLightCaveCore::MakeBackdrop() {
     auto backdrop = std::make_shared<CMinigameComponent>();
-    backdrop->SetImage(kLightCaveBackdrop);
+    backdrop->SetImage(kLightCaveCoreBackground);
     if (Core::Geometry* g = backdrop->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     return backdrop;
 }

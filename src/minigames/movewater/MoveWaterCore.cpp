@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr const char* kMoveWaterCoreBackground = "art/minigames/MoveWaterBack.jpg";
 constexpr const char* kSlotLight = Parts::MoveWater::kSlotLight;
 constexpr const char* kStream = Parts::MoveWater::kStream;
 constexpr const char* kDisableClickAndDrag = "DisableClickAndDrag";
@@ -119,7 +120,7 @@ void CMoveWaterCore::CreateStreams() {
 void CMoveWaterCore::ResetBoard() {
     m_drawOrder.clear();
     m_background = std::make_shared<CMinigameComponent>();
-    m_background->SetImage(kMoveWaterBackdrop);
+    m_background->SetImage(kMoveWaterCoreBackground);
     if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     attach_node(m_background);
 

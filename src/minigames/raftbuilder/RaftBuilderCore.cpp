@@ -9,7 +9,11 @@
 #include "media/SoundNames.h"
 #include "minigames/MinigameType.h"
 
-namespace {}  // namespace
+namespace {
+
+constexpr const char* kRaftBuilderCoreBackground = "art/minigames/RaftBuilderBack.jpg";
+
+}  // namespace
 
 CRaftBuilderCore::CRaftBuilderCore(int level) : CMiniGameCore(level) {}
 
@@ -26,7 +30,7 @@ void CRaftBuilderCore::PlayEffect(const std::string& name) { g_GameSound().PlayS
 
 void CRaftBuilderCore::Init() {
     m_background = std::make_shared<CMinigameComponent>();
-    m_background->SetImage(kRaftBuilderBackdrop);
+    m_background->SetImage(kRaftBuilderCoreBackground);
     if (Core::Geometry* g = m_background->GetGeometry()) g->set_htt(Core::HTT::Geometry);
     attach_node(m_background);
 

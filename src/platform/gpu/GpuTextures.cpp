@@ -810,19 +810,10 @@ void FollowAlphas(Texture* texture, int x, int y, int width, int height, const s
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* p = bgra + std::size_t(row) * std::size_t(rowLength) * 4;
         const std::size_t at = std::size_t(y + row) * std::size_t(texture->width) + std::size_t(x);
-        const std::size_t end = at + std::size_t(width);
-        if (plane)
-            for (std::size_t i = at; i < end; ++i) texture->alpha[i] = p[(i - at) * 4 + 3];
-        // The mask's whole bytes a byte at a time, the bits at either end one by one.
-        std::size_t i = at;
-        for (; i < end && (i & 7u) != 0; ++i) SetMaskBit(texture->opaqueMask, i, p[(i - at) * 4 + 3] == 255);
-        for (; end - i >= 8; i += 8) {
-            const std::uint8_t* q = p + (i - at) * 4 + 3;
-            unsigned bits = 0;
-            for (unsigned k = 0; k < 8; ++k) bits |= unsigned(q[k * 4] == 255) << k;
-            texture->opaqueMask[i >> 3] = std::uint8_t(bits);
+        for (int column = 0; column < width; ++column, p += 4) {
+            SetMaskBit(texture->opaqueMask, at + std::size_t(column), p[3] == 255);
+            if (plane) texture->alpha[at + std::size_t(column)] = p[3];
         }
-        for (; i < end; ++i) SetMaskBit(texture->opaqueMask, i, p[(i - at) * 4 + 3] == 255);
     }
 }
 

@@ -86,8 +86,6 @@ void CCutFrame::ReadFromXml(Core::XmlNode* element, const std::string& path) {
     dontFade_ = Core::XmlHasAttr(element, "dontfade");
     if (Core::XmlHasAttr(element, "music")) music_ = Core::XmlAttr(element, "music");
     if (Core::XmlHasAttr(element, "ambients")) ambients_ = std::atoi(Core::XmlAttr(element, "ambients").c_str());
-    // The ambients start with the frame: decoded ahead, as its voices are.
-    if (ambients_ == 1) CutSound().DecodeAmbientsAhead(kAmbients);
 
     images_ = Core::CreateNode();
     attach_node(images_);

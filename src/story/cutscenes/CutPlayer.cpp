@@ -1,7 +1,5 @@
 #include "story/cutscenes/CutPlayer.h"
 
-#include <algorithm>
-
 #include "app/AtlasParts.h"
 #include "app/Constants.h"
 #include "app/Globals.h"
@@ -26,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kCutGroup = "cut_group";
 const glm::vec2 kOverlayScale{30.0f, 17.0f};
 const glm::vec2 kHazeScale{2.2f, 1.5f};
 
@@ -111,7 +108,6 @@ void CCutPlayer::Reset() {
     for (const auto& frame : frames_) RemoveChild(frame);
     frames_.clear();
     ending_ = false;
-    startWhenShown_ = false;
 }
 
 void CCutPlayer::LoadCutScene(const std::string& name) {
@@ -150,18 +146,7 @@ void CCutPlayer::LoadCutScene(const std::string& name) {
     }
     Fade(haze_, kHazeFade, kHazeOpacity);
     current_ = -1;
-    // Every frame's pictures are decoded on workers from now on; a frame that shows one
-    // only draws it.
-    for (const auto& frame : frames_) LayersController::MakeSubtreePicturesAhead(*frame);
-    // A scene asked for with the transition that brings its screen starts when the screen is
-    // in: its first pictures and sounds are made meanwhile.
-    startWhenShown_ = ScreenOnItsWay();
-    if (!startWhenShown_) StartNextFrame();
-}
-
-bool CCutPlayer::ScreenOnItsWay() {
-    return std::any_of(g_Transitions.begin(), g_Transitions.end(),
-                       [](const auto& t) { return t->to == kCutGroup && !t->switched; });
+    StartNextFrame();
 }
 
 void CCutPlayer::StartNextFrame() {
@@ -182,10 +167,6 @@ void CCutPlayer::FadeInFrame() {
 
 void CCutPlayer::Update(float dt) {
     UpdateActions(dt);
-    if (startWhenShown_ && !ScreenOnItsWay()) {
-        startWhenShown_ = false;
-        StartNextFrame();
-    }
     if (frames_.empty()) return;
     if (previous_ >= 0) frames_[static_cast<size_t>(previous_)]->Update(dt);
     // Between frames the leaving frame is both: it is stepped once.
@@ -227,7 +208,6 @@ bool CCutPlayer::MouseDown(const glm::ivec2&, int) {
 void CCutPlayer::EndCutScene() {
     if (ending_) return;
     ending_ = true;
-    startWhenShown_ = false;
     clicksAllowed_ = false;
     for (const auto& frame : frames_) frame->StopSubtitleVoices();
     After(kHandOverDelay, [this] { HandOver(); });

@@ -85,8 +85,6 @@ private:
     void FadeInFrame();
     void AdvanceFrame();
     void HandOver();
-    // A transition to the cut scenes' group has yet to switch it in.
-    static bool ScreenOnItsWay();
     void Fade(const std::shared_ptr<Core::CNode>& node, float seconds, float to);
     void After(float seconds, std::function<void()> step);
 
@@ -100,6 +98,5 @@ private:
     std::shared_ptr<Core::CText> endText_;
     // Set by EndCutScene, cleared by the next scene: the hand-over runs once.
     bool ending_ = false;
-    bool startWhenShown_ = false;  // the first frame starts once the screen is in
     bool reportedNoCredits_ = false;
 };

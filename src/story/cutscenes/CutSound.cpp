@@ -8,7 +8,7 @@ class GameCutSound final : public ICutSound {
 public:
     int PlayVoice(const std::string& name) override { return g_GameSound().PlayVoice(name, false); }
     void StopSound(const std::string& name, float fadeSeconds) override { g_GameSound().StopSound(name, fadeSeconds); }
-    bool PreloadSound(const std::string& name) override { return g_GameSound().PreloadSoundAhead(name); }
+    bool PreloadSound(const std::string& name) override { return g_GameSound().PreloadSound(name); }
     void UnloadSound(const std::string& name) override { g_GameSound().UnloadSound(name); }
     void ChangeMusic(const std::string& name, float outSeconds, float inSeconds, bool looped) override {
         g_GameSound().ChangeMusic(name, outSeconds, inSeconds, looped);
@@ -16,9 +16,6 @@ public:
     void FadeOutMusic(float seconds) override { g_GameSound().FadeOutMusic(seconds); }
     void PlayRandomAmbients(const std::string& list) override { g_GameSound().PlayRandomAmbients(list); }
     void StopRandomAmbients() override { g_GameSound().StopRandomAmbients(); }
-    void DecodeAmbientsAhead(const std::string& list) override {
-        g_GameSound().DecodeAhead(Core::CGameSound::RandomAmbientSounds(list));
-    }
 };
 
 ICutSound*& Installed() {

@@ -12,8 +12,6 @@ public:
     // A voice-over on the voice channels, once; the channel or -1.
     virtual int PlayVoice(const std::string& name) = 0;
     virtual void StopSound(const std::string& name, float fadeSeconds) = 0;
-    // Decoded ahead: the sound is decoded off the frame's thread, and its play waits for
-    // it only when it comes before the decoding is done. False for a sound that cannot be had.
     virtual bool PreloadSound(const std::string& name) = 0;
     virtual void UnloadSound(const std::string& name) = 0;
     // Nothing when that music plays already; else the old one fades out, the new one in.
@@ -22,8 +20,6 @@ public:
     // A ";"-separated list of ambient sounds played at random intervals.
     virtual void PlayRandomAmbients(const std::string& list) = 0;
     virtual void StopRandomAmbients() = 0;
-    // The ambient beds and one-shots a later PlayRandomAmbients of `list` plays, decoded ahead.
-    virtual void DecodeAmbientsAhead(const std::string& list) { (void)list; }
 };
 
 // The installed double, else the game's sound manager.

@@ -5,10 +5,6 @@
 
 namespace {
 
-bool HasVoiceFile(const std::string& name) {
-    return Os::IsRegularFile(Os::ResolvePath(g_GameSound().MakeSoundPath(name)));
-}
-
 class GameDialogSound final : public IDialogSound {
 public:
     int PlaySound(const std::string& name) override { return g_GameSound().PlaySound(name, false); }
@@ -18,12 +14,12 @@ public:
     // Decoded on the sound manager's thread: a dialog preloads its voices in the frame it opens.
     // A line without a voice-over file is shown for its wordless time: not asked for.
     bool PreloadSound(const std::string& name) override {
-        return HasVoiceFile(name) && g_GameSound().PreloadSoundAhead(name);
+        Core::CGameSound& sound = g_GameSound();
+        if (!Os::IsRegularFile(Os::ResolvePath(sound.MakeSoundPath(name)))) return false;
+        sound.DecodeAhead({name});
+        return sound.IsSoundCached(name) || sound.IsBeingDecoded(name);
     }
     void UnloadSound(const std::string& name) override { g_GameSound().UnloadSound(name); }
-    void DecodeVoiceAhead(const std::string& name) override {
-        if (HasVoiceFile(name)) g_GameSound().DecodeAhead({name});
-    }
     void DuckMusic(bool duck, float seconds, float levelPercent) override {
         g_GameSound().DuckMusic(duck, seconds, levelPercent);
     }

@@ -18,8 +18,6 @@ public:
     // thread); false when it cannot be.
     virtual bool PreloadSound(const std::string& name) = 0;
     virtual void UnloadSound(const std::string& name) = 0;
-    // A voice about to play, decoded off the frame's thread (nothing when it is loaded).
-    virtual void DecodeVoiceAhead(const std::string& name) { (void)name; }
     virtual void DuckMusic(bool duck, float seconds, float levelPercent) = 0;
     // The sound system has an open audio device.
     virtual bool IsAudioAvailable() = 0;

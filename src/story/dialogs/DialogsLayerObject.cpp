@@ -47,9 +47,6 @@ DialogsLayerObject::~DialogsLayerObject() {
 }
 
 void DialogsLayerObject::InitFromXml(const std::shared_ptr<DialogsLayerObject>& self, Core::XmlNode* xml) {
-    // A dialog lays its texts out in the frame it opens, which reads their font pages: those
-    // pages (small ones) are made ahead now, on workers.
-    CDialogsViewer::MakeFontPagesAhead();
     if (!xml) return;
     ReadOffsets(xml->first_node("CharsDxDy"), characterOffsets_);
     ReadOffsets(xml->first_node("BalloonDxDy"), balloonOffsets_);

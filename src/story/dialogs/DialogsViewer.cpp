@@ -10,7 +10,6 @@
 #include "app/Globals.h"
 #include "app/Setting.h"
 #include "app/UserSetting.h"
-#include "core/Font.h"
 #include "core/FontList.h"
 #include "core/Geometry.h"
 #include "core/StringUtils.h"
@@ -119,17 +118,11 @@ void CDialogsViewer::BuildUI() {
     m_text->SetWidth(320);
     m_text->SetHeight(500);
     if (m_text->GetGeometry()) m_text->GetGeometry()->SetColor(0xFF102D2Cu);
-    m_text->SetFont(get_font(kSideQuestFont));
+    m_text->SetFont(get_font("Harrington36"));
     m_text->Update(0.1f);
     m_text->SetPosition({198.0f, 263.0f});
     sideQuestScroll_->attach_node(m_text);
     sideQuestScroll_->SetPosition({700.0f, 300.0f});
-}
-
-void CDialogsViewer::MakeFontPagesAhead() {
-    for (const char* name : {kSideQuestFont, kRomanFont40})
-        if (const auto font = get_font(name); font && font->GetTexture() && font->GetTexture()->texture)
-            Core::MakeTextureAhead(font->GetTexture()->texture);
 }
 
 void CDialogsViewer::BuildSlots() {
@@ -391,7 +384,6 @@ void CDialogsViewer::StartVoiceOver(const std::wstring& name) {
     advanceRequest = 0;
     if (name != L"...") {
         const std::string full = FormatString<std::string>("VO/DIALOGS.{0}", Core::WideToUtf8(name));
-        DecodeVoicesAhead(full);
         voiceRunner_.AddAction(MakeWaitAction(kVoiceStartDelay))->AddNext(DoExecute([this, full] {
             PlayVoiceoverReal(full);
         }));
@@ -438,21 +430,6 @@ void CDialogsViewer::UnloadVoice(const std::string& name) { DialogSound().Unload
 void CDialogsViewer::UnloadVoices() {
     for (const std::string& name : voiceOverList_) DialogSound().UnloadSound(name);
     voiceOverList_.clear();
-    for (const std::string& name : voicesAhead_) DialogSound().UnloadSound(name);
-    voicesAhead_.clear();
-}
-
-void CDialogsViewer::DecodeVoicesAhead(const std::string& voice) {
-    // The voice about to play and the dialog's next one (the intro's, which the dialog does
-    // not preload, among them): decoded off the frame's thread while the phrase shows.
-    std::vector<std::string> names{voice};
-    const auto at = std::find(voiceOverList_.begin(), voiceOverList_.end(), voice);
-    if (at != voiceOverList_.end() && at + 1 != voiceOverList_.end()) names.push_back(*(at + 1));
-    for (const std::string& name : names) {
-        DialogSound().DecodeVoiceAhead(name);
-        if (std::find(voicesAhead_.begin(), voicesAhead_.end(), name) == voicesAhead_.end())
-            voicesAhead_.push_back(name);
-    }
 }
 
 void CDialogsViewer::HideYsolde() {

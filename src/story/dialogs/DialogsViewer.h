@@ -38,8 +38,6 @@ inline constexpr float kDialogFadeTime = 0.25f;
 inline constexpr float kDialogTextDelay = 0.29f;
 // A voice-over starts this long after its phrase.
 inline constexpr float kVoiceStartDelay = 0.4f;
-// The side quest scroll's text.
-inline constexpr const char* kSideQuestFont = "Harrington36";
 // A voice-over that cannot play reports its end this long after it should have started.
 inline constexpr float kVoiceFailureDelay = 0.6f;
 // A wordless phrase ("...") reports the end of its (silent) voice after this long.
@@ -59,8 +57,6 @@ public:
 
     // Builds the scene; once, right after construction.
     void BuildUI();
-    // The pages of the fonts a viewer's texts are laid out with, made ahead on workers.
-    static void MakeFontPagesAhead();
     void SetBalloonOffsets(const DialogOffsets& offsets) { balloonOffsets_ = offsets; }
     void SetCharacterOffsets(const DialogOffsets& offsets) { characterOffsets_ = offsets; }
     // Opens the dialog and preloads its voice-overs (not the first phrase's, none whose name
@@ -124,7 +120,6 @@ private:
     void PlayVoiceoverReal(const std::string& name);
     void OnVoiceoverComplete();
     void UnloadVoice(const std::string& name);
-    void DecodeVoicesAhead(const std::string& voice);
     void RemoveCharacter(const std::shared_ptr<Core::CNode>& node);
     void SetTextPos();
     void HideYsolde();
@@ -156,6 +151,5 @@ private:
     bool itemShown_ = false;
     bool sideQuestMode_ = false;
     std::vector<std::string> voiceOverList_;
-    std::vector<std::string> voicesAhead_;  // decoded ahead as their phrases came, freed with the rest
     std::shared_ptr<CMinigameComponent> sideQuestScroll_;
 };

@@ -15,7 +15,6 @@
 #include "core/Resources.h"
 #include "core/Texture.h"
 #include "core/TextureRegistry.h"
-#include "media/GameSound.h"
 #include "ui/FramedAnim.h"
 #include "village/characters/Pers.h"
 #include "village/characters/PersGridField.h"
@@ -271,11 +270,6 @@ void LoadVillageScene(const std::string& sceneName) {
         return;
     }
     Core::LogPrint("Loading %s \n", sceneName.c_str());
-    // What the village's panels play (an upgrade bought, a tribute sent, a quest turned in, a
-    // strip scrolled): decoded on the sound manager's thread while the scene loads.
-    if (GameSoundCreated())
-        g_GameSound().DecodeAhead({Sounds::kPurchaseUpgrade, Sounds::kHiddenAreaFound, Sounds::kUpgradesScroll,
-                                   Sounds::kCollectChronicleRune});
     layer->scene_.LoadSceneFile(sceneName);
     if (layer->scene_.scene && layer->scene_.scene->GetParent().get() != layer) {
         // The scene hangs under the layer object for its transform; the layer draws it itself.
