@@ -100,10 +100,29 @@ void CTributePopup::SetTribute(int index) {
         }
     }
     UpdateSendButton();
+    ShowLastTribute(index);
     if (g_Setting().User().TributesCount == FinalTribute())
         for (const char* name : {"LabelRewardValue", "LabelReward", "rewardIcon"})
             if (auto child = GetChild(name)) child->SetVisible(false);
     shownIndex_ = index;
+}
+
+void CTributePopup::ShowLastTribute(int index) {
+    auto label = GetChildAs<Core::CText>("LabelLastTribute");
+    if (!label) return;
+    const TributeRecord* last = g_GameDatabase().FindTribute(FinalTribute());
+    const bool shown = last != nullptr && index != FinalTribute() && !g_Setting().User().GameComplete;
+    label->SetVisible(shown);
+    if (!shown) return;
+    int gold = 0, wood = 0, rock = 0;
+    for (const TributeRequiredItem& r : last->RequiredItems) {
+        int* count = r.ItemId.find("RP_gold") != std::string::npos    ? &gold
+                     : r.ItemId.find("RP_wood") != std::string::npos  ? &wood
+                     : r.ItemId.find("RP_stone") != std::string::npos ? &rock
+                                                                      : nullptr;
+        if (count) *count += r.Count;
+    }
+    label->SetText(FormatWString(Core::GetTextById(L"UI.TributeLast"), gold, wood, rock));
 }
 
 void CTributePopup::UpdateSendButton() {

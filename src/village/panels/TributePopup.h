@@ -4,8 +4,9 @@
 // "Label", "CheckMark") per required item 27 units apart under "LabelRequiredCaption", the
 // send button "SendBtn" (shown and enabled only while everything is held) and the reward
 // ("LabelReward", "LabelRewardValue", "rewardIcon", hidden for the last tribute of the game
-// database's list, whose reward is the end of the game). A press outside "tributeBack" and
-// "SendBtn" closes it and goes on.
+// database's list, whose reward is the end of the game). While another tribute is due, the
+// text "LabelLastTribute" (where the layer has it) tells what the last one will ask, so the
+// player can save for it. A press outside "tributeBack" and "SendBtn" closes it and goes on.
 //
 // Commands: "SetTribute" fills it for the profile's TributesCount (rows rebuilt only for a new
 // index; labels, ticks and the button every time); "SendBtn" sends the tribute: its items are
@@ -35,6 +36,9 @@ public:
 
     void SetTribute(int index);
     void UpdateSendButton();
+    // "LabelLastTribute": the last tribute's gold, wood and rock in the text "UI.TributeLast",
+    // shown while `index` is another tribute and the game is not complete.
+    void ShowLastTribute(int index);
     void SendTribute();
     void TakeTributeItems();
     void AdvanceTribute();
