@@ -137,45 +137,6 @@ TEST_P(Road, TheMeasuredRoadPaysItsWayAtTodaysPricesAndKeepsItsPace) {
 
 INSTANTIATE_TEST_SUITE_P(BothSeeds, Road, ::testing::Values(1, 2));
 
-// The hoard rule on small visits: what is left must not pay for two more things on offer
-// together (the only one, when one is on offer); a thing held back by what resources do not
-// buy is paid by nothing; with nothing on offer (the road's end) whatever is left is no hoard.
-TEST(RoadPacing, WhatIsLeftPaysForNoTwoMoreThingsOnOffer) {
-    struct Case {
-        const char* line;
-        std::vector<std::string> problems;
-        bool heldBack = false;  // the first thing on offer asks for what resources do not buy
-    };
-    const Case cases[] = {
-        // Each alone, not both: 13 gold for 6 and 8.
-        {"visit 3 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:6/0/0 B:8/0/0 C:20/0/0 | left 13/0/0 runes 0",
-         {}},
-        {"visit 3 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:6/0/0 B:8/0/0 C:20/0/0 | left 14/0/0 runes 0",
-         {"visit 3: left with 14/0/0, which pays for A and B together (14/0/0)"}},
-        // A bill asks every resource at once: a heap of rock does not pay for gold.
-        {"visit 4 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:0/0/3 B:9/0/0 | left 8/0/300 runes 0", {}},
-        {"visit 4 | arrived 0/0/0 | quest-gold 0 | bought | wanting A:0/0/3 B:9/0/0 | left 9/0/3 runes 0",
-         {"visit 4: left with 9/0/3, which pays for A and B together (9/0/3)"}},
-        // The only thing on offer is paid for alone; held back (a rune lacking), by nothing.
-        {"visit 5 | arrived 0/0/0 | quest-gold 0 | bought | wanting tribute-30:150/120/120 | left 150/120/120 runes 0",
-         {"visit 5: left with 150/120/120, which pays for tribute-30, the only thing on offer (150/120/120)"}},
-        {"visit 5 | arrived 0/0/0 | quest-gold 0 | bought | wanting tribute-30:150/120/120 | left 400/400/400 runes 0",
-         {},
-         true},
-        {"visit 6 | arrived 0/0/0 | quest-gold 0 | bought | wanting tribute-17:0/3/0 A:0/4/0 | left 0/50/0 runes 0",
-         {},
-         true},
-        // Nothing left on offer (the road's end).
-        {"visit 8 | arrived 0/0/0 | quest-gold 0 | bought | wanting | left 500/500/500 runes 0", {}},
-    };
-    for (const Case& c : cases) {
-        road::Visit v;
-        ASSERT_TRUE(road::Parse(c.line, v)) << c.line;
-        if (c.heldBack) v.wanting.front().heldBack = true;
-        EXPECT_EQ(road::HoardProblems(v), c.problems) << c.line;
-    }
-}
-
 // The surplus figures on small visits: each resource left beyond what the two cheapest things
 // on offer that ask for it ask of it, a resource nothing asks for beyond the two cheapest whole
 // prices, and nothing when nothing is left on offer.

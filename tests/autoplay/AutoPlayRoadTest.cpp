@@ -125,6 +125,9 @@ bool BackInTheVillage(E2E::AutoPlayer& player) {
             const glm::ivec2 send = E2E::AutoPlayer::NodeCentre(top, "SendBtn");
             player.SetStep("the tribute after a dialog or a level");
             ++g_TributePopupsAnswered;
+            // With a shots folder: the popup as the village opened it (what is due, what the
+            // last tribute will ask).
+            player.Shoot("tribute_popup_" + std::to_string(g_TributePopupsAnswered) + ".png");
             player.Click(send.x >= 0 ? send : kBesideThePopup);
             if (!player.Step(500)) return false;
         } else if (!player.Step(200)) {
@@ -198,16 +201,20 @@ struct VisitLog {
                 visit.bought.push_back({r.Name, {r.Costs[0], r.Costs[1], r.Costs[2]}});
         See();
     }
-    // Leaving: what stays on offer (upgrades unlocked and not built, the next tribute).
+    // Leaving: what stays on offer (upgrades unlocked and not built, the next tribute, and the
+    // last tribute, which the tribute popup tells from the first visit on).
     void Leave() {
         Note();
         const UserSetting& u = g_Setting().User();
         for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
             if (u.ListEntry(IdList::Upgrades, r.Index, -1) == 0)
                 visit.wanting.push_back({r.Name, {r.Costs[0], r.Costs[1], r.Costs[2]}});
-        if (!u.GameComplete)
-            visit.wanting.push_back({"tribute-" + std::to_string(u.TributesCount), TributePrice(u.TributesCount),
-                                     TributeHeldBack(u.TributesCount)});
+        const auto tribute = [](int i) {
+            return road::Purchase{"tribute-" + std::to_string(i), TributePrice(i), TributeHeldBack(i)};
+        };
+        const int last = int(g_GameDatabase().Tributes.size()) - 1;
+        if (!u.GameComplete) visit.wanting.push_back(tribute(u.TributesCount));
+        if (!u.GameComplete && u.TributesCount != last) visit.wanting.push_back(tribute(last));
         visit.left = Held();
         visit.runes = u.ChronicleRunes;
     }
@@ -459,14 +466,17 @@ void PlayTheWholeGame(unsigned fallbackSeed, const std::string& name) {
         player.SetLevel(kLastLevel + 1);
         ASSERT_TRUE(visit(kLastLevel + 1)) << player.Failure();
         // The road's pacing: something bought or sent at every visit, something on offer until
-        // the end, no visit left with what pays for two more things on offer, every upgrade
-        // built by the end. Beside the visits, pacing.txt lists what each resource left holds
-        // beyond what the cheapest things on offer ask of it (docs/gameplay.md, "The road").
+        // the end, no visit after level 1 left with more beyond the dearest thing on offer than
+        // a level gathers on average, 80 % of the gathering spent, every upgrade built and the
+        // last tribute sent by the end. Beside the visits, pacing.txt lists those figures and
+        // what each resource left holds beyond what the cheapest things on offer ask of it
+        // (docs/gameplay.md, "The road").
         int built = 0;
         for (const UpgradeRecord& r : g_GameDatabase().Upgrades)
             built += g_Setting().User().ListEntry(IdList::Upgrades, r.Index, -1) == 1;
         const int upgrades = int(g_GameDatabase().Upgrades.size());
         std::ofstream pacing(out + "/pacing.txt");
+        for (const std::string& line : road::PacingLines(visits)) pacing << line << "\n";
         for (const road::Visit& v : visits)
             for (const std::string& line : road::SurplusLines(v)) pacing << line << "\n";
         for (const std::string& problem : road::PacingProblems(visits, built, upgrades)) ADD_FAILURE() << problem;

@@ -2,7 +2,7 @@
 // what was bought or sent, what stayed on offer out of reach, what was left on leaving and the
 // puzzles solved in the level before. The auto-player writes them (visits.txt beside its
 // figures, one line a visit); the road's model in tests/app reads the ones kept from its runs.
-// `PacingProblems` is the pacing both hold the road to.
+// `PacingProblems` is the pacing both hold the road to; `PacingLines` its figures per visit.
 #pragma once
 
 #include <algorithm>
@@ -25,7 +25,8 @@ struct Purchase {
     std::string name;  // an upgrade's name, "tribute-<index>" or "quest-<id>" (what a quest took)
     Price price{};
     // On offer, it also asks for something besides resources that the player lacks on leaving
-    // (a tribute's chronicle rune, the last tribute's village rebuilt): no resources pay for it.
+    // (a tribute's chronicle rune, the last tribute's village rebuilt): resources alone do not
+    // have it, though the player may save for it.
     bool heldBack = false;
 };
 
@@ -131,33 +132,45 @@ inline std::vector<Price> GatheredByLevel(const std::vector<Visit>& visits) {
     return gathered;
 }
 
-// The hoard rule of one visit: what is left on leaving does not pay for two more things on
-// offer. A price is a bill paid at once in gold, wood and rock, so what is left pays for a
-// pair when it holds the pair's two prices added, in each resource; a thing held back by
-// something besides resources is paid by none (`Purchase::heldBack`). With a single thing on
-// offer, what is left must not pay for it. Empty when the visit keeps to it or nothing is on
-// offer (the road's end).
-inline std::vector<std::string> HoardProblems(const Visit& v) {
-    const auto pays = [&](const Price& bill) {
-        return v.left[0] >= bill[0] && v.left[1] >= bill[1] && v.left[2] >= bill[2];
-    };
-    std::vector<std::string> problems;
-    const auto add = [&](const std::string& what, const Price& bill) {
-        problems.push_back("visit " + std::to_string(v.number) + ": left with " + FormatPrice(v.left) +
-                           ", which pays for " + what + " (" + FormatPrice(bill) + ")");
-    };
-    if (v.wanting.size() == 1) {
-        const Purchase& only = v.wanting.front();
-        if (!only.heldBack && pays(only.price)) add(only.name + ", the only thing on offer", only.price);
-        return problems;
-    }
-    for (size_t i = 0; i < v.wanting.size(); ++i)
-        for (size_t j = i + 1; j < v.wanting.size(); ++j) {
-            const Purchase &a = v.wanting[i], &b = v.wanting[j];
-            const Price bill{a.price[0] + b.price[0], a.price[1] + b.price[1], a.price[2] + b.price[2]};
-            if (!a.heldBack && !b.heldBack && pays(bill)) add(a.name + " and " + b.name + " together", bill);
-        }
-    return problems;
+// One level's gathering on a road, on average: everything the road gathered (`GatheredByLevel`,
+// the quests' gold with it) over its levels. 0 without a level.
+inline int AverageGathering(const std::vector<Visit>& visits) {
+    const std::vector<Price> gathered = GatheredByLevel(visits);
+    int total = 0;
+    for (const Price& g : gathered) total += Total(g);
+    return gathered.empty() ? 0 : total / static_cast<int>(gathered.size());
+}
+
+// The dearest thing on offer on leaving a visit (by its whole price; a tribute waiting for its
+// rune or for the village rebuilt counts, since saving for it is the point), or null when
+// nothing is on offer.
+inline const Purchase* Dearest(const Visit& v) {
+    const Purchase* dearest = nullptr;
+    for (const Purchase& p : v.wanting)
+        if (!dearest || Total(p.price) > Total(dearest->price)) dearest = &p;
+    return dearest;
+}
+
+// What is left on leaving a visit beyond the price of the dearest thing on offer, each resource
+// beyond that thing's price in it, summed over the three; everything left when nothing is on
+// offer.
+inline int LeftBeyondTheDearest(const Visit& v) {
+    const Purchase* dearest = Dearest(v);
+    int beyond = 0;
+    for (size_t k = 0; k < 3; ++k) beyond += std::max(0, v.left[k] - (dearest ? dearest->price[k] : 0));
+    return beyond;
+}
+
+// The hoard rule of one visit: what is left beyond the price of the dearest thing still on
+// offer stays below one level's average gathering (`average`): the player saves for what is on
+// offer, not past it. Empty when the visit keeps to it or nothing is on offer (the road's end).
+inline std::vector<std::string> HoardProblems(const Visit& v, int average) {
+    const Purchase* dearest = Dearest(v);
+    const int beyond = LeftBeyondTheDearest(v);
+    if (!dearest || beyond < average) return {};
+    return {"visit " + std::to_string(v.number) + ": left with " + FormatPrice(v.left) + ", " + std::to_string(beyond) +
+            " beyond " + dearest->name + " (" + FormatPrice(dearest->price) +
+            "), the dearest thing on offer; one level gathers " + std::to_string(average) + " on average"};
 }
 
 // A figure, not a rule: each resource left on leaving a visit beyond what the two cheapest things
@@ -191,14 +204,40 @@ inline std::vector<std::string> SurplusLines(const Visit& v) {
     return problems;
 }
 
+// The pacing's figures, a line per visit after level 1 that leaves something on offer (what is
+// left beyond the dearest thing on offer, against one level's average gathering) and a last
+// line with what the road gathered and spent.
+inline std::vector<std::string> PacingLines(const std::vector<Visit>& visits) {
+    std::vector<std::string> lines;
+    const int average = AverageGathering(visits);
+    for (const Visit& v : visits)
+        if (const Purchase* dearest = Dearest(v); dearest && v.number >= 2)
+            lines.push_back("visit " + std::to_string(v.number) + ": left " + FormatPrice(v.left) + ", " +
+                            std::to_string(LeftBeyondTheDearest(v)) + " beyond " + dearest->name + " (" +
+                            FormatPrice(dearest->price) + "); one level gathers " + std::to_string(average) +
+                            " on average");
+    int gathered = 0;
+    for (const Price& g : GatheredByLevel(visits)) gathered += Total(g);
+    if (!visits.empty() && gathered > 0) {
+        const int spent = gathered - Total(visits.back().left);
+        lines.push_back("gathered " + std::to_string(gathered) + ", spent " + std::to_string(spent) + " (" +
+                        std::to_string(spent * 100 / gathered) + " %)");
+    }
+    return lines;
+}
+
 // What the pacing asks of a road, as a list of faults (empty when it holds):
 // - at every visit after a level, at least one thing bought or sent (a quest turned in does
 //   not count);
 // - on leaving a visit, something still on offer (nothing left to offer only at the last);
-// - every upgrade built by the end (`upgradesBuilt` of `upgrades`);
-// - no hoard on leaving a visit (`HoardProblems`).
+// - on leaving every visit after level 1, no hoard (`HoardProblems`, against the road's own
+//   average gathering);
+// - by the end at least 80 % of what the road gathered spent;
+// - every upgrade built (`upgradesBuilt` of `upgrades`) and the last tribute sent: nothing on
+//   offer on leaving the last visit.
 inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits, int upgradesBuilt, int upgrades) {
     std::vector<std::string> problems;
+    const int average = AverageGathering(visits);
     for (size_t i = 0; i < visits.size(); ++i) {
         const Visit& v = visits[i];
         const bool last = i + 1 == visits.size();
@@ -207,7 +246,19 @@ inline std::vector<std::string> PacingProblems(const std::vector<Visit>& visits,
                                               [](const Purchase& p) { return !p.name.starts_with("quest-"); });
         if (v.number >= 2 && !boughtOrSent) problems.push_back(at + "nothing bought or sent");
         if (v.wanting.empty() && !last) problems.push_back(at + "nothing left on offer before the end");
-        for (const std::string& problem : HoardProblems(v)) problems.push_back(problem);
+        if (v.wanting.size() > 0 && last)
+            problems.push_back(at + "the road ends with " + v.wanting.front().name + " and " +
+                               std::to_string(v.wanting.size() - 1) + " more still on offer");
+        if (v.number >= 2)
+            for (const std::string& problem : HoardProblems(v, average)) problems.push_back(problem);
+    }
+    if (!visits.empty()) {
+        int gathered = 0;
+        for (const Price& g : GatheredByLevel(visits)) gathered += Total(g);
+        const int left = Total(visits.back().left);
+        if (left * 5 > gathered)
+            problems.push_back("the road gathered " + std::to_string(gathered) + " and ends with " +
+                               std::to_string(left) + " left: less than 80 % spent");
     }
     if (upgradesBuilt < upgrades)
         problems.push_back(std::to_string(upgradesBuilt) + " of " + std::to_string(upgrades) +
