@@ -242,7 +242,7 @@ TEST_F(LightCave, TurnsThatWouldOpenSolvedAreDrawnAgain) {
               "<Level startPointX=\"40\" startPointY=\"200\" startDirectionX=\"1\" startDirectionY=\"0\" "
               "endPointX=\"900\" endPointY=\"200\" endDirection=\"0\"><Item posX=\"400\" posY=\"500\"/></Level>");
     auto lit = Open(2);
-    EXPECT_EQ(lit->GetRedrawCount(), CLightCaveCore::kRedraws);
+    EXPECT_EQ(lit->GetRedrawCount(), 2 * CLightCaveCore::kRedraws);
     EXPECT_EQ(lit->GetOutcomeState(), CMiniGameCore::Won);
     EXPECT_EQ(lit->sounds, Strings{"light_cave_crystal_light_up"});
     EXPECT_FALSE(lit->IsFinished()) << "Init frees the pointer";
