@@ -17,10 +17,10 @@
 #include "core/LayersController.h"
 #include "e2e/GameSession.h"
 #include "e2e/PuzzleSession.h"
+#include "e2e/VillageRoad.h"
 #include "e2e/solvers/OpenPuzzle.h"
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
-#include "match3/board/MatchLayerObject.h"
 #include "match3/board/ObstacleUnlockingData.h"
 #include "minigames/MinigameType.h"
 #include "minigames/glyphs/GlyphsCore.h"
@@ -39,18 +39,12 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-std::shared_ptr<Match::CMatchBoard> Board() {
-    auto layer = Core::GetLayer("match3_layer");
-    auto object = layer ? layer->GetChildAs<Match::MatchLayerObject>("match3_object") : nullptr;
-    return object ? object->GetBoard() : nullptr;
-}
-
 // The test level's mode chosen, its entrance played to normal play (the glow-cursor tutorial,
 // shown the first time, put away by a click).
 std::shared_ptr<Match::CMatchBoard> PlayFromTheMode(E2E::GameSession& game) {
     if (!game.RunUntil([&] { return game.TopLayer() == "ModeSelector"; }, 4.0f)) return nullptr;
     game.Click({960, 620});
-    auto board = Board();
+    auto board = E2E::LevelBoard();
     const auto playing = [&] { return board && board->GetState() == Match::GBS_Normal; };
     if (!game.RunUntil([&] { return game.TopLayer() == "GlowCursorTutorial" || playing(); }, 8.0f)) return nullptr;
     if (game.TopLayer() == "GlowCursorTutorial") game.Click({960, 540});
