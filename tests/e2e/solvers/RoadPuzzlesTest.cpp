@@ -78,36 +78,37 @@ constexpr glm::ivec2 kCastlePlaces[] = {{0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, 
                                         {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {2, 4}};
 constexpr int kCastlePlaceCount = int(std::size(kCastlePlaces));
 
-// The fewest swaps the puzzle allows (an item goes only where its place's kind takes it) that
-// turn the opening arrangement into one where every clue holds: 0 for a level that opens
-// solved, `most` + 1 when none within `most`.
+// Whether `left` swaps or fewer that the puzzle allows (an item goes only where its place's
+// kind takes it) make every clue hold.
+bool CastleWonWithin(const CCastleData& level, const std::vector<int>& kinds, std::vector<int>& at, int left) {
+    if (solvers::CastleWon(level, at)) return true;
+    if (left == 0) return false;
+    const auto takes = [&](int place, int number) {
+        return number < 8 ? kinds[size_t(place)] != 0 : kinds[size_t(place)] != 1;
+    };
+    for (int a = 0; a < kCastlePlaceCount; ++a)
+        for (int b = a + 1; b < kCastlePlaceCount; ++b) {
+            if (!takes(a, at[size_t(b)]) || !takes(b, at[size_t(a)])) continue;
+            std::swap(at[size_t(a)], at[size_t(b)]);
+            const bool won = CastleWonWithin(level, kinds, at, left - 1);
+            std::swap(at[size_t(a)], at[size_t(b)]);
+            if (won) return true;
+        }
+    return false;
+}
+
+// The fewest swaps from the opening arrangement to one where every clue holds: 0 for a level
+// that opens solved, `most` + 1 when none within `most`.
 int FewestCastleSwaps(const CCastleData& level, int most) {
-    std::vector<int> kinds(kCastlePlaceCount, 2), start(kCastlePlaceCount, -1);
+    std::vector<int> kinds(kCastlePlaceCount, 2), at(kCastlePlaceCount, -1);
     for (const auto& item : level.items)
         for (int p = 0; p < kCastlePlaceCount; ++p)
             if (kCastlePlaces[p] == glm::ivec2(item->x, item->y)) {
                 kinds[size_t(p)] = item->type;
-                start[size_t(p)] = item->number;
+                at[size_t(p)] = item->number;
             }
-    const auto takes = [&](int place, int number) {
-        return number < 8 ? kinds[size_t(place)] != 0 : kinds[size_t(place)] != 1;
-    };
-    std::vector<std::vector<int>> frontier{start};
-    std::set<std::vector<int>> seen{start};
-    for (int depth = 0; depth <= most; ++depth) {
-        std::vector<std::vector<int>> next;
-        for (const auto& at : frontier) {
-            if (solvers::CastleWon(level, at)) return depth;
-            for (int a = 0; a < kCastlePlaceCount; ++a)
-                for (int b = a + 1; b < kCastlePlaceCount; ++b) {
-                    if (!takes(a, at[size_t(b)]) || !takes(b, at[size_t(a)])) continue;
-                    std::vector<int> swapped = at;
-                    std::swap(swapped[size_t(a)], swapped[size_t(b)]);
-                    if (seen.insert(swapped).second) next.push_back(std::move(swapped));
-                }
-        }
-        frontier = std::move(next);
-    }
+    for (int swaps = 0; swaps <= most; ++swaps)
+        if (CastleWonWithin(level, kinds, at, swaps)) return swaps;
     return most + 1;
 }
 
@@ -261,8 +262,18 @@ std::string RaftWithKnotsBolted(const std::string& text, const std::set<int>& mo
     return out;
 }
 
+// Whether the solver covers every buoy dragging only the knots in `moved` (the others bolted).
+bool RaftTiedMoving(const std::string& text, const std::set<int>& moved, const fs::path& folder) {
+    const fs::path bolted = folder / "raft";
+    std::ofstream(bolted) << RaftWithKnotsBolted(text, moved);
+    std::string why;
+    const auto fewer = solvers::ReadRaftLevel(bolted.string(), why);
+    return !fewer || solvers::SolveRaft(*fewer);  // no level: covered with the knots where they stand
+}
+
 // The fewest knots that must be dragged (each drag moves one knot) for the solver to cover
-// every buoy; `most` + 1 when no set of `most` knots does.
+// every buoy; `most` + 1 when no set of `most` knots does. A set that ties it is found among
+// the largest sets first: fewer knots moved tie it only when more do.
 int FewestRaftDrags(const std::string& path, const fs::path& folder, int most) {
     std::ifstream file(path);
     std::stringstream buffer;
@@ -271,24 +282,22 @@ int FewestRaftDrags(const std::string& path, const fs::path& folder, int most) {
     std::string error;
     const auto level = solvers::ReadRaftLevel(path, error);
     if (!level) return 0;
-    std::vector<int> movable;
-    for (size_t k = 0; k < level->Knots().size(); ++k)
-        if (level->IsMovable(k)) movable.push_back(int(k));
-    const int n = int(movable.size());
-    for (int count = 0; count <= std::min(most, n); ++count)
-        for (uint32_t subset = 0; subset < (1u << n); ++subset) {
+    int movable = 0;
+    for (size_t k = 0; k < level->Knots().size(); ++k) movable += level->IsMovable(k) ? 1 : 0;
+    int fewest = most + 1;
+    for (int count = std::min(most, movable); count >= 0; --count) {
+        bool tied = false;
+        for (uint32_t subset = 0; subset < (1u << movable) && !tied; ++subset) {
             if (__builtin_popcount(subset) != count) continue;
             std::set<int> moved;
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < movable; ++i)
                 if (subset & (1u << i)) moved.insert(i);
-            const fs::path bolted = folder / "raft";
-            std::ofstream(bolted) << RaftWithKnotsBolted(text, moved);
-            std::string why;
-            const auto fewer = solvers::ReadRaftLevel(bolted.string(), why);
-            if (!fewer) return count;  // covered with these knots where they stand
-            if (solvers::SolveRaft(*fewer)) return count;
+            tied = RaftTiedMoving(text, moved, folder);
         }
-    return most + 1;
+        if (!tied) break;
+        fewest = count;
+    }
+    return fewest;
 }
 
 // ---- the road's levels ------------------------------------------------------------------
