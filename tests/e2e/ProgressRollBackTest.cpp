@@ -2,7 +2,7 @@
 // gate is opened by solving its glyph puzzle (the profile then counts one gate more); the
 // level is lost ("Out of time") and restarted, and the gate asks the same glyph picture again,
 // drawn as the first time; or the level is left by "Menu", and the count is back where the
-// level found it.
+// level found it. Level 4's puzzle chest likewise asks the same lock after a lost level.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -15,6 +15,7 @@
 #include "core/Layer.h"
 #include "core/LayerList.h"
 #include "core/LayersController.h"
+#include "core/Random.h"
 #include "e2e/GameSession.h"
 #include "e2e/PuzzleSession.h"
 #include "e2e/VillageRoad.h"
@@ -22,8 +23,10 @@
 #include "match3/board/GameField.h"
 #include "match3/board/MatchBoard.h"
 #include "match3/board/ObstacleUnlockingData.h"
+#include "match3/board/TreasureChest.h"
 #include "minigames/MinigameType.h"
 #include "minigames/glyphs/GlyphsCore.h"
+#include "minigames/lockpicking/LockpickingCore.h"
 
 namespace progressrollback {
 namespace {
@@ -144,12 +147,63 @@ void ALevelLeftByMenuGivesBackItsPuzzles() {
     game->Shutdown();
 }
 
+// Level 4's puzzle chest: the pointer rests on it, its popup's one button (at (230, 190) of
+// its layer, centred on its pivot) opens the lock, whose instructions a click puts away.
+std::shared_ptr<CLockpickingCore> OpenTheChestsLock(E2E::GameSession& game, const Match::CMatchBoard& board) {
+    const glm::vec2 chest = board.GetZoomedOffset() + board.GetScale() * glm::vec2(3 * 76, 11 * 76);
+    game.MoveTo(glm::ivec2(chest));
+    if (!game.RunUntil([] { return LayersController::HasLayer("TreasureChestPopup"); }, 2.0f)) return nullptr;
+    game.Run(0.5f);
+    auto layer = Core::GetLayer("TreasureChestPopup");
+    const glm::vec2 button = layer->GetPosition() - layer->GetPivot() + glm::vec2(230.0f, 190.0f);
+    game.MoveTo(glm::ivec2(button));
+    game.Run(0.2f);
+    Core::SeedRand(4);  // a deal the lock's solver opens at once
+    game.Click(glm::ivec2(button));
+    if (!game.RunUntil([] { return LayersController::HasLayer("minigame_layer"); }, 3.0f)) return nullptr;
+    game.Run(0.7f);
+    if (!solvers::ClosePuzzleInstructions(game)) return nullptr;
+    return E2E::PuzzleCore<CLockpickingCore>();
+}
+
+void ALostLevelAsksTheSameLockAgain() {
+    auto game = std::make_unique<E2E::GameSession>(STONEROW_GAME_DIR);
+    g_Setting().GetTestLevelName() = "level=4";
+    ASSERT_TRUE(game->Start());
+    auto board = PlayFromTheMode(*game);
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(g_Setting().User().GetLockPickingLevel(), 0);
+    auto lock = OpenTheChestsLock(*game, *board);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->GetLevel(), 0);
+    ASSERT_TRUE(solvers::PlayOpenPuzzle(*game));
+    const auto& chest = *Match::GetGameField().treasureChests.front();
+    ASSERT_TRUE(game->RunUntil([&] { return chest.opened; }, 8.0f)) << "the chest stayed shut";
+    EXPECT_EQ(g_Setting().User().GetLockPickingLevel(), 1) << "the picked lock is counted";
+
+    game->PressKey(SDLK_F3);
+    ASSERT_TRUE(game->Run(1.0f));
+    ASSERT_EQ(game->TopLayer(), "OutOfTimePopup");
+    game->Click(kRestartButton);
+    board = PlayFromTheMode(*game);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(g_Setting().User().GetLockPickingLevel(), 0) << "the lost level kept the lock it picked";
+    lock = OpenTheChestsLock(*game, *board);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(lock->GetLevel(), 0);
+    game->Shutdown();
+}
+
 TEST_F(ProgressRollBack, ALostAndRestartedLevelAsksTheSolvedPuzzleAgain) {
     E2E_RUN_ISOLATED(ALostLevelAsksTheSamePuzzleAgain);
 }
 
 TEST_F(ProgressRollBack, ALevelLeftByMenuGivesBackThePuzzleItSolved) {
     E2E_RUN_ISOLATED(ALevelLeftByMenuGivesBackItsPuzzles);
+}
+
+TEST_F(ProgressRollBack, ALostAndRestartedLevelAsksTheSameLockAgain) {
+    E2E_RUN_ISOLATED(ALostLevelAsksTheSameLockAgain);
 }
 
 }  // namespace
