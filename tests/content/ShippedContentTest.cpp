@@ -477,7 +477,9 @@ TEST(ShippedContent, WhatTheLevelsAndTheBoardNameShips) {
 
 // The road from the village (levels 1 to 7 in turn) meets every kind of puzzle, each behind
 // an obstacle or in a puzzle chest; a kind met again asks its next level (the profile counts
-// each kind's solved puzzles), and every level it asks for ships.
+// each kind's solved puzzles), and every level it asks for ships: also when the last level is
+// played again after the end (the quarry stays open), as often as the counters can climb. A
+// level lost or left gives its puzzles back, so its replay asks what it asked before.
 TEST(ShippedContent, TheRoadMeetsEveryPuzzleKindAndEachLevelItAsksShips) {
     const std::vector<std::string> kinds = {kGlyphLevels,
                                             kLockLevels,
@@ -492,7 +494,10 @@ TEST(ShippedContent, TheRoadMeetsEveryPuzzleKindAndEachLevelItAsksShips) {
         const std::string file = prefix + std::to_string(std::min(level, kPuzzleLevelCap));
         if (!Ships(file)) failures.push_back(who + ": asks for " + file + ", which does not ship");
     };
-    for (int n = 1; n <= kFlowLevels; ++n) {
+    std::vector<int> road;
+    for (int n = 1; n <= kFlowLevels; ++n) road.push_back(n);
+    for (int replay = 0; replay <= kPuzzleLevelCap; ++replay) road.push_back(kFlowLevels);
+    for (const int n : road) {
         LevelMap map;
         if (!ReadLevel(kGame / ("data/levels/level_" + std::to_string(n) + ".tmx"), map)) continue;
         // An obstacle's puzzle level is read as the board is built: the obstacles of one kind

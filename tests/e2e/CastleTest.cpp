@@ -62,13 +62,14 @@ void NewPlayerSolvesTheGateLevel() {
     ASSERT_TRUE(game.Run(0.7f));
     ASSERT_EQ(Host()->GetInstructionsState(), MiniGameLayerObject::Hidden);
     const auto core = Castle();
-    ASSERT_EQ(core->GetRules().size(), 2u);
+    ASSERT_EQ(core->GetRules().size(), 4u);
 
-    // The first swap ticks the first card: its tick appears beside it.
+    // Each card names a pair that stands the other way round; the first swap ticks the first
+    // card: its tick appears beside it.
     const E2E::Frame before = game.ReadFrame();
     game.Click(Cell(*core, 0, 1));
     EXPECT_EQ(core->GetPickedSlot(), core->GetSlot(0, 1));
-    game.Click(Cell(*core, 1, 1));
+    game.Click(Cell(*core, 0, 2));
     ASSERT_TRUE(game.Run(0.4f));
     EXPECT_TRUE(core->GetRules()[0]->IsSatisfied());
     EXPECT_FALSE(Host()->IsBusy());
@@ -79,9 +80,15 @@ void NewPlayerSolvesTheGateLevel() {
     EXPECT_GT(ticked.VividShare(tick.x - 15, tick.y - 15, 30, 30), 0.3) << "no green tick";
     EXPECT_LT(before.VividShare(tick.x - 15, tick.y - 15, 30, 30), 0.1);
 
-    // The second swap solves the level: the caption, then back to the puzzles screen.
-    game.Click(Cell(*core, 2, 3));
-    game.Click(Cell(*core, 1, 3));
+    // Two more swaps leave it unsolved; the fourth solves the level: the caption, then back
+    // to the puzzles screen.
+    const glm::ivec2 swaps[][2] = {{{1, 1}, {2, 1}}, {{1, 2}, {1, 3}}, {{1, 4}, {2, 4}}};
+    for (const auto& swap : swaps) {
+        EXPECT_FALSE(Host()->IsBusy()) << "won before the last card";
+        game.Click(Cell(*core, swap[0].x, swap[0].y));
+        game.Click(Cell(*core, swap[1].x, swap[1].y));
+        ASSERT_TRUE(game.Run(0.4f));
+    }
     ASSERT_TRUE(game.Run(0.5f));
     ASSERT_TRUE(Host()->IsBusy());
     EXPECT_TRUE(Host()->IsWon());

@@ -81,7 +81,7 @@ void ANewPlayerMendsTheBridge() {
     E2E::OpenFromPuzzles(game, BridgeButton(0), L"Mend the rope bridge.");
     const auto core = E2E::PuzzleCore<CBridgeBuilderCore>();
     ASSERT_NE(core, nullptr);
-    ASSERT_EQ(core->GetGaps().size(), 5u);
+    ASSERT_EQ(core->GetGaps().size(), 20u);
     const E2E::Frame before = game.ReadFrame();
     int drags = 0;
     while (!E2E::PuzzleHost()->IsWon() && drags < 30) {

@@ -1,7 +1,7 @@
 // The lockpicking and the raft builder in the real game, opened from the puzzles screen by a
 // new player: the lockpicking's level 0 played by clicks to the open lock with one seed of
 // the game's generator and to the failed attempt (its caption, then the level built anew)
-// with another; the raft's level 0 tied by dragging its two knots.
+// with another; the raft's level 0 tied by dragging its four knots.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -127,12 +127,16 @@ void TheRaftIsTied() {
     E2E::OpenFromPuzzles(game, RaftButton(0), L"Tie the raft together!");
     auto core = E2E::PuzzleCore<CRaftBuilderCore>();
     ASSERT_NE(core, nullptr);
-    ASSERT_EQ(core->GetKnots().size(), 2u);
-    Drag(game, {260, 560}, {300, 305});
+    ASSERT_EQ(core->GetKnots().size(), 4u);
+    // Two ropes, each laid over a pair of buoys: every knot leaves the bank.
+    Drag(game, {180, 690}, {630, 80});
     EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Running);
-    EXPECT_NEAR(core->GetKnots()[0]->GetPosition().x, 300.0f, 2.0f);
-    EXPECT_NEAR(core->GetKnots()[0]->GetPosition().y, 305.0f, 2.0f);
-    Drag(game, {420, 640}, {900, 305});
+    EXPECT_NEAR(core->GetKnots()[0]->GetPosition().x, 630.0f, 2.0f);
+    EXPECT_NEAR(core->GetKnots()[0]->GetPosition().y, 80.0f, 2.0f);
+    Drag(game, {260, 640}, {630, 440});
+    Drag(game, {340, 700}, {1070, 80});
+    EXPECT_EQ(core->GetOutcomeState(), CMiniGameCore::Running);
+    Drag(game, {420, 650}, {1070, 440});
     ASSERT_TRUE(game.Run(0.3f));
     EXPECT_TRUE(E2E::PuzzleHost()->IsWon());
     for (const auto& buoy : core->GetTargets()) EXPECT_TRUE(buoy->covered);

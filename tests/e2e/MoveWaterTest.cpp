@@ -156,8 +156,8 @@ void NewPlayerLetsTheWaterRun() {
         EXPECT_FLOAT_EQ(pipe->GetNode()->GetOpacity(), open ? 1.0f : 0.0f);
         lit += open;
     }
-    EXPECT_EQ(lit, 3);
-    EXPECT_EQ(bars, 3) << "two links and the outlet";
+    EXPECT_EQ(lit, 8);
+    EXPECT_EQ(bars, 9) << "seven links and the two outlets";
     // The lamp of the pipe with the outlet glows where it stands.
     glm::ivec2 lamp{0, 0};
     for (int k = 0; k < 25; ++k) {

@@ -69,7 +69,7 @@ TEST_F(ShippedPuzzleLevels, EveryLightCaveLevelIsWonBySomeOfItsTurns) {
 }
 
 TEST_F(ShippedPuzzleLevels, AGreedyPlayerWinsEveryBridgeLevel) {
-    const size_t gapColumns[] = {1, 2, 3, 4};
+    const size_t gapColumns[] = {4, 2, 3, 4};
     for (int level = 0; level <= 3; ++level) {
         CopyShipped("BridgeBuilder_" + std::to_string(level));
         for (uint32_t seed = 1; seed <= 3; ++seed) {

@@ -224,6 +224,31 @@ TEST_F(LightCave, AClickAfterTheWinTurnsAndTracesAgain) {
     EXPECT_EQ(core->GetSunLight()->GetChildren().size(), 1u) << "one flare at a time";
 }
 
+TEST_F(LightCave, TurnsAreDealtMoreThanThreeClicksFromTheLitCrystal) {
+    // Two mirrors: the beam from the left turns down at the first and right at the second
+    // into the crystal. Every way of three clicks or fewer from the deal leaves it dark.
+    WriteFile("LightCave_3",
+              "<Level startPointX=\"40\" startPointY=\"200\" startDirectionX=\"1\" startDirectionY=\"0\" "
+              "endPointX=\"1150\" endPointY=\"560\" endDirection=\"0\"><Item posX=\"400\" posY=\"200\"/>"
+              "<Item posX=\"400\" posY=\"560\"/></Level>");
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        Core::SeedRand(seed);
+        auto core = Open(3);
+        ASSERT_EQ(core->GetMirrors().size(), 2u);
+        const auto click = [&](size_t m, int times) {
+            for (int i = 0; i < times; ++i) core->MouseDown(core->GetMirrors()[m]->GetPosition());
+        };
+        for (int first = 0; first <= 3; ++first)
+            for (int second = 0; first + second <= 3; ++second) {
+                click(0, first);
+                click(1, second);
+                EXPECT_FALSE(core->GetTrace().litCrystal) << "seed " << seed << ": lit by " << first << " + " << second;
+                click(0, (4 - first) % 4);
+                click(1, (4 - second) % 4);
+            }
+    }
+}
+
 TEST_F(LightCave, TurnsThatWouldOpenSolvedAreDrawnAgain) {
     WriteOneMirrorLevel(1);
     int redrawn = 0;
@@ -242,7 +267,7 @@ TEST_F(LightCave, TurnsThatWouldOpenSolvedAreDrawnAgain) {
               "<Level startPointX=\"40\" startPointY=\"200\" startDirectionX=\"1\" startDirectionY=\"0\" "
               "endPointX=\"900\" endPointY=\"200\" endDirection=\"0\"><Item posX=\"400\" posY=\"500\"/></Level>");
     auto lit = Open(2);
-    EXPECT_EQ(lit->GetRedrawCount(), CLightCaveCore::kRedraws);
+    EXPECT_EQ(lit->GetRedrawCount(), 2 * CLightCaveCore::kRedraws);
     EXPECT_EQ(lit->GetOutcomeState(), CMiniGameCore::Won);
     EXPECT_EQ(lit->sounds, Strings{"light_cave_crystal_light_up"});
     EXPECT_FALSE(lit->IsFinished()) << "Init frees the pointer";

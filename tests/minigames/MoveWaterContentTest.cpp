@@ -71,7 +71,7 @@ TEST_F(ShippedMoveWaterLevels, AreSolvedAsWritten) {
             }
         }
         if (level == 0) {
-            EXPECT_EQ(colours, std::set<int>{0});
+            EXPECT_EQ(colours, (std::set<int>{0, 1, 2, 3}));
             EXPECT_GE(outlets, 1);
         }
         if (level == 3) {

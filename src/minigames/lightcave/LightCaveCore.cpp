@@ -25,6 +25,28 @@ constexpr float kRadToDeg = 180.0f / float(M_PI);
 
 float RandomQuarterTurn() { return float(Core::Rand() % 4) * CLightPuzzleMirror::kQuarterTurn; }
 
+// Whether `clicks` or fewer clicks (each a quarter turn on of one mirror, from mirror `from`
+// on) turn the mirrors into a lit crystal; `shapes` holds the turns tried so far.
+bool LitWithinClicks(const glm::vec2& start, const glm::vec2& direction, const glm::vec2& crystal,
+                     const std::vector<glm::vec2>& centres, std::vector<float>& angles,
+                     std::vector<LightMirrorShape>& shapes, size_t from, int clicks, LightBeamTrace& trace) {
+    TraceLightBeam(start, direction, shapes, crystal, kPuzzleBeamRule, trace);
+    if (trace.litCrystal) return true;
+    for (size_t i = from; i < centres.size(); ++i) {
+        const float dealt = angles[i];
+        for (int turns = 1; turns <= clicks && turns < 4; ++turns) {
+            angles[i] = dealt + float(turns) * CLightPuzzleMirror::kQuarterTurn;
+            shapes[i] = CLightPuzzleMirror::ShapeAt(centres[i].x, centres[i].y, angles[i]);
+            const bool lit =
+                LitWithinClicks(start, direction, crystal, centres, angles, shapes, i + 1, clicks - turns, trace);
+            angles[i] = dealt;
+            shapes[i] = CLightPuzzleMirror::ShapeAt(centres[i].x, centres[i].y, dealt);
+            if (lit) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 CLightCaveCore::CLightCaveCore(int level) : CMiniGameCore(level) {}
@@ -138,17 +160,22 @@ void CLightCaveCore::CreateMirrors() {
     std::vector<glm::vec2> centres;
     for (const LightCaveItemDataPtr& item : items) centres.push_back(ScalePointI(item->posX, item->posY));
     std::vector<float> angles(items.size());
-    // Turns that already light the crystal are drawn again, traced silently; a level lit
-    // whatever the turns keeps the last draw and is won when the beam is traced below.
+    // Turns that already light the crystal, or do within a few clicks, are drawn again,
+    // traced silently; a level lit whatever the turns keeps the last draw and is won when the
+    // beam is traced below.
+    // A level too small to stand that far from lit (one mirror) is only kept from opening
+    // lit, by kRedraws draws more.
+    const int nearClicks = items.size() <= kNearClicksMirrors ? kNearClicks : 0;
     for (m_redraws = 0;; ++m_redraws) {
         m_shapes.clear();
         for (size_t i = 0; i < items.size(); ++i) {
             angles[i] = RandomQuarterTurn();
             m_shapes.push_back(CLightPuzzleMirror::ShapeAt(centres[i].x, centres[i].y, angles[i]));
         }
-        TraceLightBeam(m_startAnim->GetPosition(), m_startDirection, m_shapes, m_endAnim->GetPosition(),
-                       kPuzzleBeamRule, m_trace);
-        if (!m_trace.litCrystal || m_redraws == kRedraws) break;
+        if (!LitWithinClicks(m_startAnim->GetPosition(), m_startDirection, m_endAnim->GetPosition(), centres, angles,
+                             m_shapes, 0, m_redraws < kRedraws ? nearClicks : 0, m_trace) ||
+            m_redraws == 2 * kRedraws)
+            break;
     }
     for (size_t i = 0; i < items.size(); ++i) {
         auto mirror = std::make_shared<CLightPuzzleMirror>();

@@ -29,8 +29,13 @@ class CNode;
 class CLightCaveCore : public CMiniGameCore {
 public:
     // The mirrors' random turns are drawn again when they would solve the level as it opens,
-    // at most this many times.
+    // or within kNearClicks clicks of that, at most this many times; then, when they still
+    // light it, up to this many times more.
     static constexpr int kRedraws = 16;
+    static constexpr int kNearClicks = 3;
+    // Levels of more mirrors than this are only kept from opening lit: the turns within a few
+    // clicks of a deal grow with the cube of the mirrors.
+    static constexpr size_t kNearClicksMirrors = 24;
 
     explicit CLightCaveCore(int level);
     ~CLightCaveCore() override;

@@ -152,8 +152,8 @@ void CMoveWaterCore::BuildBoard() {
     const int H = int(m_height);
     m_columns = PlaceSlots(*m_hex, W, H, m_boardOffset, *this);
 
-    // The rule lays the level's pipes and shuffles them; the pieces follow it, numbered as
-    // the rule numbers its pipes.
+    // The rule lays the level's pipes and deals them (never solved when it can help it); the
+    // pieces follow it, numbered as the rule numbers its pipes.
     CMoveWaterRule rule = CMoveWaterRule::FromLevel(*m_data);
     m_pipes.clear();
     size_t k = 0;
@@ -171,7 +171,7 @@ void CMoveWaterCore::BuildBoard() {
             attach_node(pipe);
         }
     }
-    rule.Shuffle([] { return Core::Rand(); });
+    rule.Deal([] { return Core::Rand(); });
     for (int x = 1; x <= W - 2; ++x)
         for (int y = 1; y <= H - 2; ++y)
             if (const int pipe = rule.PipeAt({x, y}); pipe >= 0)

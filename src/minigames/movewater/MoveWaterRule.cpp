@@ -1,5 +1,7 @@
 #include "minigames/movewater/MoveWaterRule.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "minigames/movewater/HexManager.h"
@@ -46,6 +48,39 @@ void CMoveWaterRule::Shuffle(const std::function<int()>& rand) {
             Swap({x, y}, other);
         }
     }
+}
+
+void CMoveWaterRule::Deal(const std::function<int()>& rand) {
+    const CMoveWaterRule written = *this;
+    // How many cells can hold another pipe than written: every movable pipe, but two cells
+    // at most for each pipe that differs from the most common kind.
+    std::vector<const MoveWaterSides*> movable;
+    for (int x = 1; x < m_width - 1; ++x)
+        for (int y = 1; y < m_height - 1; ++y)
+            if (IsMovable({x, y}) && PipeAt({x, y}) >= 0) movable.push_back(SidesAt({x, y}));
+    int common = 0;
+    for (const MoveWaterSides* sides : movable)
+        common = std::max(common, int(std::count_if(movable.begin(), movable.end(),
+                                                    [&](const MoveWaterSides* other) { return *other == *sides; })));
+    const int most = std::min(int(movable.size()), 2 * (int(movable.size()) - common));
+    const bool canStray = most >= kDealMisplaced;
+    Shuffle(rand);
+    for (int round = 1; round < kDealRounds; ++round) {
+        if (!IsSolved() && (!canStray || MisplacedFrom(written) >= kDealMisplaced)) return;
+        Shuffle(rand);
+    }
+    for (int round = 0; round < kDealRounds && IsSolved(); ++round) Shuffle(rand);
+}
+
+int CMoveWaterRule::MisplacedFrom(const CMoveWaterRule& written) const {
+    int misplaced = 0;
+    for (int x = 1; x < m_width - 1; ++x)
+        for (int y = 1; y < m_height - 1; ++y) {
+            const MoveWaterSides* now = SidesAt({x, y});
+            const MoveWaterSides* then = written.SidesAt({x, y});
+            if ((now == nullptr) != (then == nullptr) || (now && *now != *then)) ++misplaced;
+        }
+    return misplaced;
 }
 
 bool CMoveWaterRule::CanSwap(glm::ivec2 from, glm::ivec2 to) const {

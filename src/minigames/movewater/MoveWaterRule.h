@@ -6,7 +6,8 @@
 //
 //   set-up       FromLevel lays the level's pipes as its file holds them (the solved board,
 //                always 7 x 7); Shuffle is the puzzle's opening shuffle, drawn with the
-//                game's generator in the puzzle's order.
+//                game's generator in the puzzle's order, and Deal repeats it until the
+//                board no longer opens solved.
 //   moves        a pipe picked up from a movable cell and put down on another movable cell
 //                changes places with the pipe there (CanSwap, Swap).
 //   solved       every open side of every pipe meets a neighbour's facing side of the same
@@ -44,6 +45,19 @@ public:
     // movable pipe of a drawn cell. A row is drawn first, then a column, among all but one of
     // them, so a draw can fall on the border (which exchanges nothing).
     void Shuffle(const std::function<int()>& rand);
+    // The board the puzzle opens with: the shuffle, run again over its own result while the
+    // water flows or fewer than kDealMisplaced cells hold another pipe than the level writes
+    // there (each swap mends two cells at most, so the written board is then kDealSwaps swaps
+    // away at least), kDealRounds rounds at most; a level whose pipes cannot stray that far
+    // (few pipes that differ) is shuffled again only while the water flows. Then, while it
+    // still flows, up to kDealRounds rounds more; a level that flows whatever the
+    // arrangement (blank pieces only) opens as it ends up.
+    static constexpr int kDealRounds = 16;
+    static constexpr int kDealSwaps = 4;
+    static constexpr int kDealMisplaced = 2 * kDealSwaps - 1;
+    void Deal(const std::function<int()>& rand);
+    // The inner cells whose pipe's sides differ from those of `written`'s pipe there.
+    int MisplacedFrom(const CMoveWaterRule& written) const;
 
     // Whether the pipe on `from` may be put on `to`: both inner movable cells with a pipe, and
     // two different cells.
